@@ -1,0 +1,692 @@
+// Compression of time-series blocks: header, repeat flags, deltas and significant digits.
+#include "QorLib42/DC/Compress.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qor::dc {
+
+namespace {
+
+// Word and byte access through memcpy: the arrays may be reals or words and may overlap.
+std::uint32_t loadWord(const void *base, std::int64_t index) {
+    std::uint32_t w;
+    std::memcpy(&w, static_cast<const unsigned char *>(base) + 4 * index, 4);
+    return w;
+}
+
+void storeWord(void *base, std::int64_t index, std::uint32_t w) {
+    std::memcpy(static_cast<unsigned char *>(base) + 4 * index, &w, 4);
+}
+
+float loadReal(const void *base, std::int64_t index) {
+    float x;
+    std::memcpy(&x, static_cast<const unsigned char *>(base) + 4 * index, 4);
+    return x;
+}
+
+void storeReal(void *base, std::int64_t index, float x) {
+    std::memcpy(static_cast<unsigned char *>(base) + 4 * index, &x, 4);
+}
+
+// Byte pos (from 1) of a word array: the (pos-1) mod 4'th byte of the word value, low first.
+unsigned getByte(const void *base, std::int64_t pos) {
+    const std::uint32_t w = loadWord(base, (pos - 1) / 4);
+    return (w >> (8 * ((pos - 1) % 4))) & 0xFFu;
+}
+
+void putByte(void *base, std::int64_t pos, unsigned byte) {
+    const std::int64_t index = (pos - 1) / 4;
+    const unsigned shift = 8 * static_cast<unsigned>((pos - 1) % 4);
+    std::uint32_t w = loadWord(base, index);
+    w = (w & ~(0xFFu << shift)) | ((byte & 0xFFu) << shift);
+    storeWord(base, index, w);
+}
+
+std::uint32_t realBits(float x) {
+    std::uint32_t u;
+    std::memcpy(&u, &x, 4);
+    return u;
+}
+
+float bitsReal(std::uint32_t u) {
+    float x;
+    std::memcpy(&x, &u, 4);
+    return x;
+}
+
+void putInt32(void *base, std::int64_t pos, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        putByte(base, pos + k, (v >> (8 * k)) & 0xFFu);
+}
+
+std::uint32_t getInt32(const void *base, std::int64_t pos) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k)
+        v |= static_cast<std::uint32_t>(getByte(base, pos + k)) << (8 * k);
+    return v;
+}
+
+std::int64_t wordsFor(std::int64_t bytes) {
+    return (bytes + 3) / 4;
+}
+
+bool isMissing(float v) {
+    return v == MISSING || v == MISSING2;
+}
+
+double roundHalfAway(double x) {
+    return std::round(x);
+}
+
+double powerOfTen(std::int32_t p) {
+    return std::pow(10.0, static_cast<double>(p));
+}
+
+// v / 10^p and c * 10^p, always through an exact power of ten so that decimal steps such as
+// 0.01 come out as near as a double allows.
+double scaleDown(double v, std::int32_t p) {
+    return p <= 0 ? v * powerOfTen(-p) : v / powerOfTen(p);
+}
+double scaleUp(double c, std::int32_t p) {
+    return p <= 0 ? c / powerOfTen(-p) : c * powerOfTen(p);
+}
+
+// A value rounded to a multiple of 10^p.
+double roundToPrecision(double v, std::int32_t p) {
+    return scaleUp(roundHalfAway(scaleDown(v, p)), p);
+}
+
+// Whole-word bit-map words for count flags.
+std::int32_t bitmapWordsFor(std::int32_t count) {
+    return (count + 31) / 32;
+}
+
+bool flagOf(const std::int32_t *bitmap, std::int32_t i) {
+    return (getByte(bitmap, (i - 1) / 8 + 1) >> ((i - 1) % 8)) & 1u;
+}
+
+} // namespace
+
+void DHINIT(std::int32_t *header, std::int32_t scheme, std::int32_t count, std::int32_t deltaSize,
+            std::int32_t precision, float base, std::int32_t baseGiven) {
+    for (int w = 0; w < HEADER_WORDS; ++w)
+        header[w] = 0;
+    putByte(header, 1, 'C');
+    putByte(header, 2, 16);
+    putByte(header, 3, 8);
+    putByte(header, 4, static_cast<unsigned>(scheme));
+    putInt32(header, 5, static_cast<std::uint32_t>(count));
+    putByte(header, 9, 'D');
+    putByte(header, 10, 16);
+    putByte(header, 11, 13);
+    putByte(header, 12, static_cast<unsigned>(deltaSize));
+    putByte(header, 13, static_cast<unsigned>(precision + 10));
+    putByte(header, 14, baseGiven != 0 ? 1 : 0);
+    putByte(header, 15, 4);
+    putInt32(header, 16, baseGiven != 0 ? realBits(base) : 0u);
+    putByte(header, 22, 'S');
+    putByte(header, 23, 16);
+    putByte(header, 24, 4);
+    putByte(header, 25, static_cast<unsigned>(deltaSize));
+    putByte(header, 26, 'R');
+    putByte(header, 27, 16);
+    putByte(header, 28, 7);
+    putByte(header, 33, 'E');
+}
+
+void DHCHEK(std::int32_t &position, const std::int32_t *header, std::int32_t headerWords,
+            std::int32_t &status) {
+    status = 0;
+    position = 0;
+    if (headerWords <= 0) {
+        status = -1601;
+        return;
+    }
+    const std::int64_t bytes = 4 * static_cast<std::int64_t>(headerWords);
+    if (getByte(header, 2) != 16) {
+        status = -1602;
+        return;
+    }
+    static constexpr char letters[] = {'C', 'D', 'S', 'R', 'E'};
+    std::int64_t pos = 1;
+    for (char letter : letters) {
+        if (pos > bytes) {
+            status = -1604; // a section runs past the end of the header
+            return;
+        }
+        if (getByte(header, pos) != static_cast<unsigned char>(letter)) {
+            status = -1603;
+            return;
+        }
+        if (letter == 'E')
+            break;
+        const std::int64_t needed = pos + (letter == 'R' ? 4 : 2);
+        if (needed > bytes) {
+            status = -1604;
+            return;
+        }
+        std::int64_t length = getByte(header, pos + 2);
+        if (letter == 'R')
+            length += 256 * static_cast<std::int64_t>(getByte(header, pos + 4));
+        if (length <= 0) {
+            status = -1603;
+            return;
+        }
+        pos += length;
+    }
+    position = static_cast<std::int32_t>(pos);
+}
+
+void DHINFO(const std::int32_t *header, std::int32_t headerWords, CompressionInfo &info,
+            std::int32_t &status) {
+    info = CompressionInfo{};
+    std::int32_t position = 0;
+    DHCHEK(position, header, headerWords, status);
+    if (status != 0)
+        return;
+    info.scheme = static_cast<std::int32_t>(getByte(header, 4));
+    if (info.scheme < 1 || info.scheme > 5) {
+        status = -1701;
+        return;
+    }
+    info.repeat = (info.scheme & SCHEME_REPEAT) != 0;
+    info.delta = (info.scheme & SCHEME_DELTA) != 0;
+    info.significant = (info.scheme & SCHEME_SIGNIFICANT) != 0;
+    info.count = static_cast<std::int32_t>(getInt32(header, 5));
+    if (info.count <= 0) {
+        status = -1703;
+        return;
+    }
+    info.stored = info.count;
+    if (info.repeat) {
+        // The bit map must lie inside both the R section and the header.
+        const std::int32_t mapWords = bitmapWordsFor(info.count);
+        const std::int64_t sectionLength =
+            getByte(header, 28) + 256 * static_cast<std::int64_t>(getByte(header, 30));
+        if (sectionLength < 8 + 4 * static_cast<std::int64_t>(mapWords) ||
+            headerWords < BITMAP_WORD + mapWords - 1) {
+            status = -1705;
+            return;
+        }
+        const std::int32_t *bitmap = header + (BITMAP_WORD - 1);
+        info.stored = 1;
+        for (std::int32_t i = 2; i <= info.count; ++i)
+            if (!flagOf(bitmap, i))
+                ++info.stored;
+    }
+    if (info.delta) {
+        if (getByte(header, 9) != 'D') {
+            status = -1704;
+            return;
+        }
+        info.size = static_cast<std::int32_t>(getByte(header, 12));
+        info.precision = static_cast<std::int32_t>(getByte(header, 13)) - 10;
+        info.baseGiven = static_cast<std::int32_t>(getByte(header, 14));
+        info.base = bitsReal(getInt32(header, 16));
+    }
+    if (info.significant)
+        info.size = static_cast<std::int32_t>(getByte(header, 25));
+}
+
+void DCREPT(const float *values, std::int32_t count, std::int32_t *output,
+            std::int32_t outputCapacity, std::int32_t *bitmap, std::int32_t bitmapCapacity,
+            std::int32_t &stored, std::int32_t &status) {
+    status = 0;
+    stored = 0;
+    if (count <= 0) {
+        status = -1401;
+        return;
+    }
+    const std::int32_t mapWords = bitmapWordsFor(count);
+    if (bitmapCapacity < mapWords) {
+        status = -1403;
+        return;
+    }
+    for (std::int32_t w = 0; w < mapWords; ++w)
+        bitmap[w] = 0;
+    float previous = 0.0f;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const float v = loadReal(values, i - 1);
+        if (i > 1 && v == previous) {
+            putByte(bitmap, (i - 1) / 8 + 1,
+                    getByte(bitmap, (i - 1) / 8 + 1) | (1u << ((i - 1) % 8)));
+        } else {
+            if (stored >= outputCapacity) {
+                status = -1402;
+                return;
+            }
+            storeWord(output, stored, loadWord(values, i - 1));
+            ++stored;
+        }
+        previous = v;
+    }
+}
+
+void DUREPT(float *values, std::int32_t count, const std::int32_t *stored, std::int32_t storedCount,
+            const std::int32_t *bitmap, std::int32_t bitmapWords, std::int32_t &status) {
+    status = 0;
+    if (storedCount <= 0) {
+        status = -2201;
+        return;
+    }
+    if (bitmapWords <= 0) {
+        status = -2202;
+        return;
+    }
+    if (count <= 0) {
+        status = -2203;
+        return;
+    }
+    if (bitmapWords < bitmapWordsFor(count)) {
+        status = -2204;
+        return;
+    }
+    // The stored value behind value i is the k-th, k counting value 1 and the 0 flags up to i.
+    std::int32_t k = 1;
+    for (std::int32_t i = 2; i <= count; ++i)
+        if (!flagOf(bitmap, i))
+            ++k;
+    if (k > storedCount) {
+        status = -2205; // the bit map asks for more values than were stored
+        return;
+    }
+    // Backwards: word i is written only after every stored word at or below it has been read.
+    for (std::int32_t i = count; i >= 1; --i) {
+        storeWord(values, i - 1, loadWord(stored, k - 1));
+        if (i == 1 || !flagOf(bitmap, i))
+            --k;
+    }
+}
+
+void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, float &base,
+            std::int32_t baseGiven, std::int32_t *output, std::int32_t &outputWords,
+            std::int32_t capacity, std::int32_t startByte, std::int32_t &size,
+            std::int32_t &status) {
+    status = 0;
+    outputWords = 0;
+    if (count > capacity) {
+        status = -1101;
+        return;
+    }
+    if (count <= 0) {
+        status = -1102;
+        return;
+    }
+    if (precision < -6 || precision > 6) {
+        status = -1103;
+        return;
+    }
+    bool any = false;
+    double largest = 0.0;
+    double smallest = 0.0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float v = loadReal(values, i);
+        if (isMissing(v))
+            continue;
+        // NaN cannot be coded either; refuse it like an out-of-range value.
+        if (!(v < 1.0e12f && v > -1.0e12f)) {
+            status = -1108;
+            return;
+        }
+        const double r = roundToPrecision(v, precision);
+        if (!any || r > largest)
+            largest = r;
+        if (!any || r < smallest)
+            smallest = r;
+        any = true;
+    }
+    // The base as it will be read back: the header holds a single-precision real.
+    double b;
+    if (baseGiven != 0) {
+        b = roundToPrecision(base, precision);
+    } else {
+        // The nearest real may lie above the smallest value; step down until it does not.
+        float chosen = static_cast<float>(smallest);
+        while (roundHalfAway(scaleDown(smallest - chosen, precision)) < 0.0)
+            chosen = std::nextafter(chosen, -HUGE_VALF);
+        base = chosen;
+        b = base;
+    }
+    // A value below the base would give a negative code, which has no byte form (its bytes
+    // could even read back as the missing mark).
+    if (any && roundHalfAway(scaleDown(smallest - b, precision)) < 0.0) {
+        status = DC_VALUE_BELOW_BASE;
+        return;
+    }
+    const double r = any ? scaleDown(largest - b, precision) : 0.0;
+    // The all-ones code marks a missing value: the largest real code must stay below it.
+    if (r >= 65535.0 || roundHalfAway(r) >= 65535.0) {
+        status = -1104;
+        return;
+    }
+    const std::int64_t n = static_cast<std::int64_t>(r + 1.0);
+    std::int32_t found = n <= 254 ? 1 : 2;
+    if (size == 1 || size == 2) {
+        if (size > found)
+            found = size;
+    } else if (size != 0) {
+        status = -1107;
+        return;
+    }
+    size = found;
+    if (startByte < 1)
+        startByte = 1;
+    const std::int64_t words = wordsFor(static_cast<std::int64_t>(count) * size);
+    const std::int64_t firstWord = wordsFor(startByte);
+    const std::int64_t lastByte = startByte + static_cast<std::int64_t>(count) * size - 1;
+    if (firstWord > capacity || wordsFor(lastByte) > capacity) {
+        status = -1106;
+        return;
+    }
+    const std::uint32_t mark = size == 1 ? 0xFFu : 0xFFFFu;
+    // Forwards: code i lies in words up to i, so the values may share the output array.
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float v = loadReal(values, i);
+        std::uint32_t code = mark;
+        if (!isMissing(v)) {
+            const double rv = roundToPrecision(v, precision);
+            code = static_cast<std::uint32_t>(roundHalfAway(scaleDown(rv - b, precision)));
+        }
+        const std::int64_t pos = startByte + static_cast<std::int64_t>(i) * size;
+        for (std::int32_t k = 0; k < size; ++k)
+            putByte(output, pos + k, (code >> (8 * k)) & 0xFFu);
+    }
+    // Clear the rest of the last word so that equal blocks give equal words.
+    for (std::int64_t pos = lastByte + 1; pos <= 4 * wordsFor(lastByte); ++pos)
+        putByte(output, pos, 0);
+    outputWords = static_cast<std::int32_t>(words);
+}
+
+void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float base,
+            std::int32_t baseGiven, const std::int32_t *codes, std::int32_t codeWords,
+            std::int32_t startByte, std::int32_t size, std::int32_t &status) {
+    status = 0;
+    if (size < 1 || size > 6) {
+        status = -2001;
+        return;
+    }
+    if (count < 1) {
+        status = -2002;
+        return;
+    }
+    if (precision < -6 || precision > 6) {
+        status = -2003;
+        return;
+    }
+    if (startByte < 1) {
+        status = -2004;
+        return;
+    }
+    const std::int64_t lastByte = startByte + static_cast<std::int64_t>(count) * size - 1;
+    if (wordsFor(lastByte) > codeWords) {
+        status = -2005; // the codes run past the compressed words
+        return;
+    }
+    // Codes wider than a word would be overwritten by the values before them when both share
+    // one array; decode those from a copy.
+    std::vector<std::int32_t> copy;
+    const unsigned char *vBegin = reinterpret_cast<const unsigned char *>(values);
+    const unsigned char *cBegin = reinterpret_cast<const unsigned char *>(codes);
+    if (size > 4 && vBegin < cBegin + 4 * static_cast<std::int64_t>(codeWords) &&
+        cBegin < vBegin + 4 * static_cast<std::int64_t>(count)) {
+        copy.resize(static_cast<std::size_t>(codeWords));
+        std::memcpy(copy.data(), codes, copy.size() * 4);
+        codes = copy.data();
+    }
+    const double b = baseGiven != 0 ? roundToPrecision(base, precision) : static_cast<double>(base);
+    const std::uint64_t mark = (std::uint64_t{1} << (8 * size)) - 1;
+    for (std::int32_t i = count; i >= 1; --i) {
+        const std::int64_t pos = startByte + static_cast<std::int64_t>(i - 1) * size;
+        std::uint64_t c = 0;
+        for (std::int32_t k = 0; k < size; ++k)
+            c |= static_cast<std::uint64_t>(getByte(codes, pos + k)) << (8 * k);
+        const float v = c == mark
+                            ? MISSING
+                            : static_cast<float>(scaleUp(static_cast<double>(c), precision) + b);
+        storeReal(values, i - 1, v);
+    }
+}
+
+std::int32_t R2SD3(float x) {
+    if (std::isnan(x))
+        return 0;
+    if (x == 0.0f)
+        return 1001;
+    const bool negative = x < 0.0f;
+    const double a = std::fabs(static_cast<double>(x));
+    if (std::isinf(a))
+        return negative ? 1005 : 1004;
+    const int t = static_cast<int>(std::trunc(std::log10(a)));
+    const int d = t - 2;
+    int e = t + 13;
+    if (e <= 0)
+        return negative ? 1003 : 1002;
+    if (e >= 32)
+        return negative ? 1005 : 1004;
+    int m = static_cast<int>(std::floor(scaleDown(a, d) + 0.5));
+    if (m == 1000) {
+        m = 100;
+        ++e;
+        // A negative magnitude pushed to exponent 32 has no 16-bit code (32 + 32 = 64).
+        if (negative && e >= 32)
+            return 1005;
+    }
+    if (negative)
+        e += 32;
+    return e * 1024 + m;
+}
+
+namespace {
+bool isSignificantCode(std::int32_t code) {
+    return (code >= 1001 && code <= 1005) || (code >= 1024 && code <= 65535);
+}
+} // namespace
+
+float SD32R(std::int32_t code) {
+    switch (code) {
+    case 1001:
+        return 0.0f;
+    case 1002:
+        return 1.0e-38f;
+    case 1003:
+        return -1.0e-38f;
+    case 1004:
+        return 1.0e38f;
+    case 1005:
+        return -1.0e38f;
+    default:
+        break;
+    }
+    if (!isSignificantCode(code))
+        return MISSING;
+    int e = code / 1024;
+    const int m = code % 1024;
+    bool negative = false;
+    if (e > 32) {
+        negative = true;
+        e -= 32;
+    }
+    const double v = scaleUp(m, e - 15);
+    return static_cast<float>(negative ? -v : v);
+}
+
+void DCSD3R(const float *values, std::int32_t count, std::int32_t *output,
+            std::int32_t &outputWords, std::int32_t capacity, std::int32_t startByte,
+            std::int32_t &status) {
+    status = 0;
+    outputWords = 0;
+    if (count <= 0) {
+        status = -1501;
+        return;
+    }
+    if (startByte <= 0) {
+        status = -1502;
+        return;
+    }
+    const std::int64_t words = wordsFor(2 * static_cast<std::int64_t>(count));
+    const std::int64_t lastByte = startByte + 2 * static_cast<std::int64_t>(count) - 1;
+    if (capacity < wordsFor(startByte) || capacity < wordsFor(lastByte)) {
+        status = -1503;
+        return;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        if (std::isnan(loadReal(values, i))) {
+            status = -1504; // no code for NaN
+            return;
+        }
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto code = static_cast<std::uint32_t>(R2SD3(loadReal(values, i)));
+        const std::int64_t pos = startByte + 2 * static_cast<std::int64_t>(i);
+        putByte(output, pos, code & 0xFFu);
+        putByte(output, pos + 1, (code >> 8) & 0xFFu);
+    }
+    for (std::int64_t pos = lastByte + 1; pos <= 4 * wordsFor(lastByte); ++pos)
+        putByte(output, pos, 0);
+    outputWords = static_cast<std::int32_t>(words);
+}
+
+void DUSD3R(float *values, std::int32_t count, const std::int32_t *codes, std::int32_t codeWords,
+            std::int32_t startByte, std::int32_t &status) {
+    status = 0;
+    if (count <= 0) {
+        status = -2301;
+        return;
+    }
+    if (startByte <= 0) {
+        status = -2302;
+        return;
+    }
+    const std::int64_t lastByte = startByte + 2 * static_cast<std::int64_t>(count) - 1;
+    if (wordsFor(lastByte) > codeWords) {
+        status = -2303; // the codes run past the compressed words
+        return;
+    }
+    for (std::int32_t i = count; i >= 1; --i) {
+        const std::int64_t pos = startByte + 2 * static_cast<std::int64_t>(i - 1);
+        const auto code =
+            static_cast<std::int32_t>(getByte(codes, pos) | (getByte(codes, pos + 1) << 8));
+        if (!isSignificantCode(code)) {
+            status = -2304; // a code that no real produces
+            return;
+        }
+        storeReal(values, i - 1, SD32R(code));
+    }
+}
+
+void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float &base,
+            std::int32_t baseGiven, std::int32_t deltaSize, std::int32_t precision,
+            std::int32_t *output, std::int32_t &outputWords, std::int32_t outputCapacity,
+            std::int32_t *header, std::int32_t &headerWords, std::int32_t headerCapacity,
+            std::int32_t &status) {
+    status = 0;
+    outputWords = 0;
+    headerWords = 0;
+    if (count <= 0) {
+        status = -1301;
+        return;
+    }
+    if (outputCapacity <= 0) {
+        status = -1302;
+        return;
+    }
+    if (scheme < 1 || scheme > 5) {
+        status = -1303;
+        return;
+    }
+    const bool repeat = (scheme & SCHEME_REPEAT) != 0;
+    const std::int32_t mapWords = bitmapWordsFor(count);
+    if (headerCapacity < HEADER_WORDS || (repeat && headerCapacity < HEADER_WORDS + mapWords)) {
+        status = DC_HEADER_CAPACITY;
+        return;
+    }
+    DHINIT(header, scheme, count, deltaSize, precision, base, baseGiven);
+    headerWords = HEADER_WORDS;
+
+    const float *work = values;
+    std::int32_t workCount = count;
+    if (repeat) {
+        std::int32_t *bitmap = header + (BITMAP_WORD - 1);
+        DCREPT(values, count, output, outputCapacity, bitmap, mapWords + 1, workCount, status);
+        if (status != 0)
+            return;
+        // The R section: bit map, one spare byte, then the end letter in the next word.
+        header[BITMAP_WORD - 1 + mapWords] = 0;
+        const std::int32_t length = 8 + 4 * mapWords;
+        putByte(header, 28, length & 0xFF);
+        putByte(header, 29, static_cast<unsigned>(count % 32));
+        putByte(header, 30, (length >> 8) & 0xFF);
+        putByte(header, 26 + length, 'E');
+        headerWords = HEADER_WORDS + mapWords;
+        if (scheme == 1) {
+            outputWords = workCount;
+            return;
+        }
+        work = reinterpret_cast<const float *>(output);
+    }
+    if ((scheme & SCHEME_DELTA) != 0) {
+        std::int32_t size = deltaSize;
+        DCDLTR(work, workCount, precision, base, baseGiven, output, outputWords, outputCapacity, 1,
+               size, status);
+        if (status != 0)
+            return;
+        putByte(header, 12, static_cast<unsigned>(size));
+        if (baseGiven == 0)
+            putInt32(header, 16, realBits(base));
+    } else if ((scheme & SCHEME_SIGNIFICANT) != 0) {
+        DCSD3R(work, workCount, output, outputWords, outputCapacity, 1, status);
+    }
+}
+
+void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
+            std::int32_t &count, std::int32_t *compressed, std::int32_t compressedWords,
+            std::int32_t compressedCapacity, const std::int32_t *header, std::int32_t headerWords,
+            std::int32_t &status) {
+    status = 0;
+    if (firstValue < 1) {
+        status = -2101;
+        return;
+    }
+    CompressionInfo info;
+    DHINFO(header, headerWords, info, status);
+    if (status != 0)
+        return;
+    count = info.count;
+    if (info.count > valuesCapacity || firstValue > info.count) {
+        status = -2102; // the block does not fit the values array
+        return;
+    }
+    if (compressedWords > compressedCapacity) {
+        status = -2103;
+        return;
+    }
+    // With repeat flags the second method restores the stored values in place in the
+    // compressed array; without them it writes the values directly.
+    float *target = info.repeat ? reinterpret_cast<float *>(compressed) : values;
+    if (info.repeat && (info.delta || info.significant) && info.stored > compressedCapacity) {
+        status = -2103;
+        return;
+    }
+    if (info.delta) {
+        DUDLTR(target, info.stored, info.precision, info.base, info.baseGiven, compressed,
+               compressedWords, 1, info.size, status);
+    } else if (info.significant) {
+        DUSD3R(target, info.stored, compressed, compressedWords, 1, status);
+    } else if (info.stored > compressedWords) {
+        status = -2103; // fewer stored values than the bit map asks for
+    }
+    if (status != 0)
+        return;
+    if (info.repeat) {
+        DUREPT(values, info.count, compressed, info.stored, header + (BITMAP_WORD - 1),
+               headerWords - (BITMAP_WORD - 1), status);
+        if (status != 0)
+            return;
+    }
+    if (firstValue > 1)
+        std::memmove(values, values + (firstValue - 1),
+                     4 * static_cast<std::size_t>(info.count - firstValue + 1));
+}
+
+} // namespace qor::dc

@@ -1,0 +1,109 @@
+// Compression of time-series blocks: repeat flags, deltas and significant digits.
+#pragma once
+
+#include <cstdint>
+
+namespace qor::dc {
+
+// A compressed block and its header are byte strings carried in 32-bit words. Byte 1 is the
+// low byte of word 1's value, byte 5 the low byte of word 2, and so on; integers inside the
+// string are stored low byte first. Because the bytes are defined on the word values (not on
+// the host's memory order), a block reads back correctly wherever the record layer hands over
+// the words with their values intact, including files of the other byte order whose words the
+// reader has reversed.
+//
+// Arrays of reals and of words are accessed bytewise, so the in-place uses described below
+// (a routine's input and output sharing storage) are well defined.
+
+// Library missing value and its second marker inside the delta coding.
+inline constexpr float MISSING = -901.0f;
+inline constexpr float MISSING2 = -902.0f;
+
+// Header layout.
+inline constexpr std::int32_t HEADER_WORDS = 9; // header without repeat flags
+inline constexpr std::int32_t BITMAP_WORD = 9;  // first word of the repeat bit map
+
+// Scheme bits.
+inline constexpr std::int32_t SCHEME_REPEAT = 1;
+inline constexpr std::int32_t SCHEME_DELTA = 2;
+inline constexpr std::int32_t SCHEME_SIGNIFICANT = 4;
+
+// What a compression header says about its block.
+struct CompressionInfo {
+    std::int32_t scheme = 0;
+    bool repeat = false;
+    bool delta = false;
+    bool significant = false;
+    std::int32_t count = 0;  // values in the block
+    std::int32_t stored = 0; // values kept by the repeat flags (count without them)
+    float base = 0.0f;
+    std::int32_t baseGiven = 0;
+    std::int32_t size = 0; // bytes per code
+    std::int32_t precision = 0;
+};
+
+// Compresses count values by the scheme (1 to 5) into output (capacity in words) and header
+// (capacity in words). base/baseGiven, deltaSize (0: choose; 1 or 2: at least that) and the
+// precision exponent (-6..6) matter only for deltas; base returns the chosen base when none
+// was given. status 0 or a negative code; on failure the caller stores the block plain.
+void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float &base,
+            std::int32_t baseGiven, std::int32_t deltaSize, std::int32_t precision,
+            std::int32_t *output, std::int32_t &outputWords, std::int32_t outputCapacity,
+            std::int32_t *header, std::int32_t &headerWords, std::int32_t headerCapacity,
+            std::int32_t &status);
+
+// Restores a compressed block. The values of the block from firstValue on are returned from
+// values[0]; valuesCapacity must hold the whole block. count returns the block's number of
+// values. With repeat flags and a second method the stored values are restored in place in
+// the compressed array, which must then have room (compressedCapacity) for them.
+void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
+            std::int32_t &count, std::int32_t *compressed, std::int32_t compressedWords,
+            std::int32_t compressedCapacity, const std::int32_t *header, std::int32_t headerWords,
+            std::int32_t &status);
+
+// Header routines. DHINIT writes the 9-word skeleton (headerCapacity at least 9).
+void DHINIT(std::int32_t *header, std::int32_t scheme, std::int32_t count, std::int32_t deltaSize,
+            std::int32_t precision, float base, std::int32_t baseGiven);
+// Checks the section letters C, D, S, R, E; position returns the byte of the "E".
+void DHCHEK(std::int32_t &position, const std::int32_t *header, std::int32_t headerWords,
+            std::int32_t &status);
+void DHINFO(const std::int32_t *header, std::int32_t headerWords, CompressionInfo &info,
+            std::int32_t &status);
+
+// Repeat flags: stores the first value and every value that differs from the one before it;
+// the bit map gets one bit per value (1: repeats the value before).
+void DCREPT(const float *values, std::int32_t count, std::int32_t *output,
+            std::int32_t outputCapacity, std::int32_t *bitmap, std::int32_t bitmapCapacity,
+            std::int32_t &stored, std::int32_t &status);
+// Expands storedCount words by the bit map into count values (works backwards, so values and
+// stored may share storage).
+void DUREPT(float *values, std::int32_t count, const std::int32_t *stored, std::int32_t storedCount,
+            const std::int32_t *bitmap, std::int32_t bitmapWords, std::int32_t &status);
+
+// Deltas from a base at precision 10^precision. size: in 0, 1 or 2; out the size used.
+void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, float &base,
+            std::int32_t baseGiven, std::int32_t *output, std::int32_t &outputWords,
+            std::int32_t capacity, std::int32_t startByte, std::int32_t &size,
+            std::int32_t &status);
+// Decodes count codes of size bytes from startByte of codes (codeWords words available).
+// Works backwards, so values and codes may share storage.
+void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float base,
+            std::int32_t baseGiven, const std::int32_t *codes, std::int32_t codeWords,
+            std::int32_t startByte, std::int32_t size, std::int32_t &status);
+
+// Three significant digits, one 2-byte code per value.
+void DCSD3R(const float *values, std::int32_t count, std::int32_t *output,
+            std::int32_t &outputWords, std::int32_t capacity, std::int32_t startByte,
+            std::int32_t &status);
+void DUSD3R(float *values, std::int32_t count, const std::int32_t *codes, std::int32_t codeWords,
+            std::int32_t startByte, std::int32_t &status);
+// Per-value codes. A NaN has no code; R2SD3 gives 0 for it, which SD32R refuses.
+std::int32_t R2SD3(float x);
+// A code that no real produces decodes as MISSING.
+float SD32R(std::int32_t code);
+
+// Status codes beyond the basic families, for callers that report them.
+inline constexpr std::int32_t DC_VALUE_BELOW_BASE = -1105;
+inline constexpr std::int32_t DC_HEADER_CAPACITY = -1304;
+
+} // namespace qor::dc

@@ -1,0 +1,80 @@
+// The KST record store: file table, open and close, settings, look-up, buffers and locks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor::kst {
+
+// Words of the caller-owned file table. Word n of the table is ifltab[n - 1].
+inline constexpr int IFLTAB_SIZE = 600;
+inline constexpr std::int32_t NKEY = 13579;
+inline constexpr int MAX_PATHNAME = 392;
+
+// Status of a pathname that cannot be stored.
+inline constexpr std::int32_t STATUS_PATH_TOO_LONG = 340;
+
+// Opening, creating and closing.
+void ZOPEN(std::int32_t* ifltab, std::string_view cname, std::int32_t& istat);
+void ZCLOSE(std::int32_t* ifltab);
+void ZFNAME(std::string_view cname, std::string& cfull, std::int32_t& nfull, bool& exists);
+void ZRDPRM(std::int32_t* ifltab, std::int32_t save);
+
+// Settings and inquiries. Text answers are returned unpadded; an answer that a keyword does
+// not give leaves the argument as it was.
+void ZSET(std::string_view cflag, std::string_view cstr, std::int32_t number);
+void ZINQIR(std::int32_t* ifltab, std::string_view cflag, std::string& calpha,
+            std::int32_t& number);
+
+// Look-up. ZCHECK folds the pathname (its first npath characters) in place.
+void ZHASH(std::string_view cpath, std::int32_t npath, std::int32_t hashSize,
+           std::int32_t& hashCode);
+void ZCHECK(std::int32_t* ifltab, std::string& cpath, std::int32_t npath, std::int32_t& nhead,
+            std::int32_t& ndata, std::int32_t& lfound);
+void ZNWBIN(std::int32_t* ifltab);
+void ZFSIZE(std::int32_t* ifltab);
+
+// Record buffers and physical transfers. ZGTREC and ZPTREC return true on success.
+bool ZGTREC(std::int32_t* ifltab, std::int32_t* words, std::int32_t count, std::int32_t address,
+            std::int32_t save);
+bool ZPTREC(std::int32_t* ifltab, std::int32_t* words, std::int32_t count, std::int32_t address,
+            std::int32_t save);
+void ZBDUMP(std::int32_t* ifltab, std::int32_t firstToFree);
+void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::int32_t count,
+           std::int32_t swap, std::int32_t& status, std::int32_t& status2);
+void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
+           std::int32_t count, std::int32_t swap, std::int32_t& status, std::int32_t& status2);
+void ZGETAD(std::int32_t& address, std::int32_t record, std::int32_t word);
+void ZGETRW(std::int32_t address, std::int32_t& record, std::int32_t& word);
+void ZSWAP(std::int32_t in, std::int32_t& out);
+
+// Multi-user access.
+void ZMULTU(std::int32_t* ifltab, bool lock, bool flush);
+void ZCKMUL(std::int32_t* ifltab);
+void WAITS(float seconds);
+
+// Errors and dumps.
+void ZERROR(std::int32_t* ifltab, std::int32_t number, std::string_view routine,
+            std::int32_t value, std::string_view pathGiven, std::string_view pathRead);
+void ZABORT(std::int32_t* ifltab, std::int32_t code, std::string_view routine,
+            std::int32_t value, std::string_view text);
+void ZDEBUG(std::int32_t unit, const std::int32_t* words, std::int32_t firstAddress,
+            std::int32_t count);
+
+// The library's message file on unit 10; status 0 on success.
+void openKstOutput(std::string_view name, std::int32_t& status);
+void closeKstOutput();
+
+// Handle-level operations of the store (statuses as the file layer gives them).
+void openf(std::string_view name, std::int32_t mode, std::int32_t& handle, std::int32_t& status);
+void closf(std::int32_t handle, std::int32_t& status);
+void filesize(std::int32_t handle, std::int64_t& size);
+void flushf(std::int32_t handle, std::int32_t& status);
+void lockkst(std::int32_t handle, std::int32_t operation, std::int64_t position,
+             std::int64_t count, std::int32_t& status);
+
+// Three-letter name of a data-type code ("UND" when not in the list).
+std::string dataTypeName(std::int32_t code);
+
+} // namespace qor::kst

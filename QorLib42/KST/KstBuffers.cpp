@@ -1,0 +1,433 @@
+// The six shared record buffers, word transfers at word addresses and physical record I/O.
+#include "QorLib42/KST/KstInternal.h"
+#include "platform/files/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace qor::kst {
+using namespace detail;
+
+namespace {
+
+bool checkTable(std::int32_t* t, std::string_view routine) {
+    if (T(t, KEY1) != NKEY || T(t, KEY2) != NKEY || T(t, KEY3) != NKEY) {
+        msg(0,
+            "(/,/,/,' ******** KST: ERROR; IFLTAB HAS BECOME CORRUPT',/,'  This is due to a "
+            "program error (array Overwritten)',/,' UNIT =',I8,'  NKEY =',I8,'  KEYS 1, 3, 5 "
+            "=',3I8,/,' Note: All keys must equal NKEY and IFLTAB must be ',' dimensioned to "
+            "400',/,/)",
+            {I(T(t, KUNIT)), I(NKEY), I(T(t, KEY1)), I(T(t, KEY2)), I(T(t, KEY3))});
+        ZABORT(t, 50, routine, 0, "Corrupt Key");
+        return false;
+    }
+    if (T(t, KUNIT) < 1 || T(t, KUNIT) > 200) {
+        msg(0, "(/,/,' ***** ILLEGAL UNIT NUMBER FOR KST FILE:',I9)", {I(T(t, KUNIT))});
+        ZABORT(t, 20, routine, T(t, KUNIT), "Illegal Unit");
+        return false;
+    }
+    return true;
+}
+
+void unitLine(std::int32_t* t, std::int64_t rec, std::int64_t word, std::int64_t address) {
+    msg(0, "(' Unit:',I4,'  Record:',I10,'  Word:',I4,'  File Size:',I11,'  Address:',I11)",
+        {I(T(t, KUNIT)), I(rec), I(word), I(P(t, FNXFRE)), I(address)});
+}
+
+// Writes a dirty buffer to its own file; false on failure (reported by the caller).
+bool flushBuffer(Buffer& b, std::int32_t& status) {
+    std::int32_t st2 = 0;
+    ZWREC(b.handle, b.record, b.words.data(), WPR, b.swap, status, st2);
+    b.write = false;
+    return status == 0;
+}
+
+// Chooses the buffer for record rec of this file. Returns its index or -1 after a reported
+// failure; held tells whether it already holds the record.
+int chooseBuffer(std::int32_t* t, std::int32_t rec, bool forWrite, bool& held,
+                 std::string_view routine) {
+    State& s = S();
+    const std::int32_t handle = T(t, KHANDL);
+    for (int i = NBUFF - 1; i >= 0; --i) {
+        if (s.buffers[i].record == rec && s.buffers[i].handle == handle) {
+            held = true;
+            return i;
+        }
+    }
+    held = false;
+    int idx = -1;
+    for (int i = 0; i < NBUFF; ++i) {
+        if (!s.buffers[i].save) {
+            idx = i;
+            break;
+        }
+    }
+    if (idx < 0) {
+        if (!forWrite) {
+            ZBDUMP(t, 1);
+            idx = 0;
+        } else {
+            idx = NBUFF - 1;
+            for (int i = 0; i < NBUFF; ++i) {
+                if (s.buffers[i].record > T(t, KMXREC)) {
+                    idx = i;
+                    break;
+                }
+            }
+        }
+    }
+    Buffer& b = s.buffers[idx];
+    if (b.write && b.record > 0) {
+        std::int32_t status = 0;
+        if (!flushBuffer(b, status)) {
+            if (forWrite)
+                msg(0,
+                    "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE "
+                    "ZPTREC, RECORD =',I8,'  STATUS =',I8,/,'  Record Buffer: ',8I9)",
+                    {I(b.record), I(status), I(idx + 1)});
+            else
+                msg(0,
+                    "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE "
+                    "ZGTREC, RECORD =',I8,'  STATUS =',I8,/,'  Record Buffer: ',8I9)",
+                    {I(b.record), I(status), I(idx + 1)});
+            b.record = -1;
+            b.save = false;
+            ZABORT(t, 40, routine, status, "Write Error");
+            return -1;
+        }
+        if (b.handle == handle && b.record > T(t, KMXREC))
+            T(t, KMXREC) = b.record;
+    }
+    b.record = -1;
+    b.save = false;
+    s.lastBuffer = idx;
+    return idx;
+}
+
+void claim(std::int32_t* t, Buffer& b, std::int32_t rec) {
+    b.record = rec;
+    b.handle = T(t, KHANDL);
+    b.swap = T(t, KSWAP);
+    b.unit = T(t, KUNIT);
+}
+
+} // namespace
+
+void ZGETAD(std::int32_t& address, std::int32_t record, std::int32_t word) {
+    address = record * WPR + word - WPR;
+}
+
+void ZGETRW(std::int32_t address, std::int32_t& record, std::int32_t& word) {
+    record = (address - 1) / WPR + 1;
+    word = (address - 1) % WPR + 1;
+}
+
+void ZSWAP(std::int32_t in, std::int32_t& out) {
+    auto u = static_cast<std::uint32_t>(in);
+    u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+    out = static_cast<std::int32_t>(u);
+}
+
+void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::int32_t count,
+           std::int32_t swap, std::int32_t& status, std::int32_t& status2) {
+    status2 = 0;
+    status = 0;
+    count = std::clamp(count, 0, WPR);
+    msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)", {I(handle),
+                                                                               I(record)});
+    const std::int32_t bytes = count * 4;
+    std::int32_t done = 0;
+    const std::int64_t offset = (static_cast<std::int64_t>(record) - 1) * SLOT;
+    int rc = offset < 0 ? EINVAL : plat::files::osReadAt(handle, words, bytes, offset, done);
+    if (done < bytes)
+        std::memset(reinterpret_cast<char*>(words) + done, 0,
+                    static_cast<std::size_t>(bytes - done));
+    if (swap)
+        for (std::int32_t i = 0; i < count; ++i)
+            ZSWAP(words[i], words[i]);
+    if (rc != 0) {
+        status = rc;
+        S().lastError = rc;
+        S().lastErrorText = std::strerror(rc);
+    } else if (done != bytes) {
+        status = -1;
+    }
+}
+
+void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
+           std::int32_t count, std::int32_t swap, std::int32_t& status, std::int32_t& status2) {
+    status2 = 0;
+    status = 0;
+    msg(10, "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  Swap:',I3)",
+        {I(handle), I(record), I(swap)});
+    std::int32_t slot[SLOT / 4] = {};
+    count = std::clamp(count, 0, WPR);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (swap)
+            ZSWAP(words[i], slot[i]);
+        else
+            slot[i] = words[i];
+    }
+    std::int32_t done = 0;
+    const std::int64_t offset = (static_cast<std::int64_t>(record) - 1) * SLOT;
+    int rc = offset < 0 ? -1 : plat::files::osWriteAt(handle, slot, SLOT, offset, done);
+    if (rc != 0 || done != SLOT) {
+        status = -1;
+        int err = errno ? errno : EIO;
+        S().lastError = err;
+        S().lastErrorText = std::strerror(err);
+    }
+}
+
+bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32_t address,
+            std::int32_t save) {
+    if (!checkTable(t, "ZGTREC"))
+        return false;
+    if (count <= 0)
+        return true;
+    State& s = S();
+    const std::int64_t last = static_cast<std::int64_t>(address) + count - 1;
+    if (address < 1 || last > INT32_MAX ||
+        (T(t, KMULT) == 2 && static_cast<std::int64_t>(address) > P(t, FNXFRE) + 2000LL)) {
+        msg(0,
+            "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' ZGTREC, Invalid "
+            "address:',I14,',  File Size:',I14,/)",
+            {I(address), I(P(t, FNXFRE))});
+        std::int32_t rec = 0, word = 0;
+        ZGETRW(address, rec, word);
+        unitLine(t, rec, word, address);
+        ZABORT(t, 70, "ZGTREC", address, "Bad Address");
+        return false;
+    }
+    std::int64_t a = address;
+    std::int32_t* out = words;
+    while (a <= last) {
+        const auto rec = static_cast<std::int32_t>((a - 1) / WPR + 1);
+        const auto w = static_cast<std::int32_t>((a - 1) % WPR + 1);
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(WPR - w + 1, last - a + 1));
+        bool held = false;
+        int idx = chooseBuffer(t, rec, false, held, "ZGTREC");
+        if (idx < 0)
+            return false;
+        Buffer& b = s.buffers[idx];
+        if (!held) {
+            std::int32_t st = 0, st2 = 0;
+            ZRREC(T(t, KHANDL), rec, b.words.data(), WPR, T(t, KSWAP), st, st2);
+            // A short read is the end of the file: accepted where the file may legitimately
+            // end inside the record (its last known record, or record 1 of a new file).
+            bool accepted =
+                st == -1 && (rec == T(t, KMXREC) || (rec == 1 && P(t, FNXFRE) == 0));
+            if (st != 0 && !accepted) {
+                msg(0,
+                    "(/,/,/,' ********* KST ******** ERROR DURING READ',/,' ZGTREC, "
+                    "ADDRESS:',I9,'  RECORD:',I8,'  STATUS:',8I8)",
+                    {I(address), I(rec), I(st), I(st2)});
+                unitLine(t, rec, w, address);
+                ZABORT(t, 30, "ZGTREC", st, "Error on Read");
+                return false;
+            }
+            claim(t, b, rec);
+        }
+        std::memcpy(out, &b.words[static_cast<std::size_t>(w - 1)],
+                    static_cast<std::size_t>(n) * 4);
+        if (save)
+            b.save = true;
+        out += n;
+        a += n;
+    }
+    return true;
+}
+
+bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32_t address,
+            std::int32_t save) {
+    if (!checkTable(t, "ZPTREC"))
+        return false;
+    State& s = S();
+    if (T(t, KREADO) == 1) {
+        msg(0,
+            "(T3,'-----KST---ZPTREC;  Unit',I4,':  File has been',' Placed in a Read Access "
+            "Only Mode')",
+            {I(T(t, KUNIT))});
+        if (++s.readOnlyRefusals >= 40) {
+            msg(0, "(' *** Excess Write with Read Only Errors ***')");
+            ZABORT(t, 130, "ZPTREC", s.readOnlyRefusals, "Excess Read Only Errors");
+        }
+        return false;
+    }
+    if (count == 0)
+        return true;
+    bool repeat = count < 0;
+    std::int64_t total = count;
+    std::int32_t value = 0;
+    if (count == -1) {
+        total = std::llabs(static_cast<long long>(words[0]));
+        words[0] = 0;
+        value = 0;
+    } else if (repeat) {
+        total = -static_cast<std::int64_t>(count);
+        value = words[0];
+    }
+    const std::int64_t last = static_cast<std::int64_t>(address) + total - 1;
+    if (address < 1 || last >= INT32_MAX) {
+        msg(0,
+            "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' ZPTREC, Invalid "
+            "address:',I14,',  File Size:',I14,/)",
+            {I(address), I(P(t, FNXFRE))});
+        std::int32_t rec = 0, word = 0;
+        ZGETRW(address, rec, word);
+        unitLine(t, rec, word, address);
+        ZABORT(t, 70, "ZPTREC", address, "Bad Address");
+        return false;
+    }
+    if (total <= 0)
+        return true;
+    const std::int64_t startFree = T(t, KFSIZE);
+    std::int64_t a = address;
+    const std::int32_t* in = words;
+    while (a <= last) {
+        const auto rec = static_cast<std::int32_t>((a - 1) / WPR + 1);
+        const auto w1 = static_cast<std::int32_t>((a - 1) % WPR + 1);
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(WPR - w1 + 1, last - a + 1));
+        const std::int32_t w2 = w1 + n - 1;
+        bool held = false;
+        int idx = chooseBuffer(t, rec, true, held, "ZPTREC");
+        if (idx < 0)
+            return false;
+        Buffer& b = s.buffers[idx];
+        if (!held) {
+            const std::int64_t recLast = a + n - 1;
+            if (w1 == 1 && recLast >= startFree) {
+                b.words.fill(0);
+                if (w2 < WPR && recLast + 1 >= startFree)
+                    b.words[static_cast<std::size_t>(w2)] = NEW_MARK;
+            } else if (!(w1 == 1 && w2 == WPR)) {
+                std::int32_t st = 0, st2 = 0;
+                ZRREC(T(t, KHANDL), rec, b.words.data(), WPR, T(t, KSWAP), st, st2);
+                // Past the last known record the disk may not hold the record yet.
+                bool accepted = st == -1 && rec >= T(t, KMXREC);
+                if (st != 0 && !accepted) {
+                    msg(0,
+                        "(/,/,/,' ********* KST ********* ERROR ON WRITE/READ REQUEST',/,' "
+                        "ROUTINE ZPTREC, RECORD =',I8,'  STATUS =',I8)",
+                        {I(rec), I(st)});
+                    ZABORT(t, 30, "ZPTREC", st, "Error on Read");
+                    return false;
+                }
+            }
+            claim(t, b, rec);
+        }
+        b.write = true;
+        b.endRecord = T(t, KMXREC);
+        if (save)
+            b.save = true;
+        if (repeat) {
+            std::fill_n(&b.words[static_cast<std::size_t>(w1 - 1)], n, value);
+        } else {
+            std::memcpy(&b.words[static_cast<std::size_t>(w1 - 1)], in,
+                        static_cast<std::size_t>(n) * 4);
+            in += n;
+        }
+        a += n;
+    }
+    const std::int64_t endAddress = last + 1;
+    if (endAddress >= T(t, KFSIZE)) {
+        T(t, KFSIZE) = static_cast<std::int32_t>(endAddress);
+        if ((last - 1) % WPR + 1 == WPR) {
+            const auto next = static_cast<std::int32_t>((last - 1) / WPR + 2);
+            bool held = false;
+            int idx = chooseBuffer(t, next, true, held, "ZPTREC");
+            if (idx < 0)
+                return false;
+            Buffer& b = s.buffers[idx];
+            b.words.fill(0);
+            b.words[0] = NEW_MARK;
+            claim(t, b, next);
+            b.write = true;
+            b.endRecord = T(t, KMXREC);
+        }
+    }
+    if (T(t, KWRIT) == 0) {
+        const bool sw = T(t, KSWAP) != 0;
+        packChars(&P(t, FLWDAT), 1, std::string_view(S().curDate).substr(0, 7), sw);
+        std::string time = S().curTime;
+        time.resize(8, ' ');
+        packChars(&P(t, FLWTIM), 1, time, sw);
+        T(t, KWRIT) = 1;
+    }
+    return true;
+}
+
+void ZBDUMP(std::int32_t* t, std::int32_t firstToFree) {
+    State& s = S();
+    if (firstToFree < 0 || firstToFree > NBUFF) {
+        msg(0, "(' ZBDUMP:  Illegal Arguments',I8)", {I(firstToFree)});
+        firstToFree = 1;
+    }
+    if (firstToFree == 0)
+        firstToFree = 1;
+    const std::int32_t handle = t ? T(t, KHANDL) : -1;
+    msg(10,
+        "(T5,'-----KST---ZBDUMP:  Dump Buffers for unit:',I4,',  Handle:',I4,/,T10,'Min "
+        "Buffer:',I4,',  Max Record:',I6)",
+        {I(t ? T(t, KUNIT) : 0), I(handle), I(firstToFree), I(t ? T(t, KMXREC) : 0)});
+    bool failed = false;
+    std::int32_t failStatus = 0, failRecord = 0, failUnit = 0;
+    auto writeOut = [&](int i, bool firstPass) {
+        Buffer& b = s.buffers[static_cast<std::size_t>(i)];
+        std::int32_t status = 0;
+        if (!flushBuffer(b, status)) {
+            failed = true;
+            failStatus = status;
+            failRecord = b.record;
+            failUnit = b.unit;
+        }
+        if (t && b.handle == handle && b.record > T(t, KMXREC) && (firstPass || status == 0))
+            T(t, KMXREC) = b.record;
+        if (i + 1 >= firstToFree) {
+            b.record = -1;
+            b.save = false;
+        }
+    };
+    for (int i = 0; i < NBUFF; ++i) {
+        Buffer& b = s.buffers[static_cast<std::size_t>(i)];
+        if (b.write && b.record > 0 && b.record > b.endRecord)
+            writeOut(i, true);
+    }
+    for (int i = 0; i < NBUFF; ++i) {
+        Buffer& b = s.buffers[static_cast<std::size_t>(i)];
+        if (b.write && b.record == 1)
+            writeOut(i, false);
+    }
+    for (int i = 0; i < NBUFF - 1; ++i) {
+        Buffer& b = s.buffers[static_cast<std::size_t>(i)];
+        Buffer& nb = s.buffers[static_cast<std::size_t>(i + 1)];
+        if (b.write && b.record > 0 && nb.write && nb.handle == b.handle &&
+            nb.record == b.record + 1 && nb.record > 10)
+            writeOut(i, false);
+    }
+    for (int i = NBUFF - 1; i >= 0; --i) {
+        Buffer& b = s.buffers[static_cast<std::size_t>(i)];
+        if (b.write && b.record > 0)
+            writeOut(i, false);
+        if (i + 1 >= firstToFree) {
+            b.record = -1;
+            b.save = false;
+            b.write = false;
+        }
+    }
+    if (failed) {
+        msg(0,
+            "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE ZBDUMP, "
+            "UNIT, RECORD =',2I8,'  STATUS =',2I8,/,'  Current Records: ',8I8)",
+            {I(failUnit), I(failRecord), I(failStatus), I(0), I(s.buffers[0].record),
+             I(s.buffers[1].record), I(s.buffers[2].record), I(s.buffers[3].record),
+             I(s.buffers[4].record), I(s.buffers[5].record)});
+        if (t)
+            ZABORT(t, 40, "ZBDUMP", failStatus, "Write Error");
+    }
+}
+
+} // namespace qor::kst

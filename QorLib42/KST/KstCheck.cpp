@@ -1,0 +1,346 @@
+// Finding a record: pathname folding, hashing, walking the bin chain, new bins, size classes.
+#include "QorLib42/KST/KstInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor::kst {
+using namespace detail;
+
+namespace {
+
+struct SizeClass {
+    std::int32_t hashSize;
+    std::int32_t binsPerBlock;
+    std::int32_t lowerBound;
+};
+
+constexpr SizeClass kSizeClasses[9] = {{8, 4, 1},        {32, 4, 21},     {128, 8, 100},
+                                       {512, 16, 500},   {1024, 32, 2000}, {2048, 32, 8000},
+                                       {4096, 32, 15000}, {8192, 32, 30000}, {16384, 32, 60000}};
+
+void damaged(std::int32_t* t, std::string_view path, std::int32_t value) {
+    ZERROR(t, 11, "ZCHECK", value, path, "");
+}
+
+} // namespace
+
+void ZHASH(std::string_view cpath, std::int32_t npath, std::int32_t hashSize,
+           std::int32_t& hashCode) {
+    msg(12, "(T3,'-----KST---Debug:  Enter ZHASH')");
+    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(
+                                                   std::min<std::size_t>(cpath.size(), 400)));
+    int b = 9;
+    for (std::int32_t limit : {512, 1024, 2048, 4096, 8192})
+        if (limit < hashSize)
+            ++b;
+    const int m = (b * ((npath * 8 - 1) / b + 1) - 1) / 8 + 1;
+    // The text followed by zero bytes, read as one bit string cut into b-bit groups.
+    std::uint32_t acc = 0, value = 0;
+    int bits = 0;
+    for (int i = 0; i < m; ++i) {
+        unsigned char c = i < npath ? static_cast<unsigned char>(cpath[static_cast<std::size_t>(i)]) : 0;
+        acc = (acc << 8) | c;
+        bits += 8;
+        while (bits >= b) {
+            value ^= (acc >> (bits - b)) & ((1u << b) - 1u);
+            bits -= b;
+        }
+        acc &= (1u << bits) - 1u;
+    }
+    if (bits > 0)
+        value ^= (acc << (b - bits)) & ((1u << b) - 1u);
+    hashCode = hashSize > 0 ? static_cast<std::int32_t>(value % static_cast<std::uint32_t>(hashSize)) + 1 : 1;
+}
+
+void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_t& nhead,
+            std::int32_t& ndata, std::int32_t& lfound) {
+    State& s = S();
+    if (!tableOpen(t)) {
+        ZERROR(t, 5, "ZCHECK", 0, "", "");
+        lfound = 0;
+        return;
+    }
+    msg(12, "(T3,'-----KST---Debug:  Enter ZCHECK')");
+    const bool sw = T(t, KSWAP) != 0;
+    lfound = 0;
+    nhead = 0;
+    ndata = 0;
+    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
+    const std::int32_t n = (npath - 1) / 4 + 1;
+    // Pathnames longer than the remembered-pathname room are refused like those that would
+    // not fit a bin, so that nothing can overrun the file table.
+    if (WPR < 11 + n + 2 || npath > MAX_PATHNAME) {
+        msg(1,
+            "(/,' -----KST---ERROR:  Length of pathname is too long',' for this file.',/,' "
+            "Length: ',I5,',  Pathname: ',A)",
+            {I(npath), A(std::string_view(cpath).substr(0, std::min<std::size_t>(cpath.size(), 400)))});
+        T(t, KSTAT) = STATUS_PATH_TOO_LONG;
+        return;
+    }
+    for (std::int32_t i = 0; i < npath; ++i) {
+        auto c = static_cast<unsigned char>(cpath[static_cast<std::size_t>(i)]);
+        if (c >= 97 && c <= 122) {
+            cpath[static_cast<std::size_t>(i)] = static_cast<char>(c - 32);
+            msg(9, "(' Lowercase Pathname Character at',I4,',  Code:',I4)", {I(i + 1), I(c)});
+        } else if (c < 32) {
+            cpath[static_cast<std::size_t>(i)] = '?';
+            msg(9, "(' Illegal Pathname Character at ',I4,',  Code:',I4)", {I(i + 1), I(c)});
+        }
+    }
+    const std::string_view path(cpath.data(), static_cast<std::size_t>(npath));
+    s.lastPath.assign(path);
+    s.pathWords = n;
+
+    // The remembered result of the last look-up of this file.
+    if (npath == T(t, KPNLEN) && unpackChars(&T(t, KPATH), 1, npath, false) == path) {
+        s.inTable = T(t, KINTAB) != 0;
+        if (T(t, KFOUND) == 1) {
+            const std::int32_t pos = T(t, KBNPOS);
+            if (pos >= 1 && pos + 1 <= WPR &&
+                ZGTREC(t, s.bin.data(), WPR, T(t, KBNADD), 0)) {
+                s.binAddress = T(t, KBNADD);
+                if (s.bin[static_cast<std::size_t>(pos - 1)] != 2 &&
+                    s.bin[static_cast<std::size_t>(pos)] == npath) {
+                    s.entryPos = pos;
+                    nhead = T(t, KNUHD);
+                    ndata = T(t, KNDATA);
+                    lfound = 1;
+                    return;
+                }
+            } else if (T(t, KSTAT) != 0) {
+                return;
+            }
+        } else if (!s.lockedUpdate) {
+            return;
+        }
+    }
+
+    if (!s.lockedUpdate) {
+        ZCKMUL(t);
+        if (T(t, KMULT) == 2) {
+            std::int32_t status = 0;
+            flushf(T(t, KHANDL), status);
+        }
+    }
+
+    const std::int32_t hashSize = P(t, FHASH);
+    const std::int32_t type = P(t, FTTYPE);
+    if (hashSize < 1 || hashSize > (1 << 24)) {
+        ZERROR(t, 100, "ZCHECK", hashSize, path, "");
+        return;
+    }
+    std::int32_t hash = 0;
+    ZHASH(path, npath, hashSize, hash);
+    s.hashCode = hash;
+    s.inTable = false;
+    s.examined = 0;
+    s.entryPos = 0;
+    s.binAddress = 0;
+
+    std::int32_t address = 0;
+    if (type == 1) {
+        if (!ZGTREC(t, &address, 1, NPERM + hash, 0))
+            return;
+        msg(10, "(T12,'Table address:',I8)", {I(address)});
+    } else if (type == 2) {
+        address = static_cast<std::int32_t>(
+            std::min<std::int64_t>(INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
+    } else {
+        msg(0, "(' IFLTAB CORRUPT IN ZCHECK, KTABLE DOES NOT MATCH',I8)", {I(type)});
+        ZABORT(t, 100, "ZCHECK", type, "Bad KTABLE value ");
+        return;
+    }
+
+    bool found = false;
+    if (address != 0) {
+        s.inTable = true;
+        // A sound chain visits each bin once; more visits than the file has bins is a loop.
+        std::int64_t visitsLeft = std::max<std::int64_t>(P(t, FNXFRE), 0) / WPR + 2;
+        std::int32_t pos = 1;
+        bool newBin = true;
+        while (true) {
+            if (newBin) {
+                if (address < 1 || --visitsLeft < 0) {
+                    damaged(t, path, address);
+                    return;
+                }
+                if (static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) &&
+                    !s.lockedUpdate)
+                    ZRDPRM(t, 0); // another process may have grown the file
+                if (T(t, KSTAT) != 0)
+                    return;
+                // A bin must lie wholly inside the file.
+                if (static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE)) {
+                    damaged(t, path, address);
+                    return;
+                }
+                if (!ZGTREC(t, s.bin.data(), WPR, address, 0))
+                    return;
+                s.binAddress = address;
+                pos = 1;
+                newBin = false;
+            }
+            const std::int32_t status = s.bin[static_cast<std::size_t>(pos - 1)];
+            if (status == 0)
+                break;
+            if (status == -1) {
+                address = s.bin[125];
+                newBin = true;
+                continue;
+            }
+            const std::int32_t len = s.bin[static_cast<std::size_t>(pos)];
+            const std::int32_t nw = (len - 1) / 4 + 1;
+            if (len < 0 || pos + 10 + nw > WPR) {
+                damaged(t, path, address);
+                return;
+            }
+            ++s.examined;
+            const auto idx = static_cast<std::size_t>(pos - 1);
+            if ((status == 1 || status == 11) && len == npath &&
+                unpackChars(&s.bin[idx + 2], 1, len, sw) == path) {
+                found = true;
+                break;
+            }
+            if ((status == 2 || status == 12) && s.lockedUpdate && len == npath &&
+                unpackChars(&s.bin[idx + 2], 1, len, sw) == path) {
+                s.bin[idx] = status + 2;
+                if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0))
+                    return;
+                std::int32_t infoAddress = s.bin[idx + static_cast<std::size_t>(nw) + 2];
+                std::int32_t head[2] = {0, 0};
+                if (infoAddress >= 1 && infoAddress < P(t, FNXFRE) &&
+                    ZGTREC(t, head, 2, infoAddress, 0) && head[0] == INFO_MARK && head[1] == 2) {
+                    head[1] = status + 2;
+                    if (!ZPTREC(t, &head[1], 1, infoAddress + 1, 0))
+                        return;
+                }
+                if (T(t, KSTAT) != 0)
+                    return;
+            }
+            pos += 11 + nw;
+            if (pos > 125)
+                break;
+        }
+        s.entryPos = pos;
+    }
+
+    if (found) {
+        const auto e = static_cast<std::size_t>(s.entryPos - 1) + static_cast<std::size_t>(n);
+        lfound = 1;
+        nhead = s.bin[e + 3];
+        ndata = s.bin[e + 4];
+        T(t, KINFAD) = s.bin[e + 2];
+        T(t, KTYPE) = s.bin[e + 6];
+        T(t, KBNADD) = s.binAddress;
+        T(t, KBNPOS) = s.entryPos;
+        T(t, KNUHD) = nhead;
+        T(t, KNDATA) = ndata;
+        T(t, KFOUND) = 1;
+        T(t, KINTAB) = 1;
+        T(t, KPNLEN) = npath;
+        packChars(&T(t, KPATH), 1, path, false);
+        if (T(t, KINFAD) >= P(t, FNXFRE) && !s.lockedUpdate)
+            ZRDPRM(t, 0);
+    } else {
+        T(t, KFOUND) = 0;
+        T(t, KINTAB) = s.inTable ? 1 : 0;
+        T(t, KPNLEN) = npath;
+        packChars(&T(t, KPATH), 1, path, false);
+    }
+    msg(12, "(T3,'-----KST---Debug:  Exit ZCHECK;  Found:',I3)", {I(lfound)});
+}
+
+void ZNWBIN(std::int32_t* t) {
+    State& s = S();
+    msg(14, "(T5,'-----KST---ZNWBIN:  New pathname bin')");
+    P(t, FBINUS) += 1;
+    std::int32_t zero = 0;
+    if (P(t, FSPARE) == 0) {
+        if (!ZPTREC(t, &zero, 1, P(t, FNXFRE), 0))
+            return;
+        const std::int32_t word = (P(t, FNXFRE) - 1) % WPR + 1;
+        if (word != 1)
+            P(t, FNXFRE) += WPR - word + 1;
+    }
+    if (s.inTable) {
+        s.bin[125] = P(t, FSPARE) > 0 ? P(t, FNSBIN) : P(t, FNXFRE);
+        if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0))
+            return;
+        P(t, FOVFL) += 1;
+    }
+    if (P(t, FSPARE) > 0) {
+        P(t, FSPARE) -= 1;
+    } else {
+        std::array<std::int32_t, WPR> last{};
+        if (!ZGTREC(t, last.data(), WPR, P(t, FNSBIN), 0))
+            return;
+        last[126] = P(t, FNXFRE);
+        if (!ZPTREC(t, last.data(), WPR, P(t, FNSBIN), 0))
+            return;
+        P(t, FNSBIN) = P(t, FNXFRE);
+        P(t, FSPARE) = P(t, FBINBK) - 1;
+        std::int32_t fill = 0;
+        const std::int32_t blockWords = P(t, FBINBK) * WPR;
+        if (!ZPTREC(t, &fill, -blockWords, P(t, FNXFRE), 0))
+            return;
+        P(t, FNXFRE) += blockWords;
+        T(t, KFSIZE) = P(t, FNXFRE);
+    }
+    s.bin.fill(0);
+    s.binAddress = P(t, FNSBIN);
+    s.entryPos = 1;
+    if (P(t, FSPARE) > 0)
+        P(t, FNSBIN) += WPR;
+}
+
+void ZFSIZE(std::int32_t* t) {
+    State& s = S();
+    msg(12, "(T3,'-----KST---Debug:  Enter ZFSIZE')");
+    int cls = 0;
+    if (s.sizeClass >= 1 && s.sizeClass <= 8) {
+        cls = s.sizeClass;
+    } else if (s.sizeSet) {
+        std::string name = upper(s.sizeName);
+        if (name.size() >= 2 && (name[0] != ' ' || name[1] != ' ')) {
+            auto has = [&](const char* w) { return name.find(w) != std::string::npos; };
+            const bool ex = has("EX");
+            if (has("TINY"))
+                cls = 1;
+            else if (has("SMAL"))
+                cls = ex ? 2 : 3;
+            else if (has("MED"))
+                cls = 4;
+            else if (has("LARG"))
+                cls = ex ? 6 : 5;
+            else if (has("HUGE"))
+                cls = ex ? 8 : 7;
+            else if (has("SUPER"))
+                cls = 9;
+        } else {
+            for (int c = 9; c >= 1; --c) {
+                if (s.sizeRecords >= kSizeClasses[c - 1].lowerBound) {
+                    cls = c;
+                    break;
+                }
+            }
+        }
+        if (cls == 0) {
+            msg(1,
+                "(/,' -----KST***  ZOPEN - Error:  Illegal File Size Set',/,' Number of "
+                "Records Set:',I7,'  Size Name Set: ',A,/,' --- The Default File Size Will Be "
+                "Used ---',/)",
+                {I(s.sizeRecords), A(trimRight(s.sizeName))});
+            cls = 4;
+        }
+    } else {
+        cls = 4;
+    }
+    P(t, FSIZCL) = cls;
+    P(t, FHASH) = kSizeClasses[cls - 1].hashSize;
+    P(t, FBINBK) = kSizeClasses[cls - 1].binsPerBlock;
+    P(t, FBNSIZ) = WPR;
+    P(t, FTTYPE) = s.stable ? 2 : 1;
+}
+
+} // namespace qor::kst

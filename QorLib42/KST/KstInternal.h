@@ -1,0 +1,144 @@
+// Library-wide state of the KST store and the helpers its routines share.
+#pragma once
+
+#include "QorLib42/KST/Kst.h"
+#include "platform/units/Units.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::kst::detail {
+
+// File-table words.
+enum : int {
+    KOPEN = 1, KVERS = 2, KEY1 = 3, KSWAP = 4, KUNIT = 5, KHANDL = 6, KOPSEQ = 7, KNAME = 8,
+    KMULT = 24, KLOCK = 25, KWAIT = 26, KLOCKB = 27, KMXREC = 28, KFSIZE = 29, KWRIT = 30,
+    KREADO = 31, KSTAT = 32, KPERM = 36, KEY2 = 105, KINFAD = 106, KTYPE = 107, KBNADD = 108,
+    KBNPOS = 109, KNUHD = 110, KNDATA = 111, KFOUND = 112, KINTAB = 113, KPNLEN = 114,
+    KPATH = 115, KRBPNL = 213, KRBNHD = 214, KRBLHD = 215, KRBNDA = 216, KRBLDA = 217,
+    KRBPTH = 218, KCOMPS = 304, KEY3 = 379
+};
+
+// Permanent-section (file) words.
+enum : int {
+    FID = 1, FNRECS = 2, FNTAGS = 3, FSIZCL = 4, FVERS = 5, FNXFRE = 6, FDEAD = 7, FCDATE = 8,
+    FLWDAT = 10, FLWTIM = 12, FTAGF = 14, FHASH = 15, FTTYPE = 16, FBINBK = 17, FSPARE = 18,
+    FBNSIZ = 19, FFBIN = 20, FNSBIN = 21, FTAGSC = 22, FBINUS = 38, FHCUSE = 39, FOVFL = 40,
+    FMXCH = 41, FMXHC = 42, FCOMPA = 43, FCOMPL = 44, FIRINC = 45, FIRMIN = 46, FPARTL = 53
+};
+
+inline constexpr int NPERM = 69;
+inline constexpr int WPR = 127;  // words per physical record and per bin
+inline constexpr int SLOT = 512; // bytes per physical record on disk
+inline constexpr int NBUFF = 6;
+inline constexpr int INFO_MARK = -9753;
+inline constexpr int NEW_MARK = -9630;
+inline constexpr int NOT_CLOSED = -1357;
+inline constexpr int MAX_LOOKUP_PATH = 400;
+
+inline std::int32_t& T(std::int32_t* t, int word) { return t[word - 1]; }
+inline std::int32_t& P(std::int32_t* t, int fileWord) { return t[fileWord + 34]; }
+
+struct Buffer {
+    std::array<std::int32_t, WPR> words{};
+    std::int32_t record = -1;
+    std::int32_t handle = -1;
+    std::int32_t swap = 0;
+    std::int32_t unit = 0;
+    bool write = false;
+    bool save = false;
+    std::int32_t endRecord = 0;
+};
+
+struct State {
+    bool initialised = false;
+    // messages
+    std::int32_t mlevel = 4;
+    std::int32_t munit = 6;
+    // settings
+    std::string program = "Undefi";
+    std::int32_t precision = 0;
+    std::int32_t recType = 0;
+    std::string recTag;
+    std::int32_t recVersion = 1;
+    std::int32_t quality = 0;
+    std::int32_t flagWord = 0;
+    std::int32_t logicalLength = -1;
+    std::string curDate, curTime; // 10 characters each
+    std::int32_t zoneNumber = -1;
+    std::string zoneText;
+    std::int32_t zoneReadNumber = -1;
+    std::string zoneReadText;
+    bool tolOn = false;
+    float tolValue = 0.0f;
+    std::int32_t openUnit = 0;
+    bool exclusive = false, multiUser = false, readOnly = false;
+    bool fdateSet = false;
+    std::string fdate;
+    bool sizeSet = false;
+    std::string sizeName;
+    std::int32_t sizeRecords = 0, sizeClass = 0;
+    bool stable = false;
+    bool abortOn = true;
+    bool col80 = false;
+    bool updateClock = false;
+    std::int32_t maxPath = 392, maxPart = 64;
+    bool mapOn = false;
+    std::int32_t mapUnit = 0;
+    bool ccda = false, twca = false, cast = false, comp = false, sqst = false;
+    bool dcdb = false;
+    std::int32_t dcdbUnit = 0;
+    bool protect = false, qpro = false;
+    // errors
+    std::int32_t lastError = 0;
+    std::string lastErrorText;
+    std::string lastPath;
+    // units and opens
+    std::int32_t unitCounter = 70;
+    std::int32_t openSequence = 0;
+    bool lockedUpdate = false;
+    // look-up state
+    std::array<std::int32_t, WPR> bin{};
+    std::int32_t binAddress = 0;
+    std::int32_t entryPos = 0;
+    std::int32_t hashCode = 0;
+    std::int32_t pathWords = 0;
+    bool inTable = false;
+    std::int32_t examined = 0;
+    // current information block (last record read or written)
+    std::vector<std::int32_t> info;
+    bool infoValid = false;
+    // record buffers
+    std::array<Buffer, NBUFF> buffers{};
+    int lastBuffer = 0;
+    std::int32_t readOnlyRefusals = 0;
+};
+
+State& S();
+void ensureInit();
+
+// Message lines on the library's message unit, printed when the message level reaches level.
+void msg(int level, std::string_view fmt, const std::vector<plat::units::FmtValue>& values = {});
+inline plat::units::FmtValue I(std::int64_t v) { return v; }
+inline plat::units::FmtValue F(double v) { return v; }
+inline plat::units::FmtValue A(std::string_view s) { return std::string(s); }
+
+// Texts packed 4 to a word; swap counts character positions from the other end of a word
+// (files of the other byte order).
+void packChars(std::int32_t* words, int pos, std::string_view text, bool swap);
+std::string unpackChars(const std::int32_t* words, int pos, int count, bool swap);
+inline int wordsFor(int chars) { return chars <= 0 ? 0 : (chars - 1) / 4 + 1; }
+
+// The significant part of a blank-padded text.
+std::string_view trimRight(std::string_view s);
+std::string upper(std::string_view s);
+bool tableOpen(const std::int32_t* ifltab);
+std::string fileName(std::int32_t* ifltab);
+
+// The library's clock texts taken at open (and at writes when asked).
+void readClock();
+
+} // namespace qor::kst::detail

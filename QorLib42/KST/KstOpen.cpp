@@ -1,0 +1,404 @@
+// Opening (and formatting) KST files, closing them with statistics, and the handle layer.
+#include "QorLib42/GEN/Text.h"
+#include "QorLib42/KST/KstInternal.h"
+#include "platform/files/Files.h"
+
+#include <algorithm>
+
+namespace qor::kst {
+using namespace detail;
+
+namespace {
+
+// Byte position of the lock record: the first physical record that begins after the hash
+// table (dynamic type) or after the permanent section (stable type).
+std::int64_t lockRecord(std::int32_t* t) {
+    const std::int64_t after =
+        P(t, FTTYPE) == 1 ? static_cast<std::int64_t>(NPERM) + P(t, FHASH) + 1 : NPERM + 1;
+    std::int64_t rec = (after - 1) / WPR + 1;
+    if ((after - 1) % WPR != 0)
+        ++rec;
+    return rec;
+}
+
+void incompatible(std::string_view fileVersion) {
+    msg(0,
+        "(/,/,' ***** KST: Incompatiable KST Software Versions *****',/,' The File Specified "
+        "is Version ',A,/,' This Software is Version ',A,/,' These Versions are "
+        "Incompatiable - Please Update',' Your KST File, or this Program',/,/)",
+        {A(fileVersion), A("6-MR")});
+}
+
+std::int32_t versionCode(std::string_view v) {
+    return 100 * static_cast<unsigned char>(v[2]) + static_cast<unsigned char>(v[3]);
+}
+
+void formatNewFile(std::int32_t* t) {
+    State& s = S();
+    const bool sw = T(t, KSWAP) != 0;
+    std::fill(&P(t, 1), &P(t, NPERM) + 1, 0);
+    ZPTREC(t, &P(t, 1), NPERM, 1, 0);
+    packChars(&P(t, FID), 1, "ZKST", sw);
+    packChars(&P(t, FVERS), 1, "6-MR", sw);
+    T(t, KVERS) = versionCode("6-MR");
+    P(t, FNRECS) = 0;
+    P(t, FNTAGS) = 0;
+    P(t, FDEAD) = 0;
+    T(t, KMXREC) = 0;
+    std::string cdate = s.fdateSet ? s.fdate : s.curDate;
+    cdate.resize(7, ' ');
+    s.fdateSet = false;
+    packChars(&P(t, FCDATE), 1, cdate, sw);
+    std::string date = s.curDate, time = s.curTime;
+    date.resize(7, ' ');
+    time.resize(8, ' ');
+    packChars(&P(t, FLWDAT), 1, date, sw);
+    packChars(&P(t, FLWTIM), 1, time, sw);
+    ZFSIZE(t);
+
+    const std::int64_t lockRec = lockRecord(t);
+    T(t, KLOCKB) = static_cast<std::int32_t>((lockRec - 1) * SLOT);
+    std::int32_t zero = 0;
+    ZPTREC(t, &zero, 1, static_cast<std::int32_t>((lockRec - 1) * WPR + 1), 0);
+
+    const std::int32_t firstBin = static_cast<std::int32_t>(lockRec * WPR + 1);
+    const std::int32_t hash = P(t, FHASH);
+    P(t, FFBIN) = firstBin;
+    P(t, FNSBIN) = firstBin;
+    std::int32_t binWords;
+    if (P(t, FTTYPE) == 1) {
+        P(t, FSPARE) = P(t, FBINBK);
+        binWords = P(t, FBINBK) * WPR;
+    } else {
+        P(t, FSPARE) = 0;
+        P(t, FNSBIN) = firstBin + (hash - 1) * WPR;
+        binWords = hash * WPR;
+    }
+    const std::int32_t nextFree = firstBin + binWords;
+    for (int w = FBINUS; w <= FCOMPL; ++w)
+        P(t, w) = 0;
+    P(t, FIRINC) = 50;
+    for (int w = FIRMIN; w < FIRMIN + 5; ++w)
+        P(t, w) = 100;
+
+    P(t, FNXFRE) = 0;
+    T(t, KFSIZE) = 0;
+    ZPTREC(t, &P(t, 1), NPERM, 1, 0);
+    ZBDUMP(t, 1);
+    P(t, FNXFRE) = nextFree;
+
+    std::int32_t fill = 0;
+    if (P(t, FTTYPE) == 1)
+        ZPTREC(t, &fill, -hash, NPERM + 1, 0);
+    fill = 0;
+    ZPTREC(t, &fill, -binWords, firstBin, 0);
+    T(t, KWRIT) = 1;
+    ZPTREC(t, &P(t, 1), NPERM, 1, 0);
+    ZBDUMP(t, 1);
+    msg(1,
+        "(T5,'-----KST---ZOPEN:  New File Opened,  File: ',A,/,T24,'Unit:',I4,';  KST "
+        "Version: ',A)",
+        {A(fileName(t)), I(T(t, KUNIT)), A("6-MR")});
+}
+
+} // namespace
+
+void openf(std::string_view name, std::int32_t mode, std::int32_t& handle, std::int32_t& status) {
+    status = plat::files::osOpenFile(std::string(name), mode, handle);
+}
+
+void closf(std::int32_t handle, std::int32_t& status) {
+    status = plat::files::osCloseFile(handle);
+}
+
+void filesize(std::int32_t handle, std::int64_t& size) { size = plat::files::osFileSize(handle); }
+
+void flushf(std::int32_t handle, std::int32_t& status) {
+    status = plat::files::osFlushFile(handle);
+}
+
+void ZFNAME(std::string_view cname, std::string& cfull, std::int32_t& nfull, bool& exists) {
+    std::size_t first = cname.find_first_not_of(' ');
+    nfull = 0;
+    exists = false;
+    cfull.clear();
+    if (first == std::string_view::npos)
+        return;
+    std::string name(trimRight(cname.substr(first)));
+    if (!(name.size() >= 4 && name[name.size() - 4] == '.'))
+        name += ".kst";
+    std::string full(512, ' ');
+    std::int32_t length = 0;
+    gen::fullpathname(name, full, length);
+    // A name the path completion cannot take (it is bounded) is used as it stands.
+    cfull = length > 0 ? full.substr(0, static_cast<std::size_t>(length)) : name;
+    nfull = static_cast<std::int32_t>(cfull.size());
+    exists = plat::files::osFileSizeByName(cfull) >= 0;
+}
+
+void ZRDPRM(std::int32_t* t, std::int32_t save) {
+    State& s = S();
+    msg(15, "(T3,'-----KST---Debug:  Enter ZRDPRM')");
+    for (auto& b : s.buffers) {
+        if (b.record == 1 && b.handle == T(t, KHANDL) && !b.write) {
+            b.record = -1;
+            b.save = false;
+        }
+    }
+    ZGTREC(t, &P(t, 1), NPERM, 1, save);
+}
+
+void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
+    ensureInit();
+    State& s = S();
+    msg(10, "(/,T3,'-----KST---Debug:  Enter ZOPEN',/,T8,'File Name Provided: ',A)",
+        {A(trimRight(cname))});
+    std::fill(t, t + KEY3, 0);
+    std::string full;
+    std::int32_t nfull = 0;
+    bool exists = false;
+    ZFNAME(cname, full, nfull, exists);
+    if (nfull == 0) {
+        msg(0, "(/,T3,'-----KST*** ZOPEN ERROR:  No File Name Specified!',/)");
+        istat = -10;
+        return;
+    }
+    T(t, KREADO) = 0;
+    const bool isNew = !exists;
+    readClock();
+
+    std::int32_t unit;
+    if (s.openUnit > 0) {
+        unit = s.openUnit;
+        s.openUnit = 0;
+    } else {
+        s.unitCounter = std::min(s.unitCounter + 1, 200);
+        unit = s.unitCounter;
+    }
+    std::int32_t mode;
+    if (s.exclusive) {
+        mode = 4;
+    } else if (s.readOnly) {
+        mode = 1;
+        T(t, KREADO) = 1;
+    } else if (s.multiUser) {
+        mode = 2;
+        s.multiUser = false;
+    } else if (full.rfind("\\\\", 0) == 0) {
+        mode = 2;
+    } else {
+        mode = 3;
+    }
+
+    std::int32_t handle = -1, status = 0;
+    openf(full, plat::files::ReadWrite | plat::files::Create, handle, status);
+    if (status != 0) {
+        openf(full, plat::files::ReadOnly, handle, status);
+        if (status == 0) {
+            T(t, KREADO) = 1;
+            mode = 1;
+        } else {
+            msg(0,
+                "(/,' -----KST*** ZOPEN:  Error - Unable to Open File: ',A,/,'    Open "
+                "Status:',I8,/)",
+                {A(full), I(status)});
+            istat = status;
+            return;
+        }
+    }
+
+    auto fail = [&](std::int32_t code) {
+        ZBDUMP(t, 1); // drops cached records of this handle
+        std::int32_t st = 0;
+        closf(handle, st);
+        T(t, KOPEN) = 0;
+        T(t, KSTAT) = code;
+        istat = code;
+    };
+
+    bool isKst = false;
+    while (true) {
+        // Fill the table (again, after a change of byte order).
+        T(t, KOPEN) = 6;
+        T(t, KUNIT) = unit;
+        T(t, KHANDL) = handle;
+        T(t, KMULT) = mode;
+        if (T(t, KOPSEQ) == 0)
+            T(t, KOPSEQ) = ++s.openSequence;
+        std::string name64 = full.substr(0, std::min<std::size_t>(64, full.size()));
+        name64.resize(64, ' ');
+        packChars(&T(t, KNAME), 1, name64, false);
+        T(t, KWRIT) = 0;
+        T(t, KEY1) = NKEY;
+        T(t, KEY2) = NKEY;
+        T(t, KEY3) = NKEY;
+        T(t, KLOCK) = 0;
+        T(t, KWAIT) = 0;
+        T(t, 35) = 0;
+        T(t, KPNLEN) = 0;
+        P(t, FNXFRE) = 0;
+        ZBDUMP(t, 1);
+        const bool sw = T(t, KSWAP) != 0;
+        if (!isNew) {
+            ZRDPRM(t, 0);
+            if (T(t, KSTAT) != 0) {
+                fail(T(t, KSTAT));
+                return;
+            }
+            if (P(t, FNXFRE) == NOT_CLOSED) {
+                msg(1,
+                    "(/,' *****KST***ZOPEN:  File was not closed during a',' Locked "
+                    "Access',/,' The file size is unknown;  Name: ',A,/,' --- FILE ACCESS IS "
+                    "READ ONLY ---',/,' Squeeze the file with KSTUTL to correct this "
+                    "condition.')",
+                    {A(full)});
+                T(t, KREADO) = 1;
+                std::int64_t size = 0;
+                filesize(handle, size);
+                std::int64_t next = (size - 1) / 4 + 1;
+                P(t, FNXFRE) = next < 100 ? 9999999 : static_cast<std::int32_t>(
+                                                          std::min<std::int64_t>(next, INT32_MAX));
+            }
+        }
+        const std::string id = isNew ? std::string("    ") : unpackChars(&P(t, FID), 1, 4, sw);
+        isKst = id == "ZKST";
+        if (!isKst)
+            break;
+        const std::string version = unpackChars(&P(t, FVERS), 1, 4, sw);
+        T(t, KVERS) = versionCode(version);
+        if (version.compare(0, 2, "6-") != 0) {
+            incompatible(version);
+            fail(-3);
+            return;
+        }
+        if (P(t, FTTYPE) > 10000) {
+            std::int32_t reversed = 0;
+            ZSWAP(P(t, FTTYPE), reversed);
+            if (reversed == 1 || reversed == 2) {
+                T(t, KSWAP) = T(t, KSWAP) ? 0 : 1;
+                continue;
+            }
+        }
+        break;
+    }
+
+    if (isKst) {
+        const bool sw = T(t, KSWAP) != 0;
+        if (P(t, FNXFRE) < 0) {
+            msg(0,
+                "(/,' ----KST---ZOPEN;  ERROR:  Invalid file size',/,' Unable to open file, "
+                "Name: ',A)",
+                {A(full)});
+            fail(-2);
+            return;
+        }
+        const std::int64_t lockRec = lockRecord(t);
+        const std::int64_t lockByte = (lockRec - 1) * SLOT;
+        T(t, KLOCKB) = static_cast<std::int32_t>(std::clamp<std::int64_t>(lockByte, 0, INT32_MAX));
+        std::int32_t lockStatus = 0;
+        lockkst(handle, plat::files::Test, T(t, KLOCKB) + 8LL, 4, lockStatus);
+        if (lockStatus == 1) {
+            msg(1,
+                "(T5,'-----KST---ZOPEN:  ERROR:  KST file is ','currently exclusively "
+                "locked',/,T5,'KST file: ',A)",
+                {A(full)});
+            fail(-5);
+            return;
+        }
+        msg(1,
+            "(T5,'-----KST---ZOPEN:  Existing File Opened,  File: ',A,/,T24,'Unit:',I3,';  "
+            "KST Versions - Software: ',A,', File: ',A)",
+            {A(full), I(unit), A("6-MR"), A(unpackChars(&P(t, FVERS), 1, 4, sw))});
+        if (T(t, KREADO) == 1)
+            msg(2, "(T24,'(Read Access Only)')");
+        if (s.sizeSet || s.sizeClass != 0 || s.stable)
+            msg(2, "(T5,'-----KST--- Parameters Set for Existing File Ignored')");
+        T(t, KMXREC) = std::max(0, (P(t, FNXFRE) - 2) / WPR + 1);
+    } else {
+        if (!isNew) {
+            const std::string version = unpackChars(&P(t, FVERS), 1, 4, T(t, KSWAP) != 0);
+            if (version[1] == '-') {
+                incompatible(version);
+                fail(-3);
+                return;
+            }
+        }
+        if (T(t, KREADO) == 1) {
+            msg(0,
+                "(/,' ----KST---ZOPEN;  ERROR:  Read Access Only Given',' for New File',/,' "
+                "Unable to open file, Name: ',A)",
+                {A(full)});
+            fail(-2);
+            return;
+        }
+        // Only an empty file becomes a new KST file; anything else would lose its content.
+        std::int64_t size = 0;
+        filesize(handle, size);
+        if (size != 0) {
+            msg(0,
+                "(/,' ----KST---ZOPEN;  ERROR:  Existing file is not',' a KST File',/,' Unable "
+                "to open file, Name: ',A)",
+                {A(full)});
+            fail(-6);
+            return;
+        }
+        formatNewFile(t);
+        if (T(t, KSTAT) != 0) {
+            fail(T(t, KSTAT));
+            return;
+        }
+    }
+
+    if (mode == 4) {
+        ZMULTU(t, true, true);
+        msg(1, "(T24,'(Exclusive Access Only)')");
+    }
+    s.sizeSet = false;
+    s.sizeName.clear();
+    s.sizeRecords = 0;
+    s.sizeClass = 0;
+    s.stable = false;
+    s.exclusive = false;
+    s.readOnly = false;
+    T(t, KCOMPS) = 0;
+    T(t, KFSIZE) = P(t, FNXFRE);
+    plat::units::flush(s.munit);
+    istat = 0;
+    msg(10, "(T3,'-----KST---Debug; Exit ZOPEN;  Status:',I4)", {I(istat)});
+}
+
+void ZCLOSE(std::int32_t* t) {
+    ensureInit();
+    if (!tableOpen(t)) {
+        ZERROR(t, 5, "ZCLOSE", 0, "", "");
+        return;
+    }
+    msg(11, "(T3,'-----KST---Debug:  Enter ZCLOSE')");
+    if (T(t, KMULT) > 2)
+        T(t, KMULT) = 2;
+    T(t, 35) = 0;
+    ZMULTU(t, false, true);
+    const std::string name = fileName(t);
+    if (T(t, KMULT) > 0)
+        ZRDPRM(t, 0);
+    const double size = (P(t, FNXFRE) - 1.0) * 1.007874;
+    const double kbytes = 4.0 * size * 0.001;
+    const double inactive = size > 0 ? P(t, FDEAD) / size * 100.0 : 0.0;
+    double utilisation = 0.0;
+    if (P(t, FHCUSE) > 0)
+        utilisation =
+            std::max(0.01, P(t, FNRECS) / (P(t, FHCUSE) * static_cast<double>(P(t, FBNSIZ)) *
+                                           3.5 / 112.0));
+    msg(1,
+        "(T5,'-----KST---ZCLOSE Unit:',I4,',   File: ',A,/,T16,'Pointer Utilization:',F6.2,/,"
+        "T16,'Number of Records:',I7,/,T16,'File Size:',F9.1,2X,'Kbytes',/,T16,'Percent "
+        "Inactive: ',F5.1,/)",
+        {I(T(t, KUNIT)), A(name), F(utilisation), I(P(t, FNRECS)), F(kbytes), F(inactive)});
+    ZBDUMP(t, 1); // no cached record may outlive the handle
+    std::int32_t status = 0;
+    closf(T(t, KHANDL), status);
+    std::fill(t, t + KEY3, 0);
+    plat::units::flush(S().munit);
+}
+
+} // namespace qor::kst

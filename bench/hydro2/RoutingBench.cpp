@@ -1,0 +1,106 @@
+// Times a year of hourly inflow through a 20 km reach by Muskingum-Cunge (eight-point) and by
+// kinematic wave, per grid node and computation step, beside one Manning normal-depth solve.
+#include "libHydro/ChannelDepth.h"
+#include "libHydro/KinematicWaveReach.h"
+#include "libHydro/MuskingumCunge.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace hydro;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// A year of hourly flow: base flow with a storm every ten days.
+std::vector<double> yearOfInflow()
+{
+    std::vector<double> q(8760, 5.0);
+    for (size_t i = 0; i < q.size(); ++i) {
+        const double t = std::fmod(static_cast<double>(i), 240.0);
+        if (t < 36.0)
+            q[i] += 120.0 * std::sin(M_PI * t / 36.0) * (0.5 + 0.5 * std::sin(i * 0.001));
+    }
+    return q;
+}
+
+} // namespace
+
+int main()
+{
+    const std::vector<double> inflow = yearOfInflow();
+    const int n = static_cast<int>(inflow.size());
+    const std::vector<double> lateral(n, 0.0);
+    std::vector<double> outflow(n);
+    const double length = 20000.0, slope = 0.0008;
+
+    // Manning normal depth: the depth call at the heart of every grid point.
+    const int manningCalls = 200000;
+    const double x[8] = {0, 60, 120, 125, 145, 150, 210, 270};
+    const double z[8] = {6, 4.5, 4, 0, 0, 4, 4.5, 6};
+    const double nn[3] = {0.07, 0.035, 0.07};
+    double depth, area, top, celerity, sink = 0.0;
+    int32_t code;
+    MessageBuffer msg;
+    auto t0 = Clock::now();
+    for (int i = 0; i < manningCalls; ++i) {
+        ChannelDepthPrism(slope, 0.035, 20.0, 2.0, 1.0 + (i % 200), 0.0, depth, area, top,
+                          celerity, code, msg);
+        sink += depth;
+    }
+    auto t1 = Clock::now();
+    const double prismNs = seconds(t0, t1) / manningCalls * 1e9;
+    t0 = Clock::now();
+    for (int i = 0; i < manningCalls / 10; ++i) {
+        ChannelDepth8Point(slope, x, z, nn, 1.0 + (i % 200), 0.0, depth, area, top, celerity,
+                           code, msg);
+        sink += depth;
+    }
+    t1 = Clock::now();
+    const double eightNs = seconds(t0, t1) / (manningCalls / 10) * 1e9;
+
+    // Muskingum-Cunge through the eight-point reach.
+    std::vector<double> profile{5.0}, endProfile(1);
+    double dt, dx, peak, peakTime, maxCel, s0, s1, vin, vout;
+    t0 = Clock::now();
+    RouteMuskingumCunge8Point(60, length, slope, x, z, nn, 1, 0, profile.data(), endProfile.data(),
+                              n, inflow.data(), lateral.data(), outflow.data(), dt, dx, peak,
+                              peakTime, maxCel, s0, s1, vin, vout, code, msg);
+    t1 = Clock::now();
+    const double mcSeconds = seconds(t0, t1);
+    const double mcSteps = std::floor((n - 1) * 3600.0 / dt + 1.0);
+    const double mcNodes = std::round(length / dx);
+    const double mcNs = mcSeconds / (mcSteps * mcNodes) * 1e9;
+    std::printf("Muskingum-Cunge 8-point: code %d, %.0f steps x %.0f reaches, %.3f s, "
+                "%.0f ns per node-step (balance %.2f%%)\n",
+                code, mcSteps, mcNodes, mcSeconds, mcNs, 100.0 * (vin + s0 - vout - s1) / vin);
+
+    // Kinematic wave through a trapezoid of similar size.
+    std::vector<double> kwProfile(11, 5.0), kwEnd(11);
+    double minStep;
+    t0 = Clock::now();
+    RouteKinematicWave(60, length, slope, 0.035, "TRAP", 20.0, 2.0, 10, 11, 0, kwProfile.data(),
+                       kwEnd.data(), n, inflow.data(), lateral.data(), outflow.data(), minStep,
+                       dx, peak, peakTime, maxCel, s0, s1, vin, vout, code, msg);
+    t1 = Clock::now();
+    const double kwSeconds = seconds(t0, t1);
+    const double kwNodes = std::round(length / dx);
+    // The router's steps vary; the smallest bounds their count from above.
+    const double kwStepsMax = (n - 1) * 3600.0 / minStep;
+    std::printf("Kinematic wave trapezoid: code %d, %.0f reaches, smallest step %.0f s, %.3f s, "
+                "at least %.1f ns per node-step (balance %.2f%%)\n",
+                code, kwNodes, minStep, kwSeconds, kwSeconds / (kwStepsMax * kwNodes) * 1e9,
+                100.0 * (vin + s0 - vout - s1) / vin);
+
+    std::printf("Manning normal depth: trapezoid %.0f ns, eight-point %.0f ns per solve\n", prismNs,
+                eightNs);
+    std::printf("Muskingum-Cunge node-step / eight-point solve: %.2f\n", mcNs / eightNs);
+    return sink > 0.0 ? 0 : 1;
+}

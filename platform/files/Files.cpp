@@ -1,0 +1,230 @@
+// POSIX implementation of the file handles, transfers, sizes and locks.
+#include "platform/files/Files.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace plat::files {
+
+namespace {
+
+void realSleep(double seconds) {
+    if (seconds <= 0)
+        return;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+Sleeper g_sleeper = &realSleep;
+
+} // namespace
+
+int osOpenFile(const std::string& name, int mode, std::int32_t& handle) {
+    int flags = O_CLOEXEC;
+    switch (mode & 3) {
+    case 1:
+        flags |= O_WRONLY;
+        break;
+    case 2:
+    case 3:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+    }
+    if (mode & Create)
+        flags |= O_CREAT; // created with read and write permission (less the umask)
+    int fd;
+    do {
+        fd = ::open(name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return 1;
+    handle = fd;
+    return 0;
+}
+
+int osCloseFile(std::int32_t handle) { return ::close(handle) == 0 ? 0 : -1; }
+
+int osSeekFile(std::int32_t handle, int origin, std::int64_t offset, std::int64_t& newPosition) {
+    int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    off_t pos = ::lseek(handle, static_cast<off_t>(offset), whence);
+    if (pos < 0)
+        return -1;
+    newPosition = pos;
+    return 0;
+}
+
+int osReadFile(std::int32_t handle, void* bytes, std::int32_t count, std::int32_t& done) {
+    done = 0;
+    auto* p = static_cast<char*>(bytes);
+    while (done < count) {
+        ssize_t n = ::read(handle, p + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+int osWriteFile(std::int32_t handle, const void* bytes, std::int32_t count, std::int32_t& done) {
+    done = 0;
+    auto* p = static_cast<const char*>(bytes);
+    while (done < count) {
+        ssize_t n = ::write(handle, p + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+int osReadAt(std::int32_t handle, void* bytes, std::int32_t count, std::int64_t offset,
+             std::int32_t& done) {
+    done = 0;
+    if (offset < 0)
+        return EINVAL;
+    auto* p = static_cast<char*>(bytes);
+    while (done < count) {
+        ssize_t n = ::pread(handle, p + done, static_cast<size_t>(count - done),
+                            static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::int64_t offset,
+              std::int32_t& done) {
+    done = 0;
+    if (offset < 0)
+        return -1;
+    auto* p = static_cast<const char*>(bytes);
+    while (done < count) {
+        ssize_t n = ::pwrite(handle, p + done, static_cast<size_t>(count - done),
+                             static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+int osFlushFile(std::int32_t handle) { return ::fsync(handle) == 0 ? 0 : -1; }
+
+std::int64_t osFileSize(std::int32_t handle) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+std::int64_t osFileSizeByName(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+namespace {
+
+int setLock(std::int32_t handle, short type, std::int64_t position, std::int64_t count) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(position);
+    fl.l_len = static_cast<off_t>(count);
+    fl.l_pid = 0; // required by open-file-description locks
+    if (::fcntl(handle, F_OFD_SETLK, &fl) == 0)
+        return 0;
+    return (errno == EACCES || errno == EAGAIN) ? 1 : -1;
+}
+
+} // namespace
+
+int osLockFile(std::int32_t handle, int operation, std::int64_t position, std::int64_t count) {
+    if (position < 0 || count <= 0)
+        return -1;
+    switch (operation) {
+    case Release:
+        return setLock(handle, F_UNLCK, position, count);
+    case TakeNoWait:
+        return setLock(handle, F_WRLCK, position, count);
+    case TakeWait: {
+        // Up to 10 attempts one second apart, rather than an unbounded blocking wait.
+        int rc = 1;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (attempt > 0)
+                sleepSeconds(1.0);
+            rc = setLock(handle, F_WRLCK, position, count);
+            if (rc != 1)
+                return rc;
+        }
+        return rc;
+    }
+    case Test: {
+        // Asks without taking, so a lock this handle already holds is never dropped.
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(position);
+        fl.l_len = static_cast<off_t>(count);
+        fl.l_pid = 0;
+        if (::fcntl(handle, F_OFD_GETLK, &fl) != 0)
+            return -1;
+        return fl.l_type == F_UNLCK ? 0 : 1;
+    }
+    default:
+        return -1;
+    }
+}
+
+std::int64_t freeDiskSpace(const std::string& path) {
+    struct statvfs sv {};
+    if (::statvfs(path.c_str(), &sv) != 0)
+        return -1;
+    return static_cast<std::int64_t>(sv.f_bavail) * static_cast<std::int64_t>(sv.f_frsize);
+}
+
+std::int64_t fileModifiedTime(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_mtime);
+}
+
+int processId() { return static_cast<int>(::getpid()); }
+
+void sleepSeconds(double seconds) { g_sleeper(seconds); }
+
+Sleeper setSleeper(Sleeper sleeper) {
+    Sleeper old = g_sleeper;
+    g_sleeper = sleeper ? sleeper : &realSleep;
+    return old;
+}
+
+} // namespace plat::files

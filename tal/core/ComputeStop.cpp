@@ -1,0 +1,13 @@
+// The program-wide compute-stop flag; one thread reads and writes it, so it needs no lock.
+#include "tal/core/ComputeStop.h"
+
+namespace {
+int stopFlag = 0;
+}
+
+void setComputeStop(int flag) {
+    stopFlag = flag;
+}
+int computeStopFlag() {
+    return stopFlag;
+}

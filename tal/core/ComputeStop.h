@@ -1,0 +1,6 @@
+// The program-wide compute-stop flag that compute loops test between their steps.
+#pragma once
+
+// Any value other than 0 means "stop". The compute of a run stores 0 at its start.
+void setComputeStop(int flag);
+int computeStopFlag();

@@ -1,0 +1,127 @@
+// Shared fixture of the KST tests: a scratch folder, quiet settings, raw access to file words.
+#pragma once
+
+#include "QorLib42/KST/Kst.h"
+#include "platform/files/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kst_test {
+
+namespace fs = std::filesystem;
+
+// Word n of the file table.
+inline std::int32_t& W(std::int32_t* t, int n) { return t[n - 1]; }
+// File word n of the table's copy of the permanent section.
+inline std::int32_t& PW(std::int32_t* t, int n) { return t[n + 34]; }
+
+inline void shortSleep(double) { usleep(2000); }
+
+// A KST file image built word by word, in either byte order, as another program would have
+// written it: integers in the chosen order, texts always first character first.
+struct RawImage {
+    bool bigEndian = false;
+    std::vector<unsigned char> bytes;
+    void ensure(std::int64_t address) {
+        std::int64_t rec = (address - 1) / 127 + 1;
+        if (static_cast<std::int64_t>(bytes.size()) < rec * 512)
+            bytes.resize(static_cast<std::size_t>(rec * 512), 0);
+    }
+    std::size_t offset(std::int64_t address) const {
+        return static_cast<std::size_t>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4);
+    }
+    void put(std::int64_t address, std::int32_t value) {
+        ensure(address);
+        auto u = static_cast<std::uint32_t>(value);
+        unsigned char* p = &bytes[offset(address)];
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<unsigned char>(bigEndian ? u >> (24 - 8 * i) : u >> (8 * i));
+    }
+    void text(std::int64_t address, const std::string& s) {
+        std::string padded = s;
+        padded.resize((s.size() + 3) / 4 * 4, ' ');
+        for (std::size_t i = 0; i < padded.size(); i += 4) {
+            ensure(address + static_cast<std::int64_t>(i / 4));
+            std::memcpy(&bytes[offset(address + static_cast<std::int64_t>(i / 4))], &padded[i], 4);
+        }
+    }
+    void save(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// Words of a file written on this (little-endian) machine.
+inline std::vector<unsigned char> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::int32_t fileWord(const std::vector<unsigned char>& bytes, std::int64_t address) {
+    std::size_t off = static_cast<std::size_t>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4);
+    if (off + 4 > bytes.size())
+        return INT32_MIN;
+    std::int32_t v;
+    std::memcpy(&v, &bytes[off], 4);
+    return v;
+}
+
+inline std::string fileText(const std::vector<unsigned char>& bytes, std::int64_t address,
+                            int chars) {
+    std::size_t off = static_cast<std::size_t>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4);
+    return std::string(reinterpret_cast<const char*>(&bytes[off]), static_cast<std::size_t>(chars));
+}
+
+class KstTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kst-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        qor::kst::ZSET("ABORT", "OFF", 0);
+        qor::kst::ZSET("MLEVEL", "", 0);
+        std::string cleared;
+        std::int32_t zero = 0;
+        qor::kst::ZINQIR(nullptr, "CLEAR", cleared, zero);
+        oldSleeper_ = plat::files::setSleeper(&shortSleep);
+        tables_.assign(4, std::vector<std::int32_t>(qor::kst::IFLTAB_SIZE, 0));
+    }
+    void TearDown() override {
+        for (auto& t : tables_)
+            if (t[0] == 6)
+                qor::kst::ZCLOSE(t.data());
+        plat::files::setSleeper(oldSleeper_);
+        qor::kst::ZSET("MLEVEL", "", 4);
+        fs::remove_all(dir_);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::int32_t* table(int i = 0) { return tables_[static_cast<std::size_t>(i)].data(); }
+    std::int32_t open(const std::string& name, int i = 0) {
+        std::int32_t status = -99;
+        qor::kst::ZOPEN(table(i), path(name), status);
+        return status;
+    }
+    std::int32_t inquire(const char* key, std::string* text = nullptr, int i = 0) {
+        std::string answer;
+        std::int32_t number = 0;
+        qor::kst::ZINQIR(table(i), key, answer, number);
+        if (text)
+            *text = answer;
+        return number;
+    }
+
+    fs::path dir_;
+    std::vector<std::vector<std::int32_t>> tables_;
+    plat::files::Sleeper oldSleeper_ = nullptr;
+};
+
+} // namespace kst_test

@@ -1,0 +1,197 @@
+// Muskingum-Cunge routing: coefficients, resampling, volume conservation and the step bound.
+#include "libHydro/MuskingumCunge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace hydro;
+
+TEST(ChangeTimeInterval, ResamplesByStraightLinesAndKeepsTheLastValue)
+{
+    struct {
+        double oldStep, newStep;
+        std::vector<double> in, expected;
+    } const cases[] = {
+        {60, 30, {0, 60}, {0, 30, 60}},
+        {60, 30, {0, kUndefined, 20}, {0, kUndefined, kUndefined, kUndefined, 20}},
+        {30, 60, {0, 10, 20, 30, 40}, {0, 20, 40}},
+        {60, 45, {0, 60, 120}, {0, 45, 90, 120}}, // last value is the last old value
+        {60, 60, {5}, {5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> out(c.expected.size(), -7.0);
+        ChangeTimeInterval(c.oldStep, c.newStep, static_cast<int32_t>(c.in.size()),
+                           static_cast<int32_t>(out.size()), c.in.data(), out.data());
+        EXPECT_EQ(out, c.expected) << c.oldStep << " -> " << c.newStep;
+    }
+}
+
+TEST(MuskingumCunge, CoefficientsSumToOne)
+{
+    const double cases[][2] = {{1, 1}, {0.2, 0.3}, {2.5, 0.1}, {0.1, 5.0}, {0.05, 0.05}, {4, 4}};
+    for (const auto& c : cases) {
+        const MuskingumCungeCoefficients k = muskingumCungeCoefficients(c[0], c[1]);
+        EXPECT_NEAR(k.c1 + k.c2 + k.c3, 1.0, 1e-12) << c[0] << ", " << c[1];
+        EXPECT_GE(k.c2, 0.0);
+    }
+    const MuskingumCungeCoefficients still = muskingumCungeCoefficients(1.0, 1.0);
+    EXPECT_DOUBLE_EQ(still.c1, 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(still.c2, 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(still.c3, 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(still.c4, 2.0 / 3.0);
+}
+
+namespace {
+
+// A flood wave on a base flow at an hourly interval.
+std::vector<double> floodWave(int count, double base, double peak)
+{
+    std::vector<double> q(count, base);
+    for (int i = 0; i < count; ++i) {
+        const double t = i - 10.0;
+        if (t > 0 && t < 24)
+            q[i] = base + (peak - base) * std::sin(M_PI * t / 24.0);
+    }
+    return q;
+}
+
+struct Routed {
+    std::vector<double> outflow, profile;
+    double dt = 0, dx = 0, peak = 0, peakTime = -1, celerity = 0, s0 = 0, s1 = 0, vin = 0,
+           vout = 0;
+    int32_t code = -1;
+    std::string message;
+};
+
+Routed routePrism(const std::string& shape, double width, double side, double length,
+                  const std::vector<double>& inflow, std::vector<double> profile, int flag = 0,
+                  int interval = 60)
+{
+    Routed r;
+    const int n = static_cast<int>(inflow.size());
+    std::vector<double> lateral(n, 0.0);
+    r.outflow.assign(n, 0.0);
+    r.profile.assign(profile.size(), 0.0);
+    MessageBuffer msg;
+    RouteMuskingumCungePrism(interval, length, 0.001, 0.035, shape, width, side,
+                             static_cast<int32_t>(profile.size()), flag, profile.data(),
+                             r.profile.data(), n, inflow.data(), lateral.data(),
+                             r.outflow.data(), r.dt, r.dx, r.peak, r.peakTime, r.celerity, r.s0,
+                             r.s1, r.vin, r.vout, r.code, msg);
+    r.message = msg.str();
+    return r;
+}
+
+} // namespace
+
+TEST(MuskingumCunge, LongReachesConserveVolume)
+{
+    const std::vector<double> inflow = floodWave(120, 5.0, 150.0);
+    struct {
+        const char* shape;
+        double width, side, length;
+    } const cases[] = {
+        {"TRAP", 20.0, 2.0, 30000.0},
+        {"TRAP", 10.0, 0.0, 60000.0},
+        {"CIRC", 12.0, 0.0, 8000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const Routed r = routePrism(c.shape, c.width, c.side, c.length, inflow, {5.0, 5.0, 5.0});
+        ASSERT_EQ(severityOf(r.code), 0) << r.message;
+        const double balance = r.vin + r.s0 - r.vout - r.s1;
+        EXPECT_LT(std::fabs(balance), 0.03 * r.vin) << balance / r.vin;
+        EXPECT_LT(r.peak, 150.0); // attenuated
+        EXPECT_GT(r.peakTime, 10 * 60.0);
+        EXPECT_EQ(r.outflow.front(), 5.0);
+        EXPECT_NEAR(r.outflow.back(), 5.0, 0.05);
+    }
+}
+
+TEST(MuskingumCunge, EightPointReachConservesVolume)
+{
+    const double x[8] = {0, 50, 100, 100, 110, 110, 160, 210};
+    const double z[8] = {3, 3, 3, 0, 0, 3, 3, 3};
+    const double n[3] = {0.06, 0.035, 0.06};
+    const std::vector<double> inflow = floodWave(96, 2.0, 40.0);
+    std::vector<double> lateral(inflow.size(), 0.0), outflow(inflow.size()), profile{2.0},
+        endProfile(1);
+    double dt, dx, peak, peakTime, celerity, s0, s1, vin, vout;
+    int32_t code;
+    MessageBuffer msg;
+    RouteMuskingumCunge8Point(60, 20000.0, 0.001, x, z, n, 1, 0, profile.data(),
+                              endProfile.data(), static_cast<int32_t>(inflow.size()),
+                              inflow.data(), lateral.data(), outflow.data(), dt, dx, peak,
+                              peakTime, celerity, s0, s1, vin, vout, code, msg);
+    ASSERT_EQ(severityOf(code), 0) << msg.str();
+    EXPECT_LT(std::fabs(vin + s0 - vout - s1), 0.01 * vin);
+    EXPECT_LT(peak, 40.0);
+}
+
+TEST(MuskingumCunge, ProfileSpacingSetsTheGrid)
+{
+    const std::vector<double> inflow = floodWave(60, 5.0, 50.0);
+    const Routed r = routePrism("TRAP", 20.0, 2.0, 12000.0, inflow, {5, 5, 5, 5, 5}, 1);
+    ASSERT_EQ(severityOf(r.code), 0) << r.message;
+    EXPECT_DOUBLE_EQ(r.dx, 3000.0);
+    EXPECT_EQ(r.profile.back(), r.outflow.back());
+
+    // Without the flag a very long reach is still cut into at most 200 reaches.
+    const Routed longReach = routePrism("TRAP", 20.0, 2.0, 2.0e6, inflow, {5.0}, 0);
+    EXPECT_GE(longReach.dx, 2.0e6 / 200 - 1e-6);
+}
+
+TEST(MuskingumCunge, ZeroFlowStaysZero)
+{
+    const Routed r = routePrism("TRAP", 20.0, 2.0, 10000.0, std::vector<double>(30, 0.0), {0.0});
+    EXPECT_EQ(r.code, 0);
+    for (double q : r.outflow)
+        EXPECT_EQ(q, 0.0);
+    EXPECT_EQ(r.peak, 0.0);
+    EXPECT_EQ(r.peakTime, -1); // no peak, so its time is not written
+}
+
+TEST(MuskingumCunge, FailuresLeaveOutputsUndefined)
+{
+    const std::vector<double> ramp = [] {
+        std::vector<double> q(20000);
+        for (size_t i = 0; i < q.size(); ++i)
+            q[i] = 1.0 + 0.01 * i;
+        return q;
+    }();
+    struct {
+        double length;
+        int interval;
+        double width;
+        int32_t number;
+        std::string start;
+    } const cases[] = {
+        // A 1 m reach at a daily interval needs hundreds of millions of steps.
+        {1.0, 1440, 20.0, 12, "Muskingum-Cunge routing needs too many time steps:"},
+        {1000.0, 60, -1.0, 11, "Manning's n"}, // replaced below by a bad n
+        {0.0, 60, 20.0, 13, "Reach length is zero or negative:"},
+        {1000.0, 0, 20.0, 14, "Time interval is zero or negative:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Routed r;
+        r.outflow.assign(ramp.size(), 0.0);
+        std::vector<double> lateral(ramp.size(), 0.0), profile{1.0}, endProfile(1);
+        MessageBuffer msg;
+        const double n = c.number == 11 ? 0.0 : 0.035;
+        RouteMuskingumCungePrism(c.interval, c.length, 0.001, n, "TRAP", c.width, 1.0, 1, 0,
+                                 profile.data(), endProfile.data(),
+                                 static_cast<int32_t>(ramp.size()), ramp.data(), lateral.data(),
+                                 r.outflow.data(), r.dt, r.dx, r.peak, r.peakTime, r.celerity,
+                                 r.s0, r.s1, r.vin, r.vout, r.code, msg);
+        EXPECT_EQ(r.code, encodeErrorCode(routine::RouteMuskingumCungePrism, c.number, kError));
+        EXPECT_EQ(msg.str().rfind(c.start, 0), 0u) << msg.str();
+        EXPECT_EQ(r.outflow.front(), kUndefined);
+        EXPECT_EQ(r.outflow.back(), kUndefined);
+        EXPECT_EQ(r.vout, kUndefined);
+        EXPECT_EQ(r.s1, kUndefined);
+    }
+}
