@@ -229,6 +229,10 @@ TEST_F(DateTimeTest, UnitsRoundTripInEveryGranularity) {
 
     const DateTime epoch("1 January 1970, 00:00", kGranularitySecond);
     EXPECT_EQ(epoch.units(), 0);
+    // A count of seconds starts in 1970 both ways, so it lands on the day it came from.
+    EXPECT_EQ(DateTime(0, kGranularitySecond).dateTimeText(2), "31 December 1969, 24:00:00");
+    // Minutes count from 31 December 1899 00:00, which is 24:00 of the day before.
+    EXPECT_EQ(DateTime(0, kGranularityMinute).dateTimeText(2), "30 December 1899, 24:00");
 
     const char *texts[] = {"5 January 1998, 12:30:45", "1 January 1970, 00:00:01",
                            "19 January 2038, 03:14:08", "1 June 2150, 23:59:59",

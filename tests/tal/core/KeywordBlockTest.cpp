@@ -1,5 +1,4 @@
 // Tests of the keyword-block reader and of the keys KeywordBlock applies to what it reads.
-// elements.
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/ElementInterface.h"
 #include "tal/core/Messages.h"
