@@ -53,8 +53,17 @@ public:
     }
 
     double operator()(double v, RoutineReport& report, TextField message) {
-        if (!increasing_ || !(v >= lo_ && v <= hi_)) [[unlikely]]
+        if (!inside(v)) [[unlikely]]
             return tableValue(n_, x_, y_, v, report, message);
+        return valueInside(v);
+    }
+
+    bool steppable() const { return increasing_; }
+
+    // True when valueInside may be used for v.
+    bool inside(double v) const { return increasing_ && v >= lo_ && v <= hi_; }
+
+    double valueInside(double v) {
         int32_t k = k_;
         while (k < n_ - 1 && v >= x_[k])
             ++k;
@@ -81,6 +90,44 @@ private:
 
 bool anyUndefined(double a, double b, double c) {
     return isUndefinedDbl(a) || isUndefinedDbl(b) || isUndefinedDbl(c);
+}
+
+// Routes steps t, t + 1, ... of a Modified Puls subreach for as long as every outflow lookup
+// falls inside the table; returns the first step it could not take (count when it took them
+// all), with i1 (the inflow at the start of the step), o (the outflow at the start) and s (the
+// storage indication) as they were before that step.
+// The loop makes no call: on x86-64 every floating-point register is caller-saved, and a call
+// anywhere in the loop, even on a path never taken, made the compiler keep the state in memory,
+// so that every step paid a store and a reload on its dependency chain. It is kept out of line
+// so that the calls of the caller's loop do not reach it either, and the state comes in three
+// separate references because, as one struct, the compiler packed i1 and o into one vector
+// register and paid two shuffles a step. Local copies of the state and the table keep them in
+// registers, out of reach of the outflow stores.
+[[gnu::noinline]] int32_t pulsStepsInside(TableLookup& outflowAt, int32_t t, int32_t count,
+                                          double* outflow, double& i1State, double& oState,
+                                          double& sState) {
+    TableLookup table = outflowAt;
+    double i1 = i1State, o = oState, s = sState;
+    for (; t < count; ++t) {
+        const double i2 = outflow[t];
+        if (anyUndefined(o, i1, i2)) {
+            s = kUndefined;
+            o = kUndefined;
+        } else {
+            const double next = std::max(0.5 * (i1 + i2) - o + s, 0.0);
+            if (!table.inside(next)) [[unlikely]]
+                break;
+            s = next;
+            o = std::max(table.valueInside(s), 0.0);
+        }
+        outflow[t] = o;
+        i1 = i2;
+    }
+    i1State = i1;
+    oState = o;
+    sState = s;
+    outflowAt = table; // carries the segment found last
+    return t;
 }
 
 } // namespace
@@ -184,6 +231,12 @@ void RoutePulsChannel(const int32_t& interval, const int32_t& tableSize, const d
         outflow[0] = o;
         double s = indicationAt(o, report, message);
         for (int32_t t = 1; t < n; ++t) {
+            if (outflowAt.steppable()) {
+                t = pulsStepsInside(outflowAt, t, n, outflow, i1, o, s);
+                if (t == n)
+                    break;
+            }
+            // A step whose lookup needs the reporting path.
             const double i2 = outflow[t];
             if (anyUndefined(o, i1, i2)) {
                 s = kUndefined;

@@ -103,24 +103,35 @@ void benchPuls(const std::vector<double>& in) {
                          out.data(), code, msg);
         gSink = out.back();
     });
+    // Like the routine, the plain loop routes in place in a copy of the inflow and tests every
+    // operand for the undefined value before it is used.
     std::vector<double> plainOut(in.size());
     double plain = bestSeconds([&] {
         const double seconds = kInterval * f32(1.0f / 60.0f) * 3600.0;
         std::vector<double> si(100);
         for (size_t k = 0; k < 100; ++k)
             si[k] = s[k] / seconds + 0.5 * o[k];
-        double q = start, ind = lookup(o, si, q), i1 = in[0];
+        std::copy(in.begin(), in.end(), plainOut.begin());
+        double q = start, ind = lookup(o, si, q), i1 = plainOut[0];
         plainOut[0] = q;
-        for (size_t t = 1; t < in.size(); ++t) {
-            double i2 = in[t];
-            ind = std::max(0.5 * (i1 + i2) - q + ind, 0.0);
-            q = std::max(lookup(si, o, ind), 0.0);
+        for (size_t t = 1; t < plainOut.size(); ++t) {
+            double i2 = plainOut[t];
+            if (q == kUndefined || i1 == kUndefined || i2 == kUndefined) {
+                ind = kUndefined;
+                q = kUndefined;
+            } else {
+                ind = std::max(0.5 * (i1 + i2) - q + ind, 0.0);
+                q = std::max(lookup(si, o, ind), 0.0);
+            }
             plainOut[t] = q;
             i1 = i2;
         }
         gSink = plainOut.back();
     });
     report("Modified Puls, 100 rows", ours, plain, kYear);
+    // Both must have routed the same hydrograph, or the ratio compares different work.
+    if (out != plainOut)
+        std::printf("  warning: the plain Modified Puls loop gives other outflows\n");
 }
 
 void benchLosses(const std::vector<double>& p) {
