@@ -1,0 +1,101 @@
+// Irregular-interval time series: store and retrieve by calendar block, and their element helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor::kst {
+
+// Status numbers of the irregular routines (besides the file's own error statuses).
+inline constexpr std::int32_t IRR_CAPACITY = 1; // retrieve: more elements than the capacity
+inline constexpr std::int32_t IRR_NO_DATA = 4;  // nothing to store, or nothing found
+inline constexpr std::int32_t IRR_NOT_IRREGULAR = 20;
+inline constexpr std::int32_t IRR_BUFFER = 21; // a block beyond the block buffer
+inline constexpr std::int32_t IRR_BAD_PATH = 24;
+inline constexpr std::int32_t IRR_NOT_ASCENDING = 30;
+
+// Words of the block buffer: a block record may hold at most this many data words.
+inline constexpr std::int32_t IRR_BUFFER_WORDS = 12000;
+// Words of an irregular block's internal header.
+inline constexpr std::int32_t IRR_HEADER_WORDS = 13;
+
+// Value that marks where the caller's data begin or end; never stored.
+inline constexpr float IRR_MARK = -902.0f;
+
+// Times are minutes relative to the base day ibsdat (time t is day ibsdat + t / 1440). Store
+// flag inflag: 0 merges with the elements in the file, 1 replaces those within the span of the
+// new ones. Texts are the caller's fixed-length texts.
+void ZSITS(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
+           const float *values, std::int32_t nvalue, std::int32_t ibsdat, std::string_view cunits,
+           std::string_view ctype, std::int32_t inflag, std::int32_t &istat);
+
+// With quality flags (jqual, used when lsqual) and a user header. A negative nuhead keeps the
+// user header that each block record already has.
+void ZSITSX(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
+            const float *values, std::int32_t nvalue, std::int32_t ibsdat,
+            const std::int32_t *jqual, bool lsqual, std::string_view cunits, std::string_view ctype,
+            const std::int32_t *iuhead, std::int32_t nuhead, std::int32_t inflag,
+            std::int32_t &istat);
+
+// The work: values come from dvalues when ldouble (the blocks are then double precision).
+void ZSITSI(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
+            const float *values, const double *dvalues, bool ldouble, std::int32_t nvalue,
+            std::int32_t ibsdat, const std::int32_t *jqual, bool lsqual, std::string_view cunits,
+            std::string_view ctype, const std::int32_t *iuhead, std::int32_t nuhead,
+            std::int32_t inflag, std::int32_t &istat);
+
+// Elements from (juls, istime) to (jule, ietime), both included, at most kvalue of them. Times
+// come back relative to ibsdat, the start day. istime -2 reads the record named by cpath whole
+// (its block start becomes the base day). istat -1 on entry silences the capacity warning.
+void ZRITS(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
+           std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
+           std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::string &cunits,
+           std::string &ctype, std::int32_t &istat);
+
+// With flags (jqual filled when lqual and the records have them; lqread tells), the user header
+// of the last block read, and a read flag: 1 adds the last element before the window, 2 the
+// first one after it, 3 both.
+void ZRITSX(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
+            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
+            std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::int32_t *jqual,
+            bool lqual, bool &lqread, std::string &cunits, std::string &ctype, std::int32_t *iuhead,
+            std::int32_t kuhead, std::int32_t &nuhead, std::int32_t inflag, std::int32_t &istat);
+
+// The work: values go to dvalues when ldouble.
+void ZRITSI(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
+            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
+            double *dvalues, bool ldouble, std::int32_t kvalue, std::int32_t &nvalue,
+            std::int32_t &ibsdat, std::int32_t *jqual, bool lqual, bool &lqread,
+            std::string &cunits, std::string &ctype, std::int32_t *iuhead, std::int32_t kuhead,
+            std::int32_t &nuhead, std::int32_t inflag, std::int32_t &istat);
+
+// Element words of a block slot: time, value (1 word, or 2 for a double), then a flag word.
+inline constexpr std::int32_t irregularElementWords(bool isDouble, bool hasFlags) {
+    return 2 + (isDouble ? 1 : 0) + (hasFlags ? 1 : 0);
+}
+
+// Copies one element between a block slot and element `index` (from 1) of the caller's arrays.
+// ldouble: the slot and the caller's values are double precision (dvalues); lqual: the caller
+// gives (direction 1) or wants (direction 0) flags; lqelem: the slot has a flag word. Into the
+// slot (direction 1), with the flag-protection setting on and flags given, a slot whose flag
+// carries the protection bit is replaced only by an element whose flag carries it too: the
+// result is false when the slot was kept. Out of the slot (direction 0) the time goes to `time`.
+bool ZIRCPY(std::int32_t *slot, std::int32_t &time, double *dvalues, float *values,
+            std::int32_t *jqual, std::int32_t index, bool ldouble, bool lqual, bool lqelem,
+            std::int32_t direction);
+
+// True when value `index` (from 1) of the caller's array equals the constant.
+bool zircpyCompare(const float *values, const double *dvalues, std::int32_t index, bool ldouble,
+                   float constant);
+
+// Moves elements first..last (from 1) of the data by shift slots of elementWords words each:
+// from the end for a positive shift, from the start for a negative one.
+void ZIRDOW(std::int32_t first, std::int32_t last, std::int32_t shift, std::int32_t elementWords,
+            std::int32_t *data);
+
+// Direction 1 widens the single value in value[0] to a double in result[0..1]; direction 0
+// narrows the double in value[0..1] to a single in result[0].
+void ZIRDBL(const std::int32_t *value, std::int32_t *result, std::int32_t direction);
+
+} // namespace qor::kst

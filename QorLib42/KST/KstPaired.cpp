@@ -1,0 +1,261 @@
+// Paired-data records: storing and retrieving tables of curves in single or double precision.
+#include "QorLib42/KST/KstPaired.h"
+
+#include "QorLib42/KST/KstInternal.h"
+#include "QorLib42/KST/KstRecords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace qor::kst {
+using namespace detail;
+
+namespace {
+
+constexpr std::int32_t TYPE_PD = 200;
+constexpr std::int32_t TYPE_PDD = 205;
+constexpr std::int32_t HEADER_CAPACITY = 200;
+
+std::string fixedText(std::string_view text, std::size_t n) {
+    std::string s(text.substr(0, std::min(n, text.size())));
+    s.resize(n, ' ');
+    return s;
+}
+
+std::int32_t notOpenStatus(std::int32_t *ifltab) {
+    return ifltab ? T(ifltab, KSTAT) : 70;
+}
+
+} // namespace
+
+void ZSPD(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std::int32_t ncurve,
+          std::int32_t ihoriz, std::string_view c1unit, std::string_view c1type,
+          std::string_view c2unit, std::string_view c2type, const float *values,
+          const std::string *clabel, bool label, const std::int32_t *iuhead, std::int32_t nuhead,
+          std::int32_t iplan, std::int32_t &istat) {
+    ZSPDI(ifltab, cpath, nord, ncurve, ihoriz, c1unit, c1type, c2unit, c2type, values, nullptr,
+          false, clabel, label, iuhead, nuhead, iplan, istat);
+}
+
+void ZSPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std::int32_t ncurve,
+           std::int32_t ihoriz, std::string_view c1unit, std::string_view c1type,
+           std::string_view c2unit, std::string_view c2type, const float *values,
+           const double *dvalues, bool ldouble, const std::string *clabel, bool label,
+           const std::int32_t *iuhead, std::int32_t nuhead, std::int32_t iplan,
+           std::int32_t &istat) {
+    ensureInit();
+    istat = 0;
+    const std::string_view path = trimRight(cpath);
+    const auto npath = static_cast<std::int32_t>(path.size());
+    msg(7,
+        "(T5,'----- Enter ZSPD  -----',/,T11,'NORD:',I6,',  NCURVE:',I4,',  IHORIZ:',I4,/,"
+        "T11,'LABEL: ',L1,',  IPLAN:',I3,',  NUHEAD:',I5,/,T11,'Pathname: ',A)",
+        {I(nord), I(ncurve), I(ihoriz), label, I(iplan), I(nuhead), A(path)});
+    if (!tableOpen(ifltab)) {
+        ZERROR(ifltab, 5, "ZSPD  ", 0, path, "");
+        istat = notOpenStatus(ifltab);
+        return;
+    }
+    if (nord < 1) {
+        msg(1,
+            "(/,' *** ERROR:  ZSPD;  The Number of Ordinates is Less',' than One ***',/,' "
+            "Number Supplied:',I6,/,' Pathname: ',A,/)",
+            {I(nord), A(path)});
+        istat = PD_FEW_ORDINATES;
+        return;
+    }
+    if (ncurve < 1) {
+        msg(1,
+            "(/,' *** ERROR:  ZSPD;  The Number of Curves is Less',' than One ***',/,' "
+            "Number Supplied:',I6,/,' Pathname: ',A,/)",
+            {I(ncurve), A(path)});
+        istat = PD_BAD_CURVES;
+        return;
+    }
+    if (ncurve > PD_MAX_CURVES) {
+        msg(1,
+            "(/,' *** ERROR:  ZSPD;  The Number of Curves is Greater',' than 50 ***',/,' "
+            "Number Supplied:',I6,'  (Up to 50 curves may',' be stored in one record)',/,' "
+            "Pathname: ',A)",
+            {I(ncurve), A(path)});
+        istat = PD_BAD_CURVES;
+        return;
+    }
+
+    const bool swap = T(ifltab, KSWAP) != 0;
+    std::vector<std::int32_t> header(static_cast<std::size_t>(pairedHeaderWords(ncurve)), 0);
+    header[0] = nord;
+    header[1] = ncurve;
+    header[2] = ihoriz == 2 ? 2 : 1;
+    packChars(header.data(), 13, fixedText(c1unit, 8), swap);
+    packChars(header.data(), 21, fixedText(c1type, 8), swap);
+    packChars(header.data(), 29, fixedText(c2unit, 8), swap);
+    packChars(header.data(), 37, fixedText(c2type, 8), swap);
+    for (std::int32_t i = 0; i < ncurve; ++i) {
+        const std::string text = label && clabel != nullptr ? fixedText(clabel[i], PD_LABEL_CHARS)
+                                                            : std::string(PD_LABEL_CHARS, ' ');
+        packChars(header.data(), 45 + 12 * i, text, swap);
+    }
+
+    const std::int64_t count = static_cast<std::int64_t>(ncurve + 1) * nord;
+    const std::int64_t words = ldouble ? 2 * count : count;
+    if (words > INT32_MAX) {
+        // The record's data length is one 32-bit word; nothing larger can be described.
+        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Number of Data:',I8,/,' Pathname: ',A)",
+            {I(words), A(path)});
+        istat = -11;
+        return;
+    }
+    std::vector<std::int32_t> data(static_cast<std::size_t>(words));
+    if (ldouble)
+        std::memcpy(data.data(), dvalues, static_cast<std::size_t>(count) * sizeof(double));
+    else
+        std::memcpy(data.data(), values, static_cast<std::size_t>(count) * sizeof(float));
+
+    // The writer reads a kept user header back into its array, so it gets a copy it may fill.
+    std::vector<std::int32_t> user(static_cast<std::size_t>(nuhead < 0 ? -nuhead : nuhead), 0);
+    if (nuhead > 0 && iuhead != nullptr)
+        std::copy(iuhead, iuhead + nuhead, user.begin());
+
+    bool found = false;
+    ZWRITX(ifltab, path, npath, header.data(), static_cast<std::int32_t>(header.size()), nullptr, 0,
+           user.data(), nuhead, data.data(), static_cast<std::int32_t>(words),
+           ldouble ? TYPE_PDD : TYPE_PD, iplan, istat, found);
+    msg(7, "(T5,'----- Exit ZSPD, Number of data values ','stored:',I7,',  Status:',I4,/)",
+        {I(istat == 0 ? count : 0), I(istat)});
+}
+
+void ZRPD(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std::int32_t &ncurve,
+          std::int32_t &ihoriz, std::string &c1unit, std::string &c1type, std::string &c2unit,
+          std::string &c2type, float *values, std::int32_t kvals, std::int32_t &nvals,
+          std::string *clabel, std::int32_t klabel, bool &label, std::int32_t *iuhead,
+          std::int32_t kuhead, std::int32_t &nuhead, std::int32_t &istat) {
+    ZRPDI(ifltab, cpath, nord, ncurve, ihoriz, c1unit, c1type, c2unit, c2type, values, nullptr,
+          false, kvals, nvals, clabel, klabel, label, iuhead, kuhead, nuhead, istat);
+}
+
+void ZRPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std::int32_t &ncurve,
+           std::int32_t &ihoriz, std::string &c1unit, std::string &c1type, std::string &c2unit,
+           std::string &c2type, float *values, double *dvalues, bool ldouble, std::int32_t kvals,
+           std::int32_t &nvals, std::string *clabel, std::int32_t klabel, bool &label,
+           std::int32_t *iuhead, std::int32_t kuhead, std::int32_t &nuhead, std::int32_t &istat) {
+    ensureInit();
+    nvals = 0;
+    nuhead = 0;
+    const std::string_view path = trimRight(cpath);
+    msg(7,
+        "(T5,'----- Enter ZRPD  -----',/,T11,'Pathname: ',A,/,T11,'KVALS:',I7,',  KLABEL:',"
+        "I5,',  KUHEAD:',I6)",
+        {A(path), I(kvals), I(klabel), I(kuhead)});
+    bool found = false;
+    auto exitMessage = [&]() {
+        msg(7,
+            "(T10,'----- Exit ZRPD, Number of data values retrieved:',I7,/,T20,'Found:',L2,',"
+            "  Labels:',L2,',  Status:',I4)",
+            {I(nvals), found, label, I(istat)});
+    };
+    if (!tableOpen(ifltab)) {
+        ZERROR(ifltab, 5, "ZRPD  ", 0, path, "");
+        istat = notOpenStatus(ifltab);
+        return;
+    }
+
+    std::int32_t storedWords = 0, itype = 0;
+    std::string typeName;
+    ZDTYPE(ifltab, path, storedWords, found, typeName, itype);
+    std::string unused;
+    ZINQIR(ifltab, "STATUS", unused, istat);
+    if (istat != 0) {
+        found = false;
+        exitMessage();
+        return;
+    }
+    if (!found) {
+        istat = PD_NOT_FOUND;
+        exitMessage();
+        return;
+    }
+    if (itype != TYPE_PD && itype != TYPE_PDD) {
+        msg(2,
+            "(' ----KST---ZRPD;  ERROR:  Record specified was',' not stored as Paired "
+            "Data',/,' Record: ',A,/,' Type:',I5)",
+            {A(path), I(itype)});
+        istat = PD_NOT_PAIRED;
+        exitMessage();
+        return;
+    }
+
+    // Read only what the caller can take: a damaged length in the file then costs nothing.
+    const bool storedDouble = itype == TYPE_PDD;
+    const std::int32_t capacity = std::max<std::int32_t>(kvals, 0);
+    const std::int64_t wanted = storedDouble ? 2 * static_cast<std::int64_t>(capacity) : capacity;
+    const auto kdata =
+        static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::max(storedWords, 0)));
+    std::vector<std::int32_t> data(static_cast<std::size_t>(kdata));
+    std::vector<std::int32_t> header(HEADER_CAPACITY, 0);
+    std::int32_t nihead = 0, nchead = 0, ndata = 0, nuStored = 0;
+    const std::int32_t kuser = iuhead != nullptr ? std::max<std::int32_t>(kuhead, 0) : 0;
+    ZREADX(ifltab, path, header.data(), HEADER_CAPACITY, nihead, nullptr, 0, nchead, iuhead, kuser,
+           nuStored, data.data(), kdata, ndata, 0, found);
+    if (T(ifltab, KSTAT) != 0) {
+        istat = T(ifltab, KSTAT);
+        exitMessage();
+        return;
+    }
+    if (!found) {
+        istat = PD_NOT_FOUND;
+        exitMessage();
+        return;
+    }
+
+    // Every value the caller has room for is returned, whatever precision the record has.
+    const std::int32_t read = std::min(kdata, ndata);
+    const std::int32_t available = storedDouble ? read / 2 : read;
+    nvals = std::min(available, capacity);
+    for (std::int32_t i = 0; i < nvals; ++i) {
+        double d = 0.0;
+        float f = 0.0f;
+        if (storedDouble)
+            std::memcpy(&d, &data[static_cast<std::size_t>(2 * i)], sizeof d);
+        else
+            std::memcpy(&f, &data[static_cast<std::size_t>(i)], sizeof f);
+        if (ldouble)
+            dvalues[i] = storedDouble ? d : static_cast<double>(f);
+        else
+            values[i] = storedDouble ? static_cast<float>(d) : f;
+    }
+    nuhead = std::min(nuStored, kuser);
+
+    const bool swap = T(ifltab, KSWAP) != 0;
+    nord = header[0];
+    ncurve = header[1];
+    ihoriz = header[2];
+    if (static_cast<std::int64_t>(kvals) < static_cast<std::int64_t>(nord) * (ncurve + 1))
+        istat = PD_INCOMPLETE;
+    c1unit = unpackChars(header.data(), 13, 8, swap);
+    c1type = unpackChars(header.data(), 21, 8, swap);
+    c2unit = unpackChars(header.data(), 29, 8, swap);
+    c2type = unpackChars(header.data(), 37, 8, swap);
+
+    const std::int32_t headerRead = std::min(nihead, HEADER_CAPACITY);
+    for (std::int32_t i = 1; i <= ncurve; ++i) {
+        if (headerRead < 12 + 3 * (i - 1) + 2)
+            break;
+        if (i > klabel || clabel == nullptr) {
+            if (i > 1)
+                msg(2,
+                    "(' -----KST---ZRPD;  CAUTION:  More Lables Stored than',' Buffer Size for "
+                    "Retrieving',/,' Number Stored:',I6,',  Space Available:',I6)",
+                    {I(ncurve), I(klabel)});
+            break;
+        }
+        std::string text = unpackChars(header.data(), 45 + 12 * (i - 1), PD_LABEL_CHARS, swap);
+        if (!trimRight(std::string_view(text).substr(0, 8)).empty())
+            label = true;
+        clabel[i - 1] = std::move(text);
+    }
+    exitMessage();
+}
+
+} // namespace qor::kst

@@ -1,0 +1,510 @@
+// Allocation of new and rewritten records: bin entries, information blocks, tags.
+#include "QorLib42/KST/KstRecordInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace qor::kst {
+
+namespace detail {
+
+std::string foldPath(std::string_view path) {
+    std::string out(path);
+    for (char &c : out) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 'a' && u <= 'z')
+            c = static_cast<char>(u - 32);
+        else if (u < 32)
+            c = '?';
+    }
+    return out;
+}
+
+bool isLongPath(std::string_view path) {
+    if (path.size() > 80)
+        return true;
+    if (path.empty() || path[0] != '/')
+        return false;
+    std::int32_t ib[6], ie[6], il[6], status = 0;
+    ZUPATH(path, ib, ie, il, status);
+    for (int i = 0; i < 6; ++i)
+        if (il[i] > 32)
+            return true;
+    return false;
+}
+
+std::int32_t lastNonBlank(std::string_view text) {
+    return static_cast<std::int32_t>(trimRight(text).size());
+}
+
+bool readInfoBlock(std::int32_t *t, std::int32_t address, std::string_view foldedPath,
+                   std::string *pathRead) {
+    State &s = S();
+    const auto npath = static_cast<std::int32_t>(foldedPath.size());
+    const int n = wordsFor(npath);
+    s.info.assign(static_cast<std::size_t>(INFO_FIXED + n), 0);
+    s.infoValid = false;
+    if (address < 1 || !ZGTREC(t, s.info.data(), INFO_FIXED + n, address, 0))
+        return false;
+    const bool sw = T(t, KSWAP) != 0;
+    const std::int32_t len = s.info[2];
+    std::string read;
+    if (len > 0)
+        read = unpackChars(&s.info[3], 1, std::min(len, npath), sw);
+    if (pathRead)
+        *pathRead = read;
+    if (s.info[0] != INFO_MARK || len != npath || read != foldedPath)
+        return false;
+    s.infoValid = true;
+    return true;
+}
+
+std::int32_t &infoWord(int k) {
+    State &s = S();
+    const int n = wordsFor(s.info.size() > 2 ? s.info[2] : 0);
+    return s.info[static_cast<std::size_t>(infoIndex(n, k))];
+}
+
+void clearPendingWriteValues() {
+    State &s = S();
+    s.recType = 0;
+    s.flagWord = 0;
+    s.quality = 0;
+    s.logicalLength = -1;
+    s.recTag.clear();
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// Tag slot k (1..8) of the file's tag scheme: its code in file word 21 + k, its offset in
+// file word 29 + k.
+std::int32_t tagCode(std::int32_t *t, int k) {
+    return P(t, FTAGSC + k - 1);
+}
+std::int32_t tagOffset(std::int32_t *t, int k) {
+    return P(t, FTAGSC + 8 + k - 1);
+}
+
+// Raises the file's longest-part bytes (file words 53 and 54) to the parts of a pathname.
+void raisePartLengths(std::int32_t *t, std::string_view path, bool &isLong) {
+    std::int32_t ib[6], ie[6], il[6], status = 0;
+    ZUPATH(path, ib, ie, il, status);
+    if (status != 0)
+        return;
+    const bool sw = T(t, KSWAP) != 0;
+    for (int i = 0; i < 6; ++i) {
+        if (il[i] > 32)
+            isLong = true;
+        auto *bytes = reinterpret_cast<unsigned char *>(&P(t, FPARTL));
+        const int word = i / 4, k = i % 4;
+        unsigned char &b = bytes[word * 4 + (sw ? 3 - k : k)];
+        // One byte holds a part length; longer parts are recorded as 255.
+        const int len = std::min(il[i], 255);
+        if (len > b)
+            b = static_cast<unsigned char>(len);
+    }
+}
+
+std::string fixedText(std::string_view text, std::size_t width) {
+    std::string out(text.substr(0, std::min(text.size(), width)));
+    out.resize(width, ' ');
+    return out;
+}
+
+// The tag stored with a new record: the pending one, or one built from the tag scheme.
+std::string newRecordTag(std::int32_t *t, std::string_view path) {
+    State &s = S();
+    std::string tag = fixedText(s.recTag, 12);
+    if (static_cast<unsigned char>(tag[0]) < 32)
+        tag.assign(12, ' ');
+    if (trimRight(tag).empty()) {
+        std::string generated;
+        ZGETAG(t, path, static_cast<std::int32_t>(path.size()), generated);
+        tag = fixedText(generated, 12);
+    }
+    tag.resize(8);
+    for (char &c : tag)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    return tag;
+}
+
+// Fills the fields of an information block that a write stamps.
+void stampInfo(std::int32_t *t, std::vector<std::int32_t> &info, int n) {
+    State &s = S();
+    const bool sw = T(t, KSWAP) != 0;
+    auto w = [&](int k) -> std::int32_t & {
+        return info[static_cast<std::size_t>(infoIndex(n, k))];
+    };
+    packChars(&w(INFO_PROGRAM), 1, fixedText(s.program, 8), sw);
+    packChars(&w(INFO_DATE), 1, fixedText(s.curDate, 8), sw);
+    packChars(&w(INFO_TIME), 1, fixedText(s.curTime, 8), sw);
+    w(INFO_TYPE) = s.recType;
+    w(INFO_COMP) = s.flagWord;
+    w(INFO_QUAL) = s.quality;
+    w(INFO_PREC) = s.precision;
+}
+
+// Lays the four areas out from the first address; returns the address after them.
+std::int32_t layOut(std::vector<std::int32_t> &info, int n, std::int32_t first, std::int32_t nihead,
+                    std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata) {
+    auto w = [&](int k) -> std::int32_t & {
+        return info[static_cast<std::size_t>(infoIndex(n, k))];
+    };
+    std::int32_t a = first;
+    w(INFO_IHEAD_ADDR) = a;
+    w(INFO_NIHEAD) = nihead;
+    a += nihead;
+    w(INFO_CHEAD_ADDR) = a;
+    w(INFO_NCHEAD) = nchead;
+    a += nchead;
+    w(INFO_UHEAD_ADDR) = a;
+    w(INFO_NUHEAD) = nuhead;
+    a += nuhead;
+    w(INFO_DATA_ADDR) = a;
+    w(INFO_NDATA) = ndata;
+    a += ndata;
+    return a;
+}
+
+void writePermanent(std::int32_t *t) {
+    ZPTREC(t, &P(t, 1), NPERM, 1, 0);
+}
+
+} // namespace
+
+void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
+            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata) {
+    State &s = S();
+    msg(12, "(T3,'-----KST---Debug:  Enter ZNWRIT')");
+    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
+    const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
+    const bool sw = T(t, KSWAP) != 0;
+    const int n = wordsFor(npath);
+    T(t, KFSIZE) = P(t, FNXFRE);
+    T(t, KPNLEN) = -1;
+    bool isLong = npath > 80;
+
+    if (s.examined == 0) {
+        P(t, FHCUSE) += 1;
+        if (P(t, FTTYPE) == 2)
+            P(t, FBINUS) += 1;
+    }
+    if (s.examined > P(t, FMXCH)) {
+        P(t, FMXCH) = s.examined;
+        P(t, FMXHC) = s.hashCode;
+    }
+    if (!path.empty() && path[0] == '/')
+        raisePartLengths(t, path, isLong);
+    if (s.updateClock)
+        readClock();
+
+    // Place the entry: at the chain's free position when it fits, else in a new bin.
+    if (s.inTable) {
+        if (s.entryPos < 1 || s.entryPos > 125) {
+            ZERROR(t, 11, "ZNWRIT", s.entryPos, path, "");
+            return;
+        }
+        if (WPR < s.entryPos + 11 + n + 2) {
+            s.bin[static_cast<std::size_t>(s.entryPos - 1)] = -1;
+            msg(14, "(T5,'-ZNWRIT:  Add another path bin')");
+            ZNWBIN(t);
+        }
+    } else {
+        msg(14, "(T5,'-ZNWRIT:  Write new path bin')");
+        ZNWBIN(t);
+        if (T(t, KSTAT) != 0)
+            return;
+        msg(14, "(T5,'-ZNWRIT:  Save bin add in index')");
+        std::int32_t address = s.binAddress;
+        ZPTREC(t, &address, 1, NPERM + s.hashCode, 0);
+    }
+    if (T(t, KSTAT) != 0)
+        return;
+
+    const std::string tag = newRecordTag(t, path);
+    const std::int32_t logical = s.logicalLength >= 0 ? s.logicalLength : ndata;
+    const std::int32_t status = isLong ? 11 : 1;
+    const auto e = static_cast<std::size_t>(s.entryPos - 1);
+    auto &bin = s.bin;
+    bin[e] = status;
+    bin[e + 1] = npath;
+    std::fill(&bin[e + 2], &bin[e + 2] + n, 0);
+    packChars(&bin[e + 2], 1, path, sw);
+    bin[e + n + 2] = P(t, FNXFRE);
+    bin[e + n + 3] = nuhead;
+    bin[e + n + 4] = ndata;
+    bin[e + n + 5] = logical;
+    bin[e + n + 6] = s.recType;
+    packChars(&bin[e + n + 7], 1, tag, sw);
+    bin[e + n + 9] = s.hashCode;
+    bin[e + n + 10] = 0;
+    P(t, FNRECS) += 1;
+    msg(14, "(T5,'-ZNWRIT:  Store path bin')");
+    if (!ZPTREC(t, bin.data(), WPR, s.binAddress, 1))
+        return;
+
+    const std::int32_t infoAddress = P(t, FNXFRE);
+    std::vector<std::int32_t> info(static_cast<std::size_t>(INFO_FIXED + n), 0);
+    info[0] = INFO_MARK;
+    info[1] = status;
+    info[2] = npath;
+    packChars(&info[3], 1, path, sw);
+    P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, nihead, nchead, nuhead, ndata);
+    info[static_cast<std::size_t>(infoIndex(n, INFO_LOGICAL))] = logical;
+    info[static_cast<std::size_t>(infoIndex(n, INFO_VERSION))] =
+        std::clamp<std::int32_t>(s.recVersion, 1, 999);
+    packChars(&info[static_cast<std::size_t>(infoIndex(n, INFO_TAG))], 1, tag, sw);
+    stampInfo(t, info, n);
+    s.info = info;
+    s.infoValid = true;
+    msg(14, "(T5,'-ZNWRIT:  Store info block')");
+    if (!ZPTREC(t, s.info.data(), INFO_FIXED + n, infoAddress, 1))
+        return;
+    msg(14, "(T5,'-ZNWRIT:  Update root')");
+    writePermanent(t);
+    clearPendingWriteValues();
+    msg(12, "(T3,'-----KST---Debug:  Exit ZNWRIT')");
+}
+
+void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
+            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata) {
+    State &s = S();
+    msg(12, "(T3,'-----KST---Debug:  Enter ZOWRIT')");
+    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
+    const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
+    const int n = wordsFor(npath);
+    T(t, KFSIZE) = P(t, FNXFRE);
+    if (s.updateClock)
+        readClock();
+    if (!ZGTREC(t, s.bin.data(), WPR, s.binAddress, 1))
+        return;
+
+    const std::int32_t oldAddress = T(t, KINFAD);
+    std::string pathRead;
+    if (!readInfoBlock(t, oldAddress, path, &pathRead)) {
+        if (T(t, KSTAT) != 0)
+            return;
+        msg(0,
+            "(/,' KST Debug Information:',/,'  JPNBIN:',I5,'  Hash:',I6,'  Bin Address:',I9,/,"
+            "' INFO Block:')",
+            {I(s.entryPos), I(s.hashCode), I(s.binAddress)});
+        ZDEBUG(s.munit, s.info.data(), oldAddress, static_cast<std::int32_t>(s.info.size()));
+        msg(0, "(/,' Pathname Bin:')");
+        ZDEBUG(s.munit, s.bin.data(), s.binAddress, std::min(WPR, n + 10));
+        ZERROR(t, 11, "ZOWRIT", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
+        s.infoValid = false;
+        return;
+    }
+    std::vector<std::int32_t> info = s.info;
+    auto w = [&](int k) -> std::int32_t & {
+        return info[static_cast<std::size_t>(infoIndex(n, k))];
+    };
+    const std::int32_t oldNdata = w(INFO_NDATA), oldNuhead = w(INFO_NUHEAD);
+    const std::int32_t oldSpare = std::max(0, w(INFO_SPARE));
+    const std::int64_t oldSpace = static_cast<std::int64_t>(oldNdata) + w(INFO_NIHEAD) +
+                                  w(INFO_NCHEAD) + oldNuhead + oldSpare;
+    const std::int64_t needed = static_cast<std::int64_t>(nihead) + nchead + nuhead + ndata;
+    const std::int32_t logical = s.logicalLength >= 0 ? s.logicalLength : ndata;
+    const std::int32_t oldDead = P(t, FDEAD);
+    const bool moved = needed > oldSpace;
+    std::int32_t infoAddress = oldAddress;
+
+    // Space that was already spare is counted dead once; a rewrite frees or reuses it.
+    if (moved) {
+        info[1] = -1;
+        if (!ZPTREC(t, &info[1], 1, oldAddress + 1, 0))
+            return;
+        info[1] = isLongPath(path) ? 11 : 1;
+        P(t, FDEAD) = static_cast<std::int32_t>(
+            std::max<std::int64_t>(0, P(t, FDEAD) + n + oldSpace - oldSpare + INFO_FIXED));
+        infoAddress = P(t, FNXFRE);
+        P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, nihead, nchead, nuhead, ndata);
+        w(INFO_SPARE) = 0;
+        w(INFO_LOGICAL) = logical;
+    } else {
+        layOut(info, n, w(INFO_IHEAD_ADDR), nihead, nchead, nuhead, ndata);
+        w(INFO_SPARE) = static_cast<std::int32_t>(oldSpace - needed);
+        P(t, FDEAD) = static_cast<std::int32_t>(
+            std::max<std::int64_t>(0, P(t, FDEAD) + (oldSpace - needed) - oldSpare));
+        // The count of values follows the data when the caller says so or the data changed
+        // size, so that the block and the bin entry agree.
+        if (s.logicalLength >= 0 || ndata != oldNdata)
+            w(INFO_LOGICAL) = logical;
+    }
+
+    if (moved || ndata != oldNdata || nuhead != oldNuhead) {
+        const auto e = static_cast<std::size_t>(s.entryPos - 1);
+        if (moved)
+            s.bin[e + n + 2] = infoAddress;
+        s.bin[e + n + 3] = nuhead;
+        s.bin[e + n + 4] = ndata;
+        s.bin[e + n + 5] = logical;
+        s.bin[e + n + 6] = s.recType;
+        if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 1))
+            return;
+        T(t, KPNLEN) = 0;
+    }
+
+    w(INFO_VERSION) = std::clamp<std::int32_t>(w(INFO_VERSION) + 1, 1, 999);
+    stampInfo(t, info, n);
+    s.info = info;
+    s.infoValid = true;
+    T(t, KINFAD) = infoAddress;
+    msg(14, "(T5,'-ZOWRIT:  Store info block')");
+    if (!ZPTREC(t, s.info.data(), INFO_FIXED + n, infoAddress, 1))
+        return;
+    if (moved || P(t, FDEAD) != oldDead) {
+        msg(14, "(T5,'-ZOWRIT:  Update root')");
+        writePermanent(t);
+    }
+    clearPendingWriteValues();
+    msg(12, "(T3,'-----KST---Debug:  Exit ZOWRIT')");
+}
+
+void ZGETAG(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::string &ctag) {
+    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
+    const std::string_view path = cpath.substr(0, static_cast<std::size_t>(npath));
+    ctag.clear();
+    if (tagCode(t, 1) < 1) {
+        P(t, FNTAGS) += 1;
+        ctag = "T" + std::to_string(P(t, FNTAGS));
+        return;
+    }
+    std::int32_t ib[6], ie[6], il[6], status = 0;
+    ZUPATH(path, ib, ie, il, status);
+    for (int k = 1; k <= 8; ++k) {
+        const std::int32_t code = tagCode(t, k);
+        const std::int32_t offset = tagOffset(t, k);
+        if (code >= 7) {
+            if (code <= 255)
+                ctag += static_cast<char>(code);
+        } else if (code >= 1 && status == 0) {
+            const int i = code - 1;
+            if (offset >= 1 && offset <= il[i])
+                ctag += path[static_cast<std::size_t>(ib[i] + offset - 2)];
+        } else if (code <= -1 && code >= -6 && status == 0) {
+            const int i = -code - 1;
+            if (il[i] <= 0)
+                continue;
+            const std::string_view part =
+                path.substr(static_cast<std::size_t>(ib[i] - 1), static_cast<std::size_t>(il[i]));
+            const auto mark = part.find_first_of(" -@&_+.:;");
+            if (mark == std::string_view::npos)
+                continue;
+            const std::int64_t at = static_cast<std::int64_t>(mark) + offset;
+            if (at >= 0 && at < static_cast<std::int64_t>(part.size()))
+                ctag += part[static_cast<std::size_t>(at)];
+        }
+    }
+    std::erase(ctag, ' ');
+}
+
+void ZGETCI(std::int32_t *t, const std::array<std::string_view, 6> &parts, std::int32_t &icomp,
+            float &base, bool &lbase, bool &lhigh, std::int32_t &iprec) {
+    msg(10, "(T5,'----KST--- Entering ZGETCI')");
+    const bool wantPosition = iprec == -99;
+    icomp = 0;
+    std::int32_t position = 0;
+    const std::int32_t length = P(t, FCOMPL);
+    const std::int32_t address = P(t, FCOMPA);
+    if (length > 0 && address > 0) {
+        // The first 75 words stay cached in the table; the rest is read when needed.
+        constexpr int kCache = 75;
+        std::vector<std::int32_t> area(static_cast<std::size_t>(length), 0);
+        std::int32_t *cache = &T(t, KCOMPS);
+        const int cached = std::min(length, kCache);
+        bool ok = true;
+        if (std::all_of(cache, cache + kCache, [](std::int32_t v) { return v == 0; }))
+            ok = ZGTREC(t, cache, cached, address, 0);
+        std::copy(cache, cache + cached, area.begin());
+        if (ok && length > kCache)
+            ok = ZGTREC(t, area.data() + kCache, length - kCache, address + kCache, 0);
+        const bool sw = T(t, KSWAP) != 0;
+        std::int32_t p = 1;
+        while (ok && p >= 1 && p + 2 <= length) {
+            const std::int32_t next = area[static_cast<std::size_t>(p - 1)];
+            if (next == 0)
+                break;
+            // Bytes of the entry, counted from 1 at word p + 2; none may lie past the area.
+            const std::int64_t byteRoom = static_cast<std::int64_t>(length - p - 1) * 4;
+            auto byte = [&](std::int64_t b) -> int {
+                if (b < 1 || b > byteRoom)
+                    return -1;
+                return static_cast<unsigned char>(unpackChars(
+                    &area[static_cast<std::size_t>(p + 1)], static_cast<int>(b), 1, sw)[0]);
+            };
+            const int method = byte(1);
+            bool matches = method > 0;
+            if (matches) {
+                const int npat = byte(5);
+                std::int64_t b = 6;
+                for (int k = 0; k < npat && matches; ++k) {
+                    const int part = byte(b), plen = byte(b + 1);
+                    if (part < 1 || part > 6 || plen < 0 || (plen > 0 && byte(b + 1 + plen) < 0)) {
+                        matches = false;
+                        break;
+                    }
+                    std::string pattern;
+                    for (int c = 0; c < plen; ++c)
+                        pattern += static_cast<char>(byte(b + 2 + c));
+                    b += 2 + plen;
+                    const std::string_view value =
+                        trimRight(parts[static_cast<std::size_t>(part - 1)]);
+                    bool ok1;
+                    if (!wantPosition && !pattern.empty() && pattern[0] == '@') {
+                        ok1 = pattern.size() == 1 ||
+                              value.find(std::string_view(pattern).substr(1)) !=
+                                  std::string_view::npos;
+                    } else if (!wantPosition && pattern.size() > 1 && pattern.back() == '@') {
+                        ok1 = value.starts_with(
+                            std::string_view(pattern).substr(0, pattern.size() - 1));
+                    } else {
+                        ok1 = value == pattern;
+                    }
+                    matches = ok1;
+                }
+            }
+            if (matches) {
+                icomp = method;
+                position = p;
+                if (method == 2 || method == 3) {
+                    iprec = byte(4) - 50;
+                    if (byte(2) == 1) {
+                        std::int32_t bits = area[static_cast<std::size_t>(p)];
+                        std::memcpy(&base, &bits, 4);
+                        lbase = true;
+                    }
+                    lhigh = byte(3) == 2;
+                }
+                break;
+            }
+            // A chain must move forward; anything else would loop.
+            if (next <= p)
+                break;
+            p = next;
+        }
+    }
+    if (wantPosition)
+        iprec = position;
+    msg(10, "(T5,'----KST--- Exiting ZGETCI;  JCOMP:',I4,',   Position:',I4)",
+        {I(icomp), I(position)});
+}
+
+void logRecordWritten(std::int32_t *t, std::string_view cpath) {
+    State &s = S();
+    if (s.col80) {
+        msg(3, "(' --ZWRITE: ',A)", {A(cpath)});
+    } else {
+        const std::int32_t version = s.infoValid ? infoWord(INFO_VERSION) : 0;
+        msg(3, "(' -----KST---ZWRITE Unit',I4,'; Vers.',I5,':',2X,A) ",
+            {I(T(t, KUNIT)), I(version), A(cpath)});
+    }
+}
+
+} // namespace qor::kst

@@ -1,0 +1,103 @@
+// Record writer and reader, deletion, data types and pathname parts of the KST store.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor::kst {
+
+// Information block: 28 fixed words plus the pathname's words (n). Word n + k of the block of a
+// record whose pathname takes n words is block[infoIndex(n, k)].
+inline constexpr int INFO_FIXED = 28;
+enum InfoWord : int {
+    INFO_CHK = 4,       // 0 in a sound record; set only by other writers of such files
+    INFO_DATA_ADDR = 6, // address of the data
+    INFO_NDATA = 7,     // data length in words
+    INFO_LOGICAL = 8,   // logical data length
+    INFO_VERSION = 9,   // record version, 1..999
+    INFO_PROGRAM = 10,  // writing program, 6 characters in 2 words
+    INFO_DATE = 12,     // last write date, 7 characters
+    INFO_TIME = 14,     // last write time, 8 characters
+    INFO_TAG = 16,      // tag, 8 characters
+    INFO_TYPE = 18,     // data-type code
+    INFO_COMP = 19,     // compression scheme (the pending record flag word)
+    INFO_QUAL = 20,     // quality flag
+    INFO_IHEAD_ADDR = 21,
+    INFO_NIHEAD = 22,
+    INFO_CHEAD_ADDR = 23,
+    INFO_NCHEAD = 24,
+    INFO_UHEAD_ADDR = 25,
+    INFO_NUHEAD = 26,
+    INFO_PREC = 27,
+    INFO_SPARE = 28
+};
+inline constexpr int infoIndex(int pathWords, int k) {
+    return pathWords + k - 1;
+}
+
+// Allocation of a record after a look-up (ZCHECK) of the same pathname: ZNWRIT for one that
+// was not found, ZOWRIT for one that was. Both leave the current information block (library
+// state) holding the addresses at which the caller writes the four areas.
+void ZNWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
+            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata);
+void ZOWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
+            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata);
+
+// Reading. Each area reads at most its capacity; the lengths return the stored lengths.
+void ZREADX(std::int32_t *ifltab, std::string_view cpath, std::int32_t *iihead, std::int32_t kihead,
+            std::int32_t &nihead, std::int32_t *ichead, std::int32_t kchead, std::int32_t &nchead,
+            std::int32_t *iuhead, std::int32_t kuhead, std::int32_t &nuhead, std::int32_t *idata,
+            std::int32_t kdata, std::int32_t &ndata, std::int32_t iplan, bool &lfound);
+// Reads the next piece of the user header and data; lend is true once both are exhausted.
+void ZRDBUF(std::int32_t *ifltab, std::string_view cpath, std::int32_t *iuhead, std::int32_t kuhead,
+            std::int32_t &nuhead, std::int32_t *idata, std::int32_t kdata, std::int32_t &ndata,
+            bool &lend, std::int32_t iplan, bool &lfound);
+// Reads the information block into the current block; istat 0 found, -1 not found, 3 marked.
+void ZRDINF(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nhead, std::int32_t &ndata,
+            std::int32_t &istat);
+
+// Tag of a new record from the file's tag scheme (at most 8 characters).
+void ZGETAG(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, std::string &ctag);
+
+// The compression setting that applies to a pathname's six parts. Called with iprec -99 it
+// returns the matching entry's position in iprec.
+void ZGETCI(std::int32_t *ifltab, const std::array<std::string_view, 6> &parts, std::int32_t &icomp,
+            float &base, bool &lbase, bool &lhigh, std::int32_t &iprec);
+
+// Writes one complete record (plan 0 any, 1 new only, 2 existing only). A negative nuhead keeps
+// the record's user header: up to -nuhead words are read back into iuhead and rewritten.
+// istat 0, -1 (absent, plan 2), -2 (exists, plan 1 or protected), -10 bad pathname, -11 bad
+// data length, -12 read only, or the file's error status.
+void ZWRITX(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
+            const std::int32_t *iihead, std::int32_t nihead, const std::int32_t *ichead,
+            std::int32_t nchead, std::int32_t *iuhead, std::int32_t nuhead,
+            const std::int32_t *idata, std::int32_t ndata, std::int32_t itype, std::int32_t iplan,
+            std::int32_t &istat, bool &lfound);
+
+// Logs a written record at message level 3 and above.
+void logRecordWritten(std::int32_t *ifltab, std::string_view cpath);
+
+// Deletion and data types.
+void ZDELET(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, bool &lfound);
+void ZDTYPE(std::int32_t *ifltab, std::string_view cpath, std::int32_t &ndata, bool &lexist,
+            std::string &ctype, std::int32_t &itype);
+
+// Pathname parts. Positions are 1-based into cpath; istat 0, or -1 without six parts.
+void ZUPATH(std::string_view cpath, std::int32_t *ibpart, std::int32_t *iepart,
+            std::int32_t *ilpart, std::int32_t &istat);
+void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb, std::string &cc,
+           std::int32_t &nc, std::string &cd, std::int32_t &nd, std::string &ce, std::int32_t &ne,
+           std::string &cf, std::int32_t &nf, std::string_view cpath, std::int32_t npath,
+           std::int32_t &istat);
+// Builds /A/B/C/D/E/F/; maxLength stands for the declared length of the caller's text.
+void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::string_view cd,
+           std::string_view ce, std::string_view cf, std::string &cpath, std::int32_t &npath,
+           std::int32_t maxLength = 392);
+// Parts named in a text such as "A=BASIN, C=FLOW"; lengths -1 for parts not named, -2 on
+// entry protects a part, and the first length is -10 when no part was named.
+void ZGPNP(std::string_view cline, std::string &ca, std::string &cb, std::string &cc,
+           std::string &cd, std::string &ce, std::string &cf, std::int32_t *nparts);
+
+} // namespace qor::kst

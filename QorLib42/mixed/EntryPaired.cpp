@@ -1,0 +1,80 @@
+// Entry points of paired data: caller texts and label arrays in, blank-padded texts out.
+#include "QorLib42/mixed/EntryPaired.h"
+
+#include "QorLib42/KST/KstPaired.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A caller's text of declared length; a negative length counts as 0.
+std::string_view in(const char *text, std::int32_t length) {
+    if (text == nullptr || length <= 0)
+        return {};
+    return {text, static_cast<std::size_t>(length)};
+}
+
+// Writes a result into the caller's text: cut at its length, blank-padded to it.
+void copyOut(const std::string &value, char *text, std::int32_t length) {
+    if (text == nullptr || length <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(length);
+    const std::size_t m = std::min(n, value.size());
+    std::memcpy(text, value.data(), m);
+    std::memset(text + m, ' ', n - m);
+}
+
+} // namespace
+
+extern "C" {
+
+void zspd_(std::int32_t *ifltab, const char *cpath, std::int32_t *nord, std::int32_t *ncurve,
+           std::int32_t *ihoriz, const char *c1unit, const char *c1type, const char *c2unit,
+           const char *c2type, float *values, const char *clabel, std::int32_t *label,
+           std::int32_t *iuhead, std::int32_t *nuhead, std::int32_t *iplan, std::int32_t *istat,
+           std::int32_t lpath, std::int32_t l1unit, std::int32_t l1type, std::int32_t l2unit,
+           std::int32_t l2type, std::int32_t llabel) {
+    // Labels are read only for a count of curves the store accepts; it refuses the others.
+    const bool useLabels = *label != 0 && *ncurve >= 1 && *ncurve <= qor::kst::PD_MAX_CURVES;
+    std::vector<std::string> labels;
+    if (useLabels) {
+        const std::size_t width = static_cast<std::size_t>(std::max(llabel, 0));
+        for (std::int32_t i = 0; i < *ncurve; ++i)
+            labels.emplace_back(in(clabel ? clabel + i * width : nullptr, llabel));
+    }
+    qor::kst::ZSPD(ifltab, in(cpath, lpath), *nord, *ncurve, *ihoriz, in(c1unit, l1unit),
+                   in(c1type, l1type), in(c2unit, l2unit), in(c2type, l2type), values,
+                   useLabels ? labels.data() : nullptr, useLabels, iuhead, *nuhead, *iplan, *istat);
+}
+
+void zrpd_(std::int32_t *ifltab, const char *cpath, std::int32_t *nord, std::int32_t *ncurve,
+           std::int32_t *ihoriz, char *c1unit, char *c1type, char *c2unit, char *c2type,
+           float *values, std::int32_t *kvals, std::int32_t *nvals, char *clabel,
+           std::int32_t *klabel, std::int32_t *label, std::int32_t *iuhead, std::int32_t *kuhead,
+           std::int32_t *nuhead, std::int32_t *istat, std::int32_t lpath, std::int32_t l1unit,
+           std::int32_t l1type, std::int32_t l2unit, std::int32_t l2type, std::int32_t llabel) {
+    *label = 0;
+    std::string u1(in(c1unit, l1unit)), t1(in(c1type, l1type)), u2(in(c2unit, l2unit)),
+        t2(in(c2type, l2type));
+    const std::int32_t capacity = clabel != nullptr ? std::max(*klabel, 0) : 0;
+    std::vector<std::string> labels(static_cast<std::size_t>(capacity));
+    bool anyLabel = false;
+    qor::kst::ZRPD(ifltab, in(cpath, lpath), *nord, *ncurve, *ihoriz, u1, t1, u2, t2, values,
+                   *kvals, *nvals, labels.data(), capacity, anyLabel, iuhead, *kuhead, *nuhead,
+                   *istat);
+    copyOut(u1, c1unit, l1unit);
+    copyOut(t1, c1type, l1type);
+    copyOut(u2, c2unit, l2unit);
+    copyOut(t2, c2type, l2type);
+    const std::size_t width = static_cast<std::size_t>(std::max(llabel, 0));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].empty())
+            copyOut(labels[i], clabel + i * width, llabel);
+    *label = anyLabel ? 1 : 0;
+}
+
+} // extern "C"

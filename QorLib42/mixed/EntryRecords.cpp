@@ -1,0 +1,95 @@
+// Entry points of the record reader, deletion, data types and pathname parts.
+#include "QorLib42/mixed/EntryRecords.h"
+
+#include "QorLib42/KST/KstRecords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// A caller's text of declared length; a negative length counts as 0.
+std::string_view in(const char *text, std::int32_t length) {
+    if (text == nullptr || length <= 0)
+        return {};
+    return {text, static_cast<std::size_t>(length)};
+}
+
+// Writes a result into the caller's text: cut at its length, blank-padded to it.
+void copyOut(const std::string &value, char *text, std::int32_t length) {
+    if (text == nullptr || length <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(length);
+    const std::size_t m = std::min(n, value.size());
+    std::memcpy(text, value.data(), m);
+    std::memset(text + m, ' ', n - m);
+}
+
+} // namespace
+
+extern "C" {
+
+void zreadx_(std::int32_t *ifltab, const char *cpath, std::int32_t *iihead, std::int32_t *kihead,
+             std::int32_t *nihead, std::int32_t *ichead, std::int32_t *kchead, std::int32_t *nchead,
+             std::int32_t *iuhead, std::int32_t *kuhead, std::int32_t *nuhead, std::int32_t *idata,
+             std::int32_t *kdata, std::int32_t *ndata, std::int32_t *iplan, std::int32_t *lfound,
+             std::int32_t lpath) {
+    bool found = false;
+    qor::kst::ZREADX(ifltab, in(cpath, lpath), iihead, *kihead, *nihead, ichead, *kchead, *nchead,
+                     iuhead, *kuhead, *nuhead, idata, *kdata, *ndata, *iplan, found);
+    *lfound = found ? 1 : 0;
+}
+
+void zdelet_(std::int32_t *ifltab, const char *cpath, std::int32_t *npath, std::int32_t *lfound,
+             std::int32_t lpath) {
+    *lfound = 0;
+    bool found = false;
+    qor::kst::ZDELET(ifltab, in(cpath, lpath), *npath, found);
+    *lfound = found ? 1 : 0;
+}
+
+void zdtype_(std::int32_t *ifltab, const char *cpath, std::int32_t *ndata, std::int32_t *lexist,
+             char *ctype, std::int32_t *itype, std::int32_t lpath, std::int32_t ltype) {
+    *lexist = 0;
+    bool exists = false;
+    std::string type;
+    qor::kst::ZDTYPE(ifltab, in(cpath, lpath), *ndata, exists, type, *itype);
+    copyOut(type, ctype, ltype);
+    *lexist = exists ? 1 : 0;
+}
+
+void zupath_(const char *cpath, std::int32_t *ibpart, std::int32_t *iepart, std::int32_t *ilpart,
+             std::int32_t *istat, std::int32_t lpath) {
+    qor::kst::ZUPATH(in(cpath, lpath), ibpart, iepart, ilpart, *istat);
+}
+
+void zgpnp_(const char *cline, char *ca, char *cb, char *cc, char *cd, char *ce, char *cf,
+            std::int32_t *nparts, std::int32_t lline, std::int32_t la, std::int32_t lb,
+            std::int32_t lc, std::int32_t ld, std::int32_t le, std::int32_t lf) {
+    char *texts[6] = {ca, cb, cc, cd, ce, cf};
+    const std::int32_t lengths[6] = {la, lb, lc, ld, le, lf};
+    std::string parts[6];
+    qor::kst::ZGPNP(in(cline, lline), parts[0], parts[1], parts[2], parts[3], parts[4], parts[5],
+                    nparts);
+    // Only the parts the text named are written; the others keep the caller's text.
+    for (int i = 0; i < 6; ++i) {
+        if (nparts[i] < 0)
+            continue;
+        copyOut(parts[i], texts[i], lengths[i]);
+        nparts[i] = std::min(nparts[i], std::max<std::int32_t>(lengths[i], 0));
+    }
+}
+
+void zpath_(const char *ca, const char *cb, const char *cc, const char *cd, const char *ce,
+            const char *cf, char *cpath, std::int32_t *npath, std::int32_t la, std::int32_t lb,
+            std::int32_t lc, std::int32_t ld, std::int32_t le, std::int32_t lf,
+            std::int32_t lpath) {
+    std::string path;
+    qor::kst::ZPATH(in(ca, la), in(cb, lb), in(cc, lc), in(cd, ld), in(ce, le), in(cf, lf), path,
+                    *npath, std::max<std::int32_t>(lpath, 0));
+    copyOut(path, cpath, lpath);
+}
+
+} // extern "C"

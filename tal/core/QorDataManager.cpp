@@ -1,0 +1,761 @@
+// QorDataManager: pathnames, shared open KST files and the shared cache of data blocks.
+#include "tal/core/QorDataManager.h"
+
+#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/mixed/EntryRecords.h"
+#include "tal/core/EndLine.h"
+#include "tal/core/Messages.h"
+#include "tal/core/PathUtilities.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool equalNoCase(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && upper(a) == upper(b);
+}
+
+std::string trimBlanks(const std::string &text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// A text the library filled, cut at its last non-blank character.
+std::string libraryText(const std::string &buffer, std::int32_t length) {
+    if (length <= 0)
+        return std::string();
+    return buffer.substr(0, std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                  buffer.size()));
+}
+
+// An undefined time equals only another undefined time.
+bool sameTime(const DateTime &a, const DateTime &b) {
+    if (a.isDefined() != b.isDefined())
+        return false;
+    return !a.isDefined() || a == b;
+}
+
+bool atOrAfter(const DateTime &a, const DateTime &b) {
+    if (a.isDefined() != b.isDefined())
+        return false;
+    return !a.isDefined() || a >= b;
+}
+
+constexpr const char *kNotOpened = "QorDataManager:  KST file not opened!";
+
+struct ClassState {
+    std::string fileName;
+    std::string directory;
+    std::array<std::string, 6> parts;
+    DateTime start{kGranularityMinute};
+    DateTime end{kGranularityMinute};
+    std::vector<std::unique_ptr<KstFileEntry>> openFiles;
+};
+
+ClassState &state() {
+    static ClassState s;
+    return s;
+}
+
+} // namespace
+
+// The cache of data blocks, found by file and pathname through a hash map so that a run with
+// many records does not search a long list at every read and write.
+class DataBlockCache {
+public:
+    static DataBlockCache &instance() {
+        static DataBlockCache cache;
+        return cache;
+    }
+
+    int nextSerial() { return ++serial_; }
+
+    void insert(const std::shared_ptr<KstDataBlock> &block) {
+        buckets_[key(block->fileName, block->pathname)].push_back(block);
+        ++size_;
+    }
+
+    // Moves a cached block whose file or pathname changes to its new bucket.
+    void rename(KstDataBlock &block, const std::string &fileName, const std::string &pathname) {
+        if (block.fileName == fileName && block.pathname == pathname)
+            return;
+        std::shared_ptr<KstDataBlock> held;
+        if (block.cacheId != 0)
+            held = take(block);
+        block.fileName = fileName;
+        block.pathname = pathname;
+        if (held)
+            insert(held);
+    }
+
+    std::shared_ptr<KstDataBlock> candidate(const std::string &fileName,
+                                            const std::string &pathname, const DateTime &start,
+                                            const DateTime &end) {
+        auto it = buckets_.find(key(fileName, pathname));
+        if (it == buckets_.end())
+            return nullptr;
+        std::shared_ptr<KstDataBlock> best;
+        for (const auto &block : it->second) {
+            if (!block->valid || block->pathname != pathname || block->fileName != fileName)
+                continue;
+            if (!sameTime(block->start, start) || !atOrAfter(block->end, end))
+                continue;
+            if (!best || block->cacheId > best->cacheId)
+                best = block;
+        }
+        return best;
+    }
+
+    std::shared_ptr<KstDataBlock> take(KstDataBlock &block) {
+        auto it = buckets_.find(key(block.fileName, block.pathname));
+        if (it == buckets_.end())
+            return nullptr;
+        auto &list = it->second;
+        for (auto b = list.begin(); b != list.end(); ++b) {
+            if (b->get() == &block) {
+                std::shared_ptr<KstDataBlock> held = *b;
+                list.erase(b);
+                if (list.empty())
+                    buckets_.erase(it);
+                --size_;
+                return held;
+            }
+        }
+        return nullptr;
+    }
+
+    template <typename Pred> std::vector<std::shared_ptr<KstDataBlock>> removeIf(Pred pred) {
+        std::vector<std::shared_ptr<KstDataBlock>> removed;
+        for (auto it = buckets_.begin(); it != buckets_.end();) {
+            auto &list = it->second;
+            for (auto b = list.begin(); b != list.end();) {
+                if (pred(**b)) {
+                    removed.push_back(*b);
+                    b = list.erase(b);
+                    --size_;
+                } else {
+                    ++b;
+                }
+            }
+            it = list.empty() ? buckets_.erase(it) : std::next(it);
+        }
+        return removed;
+    }
+
+    int size() const { return size_; }
+
+private:
+    static std::string key(const std::string &fileName, const std::string &pathname) {
+        std::string k;
+        k.reserve(fileName.size() + pathname.size() + 1);
+        k += fileName;
+        k += '\n';
+        k += pathname;
+        return k;
+    }
+
+    std::unordered_map<std::string, std::vector<std::shared_ptr<KstDataBlock>>> buckets_;
+    int serial_ = 0;
+    int size_ = 0;
+};
+
+KstDataBlock &KstDataBlock::operator=(const KstDataBlock &source) {
+    if (this == &source)
+        return *this;
+    if (source.count > 0) {
+        values = source.values;
+        yValues = source.yValues;
+        times = source.times;
+    } else if (count != source.count || count == 0) {
+        values.clear();
+        yValues.clear();
+        times.clear();
+    }
+    count = source.count;
+    start = source.start;
+    end = source.end;
+    valid = source.valid;
+    precision = source.precision;
+    written = source.written;
+    unitsLabel = source.unitsLabel;
+    typeLabel = source.typeLabel;
+    yUnitsLabel = source.yUnitsLabel;
+    yTypeLabel = source.yTypeLabel;
+    return *this;
+}
+
+// ---- class-wide state ----
+
+void QorDataManager::setDefaultFileName(const std::string &name) { state().fileName = name; }
+std::string QorDataManager::defaultFileName() { return state().fileName; }
+void QorDataManager::setDefaultDirectory(const std::string &directory) {
+    state().directory = directory;
+}
+std::string QorDataManager::defaultDirectory() { return state().directory; }
+std::string &QorDataManager::defaultPart(int index) {
+    return state().parts[static_cast<std::size_t>(index)];
+}
+DateTime &QorDataManager::defaultStart() { return state().start; }
+DateTime &QorDataManager::defaultEnd() { return state().end; }
+void QorDataManager::setDefaultStartTime(const DateTime &time) { state().start = time; }
+void QorDataManager::setDefaultEndTime(const DateTime &time) { state().end = time; }
+void QorDataManager::setDefaultPartA(const std::string &part) { state().parts[0] = part; }
+void QorDataManager::setDefaultPartF(const std::string &part) { state().parts[5] = part; }
+
+int QorDataManager::setDefaultPathname(const std::string &parts) {
+    auto &p = state().parts;
+    return splitPathname(p[0], p[1], p[2], p[3], p[4], p[5], parts);
+}
+
+void QorDataManager::purgeDataBlockCache() {
+    DataBlockCache::instance().removeIf([](const KstDataBlock &b) { return b.owner == nullptr; });
+}
+
+void QorDataManager::freeDataBlockCache() {
+    auto removed = DataBlockCache::instance().removeIf([](const KstDataBlock &) { return true; });
+    for (auto &block : removed) {
+        block->cacheId = 0;
+        if (block->owner)
+            block->owner->newDataBlock();
+    }
+    removed.clear();
+    for (auto &entry : state().openFiles) {
+        for (QorDataManager *user : entry->users)
+            user->fileEntry_ = nullptr;
+        entry->users.clear();
+        if (entry->isOpen)
+            zclose_(entry->fileTable.data());
+    }
+    state().openFiles.clear();
+}
+
+int QorDataManager::cachedBlockCount() { return DataBlockCache::instance().size(); }
+int QorDataManager::openFileCount() { return static_cast<int>(state().openFiles.size()); }
+
+// ---- construction ----
+
+QorDataManager::QorDataManager() : block_(std::make_shared<KstDataBlock>()) {
+    block_->owner = this;
+    if (!state().fileName.empty())
+        openFile(state().fileName, 0);
+}
+
+QorDataManager::QorDataManager(const QorDataManager &other)
+    : fullPathname(other.fullPathname), expectedValues(other.expectedValues),
+      recordSize(other.recordSize), recordType(other.recordType),
+      recordExists(other.recordExists), dataUnitSystem(other.dataUnitSystem), kind(other.kind),
+      dataChanged(other.dataChanged), pathnameStale(other.pathnameStale),
+      windowStart(other.windowStart), windowEnd(other.windowEnd), blockStart(other.blockStart),
+      blockEnd(other.blockEnd), blockCount(other.blockCount), blockCached(0),
+      partA_(other.partA_), partB_(other.partB_), partC_(other.partC_), partD_(other.partD_),
+      partE_(other.partE_), partF_(other.partF_), block_(std::make_shared<KstDataBlock>()) {
+    block_->owner = this;
+    *block_ = *other.block_;
+    joinFileEntry(other.fileEntry_);
+}
+
+QorDataManager &QorDataManager::operator=(const QorDataManager &other) {
+    if (this == &other)
+        return *this;
+    fullPathname = other.fullPathname;
+    partA_ = other.partA_;
+    partB_ = other.partB_;
+    partC_ = other.partC_;
+    partD_ = other.partD_;
+    partE_ = other.partE_;
+    partF_ = other.partF_;
+    expectedValues = other.expectedValues;
+    recordSize = other.recordSize;
+    kind = other.kind;
+    dataChanged = other.dataChanged;
+    pathnameStale = other.pathnameStale;
+    dataUnitSystem = other.dataUnitSystem;
+    windowStart = other.windowStart;
+    windowEnd = other.windowEnd;
+    blockStart = other.blockStart;
+    blockEnd = other.blockEnd;
+    blockCount = other.blockCount;
+    *block_ = *other.block_;
+    if (fileEntry_ != other.fileEntry_) {
+        leaveFileEntry();
+        joinFileEntry(other.fileEntry_);
+    }
+    return *this;
+}
+
+QorDataManager::~QorDataManager() {
+    // A cached block stays in the cache for other records; an uncached one goes with us.
+    block_->owner = nullptr;
+    block_.reset();
+    leaveFileEntry();
+}
+
+void QorDataManager::leaveFileEntry() {
+    if (!fileEntry_)
+        return;
+    auto &users = fileEntry_->users;
+    users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    fileEntry_ = nullptr;
+}
+
+void QorDataManager::joinFileEntry(KstFileEntry *entry) {
+    fileEntry_ = entry;
+    if (!entry)
+        return;
+    if (std::find(entry->users.begin(), entry->users.end(), this) == entry->users.end())
+        entry->users.push_back(this);
+}
+
+void QorDataManager::newDataBlock() {
+    block_->owner = nullptr;
+    block_ = std::make_shared<KstDataBlock>();
+    block_->owner = this;
+}
+
+// ---- parts and pathname ----
+
+int QorDataManager::setPartA(const std::string &part) {
+    partA_ = part;
+    pathnameStale = 1;
+    return 0;
+}
+int QorDataManager::setPartB(const std::string &part) {
+    partB_ = part;
+    pathnameStale = 1;
+    return 0;
+}
+int QorDataManager::setPartC(const std::string &part) {
+    partC_ = part;
+    pathnameStale = 1;
+    return 0;
+}
+int QorDataManager::setPartD(const std::string &part) {
+    partD_ = part;
+    pathnameStale = 1;
+    return 0;
+}
+int QorDataManager::setPartE(const std::string &part) {
+    partE_ = part;
+    pathnameStale = 1;
+    return 0;
+}
+int QorDataManager::setPartF(const std::string &part) {
+    partF_ = part;
+    pathnameStale = 1;
+    return 0;
+}
+
+int QorDataManager::setPathname(const std::string &pathname) {
+    pathnameStale = 1;
+    std::int32_t begins[6] = {}, ends[6] = {}, lengths[6] = {}, status = 0;
+    zupath_(pathname.c_str(), begins, ends, lengths, &status,
+            static_cast<std::int32_t>(pathname.size()));
+    if (status != 0)
+        return -3;
+    std::string *parts[6] = {&partA_, &partB_, &partC_, &partD_, &partE_, &partF_};
+    for (int i = 0; i < 6; ++i) {
+        if (lengths[i] <= 0 || begins[i] < 1 || ends[i] < begins[i] ||
+            static_cast<std::size_t>(ends[i]) > pathname.size())
+            *parts[i] = " ";
+        else
+            *parts[i] = pathname.substr(static_cast<std::size_t>(begins[i] - 1),
+                                        static_cast<std::size_t>(ends[i] - begins[i] + 1));
+    }
+    return 0;
+}
+
+int QorDataManager::setPathnameParts(const std::string &parts) {
+    const int result = splitPathname(partA_, partB_, partC_, partD_, partE_, partF_, parts);
+    pathnameStale = 1;
+    return result;
+}
+
+int splitPathname(std::string &a, std::string &b, std::string &c, std::string &d,
+                  std::string &e, std::string &f, const std::string &parts) {
+    // The library keeps parts of up to 64 characters; the buffers take all of them.
+    constexpr std::int32_t kPart = 64;
+    std::string buffers[6];
+    for (auto &buffer : buffers)
+        buffer.assign(kPart, ' ');
+    std::int32_t lengths[6] = {};
+    zgpnp_(parts.c_str(), buffers[0].data(), buffers[1].data(), buffers[2].data(),
+           buffers[3].data(), buffers[4].data(), buffers[5].data(), lengths,
+           static_cast<std::int32_t>(parts.size()), kPart, kPart, kPart, kPart, kPart, kPart);
+    if (lengths[0] == -10)
+        return -3;
+    std::string *out[6] = {&a, &b, &c, &d, &e, &f};
+    for (int i = 0; i < 6; ++i) {
+        std::int32_t n = lengths[i];
+        if (n == 0)
+            n = 1;
+        if (n >= 0)
+            *out[i] = buffers[i].substr(0, std::min<std::size_t>(static_cast<std::size_t>(n),
+                                                                 buffers[i].size()));
+    }
+    return 0;
+}
+
+int QorDataManager::formPathname() {
+    const std::string *own[6] = {&partA_, &partB_, &partC_, &partD_, &partE_, &partF_};
+    std::string parts[6];
+    std::size_t expected = 7;
+    for (int i = 0; i < 6; ++i) {
+        parts[i] = own[i]->empty() ? defaultPart(i) : *own[i];
+        expected += trimBlanks(parts[i]).size();
+    }
+    // The library cuts a pathname at its limit; two long pathnames must never become one.
+    if (expected > static_cast<std::size_t>(kMaxPathnameLength)) {
+        std::string whole = "/";
+        for (const auto &part : parts)
+            whole += trimBlanks(part) + "/";
+        fullPathname.clear();
+        postMessage1("Pathname too long to store (at most 392 characters): %s", upper(whole),
+                     kSeverityError, kMessageList);
+        return -3;
+    }
+    std::string buffer(static_cast<std::size_t>(kMaxPathnameLength), ' ');
+    std::int32_t length = 0;
+    zpath_(parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str(),
+           parts[4].c_str(), parts[5].c_str(), buffer.data(), &length,
+           static_cast<std::int32_t>(parts[0].size()), static_cast<std::int32_t>(parts[1].size()),
+           static_cast<std::int32_t>(parts[2].size()), static_cast<std::int32_t>(parts[3].size()),
+           static_cast<std::int32_t>(parts[4].size()), static_cast<std::int32_t>(parts[5].size()),
+           static_cast<std::int32_t>(buffer.size()));
+    fullPathname = upper(libraryText(buffer, length));
+    return 0;
+}
+
+std::string QorDataManager::pathname() {
+    if (!fullPathname.empty() || pathnameStale != 0)
+        formPathname();
+    return fullPathname;
+}
+
+void QorDataManager::printPathname(std::ostream &os) {
+    os << "     Pathname: " << pathname();
+    endLine(os);
+}
+
+// ---- files ----
+
+namespace {
+
+// Sanitises the name part and lets the library complete it; 0, or -3.
+int sanitizeFileName(std::string &name) {
+    if (name.empty())
+        return -3;
+    std::string directory, file;
+    splitPath(joinPath(state().directory, name), directory, file);
+    file = trimBlanks(file);
+    for (char &c : file) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool keep = (u < 128 && std::isalnum(u)) || c == '_' || c == '\\' || c == '+' ||
+                          c == '.' || c == '/' || c == '-' || c == ' ';
+        if (!keep)
+            c = '_';
+    }
+    const std::string joined = joinPath(directory, file);
+    // Long enough for any path the system takes; a name that fills it is refused.
+    std::string full(4096, ' ');
+    std::int32_t length = 0, exists = 0;
+    zfname_(joined.c_str(), full.data(), &length, &exists, static_cast<std::int32_t>(joined.size()),
+            static_cast<std::int32_t>(full.size()));
+    if (length <= 0 || static_cast<std::size_t>(length) >= full.size())
+        return -3;
+    name = full.substr(0, static_cast<std::size_t>(length));
+    return 0;
+}
+
+int openKstFile(KstFileEntry &entry, int existenceTest) {
+    std::int32_t zero = 0;
+    zset_("ABORT", "OFF", &zero, 5, 3);
+    const std::string &full = entry.fileName;
+    if (existenceTest == 1) {
+        std::string buffer(4096, ' ');
+        std::int32_t length = 0, exists = 0;
+        zfname_(full.c_str(), buffer.data(), &length, &exists,
+                static_cast<std::int32_t>(full.size()), static_cast<std::int32_t>(buffer.size()));
+        if (!exists) {
+            postMessage1("Data base file does not exist: %s", full, kSeverityError,
+                         kMessageNotice);
+            entry.isOpen = 0;
+            return -3;
+        }
+    }
+    std::int32_t status = 0;
+    entry.fileTable.fill(0);
+    zopen_(entry.fileTable.data(), full.c_str(), &status, static_cast<std::int32_t>(full.size()));
+    if (status != 0) {
+        postMessage1("Cannot open data base file %s", full, kSeverityError, kMessageNotice);
+        std::string text(131, ' ');
+        std::int32_t code = 0;
+        zinqir_(entry.fileTable.data(), "ERROR", text.data(), &code, 5, 131);
+        if (code != 0) {
+            std::int32_t last = 0;
+            chrlnb_(text.c_str(), &last, 131);
+            postMessage(text.substr(0, static_cast<std::size_t>(std::max(last, 0))),
+                        kSeverityError, kMessageNotice);
+        }
+        entry.isOpen = 0;
+        entry.fileTable.fill(0);
+        return -3;
+    }
+    entry.isOpen = 1;
+    return 0;
+}
+
+} // namespace
+
+int QorDataManager::openFile(const std::string &name, int existenceTest) {
+    std::string wanted = name;
+    if (sanitizeFileName(wanted) != 0)
+        return -3;
+    KstFileEntry *found = nullptr;
+    for (auto &entry : state().openFiles) {
+        if (equalNoCase(entry->fileName, wanted)) {
+            found = entry.get();
+            break;
+        }
+    }
+    int result = 0;
+    if (found) {
+        // A failed open is tried again: the file may exist by now.
+        if (!found->isOpen) {
+            found->existenceTest = existenceTest;
+            result = openKstFile(*found, existenceTest);
+        }
+    } else {
+        auto entry = std::make_unique<KstFileEntry>();
+        entry->fileName = wanted;
+        entry->existenceTest = existenceTest;
+        result = openKstFile(*entry, existenceTest);
+        found = entry.get();
+        state().openFiles.push_back(std::move(entry));
+    }
+    if (fileEntry_ != found) {
+        leaveFileEntry();
+        joinFileEntry(found);
+    }
+    return result;
+}
+
+std::string QorDataManager::fileName() const { return fileEntry_ ? fileEntry_->fileName : ""; }
+
+KstFileEntry *QorDataManager::ensureOpenFile() {
+    if (!fileEntry_)
+        openFile(state().fileName, 0);
+    else if (!fileEntry_->isOpen)
+        openKstFile(*fileEntry_, fileEntry_->existenceTest);
+    return fileEntry_;
+}
+
+// ---- kinds ----
+
+namespace {
+
+int kindOfType(std::int32_t type) {
+    switch (type) {
+    case 100:
+        return 1;
+    case 101:
+        return 2;
+    case 110:
+        return 3;
+    case 111:
+        return 4;
+    case 200:
+        return 5;
+    case 300:
+        return 6;
+    case 400:
+        return 8;
+    case 410:
+        return 9;
+    case 420:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int QorDataManager::recordKind() {
+    if (kind != 0 && pathnameStale == 0)
+        return kind;
+    KstFileEntry *entry = ensureOpenFile();
+    if (!entry || !entry->isOpen) {
+        postMessage(kNotOpened, kSeverityError, kMessageNotice);
+        kind = 0;
+        return 0;
+    }
+    if (formPathname() != 0) {
+        kind = 0;
+        return 0;
+    }
+    return recordKindOf(fullPathname);
+}
+
+int QorDataManager::recordKindOf(const std::string &path) {
+    KstFileEntry *entry = ensureOpenFile();
+    if (!entry || !entry->isOpen) {
+        postMessage(kNotOpened, kSeverityError, kMessageNotice);
+        kind = 0;
+        return 0;
+    }
+    std::int32_t size = 0, exists = 0, type = 0;
+    std::string typeName(4, ' ');
+    zdtype_(entry->fileTable.data(), path.c_str(), &size, &exists, typeName.data(), &type,
+            static_cast<std::int32_t>(path.size()), 4);
+    recordSize = size;
+    recordType = type;
+    kind = kindOfType(type);
+    if (kind != 0)
+        pathnameStale = 0;
+    recordExists = exists != 0 ? 1 : 0;
+    return kind;
+}
+
+int QorDataManager::deleteRecord(const std::string &path) {
+    if (!fileEntry_ || !fileEntry_->isOpen)
+        return -1;
+    std::int32_t length = static_cast<std::int32_t>(path.size()), found = 0;
+    zdelet_(fileEntry_->fileTable.data(), path.c_str(), &length, &found, length);
+    return found ? 0 : -1;
+}
+
+DateTime QorDataManager::startTime() const {
+    return windowStart.isDefined() ? windowStart : state().start;
+}
+
+DateTime QorDataManager::endTime() const {
+    return windowEnd.isDefined() ? windowEnd : state().end;
+}
+
+// ---- units ----
+
+int QorDataManager::unitSystem() {
+    dataUnitSystem = unitSystemOfLabel(block_->unitsLabel);
+    return dataUnitSystem;
+}
+
+void QorDataManager::setUnitSystem(int system) {
+    dataUnitSystem = system;
+    if (system != 0) {
+        block_->unitsLabel.clear();
+        block_->yUnitsLabel.clear();
+    }
+    dataChanged = 1;
+}
+
+int QorDataManager::convertDataUnits(int wanted) {
+    if (wanted == 0)
+        return 0;
+    KstDataBlock &block = *block_;
+    if (!block.valid || block.count == 0)
+        return -1;
+    if (unitSystem() == wanted)
+        return 0;
+    if (dataUnitSystem == 0)
+        return -2;
+    // Both ordinates convert or neither does: a half-converted block would mix systems.
+    std::vector<double> x = block.values, y = block.yValues;
+    std::string xLabel = block.unitsLabel, yLabel = block.yUnitsLabel;
+    if (!x.empty()) {
+        const int r = convertValueUnits(x.data(), static_cast<int>(x.size()), dataUnitSystem,
+                                        wanted, xLabel);
+        if (r != 0)
+            return r;
+    }
+    if (!y.empty()) {
+        const int r = convertValueUnits(y.data(), static_cast<int>(y.size()), dataUnitSystem,
+                                        wanted, yLabel);
+        if (r != 0)
+            return r;
+    }
+    block.values.swap(x);
+    block.yValues.swap(y);
+    block.unitsLabel = xLabel;
+    block.yUnitsLabel = yLabel;
+    dataUnitSystem = wanted;
+    return 0;
+}
+
+// ---- the block cache ----
+
+int QorDataManager::retrieveDataBlock() {
+    KstFileEntry *entry = ensureOpenFile();
+    if (!entry) {
+        postMessage(kNotOpened, kSeverityError, kMessageNotice);
+        return -3;
+    }
+    if (!entry->isOpen)
+        return -3;
+    DataBlockCache &cache = DataBlockCache::instance();
+    KstDataBlock &block = *block_;
+    if (block.fileName != entry->fileName || block.pathname != fullPathname) {
+        block.valid = 0;
+        cache.rename(block, entry->fileName, fullPathname);
+    }
+    std::shared_ptr<KstDataBlock> found =
+        cache.candidate(entry->fileName, fullPathname, blockStart, blockEnd);
+    if (found && found.get() != &block) {
+        block = *found;
+        if (!found->owner)
+            cache.take(*found);
+    } else if (!found) {
+        if (!sameTime(block.start, blockStart) || !sameTime(block.end, blockEnd))
+            block.valid = 0;
+    }
+    if (block.cacheId == 0) {
+        block.cacheId = cache.nextSerial();
+        cache.insert(block_);
+        blockCached = 1;
+    }
+    return 0;
+}
+
+int QorDataManager::cacheDataBlock() {
+    KstFileEntry *entry = ensureOpenFile();
+    if (!entry) {
+        postMessage(kNotOpened, kSeverityError, kMessageNotice);
+        return -3;
+    }
+    if (!entry->isOpen)
+        return -3;
+    DataBlockCache &cache = DataBlockCache::instance();
+    KstDataBlock &block = *block_;
+    cache.rename(block, entry->fileName, fullPathname);
+    if (block.cacheId == 0) {
+        cache.insert(block_);
+        blockCached = 1;
+    }
+    block.cacheId = cache.nextSerial();
+    return 0;
+}
+
+int QorDataManager::reportLibraryError() {
+    if (!fileEntry_)
+        return 0;
+    std::string text(131, ' ');
+    std::int32_t code = 0;
+    zinqir_(fileEntry_->fileTable.data(), "ERROR", text.data(), &code, 5, 131);
+    if (code != 0) {
+        std::int32_t last = 0;
+        chrlnb_(text.c_str(), &last, 131);
+        postMessage(text.substr(0, static_cast<std::size_t>(std::max(last, 0))), kSeverityError,
+                    kMessageNotice);
+    }
+    return code;
+}

@@ -1,0 +1,176 @@
+// QorDataManager: the base of every record kept in a KST file, its shared open files and the
+// cache of data blocks that records of the same pathname share.
+#pragma once
+
+#include "tal/core/DateTime.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class QorDataManager;
+
+// Longest pathname the store keeps.
+inline constexpr int kMaxPathnameLength = 392;
+// Words of the library's file table of one open file.
+inline constexpr int kFileTableWords = 600;
+
+// The data of one record: values (X ordinates of paired data), optional Y ordinates and
+// times, labels and precision. Missing values are -1e38 in every array. An empty array stands
+// for "none".
+class KstDataBlock {
+public:
+    KstDataBlock() = default;
+    KstDataBlock(const KstDataBlock &) = delete;
+    // Copies the data, the window and the labels; keeps pathname, file, owner and cache id.
+    KstDataBlock &operator=(const KstDataBlock &source);
+
+    std::string pathname;
+    std::string fileName;
+    QorDataManager *owner = nullptr;
+    int cacheId = 0;
+    std::vector<double> values;
+    std::vector<double> yValues;
+    std::vector<DateTime> times;
+    int count = 0;
+    DateTime start{kGranularityMinute};
+    DateTime end{kGranularityMinute};
+    std::string unitsLabel, typeLabel, yUnitsLabel, yTypeLabel;
+    int precision = 0;
+    int valid = 0;
+    int written = 1;
+};
+
+// One KST file that records have asked for; opened once and shared by all of them.
+struct KstFileEntry {
+    std::array<std::int32_t, kFileTableWords> fileTable{};
+    std::string fileName;
+    int isOpen = 0;
+    int existenceTest = 0;
+    std::vector<QorDataManager *> users;
+};
+
+class QorDataManager {
+public:
+    // Record kinds.
+    static constexpr int kKindNone = 0;
+    static constexpr int kKindRegular = 1;
+    static constexpr int kKindRegularPattern = 2;
+    static constexpr int kKindIrregular = 3;
+    static constexpr int kKindIrregularPattern = 4;
+    static constexpr int kKindPairedData = 5;
+    static constexpr int kKindText = 6;
+    static constexpr int kKindGrid1 = 8;
+    static constexpr int kKindGrid2 = 9;
+    static constexpr int kKindGrid3 = 10;
+
+    QorDataManager();
+    QorDataManager(const QorDataManager &other);
+    QorDataManager &operator=(const QorDataManager &other);
+    virtual ~QorDataManager();
+
+    // The part setters store the text as it is and answer 0 (a derived class may refuse it).
+    virtual int setPathname(const std::string &pathname);
+    virtual int setPartA(const std::string &part);
+    virtual int setPartB(const std::string &part);
+    virtual int setPartC(const std::string &part);
+    virtual int setPartD(const std::string &part);
+    virtual int setPartE(const std::string &part);
+    virtual int setPartF(const std::string &part);
+    virtual int setPathnameParts(const std::string &parts);
+    virtual int unitSystem();
+
+    // Class-wide defaults.
+    static void setDefaultFileName(const std::string &name);
+    static std::string defaultFileName();
+    static void setDefaultDirectory(const std::string &directory);
+    static std::string defaultDirectory();
+    static int setDefaultPathname(const std::string &parts);
+    static void setDefaultPartA(const std::string &part);
+    static void setDefaultPartF(const std::string &part);
+    static void setDefaultStartTime(const DateTime &time);
+    static void setDefaultEndTime(const DateTime &time);
+    static void purgeDataBlockCache();
+    static void freeDataBlockCache();
+    // Blocks in the cache and entries in the list of files.
+    static int cachedBlockCount();
+    static int openFileCount();
+
+    const std::string &partA() const { return partA_; }
+    const std::string &partB() const { return partB_; }
+    const std::string &partC() const { return partC_; }
+    const std::string &partD() const { return partD_; }
+    const std::string &partE() const { return partE_; }
+    const std::string &partF() const { return partF_; }
+
+    // The full pathname formed anew from the parts and defaults (upper case); empty when the
+    // parts form a pathname longer than the store keeps.
+    std::string pathname();
+    void printPathname(std::ostream &os);
+    int openFile(const std::string &name, int existenceTest);
+    std::string fileName() const;
+    int recordKind();
+    int recordKindOf(const std::string &pathname);
+    int deleteRecord(const std::string &pathname);
+    int isChanged() const { return (pathnameStale || dataChanged) ? 1 : 0; }
+    DateTime startTime() const;
+    DateTime endTime() const;
+    void setUnitSystem(int unitSystem);
+    int convertDataUnits(int wanted);
+    void newDataBlock();
+    int retrieveDataBlock();
+    int cacheDataBlock();
+    int reportLibraryError();
+    // Pathnames of the record's file that match the given parts ("" or "*" for any).
+    std::vector<std::string> catalogue(const std::string &a, const std::string &b,
+                                       const std::string &c, const std::string &d,
+                                       const std::string &e, const std::string &f);
+
+    KstDataBlock &dataBlock() { return *block_; }
+    const KstDataBlock &dataBlock() const { return *block_; }
+    KstFileEntry *fileEntry() const { return fileEntry_; }
+
+    std::string fullPathname;
+    int expectedValues = -1;
+    int recordSize = 0;
+    int recordType = 0;
+    int recordExists = 0;
+    int dataUnitSystem = 0;
+    int kind = 0;
+    int dataChanged = 1;
+    int pathnameStale = 1;
+    DateTime windowStart{kGranularityMinute};
+    DateTime windowEnd{kGranularityMinute};
+    DateTime blockStart{kGranularityMinute};
+    DateTime blockEnd{kGranularityMinute};
+    int blockCount = 0;
+    int blockCached = 0;
+
+protected:
+    // Forms fullPathname; 0, or -3 (with an error posted) when it would be too long.
+    int formPathname();
+    // Gives the record an open file: the default file, or another try at a failed open.
+    KstFileEntry *ensureOpenFile();
+    static DateTime &defaultStart();
+    static DateTime &defaultEnd();
+    static std::string &defaultPart(int index);
+
+    std::string partA_, partB_, partC_, partD_, partE_, partF_;
+
+private:
+    friend class DataBlockCache;
+    void leaveFileEntry();
+    void joinFileEntry(KstFileEntry *entry);
+
+    std::shared_ptr<KstDataBlock> block_;
+    KstFileEntry *fileEntry_ = nullptr;
+};
+
+// The named parts of a parts text (A=X, C=FLOW ...): 0, or -3 when it names no part.
+int splitPathname(std::string &a, std::string &b, std::string &c, std::string &d,
+                  std::string &e, std::string &f, const std::string &parts);
+// A catalogue part as the selection wants it ("*" ends become "@"); its length.
+int normaliseCataloguePart(std::string &part);

@@ -1,0 +1,166 @@
+// TsPatternRecord: reads and writes time-series patterns through the regular series routines.
+#include "tal/core/TsPatternRecord.h"
+
+#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/mixed/EntryTimeSeries.h"
+#include "tal/core/Messages.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kStoredMissing = -901.0f;
+constexpr float kStoredAbsent = -902.0f;
+
+std::string label8(const std::string &text) {
+    std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
+    out.resize(8, ' ');
+    return out;
+}
+
+} // namespace
+
+void TsPatternRecord::defaultPartD() {
+    if (partD_.empty())
+        setPartD("TS-PATTERN");
+}
+
+int TsPatternRecord::read(const double *&values) {
+    defaultPartD();
+    if (isChanged()) {
+        pathnameStale = 1;
+        recordKind();
+    }
+    if (kind != kKindRegularPattern && kind != kKindIrregularPattern)
+        return -3;
+    const int prepared = retrieveDataBlock();
+    if (prepared != 0)
+        return prepared;
+    KstDataBlock &block = dataBlock();
+    if (block.valid) {
+        values = block.values.data();
+        return block.count;
+    }
+    if (recordSize <= 0)
+        return -3;
+    expectedValues = blockCount = recordSize;
+    std::vector<float> buffer(static_cast<std::size_t>(blockCount));
+    std::string units(8, ' '), type(8, ' ');
+    std::string path = fullPathname; // the library may fold it in place
+    std::int32_t count = blockCount, offset = 0, status = 0;
+    zrrts_(fileEntry()->fileTable.data(), path.data(), " ", " ", &count, buffer.data(),
+           units.data(), type.data(), &offset, &status, static_cast<std::int32_t>(path.size()), 1,
+           1, 8, 8);
+    if (status > 5) {
+        postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
+        reportLibraryError();
+        return -3;
+    }
+    block.values.resize(static_cast<std::size_t>(blockCount));
+    for (int i = 0; i < blockCount; ++i) {
+        const float v = buffer[static_cast<std::size_t>(i)];
+        block.values[static_cast<std::size_t>(i)] =
+            (v == kStoredMissing || v == kStoredAbsent) ? kMissingValue : v;
+    }
+    block.count = blockCount;
+    block.unitsLabel = units;
+    block.typeLabel = type;
+    block.valid = 1;
+    block.written = 1;
+    std::string text(8, ' ');
+    std::int32_t precision = 0;
+    zinqir_(fileEntry()->fileTable.data(), "PREC", text.data(), &precision, 4, 8);
+    block.precision = precision;
+    unitSystem();
+    dataChanged = 0;
+    values = block.values.data();
+    if (status == 0)
+        return block.count;
+    if (status == 1)
+        return -1;
+    if (status >= 2 && status <= 5)
+        return -2;
+    return -3;
+}
+
+int TsPatternRecord::readNumbers(PrecisionNumberArray &numbers) {
+    const double *values = nullptr;
+    const int result = read(values);
+    if (result <= 0 && result != -1 && result != -2) {
+        numbers.setSize(0);
+        return result;
+    }
+    const KstDataBlock &block = dataBlock();
+    numbers.setSize(block.count);
+    for (int i = 0; i < block.count; ++i) {
+        if (values[i] == kMissingValue)
+            numbers.at(i).set(kMissingValue, -2);
+        else
+            numbers.at(i).set(values[i], block.precision > 0 ? block.precision : -1);
+    }
+    return result;
+}
+
+int TsPatternRecord::write(const double *values, int count, int writeFlag) {
+    defaultPartD();
+    if (isChanged()) {
+        pathnameStale = 1;
+        recordKind();
+        if (kind != kKindRegularPattern && kind != kKindIrregularPattern)
+            return -3;
+    }
+    if (count <= 0)
+        return -3;
+    blockCount = count;
+    const int prepared = cacheDataBlock();
+    if (prepared != 0)
+        return prepared;
+    KstDataBlock &block = dataBlock();
+    block.count = count;
+    block.valid = 1;
+    if (block.unitsLabel.empty() || block.typeLabel.empty()) {
+        std::string units, type;
+        unitsAndTypeForPartC(units, type);
+        if (block.unitsLabel.empty())
+            block.unitsLabel = units;
+        if (block.typeLabel.empty())
+            block.typeLabel = type;
+    }
+    block.values.assign(values, values + count);
+    std::vector<float> buffer(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        buffer[static_cast<std::size_t>(i)] =
+            values[i] == kMissingValue ? kStoredMissing : static_cast<float>(values[i]);
+    std::int32_t status = 0;
+    if (writeFlag == 1) {
+        if (block.precision > 0) {
+            std::int32_t precision = block.precision;
+            zset_("PREC", "", &precision, 4, 0);
+        }
+        const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
+        std::int32_t n = count, plan = 0;
+        zsrts_(fileEntry()->fileTable.data(), fullPathname.c_str(), " ", " ", &n, buffer.data(),
+               units.c_str(), type.c_str(), &plan, &status,
+               static_cast<std::int32_t>(fullPathname.size()), 1, 1, 8, 8);
+        block.written = 1;
+    } else {
+        block.written = 0;
+    }
+    if (status > 6) {
+        reportLibraryError();
+        return -3;
+    }
+    return count;
+}
+
+int TsPatternRecord::writeNumbers(PrecisionNumberArray &numbers, int writeFlag) {
+    if (numbers.count() == 0)
+        return -1;
+    std::vector<double> buffer(static_cast<std::size_t>(numbers.count()));
+    for (int i = 0; i < numbers.count(); ++i)
+        buffer[static_cast<std::size_t>(i)] = numbers.at(i).value();
+    const int decimals = numbers.maxDecimals();
+    if (decimals >= 0)
+        dataBlock().precision = decimals == 0 ? 1 : decimals;
+    return write(buffer.data(), numbers.count(), writeFlag);
+}

@@ -1,0 +1,283 @@
+// Retrieving regular time series: every interval over any window, statuses, files of either byte order.
+#include "TimeSeriesTestSupport.h"
+
+#include "QorLib42/DC/Compress.h"
+#include "QorLib42/GEN/Dates.h"
+#include "QorLib42/GEN/Intervals.h"
+
+#include <cmath>
+
+using namespace kst_test;
+
+namespace {
+
+// Date and time texts of the value that lies count intervals after a start.
+void timeAfter(std::int32_t interval, const std::string& date, const std::string& time,
+               std::int32_t count, std::string& outDate, std::string& outTime) {
+    std::int32_t j = 0, st = 0;
+    qor::gen::DATJUL(date, j, st);
+    std::int32_t m = qor::gen::IHM2M(time);
+    if (m == 0) {
+        --j;
+        m = 1440;
+    }
+    std::int32_t offset = 0;
+    qor::gen::ZOFSET(j, m, interval, 1, offset);
+    std::int32_t ej = 0, em = 0;
+    qor::gen::INCTIM(interval, 0, count, j, m, ej, em);
+    outDate.assign(12, ' ');
+    std::int32_t len = 0;
+    qor::gen::JULDAT(ej, 104, outDate, len);
+    outDate.resize(static_cast<std::size_t>(len));
+    std::string hm(4, ' ');
+    qor::gen::M2IHM(em, hm);
+    outTime = hm;
+}
+
+TEST_F(TimeSeriesTest, EveryIntervalRoundTripsOverBlockBoundariesAndLeapDays) {
+    // Each run starts near the end of 1991 and runs on past a block boundary into the leap
+    // year 1992 (decades and centuries: past 2000); windows start inside the run, before it
+    // and in the middle of a block.
+    for (const auto& row : qor::gen::intervalTable()) {
+        if (row.minutes <= 0)
+            continue;
+        const std::string e = row.name;
+        SCOPED_TRACE(e);
+        const std::int32_t n = row.valuesPerBlock + 7;
+        std::vector<float> v(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = 0.25f * static_cast<float>(i) + 1.0f;
+        const std::string path = "/R/T/FLOW//" + e + "/RUN/";
+        const std::string startDate = row.minutes < 1440 ? "31DEC1991" : "27FEB1992";
+        const std::string startTime = row.minutes < 1440 ? "2000" : "2400";
+        ASSERT_EQ(store(path, startDate, startTime, v), 0);
+
+        ReadResult all = read(path, startDate, startTime, n);
+        ASSERT_EQ(all.status, 0);
+        EXPECT_EQ(all.values, v);
+        std::int32_t j = 0, st = 0, m = qor::gen::IHM2M(startTime), offset = 0;
+        qor::gen::DATJUL(startDate, j, st);
+        qor::gen::ZOFSET(j, m, row.minutes, 0, offset);
+        EXPECT_EQ(all.offset, offset) << "the start's place within its interval";
+        EXPECT_EQ(all.units, "CFS     ");
+
+        struct Window {
+            std::int32_t from, count;
+        } windows[] = {{n / 2, n - n / 2}, {3, 5}, {-2, 6}};
+        for (const Window& w : windows) {
+            std::string d, t;
+            timeAfter(row.minutes, startDate, startTime, w.from, d, t);
+            SCOPED_TRACE(d + " " + t);
+            ReadResult part = read(path, d, t, w.count);
+            ASSERT_EQ(part.values.size(), static_cast<std::size_t>(w.count));
+            for (std::int32_t k = 0; k < w.count; ++k) {
+                const std::int32_t i = w.from + k;
+                const float expected = i < 0 ? -901.0f : v[static_cast<std::size_t>(i)];
+                EXPECT_EQ(part.values[static_cast<std::size_t>(k)], expected) << k;
+            }
+            EXPECT_EQ(part.status, w.from < 0 ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(TimeSeriesTest, ReadStatusesTellWhatWasMissing) {
+    std::vector<float> jan(744);
+    for (std::size_t i = 0; i < jan.size(); ++i)
+        jan[i] = static_cast<float>(i);
+    ASSERT_EQ(store("/S/T/FULL//1HOUR/R/", "01JAN1990", "0100", jan), 0);
+    ASSERT_EQ(store("/S/T/GAPS//1HOUR/R/", "01JAN1990", "0100", {1, 2, 3}), 0);
+    ASSERT_EQ(store("/S/T/GAPS//1HOUR/R/", "31JAN1990", "2200", {5}), 0);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* date;
+        const char* time;
+        std::int32_t count;
+        std::int32_t status;
+        std::vector<float> expected;
+    } cases[] = {
+        {"every value present", "/S/T/FULL//1HOUR/R/", "01JAN1990", "0100", 3, 0, {0, 1, 2}},
+        {"second block absent", "/S/T/FULL//1HOUR/R/", "31JAN1990", "2300", 3, 2, {742, 743, -902}},
+        {"gaps and an absent block", "/S/T/GAPS//1HOUR/R/", "31JAN1990", "2200", 4, 3, {5, -901, -901, -902}},
+        {"some values missing", "/S/T/GAPS//1HOUR/R/", "01JAN1990", "0300", 2, 1, {3, -901}},
+        {"no value present", "/S/T/GAPS//1HOUR/R/", "02JAN1990", "0100", 2, 4, {-901, -901}},
+        {"no block exists", "/S/T/NONE//1HOUR/R/", "01JAN1990", "0100", 2, 5, {-902, -902}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult r = read(c.path, c.date, c.time, c.count);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.values, c.expected);
+        EXPECT_EQ(r.units, c.status == 5 ? "        " : "CFS     ");
+    }
+
+    // Without a window: the block that the D part names, as much as the array holds.
+    ReadResult whole = read("/S/T/FULL/01jan1990/1HOUR/R/", "", "", 200);
+    EXPECT_EQ(whole.status, 0);
+    ASSERT_EQ(whole.values.size(), 200u);
+    EXPECT_EQ(whole.values[0], 0.0f);
+    EXPECT_EQ(whole.values[199], 199.0f);
+    ReadResult none = read("/S/T/NONE/01JAN1990/1HOUR/R/", "", "", 200);
+    EXPECT_EQ(none.status, 5);
+    EXPECT_TRUE(none.values.empty());
+}
+
+TEST_F(TimeSeriesTest, BadReadRequestsAreRefused) {
+    // A record of another kind under a block's name.
+    const std::int32_t ih[5] = {0, 0, 0, 0, 0};
+    const std::int32_t data[4] = {1, 2, 3, 4};
+    std::int32_t uh = 0, st = -99;
+    bool found = false;
+    qor::kst::ZWRITX(table(), "/B/R/PD/01MAR1990/1HOUR/F/", 26, ih, 5, nullptr, 0, &uh, 0, data, 4,
+                     200, 0, st, found);
+    ASSERT_EQ(st, 0);
+    struct Case {
+        const char* path;
+        const char* date;
+        std::int32_t count, status;
+    } cases[] = {
+        {"/B/R/PD//1HOUR/F/", "01MAR1990", 5, 20},
+        {"/B/R/X//1H/F/", "01MAR1990", 5, 12},
+        {"/B/R/X//7MIN/F/", "01MAR1990", 5, 12},
+        {"B/R/X//1HOUR/F/", "01MAR1990", 5, 24},
+        {"/B/R/X/NODATE/1HOUR/F/", "", 5, 24},
+        {"/B/R/X//1HOUR/F/", "01MAR1990", 0, 11},
+        {"/B/R/X//1HOUR/F/", "99ZZZ1990", 5, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ReadResult r = read(c.path, c.date, "0100", c.count);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.values.empty());
+    }
+}
+
+// A TINY file (hash size 8) holding one compressed daily block, laid down word by word as the
+// machine of the chosen byte order writes it: integers and reals as words in its order, texts
+// and the compressed byte strings byte by byte.
+constexpr std::int32_t kFirstBin = 255;
+constexpr std::int32_t kInfo = 1271;
+
+void rawWord(RawImage& img, std::int64_t address, std::int32_t w) {
+    img.ensure(address);
+    std::memcpy(&img.bytes[img.offset(address)], &w, 4);
+}
+
+RawImage compressedImage(bool bigEndian, const std::string& p, std::int32_t scheme,
+                         const std::vector<std::int32_t>& head,
+                         const std::vector<std::int32_t>& data, std::int32_t count) {
+    RawImage img;
+    img.bigEndian = bigEndian;
+    const auto n = static_cast<std::int32_t>((p.size() - 1) / 4 + 1);
+    std::int32_t h = 0;
+    qor::kst::ZHASH(p, static_cast<std::int32_t>(p.size()), 8, h);
+    const auto nh = static_cast<std::int32_t>(head.size());
+    const auto nd = static_cast<std::int32_t>(data.size());
+    const std::int32_t ihead = kInfo + 28 + n, chead = ihead + 9, dataAt = chead + nh;
+    img.text(1, "ZKST");
+    img.put(2, 1);
+    img.put(4, 1);
+    img.text(5, "6-MR");
+    img.put(6, dataAt + nd);
+    img.text(8, "01JAN00 ");
+    img.put(15, 8);
+    img.put(16, 1);
+    img.put(17, 4);
+    img.put(19, 127);
+    img.put(20, kFirstBin);
+    img.put(21, kFirstBin + 127);
+    img.put(45, 50);
+    for (int w = 46; w <= 50; ++w)
+        img.put(w, 100);
+    img.put(69 + h, kFirstBin);
+    const std::int32_t bin = kFirstBin;
+    img.put(bin, 1);
+    img.put(bin + 1, static_cast<std::int32_t>(p.size()));
+    img.text(bin + 2, p);
+    img.put(bin + n + 2, kInfo);
+    img.put(bin + n + 3, 0);
+    img.put(bin + n + 4, nd);
+    img.put(bin + n + 5, count);
+    img.put(bin + n + 6, 100);
+    img.text(bin + n + 7, "T1      ");
+    img.put(bin + n + 9, h);
+    auto info = [&](int k, std::int32_t value) { img.put(kInfo + n + k - 1, value); };
+    img.put(kInfo, -9753);
+    img.put(kInfo + 1, 1);
+    img.put(kInfo + 2, static_cast<std::int32_t>(p.size()));
+    img.text(kInfo + 3, p);
+    info(6, dataAt);
+    info(7, nd);
+    info(8, count);
+    info(9, 1);
+    img.text(kInfo + n + 9, "Undefi  01JAN90 00:00:00T1      ");
+    info(18, 100);
+    info(19, scheme);
+    info(21, ihead);
+    info(22, 9);
+    info(23, chead);
+    info(24, nh);
+    info(25, dataAt + nd);
+    img.put(ihead, 0);
+    img.text(ihead + 1, "MM      PER-CUM ");
+    img.put(ihead + 5, -1);
+    img.text(ihead + 6, "            ");
+    // The header is a byte string, except for its base: a real in the writer's order.
+    std::vector<std::int32_t> hw = head;
+    if (bigEndian) {
+        unsigned char* b = reinterpret_cast<unsigned char*>(hw.data());
+        std::swap(b[15], b[18]);
+        std::swap(b[16], b[17]);
+    }
+    for (std::int32_t i = 0; i < nh; ++i)
+        rawWord(img, chead + i, hw[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < nd; ++i) {
+        if (scheme == 1)
+            img.put(dataAt + i, data[static_cast<std::size_t>(i)]);
+        else
+            rawWord(img, dataAt + i, data[static_cast<std::size_t>(i)]);
+    }
+    img.put(dataAt + nd, 0);
+    return img;
+}
+
+TEST_F(TimeSeriesTest, CompressedBlocksReadTheSameInFilesOfEitherByteOrder) {
+    std::vector<float> v(365);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 100.0f + 0.5f * static_cast<float>((i / 3) % 40);
+    const std::string p = "/X/Y/RAIN/01JAN1990/1DAY/F/";
+    for (std::int32_t scheme : {1, 2, 3, 4}) {
+        std::vector<std::int32_t> data(6000), head(300);
+        std::int32_t nd = 0, nh = 0, st = 0;
+        float base = 0.0f;
+        qor::dc::DCREAL(v.data(), 365, scheme, base, 0, 0, -1, data.data(), nd, 6000, head.data(),
+                        nh, 300, st);
+        ASSERT_EQ(st, 0) << scheme;
+        data.resize(static_cast<std::size_t>(nd));
+        head.resize(static_cast<std::size_t>(nh));
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::to_string(scheme) + (bigEndian ? " big" : " little"));
+            qor::kst::ZCLOSE(table());
+            compressedImage(bigEndian, p, scheme, head, data, 365).save(path("raw.kst"));
+            ASSERT_EQ(open("raw.kst"), 0);
+            ASSERT_EQ(W(table(), 4), bigEndian ? 1 : 0);
+            ReadResult r = read("/X/Y/RAIN//1DAY/F/", "01JAN1990", "2400", 365);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.units, "MM      ");
+            EXPECT_EQ(r.type, "PER-CUM ");
+            for (std::size_t i = 0; i < 365; ++i)
+                ASSERT_NEAR(r.values[i], v[i], 0.51f) << i;
+
+            // A store into the block decodes it, merges and writes it back readable.
+            ASSERT_EQ(store("/X/Y/RAIN//1DAY/F/", "10JAN1990", "2400", {7.5f}), 0);
+            ReadResult m = read("/X/Y/RAIN//1DAY/F/", "09JAN1990", "2400", 3);
+            ASSERT_EQ(m.status, 0);
+            EXPECT_NEAR(m.values[0], v[8], 0.51f);
+            EXPECT_NEAR(m.values[1], 7.5f, 0.051f);
+            EXPECT_NEAR(m.values[2], v[10], 0.51f);
+        }
+    }
+}
+
+} // namespace

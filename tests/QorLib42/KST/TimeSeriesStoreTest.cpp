@@ -1,0 +1,292 @@
+// Storing regular time series: blocks, offsets, merge plans, errors, compression, precision, flags.
+#include "TimeSeriesTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace kst_test;
+
+namespace {
+
+std::vector<float> ramp(std::size_t n, float first = 1.0f, float step = 0.5f) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = first + step * static_cast<float>(i);
+    return v;
+}
+
+std::string headerText(const std::vector<std::int32_t>& ih, int word, int chars) {
+    std::string s(static_cast<std::size_t>(chars), ' ');
+    std::memcpy(s.data(), &ih[static_cast<std::size_t>(word - 1)], static_cast<std::size_t>(chars));
+    return s;
+}
+
+TEST_F(TimeSeriesTest, RunsAreCutIntoCalendarBlocksNamedByTheirStart) {
+    // 48 hourly values make one January block of 744 positions, the rest missing.
+    const auto v = ramp(48);
+    ASSERT_EQ(store("/basin/loc/flow//1HOURLY/run/", "01JAN1990", "0100", v), 0);
+    Record jan = record("/BASIN/LOC/FLOW/01JAN1990/1HOUR/RUN/");
+    ASSERT_TRUE(jan.found);
+    EXPECT_EQ(jan.type, 100);
+    EXPECT_EQ(jan.logical, 744);
+    ASSERT_EQ(jan.data.size(), 744u);
+    for (std::size_t i = 0; i < 48; ++i)
+        EXPECT_EQ(wordFloat(jan.data[i]), v[i]) << i;
+    EXPECT_EQ(std::count_if(jan.data.begin(), jan.data.end(),
+                            [](std::int32_t w) { return wordFloat(w) == -901.0f; }),
+              696);
+    ASSERT_EQ(jan.ihead.size(), 9u);
+    EXPECT_EQ(jan.ihead[0], 0);
+    EXPECT_EQ(headerText(jan.ihead, 2, 8), "CFS     ");
+    EXPECT_EQ(headerText(jan.ihead, 4, 8), "INST-VAL");
+    EXPECT_EQ(jan.ihead[5], -1) << "no time zone set";
+
+    // A run over a month end lands in two blocks, at the end of one and the start of the next.
+    ASSERT_EQ(store("/B/L/F//1HOUR/R/", "31JAN1990", "2300", {1, 2, 3, 4}), 0);
+    Record a = record("/B/L/F/01JAN1990/1HOUR/R/");
+    Record b = record("/B/L/F/01FEB1990/1HOUR/R/");
+    ASSERT_TRUE(a.found && b.found);
+    EXPECT_EQ(wordFloat(a.data[742]), 1.0f);
+    EXPECT_EQ(wordFloat(a.data[743]), 2.0f);
+    EXPECT_EQ(b.logical, 672);
+    EXPECT_EQ(wordFloat(b.data[0]), 3.0f);
+    EXPECT_EQ(wordFloat(b.data[1]), 4.0f);
+    EXPECT_EQ(wordFloat(b.data[2]), -901.0f);
+
+    // A start between boundaries moves to the next one and keeps the offset.
+    ASSERT_EQ(store("/B/L/G//1HOUR/R/", "01JAN1990", "0030", {7, 8}), 0);
+    Record off = record("/B/L/G/01JAN1990/1HOUR/R/");
+    ASSERT_TRUE(off.found);
+    EXPECT_EQ(off.ihead[0], 30);
+    EXPECT_EQ(wordFloat(off.data[0]), 7.0f);
+    EXPECT_EQ(wordFloat(off.data[1]), 8.0f);
+}
+
+TEST_F(TimeSeriesTest, MergePlansDecideWhichExistingValuesAreReplaced) {
+    const std::vector<float> existing = {1, -901, 3, 4};
+    struct Case {
+        const char* name;
+        std::int32_t plan;
+        const char* time;
+        std::vector<float> run;
+        std::vector<float> expected;
+    } cases[] = {
+        {"plan 0 replaces every position of the run", 0, "0100", {10, 20, -901, 40}, {10, 20, -901, 40}},
+        {"plan 0 leaves positions outside the run", 0, "0200", {10, 20}, {1, 10, 20, 4}},
+        {"plan 1 fills only missing positions", 1, "0100", {10, 20, -901, 40}, {1, 20, 3, 4}},
+        {"plan 4 never writes a missing value", 4, "0100", {10, 20, -901, 40}, {10, 20, 3, 40}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/M/L/F" + std::to_string(k++) + "//1HOUR/R/";
+        ASSERT_EQ(store(path, "05MAR1990", "0100", existing), 0);
+        ASSERT_EQ(store(path, "05MAR1990", c.time, c.run, c.plan), 0);
+        ReadResult r = read(path, "05MAR1990", "0100", 4);
+        EXPECT_EQ(r.values, c.expected);
+    }
+}
+
+TEST_F(TimeSeriesTest, BadRequestsAreRefusedWithTheirStatus) {
+    const std::vector<float> v = {1, 2, 3};
+    struct Case {
+        const char* path;
+        const char* date;
+        const char* time;
+        std::size_t count;
+        std::int32_t status;
+    } cases[] = {
+        {"/A/B/C//7MIN/F/", "01JAN1990", "0100", 3, 12},
+        {"/A/B/C//IR-DAY/F/", "01JAN1990", "0100", 3, 12},
+        {"A/B/C//1HOUR/F/", "01JAN1990", "0100", 3, 24},
+        {"/A/B/C/1HOUR/F/", "01JAN1990", "0100", 3, 24},
+        {"/A/B/C//1HOUR/F/", "01JAN1990", "0100", 0, 11},
+        {"/A/B/C//1HOUR/F/", "32XYZ1990", "0100", 3, 15},
+        {"/A/B/C//1HOUR/F/", "01JAN1990", "2500", 3, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.date + " " + c.time);
+        std::vector<float> run(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(c.count));
+        std::int32_t status = -99;
+        qor::kst::ZSRTS(table(), c.path, c.date, c.time, static_cast<std::int32_t>(c.count),
+                        v.data(), "CFS", "INST-VAL", 0, status);
+        EXPECT_EQ(status, c.status);
+    }
+    EXPECT_FALSE(record("/A/B/C/01JAN1990/1HOUR/F/").found) << "nothing stored on refusal";
+
+    W(table(), 31) = 1; // read-only file
+    EXPECT_EQ(store("/A/B/C//1HOUR/F/", "01JAN1990", "0100", v), 30);
+    W(table(), 31) = 0;
+}
+
+std::int32_t storeX(std::int32_t* t, const std::string& path, const std::vector<float>& v,
+                    std::int32_t scheme, std::int32_t precision = 0) {
+    std::int32_t status = -99;
+    qor::kst::ZSRTSX(t, path, "01JAN1990", "2400", static_cast<std::int32_t>(v.size()), v.data(),
+                     nullptr, false, "MM", "PER-CUM", nullptr, -1, 0, scheme, 0.0f, false, false,
+                     precision, status);
+    return status;
+}
+
+TEST_F(TimeSeriesTest, CompressionIsKeptOnlyWhenItSavesSpace) {
+    // A year of daily values that mostly repeat: the repeat flags pay off.
+    std::vector<float> steps(365);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i] = static_cast<float>(i / 30);
+    // Values with no repeats gain nothing from repeat flags.
+    std::vector<float> noisy(365);
+    for (std::size_t i = 0; i < noisy.size(); ++i)
+        noisy[i] = 0.37f * static_cast<float>((i * 7919) % 1000) + 0.001f * static_cast<float>(i);
+    struct Case {
+        const char* path;
+        const std::vector<float>* values;
+        std::int32_t scheme, precision, storedScheme;
+        float tolerance;
+    } cases[] = {
+        {"/C/R/STEPS//1DAY/F/", &steps, 1, 0, 1, 0.0f},
+        {"/C/R/NOISY//1DAY/F/", &noisy, 1, 0, 0, 0.0f},
+        {"/C/D/NOISY//1DAY/F/", &noisy, 2, -2, 2, 0.0051f},
+        {"/C/S/STEPS//1DAY/F/", &steps, 5, 0, 5, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(storeX(table(), c.path, *c.values, c.scheme, c.precision), 0);
+        std::string block = c.path;
+        block.replace(block.find("//"), 2, "/01JAN1990/");
+        Record r = record(block);
+        ASSERT_TRUE(r.found);
+        EXPECT_EQ(r.scheme, c.storedScheme);
+        EXPECT_EQ(r.logical, 365);
+        if (c.storedScheme != 0)
+            EXPECT_LT(r.data.size() + r.chead.size(), 365u);
+        else
+            EXPECT_EQ(r.data.size(), 365u);
+        ReadResult back = read(c.path, "01JAN1990", "2400", 365);
+        ASSERT_EQ(back.status, 0);
+        for (std::size_t i = 0; i < 365; ++i)
+            ASSERT_NEAR(back.values[i], (*c.values)[i], c.tolerance) << i;
+    }
+
+    // Merging into a delta-coded block keeps its coding and the precision it was made with.
+    ASSERT_EQ(store("/C/D/NOISY//1DAY/F/", "10JAN1990", "2400", {12.34f, 56.78f}), 0);
+    EXPECT_EQ(record("/C/D/NOISY/01JAN1990/1DAY/F/").scheme, 2);
+    ReadResult merged = read("/C/D/NOISY//1DAY/F/", "09JAN1990", "2400", 4);
+    EXPECT_NEAR(merged.values[0], noisy[8], 0.0051f);
+    EXPECT_NEAR(merged.values[1], 12.34f, 0.0051f);
+    EXPECT_NEAR(merged.values[2], 56.78f, 0.0051f);
+    EXPECT_NEAR(merged.values[3], noisy[11], 0.0051f);
+
+    EXPECT_EQ(storeX(table(), "/C/X/BAD//1DAY/F/", steps, 6), 51);
+    EXPECT_EQ(storeX(table(), "/C/X/BAD//1DAY/F/", steps, 2, 9), 52);
+}
+
+// Stores doubles (with flags when given) through the store's double-precision path.
+std::int32_t storeDouble(std::int32_t* t, const std::string& path, const char* date,
+                         const char* time, const std::vector<double>& v,
+                         const std::vector<std::int32_t>* flags) {
+    std::int32_t status = -99;
+    qor::kst::ZSRTSI(t, path, date, time, static_cast<std::int32_t>(v.size()), true, nullptr,
+                     v.data(), flags ? flags->data() : nullptr, flags != nullptr, "CFS", "INST-VAL",
+                     nullptr, -1, 0, 0, 0.0f, false, false, 0, status);
+    return status;
+}
+
+struct DoubleRead {
+    std::vector<double> values;
+    std::vector<std::int32_t> flags;
+    bool flagsRead = false, wasDouble = false;
+    std::int32_t status = 0;
+};
+
+DoubleRead readDouble(std::int32_t* t, const std::string& path, const char* date,
+                      const char* time, std::int32_t n) {
+    DoubleRead r;
+    r.values.assign(static_cast<std::size_t>(n), 0.0);
+    r.flags.assign(static_cast<std::size_t>(n), -7);
+    std::string p = path, units, type;
+    std::int32_t nuhead = 0, offset = 0, comp = 0;
+    qor::kst::ZRRTSI(t, p, date, time, n, true, nullptr, r.values.data(), r.wasDouble,
+                     r.flags.data(), true, r.flagsRead, units, type, nullptr, 0, nuhead, offset,
+                     comp, r.status);
+    return r;
+}
+
+TEST_F(TimeSeriesTest, DoublePrecisionAndFlagsKeepTheirLayout) {
+    // The largest layouts: a whole month at 15 and 20 minutes, doubles with flags.
+    for (const char* e : {"15MIN", "20MIN"}) {
+        SCOPED_TRACE(e);
+        const std::int32_t n = std::string(e) == "15MIN" ? 2976 : 2232;
+        std::vector<double> v(static_cast<std::size_t>(n));
+        std::vector<std::int32_t> f(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            v[static_cast<std::size_t>(i)] = 1.0 / 3.0 + i;
+            f[static_cast<std::size_t>(i)] = i % 5 == 0 ? static_cast<std::int32_t>(0x80000003u) : i;
+        }
+        const std::string path = std::string("/D/F/BIG//") + e + "/R/";
+        const char* first = n == 2976 ? "0015" : "0020";
+        ASSERT_EQ(storeDouble(table(), path, "01JAN1990", first, v, &f), 0);
+        DoubleRead r = readDouble(table(), path, "01JAN1990", first, n + 1);
+        ASSERT_EQ(r.status, 2) << "the February block does not exist";
+        EXPECT_TRUE(r.wasDouble);
+        EXPECT_TRUE(r.flagsRead);
+        for (std::int32_t i = 0; i < n; ++i) {
+            ASSERT_EQ(r.values[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(i)]) << i;
+            ASSERT_EQ(r.flags[static_cast<std::size_t>(i)], f[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+
+    // Single values stored into a double block leave it double.
+    const std::vector<double> d = {0.1, 0.2, 0.3};
+    ASSERT_EQ(storeDouble(table(), "/D/S/KEEP//1HOUR/R/", "01JAN1990", "0100", d, nullptr), 0);
+    ASSERT_EQ(store("/D/S/KEEP//1HOUR/R/", "01JAN1990", "0200", {5.5f}), 0);
+    EXPECT_EQ(record("/D/S/KEEP/01JAN1990/1HOUR/R/").type, 105);
+    DoubleRead kept = readDouble(table(), "/D/S/KEEP//1HOUR/R/", "01JAN1990", "0100", 3);
+    EXPECT_EQ(kept.values, (std::vector<double>{0.1, 5.5, 0.3}));
+
+    // Single values with flags cannot go into a double block with flags.
+    std::vector<std::int32_t> f2 = {1};
+    ASSERT_EQ(storeDouble(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", d, &f2), 0);
+    std::int32_t status = -99;
+    const float one = 1.0f;
+    qor::kst::ZSRTSX(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", 1, &one, f2.data(), true,
+                     "CFS", "INST-VAL", nullptr, -1, 0, 0, 0.0f, false, false, 0, status);
+    EXPECT_EQ(status, qor::kst::TS_STATUS_TYPE_MISMATCH);
+    EXPECT_EQ(readDouble(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", 1).values[0], 0.1);
+}
+
+TEST_F(TimeSeriesTest, ValuesWithoutFlagsClearTheFlagsTheyReplace) {
+    const std::vector<float> v = {1, 2, 3};
+    const std::vector<std::int32_t> f = {11, 12, 13};
+    std::int32_t status = -99;
+    qor::kst::ZSRTSX(table(), "/Q/F/X//1HOUR/R/", "01JAN1990", "0100", 3, v.data(), f.data(), true,
+                     "CFS", "INST-VAL", nullptr, -1, 0, 0, 0.0f, false, false, 0, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(store("/Q/F/X//1HOUR/R/", "01JAN1990", "0200", {9}), 0);
+    std::vector<float> out(3);
+    std::vector<std::int32_t> flags(3, -7);
+    std::string p = "/Q/F/X//1HOUR/R/", units, type;
+    std::int32_t n = 3, nuhead = 0, offset = 0, comp = 0, st = 0;
+    bool flagsRead = false;
+    qor::kst::ZRRTSX(table(), p, "01JAN1990", "0100", n, out.data(), flags.data(), true, flagsRead,
+                     units, type, nullptr, 0, nuhead, offset, comp, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(flagsRead);
+    EXPECT_EQ(out, (std::vector<float>{1, 9, 3}));
+    EXPECT_EQ(flags, (std::vector<std::int32_t>{11, 0, 13}));
+}
+
+TEST_F(TimeSeriesTest, PatternsAreOneRecordReadBackWhole) {
+    const auto v = ramp(24, 0.0f, 0.25f);
+    ASSERT_EQ(store("/P/L/PRECIP/TS-PATTERN/1HOUR/R/", "", "", v, 0, "IN", "PER-CUM"), 0);
+    Record r = record("/P/L/PRECIP/TS-PATTERN/1HOUR/R/");
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.type, 101);
+    EXPECT_EQ(r.data.size(), 24u);
+    ReadResult back = read("/P/L/PRECIP/ts-pattern/1HOUR/R/", "", "", 100);
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.values, v);
+    EXPECT_EQ(back.units, "IN      ");
+    EXPECT_EQ(back.type, "PER-CUM ");
+}
+
+} // namespace

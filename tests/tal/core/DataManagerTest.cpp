@@ -1,0 +1,247 @@
+// The data manager's record base: pathnames, shared files, kinds, units and the block cache.
+#include "StorageTestSupport.h"
+
+#include "tal/core/PairedDataRecord.h"
+#include "tal/core/SeriesNames.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class DataManagerTest : public StorageTest {};
+
+TEST_F(DataManagerTest, PathnamesFormFromPartsAndDefaults) {
+    QorDataManager record;
+    record.setPartA("basin");
+    record.setPartB("outlet");
+    record.setPartC("flow");
+    EXPECT_EQ(record.partB(), "outlet"); // parts keep their case
+    QorDataManager::setDefaultPartF("RUN 1");
+    EXPECT_EQ(record.pathname(), "/BASIN/OUTLET/FLOW///RUN 1/");
+    QorDataManager::setDefaultPartF("RUN 2");
+    EXPECT_EQ(record.pathname(), "/BASIN/OUTLET/FLOW///RUN 2/");
+
+    std::ostringstream printed;
+    record.printPathname(printed);
+    EXPECT_EQ(printed.str(), "     Pathname: /BASIN/OUTLET/FLOW///RUN 2/\n");
+
+    // A part given empty in a whole pathname stays empty; an empty part set alone takes the
+    // default.
+    ASSERT_EQ(QorDataManager::setDefaultPathname("D=01JAN2000"), 0);
+    EXPECT_EQ(record.setPathname("/A/B/C//1HOUR/F/"), 0);
+    EXPECT_EQ(record.partD(), " ");
+    EXPECT_EQ(record.pathname(), "/A/B/C//1HOUR/F/");
+    record.setPartD("");
+    EXPECT_EQ(record.pathname(), "/A/B/C/01JAN2000/1HOUR/F/");
+
+    EXPECT_EQ(record.setPathname("no slashes"), -3);
+    EXPECT_EQ(record.partA(), "A");
+    EXPECT_EQ(QorDataManager::setDefaultPathname("/A/B/C/D/E/F/"), -3);
+    EXPECT_EQ(record.setPathnameParts("B=X C=Y"), 0);
+    EXPECT_EQ(record.partB(), "X");
+    EXPECT_EQ(record.partA(), "A");
+}
+
+TEST_F(DataManagerTest, LongPathnamesStayDistinctAndTooLongOnesAreRefused) {
+    const std::string common(70, 'X');
+    QorDataManager first, second;
+    first.setPathname("/A/" + common + "/FLOW/D/E/ONE/");
+    second.setPathname("/A/" + common + "/FLOW/D/E/TWO/");
+    EXPECT_GT(first.pathname().size(), 80u);
+    EXPECT_NE(first.pathname(), second.pathname());
+
+    PairedDataRecord x1, x2;
+    x1.setPathname("/A/" + common + "/STAGE-FLOW///ONE/");
+    x2.setPathname("/A/" + common + "/STAGE-FLOW///TWO/");
+    const double xs[] = {1, 2}, one[] = {10, 20}, two[] = {30, 40};
+    ASSERT_EQ(x1.store(xs, one, 2, 1), 0);
+    ASSERT_EQ(x2.store(xs, two, 2, 1), 0);
+    QorDataManager::freeDataBlockCache();
+    PairedDataRecord back;
+    back.setPathname("/A/" + common + "/STAGE-FLOW///ONE/");
+    const double *x = nullptr, *y = nullptr;
+    ASSERT_EQ(back.retrieve(x, y), 2);
+    EXPECT_DOUBLE_EQ(y[1], 20.0);
+
+    QorDataManager tooLong;
+    tooLong.setPartB(std::string(200, 'B'));
+    tooLong.setPartC(std::string(200, 'C'));
+    EXPECT_EQ(tooLong.pathname(), "");
+    EXPECT_EQ(tooLong.recordKind(), 0);
+    EXPECT_TRUE(listed("Pathname too long to store"));
+}
+
+TEST_F(DataManagerTest, FilesAreOpenedOnceAndSharedWhateverTheCase) {
+    QorDataManager a, b;
+    ASSERT_EQ(a.openFile("Gages", 0), 0);
+    ASSERT_EQ(b.openFile("GAGES", 0), 0);
+    EXPECT_EQ(a.fileEntry(), b.fileEntry());
+    EXPECT_EQ(a.fileEntry()->users.size(), 2u);
+    EXPECT_EQ(a.fileName(), dir_ + "/Gages.kst");
+
+    // The name part is sanitised; the library adds the storage extension.
+    QorDataManager c;
+    ASSERT_EQ(c.openFile("run 1*", 0), 0);
+    EXPECT_EQ(c.fileName(), dir_ + "/run 1_.kst");
+    EXPECT_EQ(c.openFile("", 0), -3);
+    EXPECT_EQ(c.fileName(), dir_ + "/run 1_.kst");
+
+    {
+        QorDataManager copy(a);
+        EXPECT_EQ(copy.fileEntry(), a.fileEntry());
+        EXPECT_EQ(a.fileEntry()->users.size(), 3u);
+    }
+    EXPECT_EQ(a.fileEntry()->users.size(), 2u);
+    QorDataManager::freeDataBlockCache();
+    EXPECT_EQ(a.fileEntry(), nullptr);
+    EXPECT_EQ(b.fileEntry(), nullptr);
+    EXPECT_EQ(QorDataManager::openFileCount(), 0);
+}
+
+TEST_F(DataManagerTest, AFailedOpenIsTriedAgain) {
+    QorDataManager first;
+    EXPECT_EQ(first.openFile("observed", 1), -3);
+    EXPECT_TRUE(noticed("Data base file does not exist: " + dir_ + "/observed.kst"));
+    EXPECT_EQ(first.recordKind(), 0);
+    EXPECT_TRUE(noticed("QorDataManager:  KST file not opened!"));
+
+    // The file appears (another program wrote it): the next use opens it.
+    {
+        QorDataManager maker;
+        ASSERT_EQ(maker.openFile(dir_ + "/made", 0), 0);
+    }
+    std::filesystem::rename(dir_ + "/made.kst", dir_ + "/observed.kst");
+    QorDataManager second;
+    EXPECT_EQ(second.openFile("observed", 1), 0);
+    EXPECT_EQ(second.fileEntry(), first.fileEntry());
+    EXPECT_EQ(first.fileEntry()->isOpen, 1);
+}
+
+TEST_F(DataManagerTest, RecordKindsComeFromTheFileOrThePathname) {
+    QorDataManager series;
+    series.setPathname("/A/B/FLOW//1HOUR/F/");
+    EXPECT_EQ(series.recordKind(), QorDataManager::kKindRegular);
+    EXPECT_EQ(series.recordExists, 0);
+    series.setPartE("IR-MONTH");
+    EXPECT_EQ(series.recordKind(), QorDataManager::kKindIrregular);
+    series.setPartD("TS-PATTERN");
+    series.setPartE("1HOUR");
+    EXPECT_EQ(series.recordKind(), QorDataManager::kKindRegularPattern);
+
+    PairedDataRecord table;
+    table.setPathname("/A/B/STAGE-FLOW///F/");
+    EXPECT_EQ(table.recordKind(), 0);
+    EXPECT_EQ(table.pathnameStale, 1); // asks the file again next time
+    const double x[] = {1, 2}, y[] = {3, 4};
+    ASSERT_EQ(table.store(x, y, 2, 1), 0);
+    EXPECT_EQ(table.recordKind(), QorDataManager::kKindPairedData);
+    EXPECT_EQ(table.recordExists, 1);
+    EXPECT_EQ(table.pathnameStale, 0);
+    EXPECT_EQ(table.recordKindOf("/A/B/C/D/E/F/"), 0);
+
+    EXPECT_EQ(table.deleteRecord("/A/B/STAGE-FLOW///F/"), 0);
+    EXPECT_EQ(table.deleteRecord("/A/B/STAGE-FLOW///F/"), -1);
+}
+
+TEST_F(DataManagerTest, UnitSystemsFollowTheLabelExactly) {
+    struct Case {
+        const char *label;
+        int system;
+    };
+    const Case cases[] = {{"CFS", 1},     {"M3/S", 2},    {"UNSPECIF", 0}, {"ACFT", 1},
+                          {"THOU M3", 2}, {"MM/MIN", 2},  {"IN/HR", 1},    {"INCHES", 1},
+                          {"mm", 2},      {"SQ KM", 2},   {"MIN", 0},      {"", 0}};
+    for (const Case &c : cases) {
+        QorDataManager record;
+        record.dataBlock().unitsLabel = c.label;
+        EXPECT_EQ(record.unitSystem(), c.system) << c.label;
+    }
+    QorDataManager unspecified;
+    KstDataBlock &block = unspecified.dataBlock();
+    block.unitsLabel = "UNSPECIF";
+    block.values = {1.0};
+    block.count = 1;
+    block.valid = 1;
+    EXPECT_EQ(unspecified.convertDataUnits(1), -2);
+    EXPECT_EQ(unspecified.convertDataUnits(2), -2);
+    EXPECT_DOUBLE_EQ(block.values[0], 1.0);
+
+    // Both ordinates convert together.
+    QorDataManager table;
+    KstDataBlock &t = table.dataBlock();
+    t.unitsLabel = "FEET";
+    t.yUnitsLabel = "CFS";
+    t.values = {10.0};
+    t.yValues = {1.0};
+    t.count = 1;
+    t.valid = 1;
+    EXPECT_EQ(table.convertDataUnits(2), 0);
+    EXPECT_NEAR(t.values[0], 3.048, 1e-9);
+    EXPECT_NEAR(t.yValues[0], 0.0283168, 1e-6);
+    EXPECT_EQ(t.unitsLabel, "METERS");
+    EXPECT_EQ(t.yUnitsLabel, "M3/S");
+    EXPECT_EQ(table.dataUnitSystem, 2);
+}
+
+TEST_F(DataManagerTest, TheBlockCacheOutlivesItsRecordsUntilPurged) {
+    setRun("01JAN2000", "0100", "01JAN2000", "0200", 60);
+    const double values[] = {1.0, 2.0};
+    {
+        TimeSeriesRecord writer;
+        writer.setPartB("R1");
+        writer.setPartC(kFlowName);
+        ASSERT_EQ(writer.store(values, 2, 1), 2);
+        EXPECT_EQ(writer.blockCached, 1);
+    }
+    EXPECT_EQ(QorDataManager::cachedBlockCount(), 1);
+    {
+        TimeSeriesRecord reader;
+        reader.setPartB("R1");
+        reader.setPartC(kFlowName);
+        const double *read = nullptr;
+        ASSERT_EQ(reader.retrieve(read, 0), 2);
+        // The orphan was copied and dropped; the reader's own block took its place.
+        EXPECT_EQ(QorDataManager::cachedBlockCount(), 1);
+    }
+    QorDataManager::purgeDataBlockCache();
+    EXPECT_EQ(QorDataManager::cachedBlockCount(), 0);
+
+    TimeSeriesRecord a, b;
+    a.setPartB("R1");
+    a.setPartC(kFlowName);
+    b = a;
+    const double *read = nullptr;
+    ASSERT_EQ(a.retrieve(read, 0), 2);
+    ASSERT_EQ(b.retrieve(read, 0), 2);
+    EXPECT_EQ(QorDataManager::cachedBlockCount(), 2);
+    QorDataManager::freeDataBlockCache();
+    EXPECT_EQ(QorDataManager::cachedBlockCount(), 0);
+    EXPECT_EQ(a.dataBlock().count, 0);
+    EXPECT_EQ(a.fileEntry(), nullptr);
+    // The window was read to its end; the next read starts over and finds the default file
+    // again.
+    EXPECT_EQ(a.retrieve(read, 0), 0);
+    EXPECT_EQ(a.retrieve(read, 0), 2);
+    EXPECT_NE(a.fileEntry(), nullptr);
+}
+
+TEST_F(DataManagerTest, ABlockCopyKeepsItsIdentity) {
+    KstDataBlock source, target;
+    source.values = {1, 2, 3};
+    source.count = 3;
+    source.valid = 1;
+    source.unitsLabel = "CFS";
+    source.pathname = "/S/";
+    target.pathname = "/T/";
+    target.cacheId = 7;
+    target.times.resize(3);
+    target = source;
+    EXPECT_EQ(target.values.size(), 3u);
+    EXPECT_TRUE(target.times.empty());
+    EXPECT_EQ(target.pathname, "/T/");
+    EXPECT_EQ(target.cacheId, 7);
+    EXPECT_EQ(target.unitsLabel, "CFS");
+}
+
+} // namespace
