@@ -543,6 +543,25 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
         }
         if (blockFlags || blockDouble)
             scheme = 0;
+        // A block that keeps its record's coding keeps the precision it was coded with, even
+        // when the run covers the block and its values are not read.
+        if (scheme > 0 && jcomp == 0 && recScheme > 0 && recNchead > 0 &&
+            recNchead <= kCompressHeader) {
+            std::vector<std::int32_t> h(static_cast<std::size_t>(recNchead));
+            if (ZGTREC(t, h.data(), recNchead, recCheadAddr, 0)) {
+                if (sw) {
+                    tsReverseBytes(h.data(), recNchead);
+                    tsHeaderBase(h.data(), recNchead);
+                }
+                dc::CompressionInfo ci;
+                std::int32_t hs = 0;
+                dc::DHINFO(h.data(), recNchead, ci, hs);
+                if (hs == 0) {
+                    precision = ci.precision;
+                    high = ci.size >= 2;
+                }
+            }
+        }
 
         // Write protection and flag protection leave an existing block untouched.
         if (found && s.protect) {
@@ -666,16 +685,6 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
                                 for (std::int32_t i = 0; i < c; ++i)
                                     lay.setValue(wk.block.data(), i,
                                                  wk.floats[static_cast<std::size_t>(i)]);
-                                // The existing coding carries the precision the values need.
-                                if (jcomp == 0) {
-                                    dc::CompressionInfo ci;
-                                    std::int32_t hs = 0;
-                                    dc::DHINFO(wk.header.data(), recNchead, ci, hs);
-                                    if (hs == 0) {
-                                        precision = ci.precision;
-                                        high = ci.size >= 2;
-                                    }
-                                }
                             }
                         }
                         if (!ok) {

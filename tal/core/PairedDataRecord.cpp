@@ -191,10 +191,7 @@ int PairedDataRecord::store(const double *x, const double *y, int count, int wri
             buffer[i] = x[i] == kMissingValue ? kStoredMissing : static_cast<float>(x[i]);
             buffer[n + i] = y[i] == kMissingValue ? kStoredMissing : static_cast<float>(y[i]);
         }
-        if (block.precision > 0) {
-            std::int32_t precision = block.precision;
-            zset_("PREC", "", &precision, 4, 0);
-        }
+        setWritePrecision(block.precision);
         const std::string xu = label8(block.unitsLabel), xt = label8(block.typeLabel),
                           yu = label8(block.yUnitsLabel), yt = label8(block.yTypeLabel);
         std::int32_t nord = static_cast<std::int32_t>(n), ncurve = 1, ihoriz = 1, label = 0,

@@ -61,6 +61,9 @@ struct ClassState {
     DateTime start{kGranularityMinute};
     DateTime end{kGranularityMinute};
     std::vector<std::unique_ptr<KstFileEntry>> openFiles;
+    // Names already completed by the library, by directory and name as given: every record
+    // asks for the project's file when it is made.
+    std::unordered_map<std::string, std::string> sanitized;
 };
 
 ClassState &state() {
@@ -238,6 +241,7 @@ void QorDataManager::freeDataBlockCache() {
             zclose_(entry->fileTable.data());
     }
     state().openFiles.clear();
+    state().sanitized.clear();
 }
 
 int QorDataManager::cachedBlockCount() { return DataBlockCache::instance().size(); }
@@ -415,7 +419,7 @@ int QorDataManager::formPathname() {
         expected += trimBlanks(parts[i]).size();
     }
     // The library cuts a pathname at its limit; two long pathnames must never become one.
-    if (expected > static_cast<std::size_t>(kMaxPathnameLength)) {
+    auto refuse = [&]() {
         std::string whole = "/";
         for (const auto &part : parts)
             whole += trimBlanks(part) + "/";
@@ -423,7 +427,9 @@ int QorDataManager::formPathname() {
         postMessage1("Pathname too long to store (at most 392 characters): %s", upper(whole),
                      kSeverityError, kMessageList);
         return -3;
-    }
+    };
+    if (expected > static_cast<std::size_t>(kMaxPathnameLength))
+        return refuse();
     std::string buffer(static_cast<std::size_t>(kMaxPathnameLength), ' ');
     std::int32_t length = 0;
     zpath_(parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str(),
@@ -432,6 +438,9 @@ int QorDataManager::formPathname() {
            static_cast<std::int32_t>(parts[2].size()), static_cast<std::int32_t>(parts[3].size()),
            static_cast<std::int32_t>(parts[4].size()), static_cast<std::int32_t>(parts[5].size()),
            static_cast<std::int32_t>(buffer.size()));
+    // A library set to shorter pathnames cuts them too.
+    if (static_cast<std::size_t>(std::max(length, 0)) != expected)
+        return refuse();
     fullPathname = upper(libraryText(buffer, length));
     return 0;
 }
@@ -518,9 +527,17 @@ int openKstFile(KstFileEntry &entry, int existenceTest) {
 } // namespace
 
 int QorDataManager::openFile(const std::string &name, int existenceTest) {
-    std::string wanted = name;
-    if (sanitizeFileName(wanted) != 0)
-        return -3;
+    const std::string key = state().directory + '\n' + name;
+    std::string wanted;
+    auto known = state().sanitized.find(key);
+    if (known != state().sanitized.end()) {
+        wanted = known->second;
+    } else {
+        wanted = name;
+        if (sanitizeFileName(wanted) != 0)
+            return -3;
+        state().sanitized.emplace(key, wanted);
+    }
     KstFileEntry *found = nullptr;
     for (auto &entry : state().openFiles) {
         if (equalNoCase(entry->fileName, wanted)) {
@@ -743,6 +760,16 @@ int QorDataManager::cacheDataBlock() {
     }
     block.cacheId = cache.nextSerial();
     return 0;
+}
+
+void QorDataManager::setWritePrecision(int precision) {
+    // The store keeps its precision setting from one write to the next: a record without a
+    // known precision must not be stamped with the last record's.
+    std::int32_t value = precision > 0 ? precision : 0;
+    if (precision > 0)
+        zset_("PREC", " ", &value, 4, 1);
+    else
+        zset_("PREC", "OFF", &value, 4, 3);
 }
 
 int QorDataManager::reportLibraryError() {

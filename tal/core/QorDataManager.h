@@ -152,6 +152,8 @@ public:
 protected:
     // Forms fullPathname; 0, or -3 (with an error posted) when it would be too long.
     int formPathname();
+    // Tells the store the precision of the next record it writes; 0 for none known.
+    static void setWritePrecision(int precision);
     // Gives the record an open file: the default file, or another try at a failed open.
     KstFileEntry *ensureOpenFile();
     static DateTime &defaultStart();

@@ -610,7 +610,9 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
     if (wantTimes == 0)
         block.times.clear();
     const std::size_t n = static_cast<std::size_t>(std::max(blockCount, 0));
-    block.values.assign(n, kMissingValue);
+    const std::size_t given = values ? std::min(n, static_cast<std::size_t>(std::max(count, 0))) : 0;
+    block.values.assign(values, values + given);
+    block.values.resize(n, kMissingValue);
     if (wantTimes == 1) {
         block.times.assign(n, DateTime(kGranularityMinute));
         if (times)
@@ -629,20 +631,15 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
         if (block.typeLabel.empty())
             block.typeLabel = type;
     }
-    std::vector<float> buffer(std::max<std::size_t>(n, 1), kStoredMissing);
-    for (std::size_t i = 0; i < n && values && i < static_cast<std::size_t>(std::max(count, 0));
-         ++i) {
-        block.values[i] = values[i];
-        if (values[i] != kMissingValue)
-            buffer[i] = static_cast<float>(values[i]);
+    std::vector<float> buffer(std::max<std::size_t>(n, 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = block.values[i];
+        buffer[i] = v == kMissingValue ? kStoredMissing : static_cast<float>(v);
     }
     int status = 0;
     if (writeFlag == 1) {
         KstFileEntry *entry = fileEntry();
-        if (block.precision > 0) {
-            std::int32_t precision = block.precision;
-            zset_("PREC", "", &precision, 4, 0);
-        }
+        setWritePrecision(block.precision);
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
         std::int32_t libraryStatus = 0, nvals = blockCount;
         if (kind == kKindRegular) {

@@ -39,7 +39,9 @@ int TsPatternRecord::read(const double *&values) {
     KstDataBlock &block = dataBlock();
     if (block.valid) {
         values = block.values.data();
-        return block.count;
+        const int missing = static_cast<int>(
+            std::count(block.values.begin(), block.values.begin() + block.count, kMissingValue));
+        return missing == 0 ? block.count : (missing < block.count ? -1 : -2);
     }
     if (recordSize <= 0)
         return -3;
@@ -57,10 +59,12 @@ int TsPatternRecord::read(const double *&values) {
         return -3;
     }
     block.values.resize(static_cast<std::size_t>(blockCount));
+    int missing = 0;
     for (int i = 0; i < blockCount; ++i) {
         const float v = buffer[static_cast<std::size_t>(i)];
-        block.values[static_cast<std::size_t>(i)] =
-            (v == kStoredMissing || v == kStoredAbsent) ? kMissingValue : v;
+        const bool absent = v == kStoredMissing || v == kStoredAbsent;
+        block.values[static_cast<std::size_t>(i)] = absent ? kMissingValue : v;
+        missing += absent ? 1 : 0;
     }
     block.count = blockCount;
     block.unitsLabel = units;
@@ -74,6 +78,9 @@ int TsPatternRecord::read(const double *&values) {
     unitSystem();
     dataChanged = 0;
     values = block.values.data();
+    // A missing value is never reported as present, whatever the store's status says.
+    if (status == 0 && missing > 0)
+        return missing < block.count ? -1 : -2;
     if (status == 0)
         return block.count;
     if (status == 1)
@@ -133,10 +140,7 @@ int TsPatternRecord::write(const double *values, int count, int writeFlag) {
             values[i] == kMissingValue ? kStoredMissing : static_cast<float>(values[i]);
     std::int32_t status = 0;
     if (writeFlag == 1) {
-        if (block.precision > 0) {
-            std::int32_t precision = block.precision;
-            zset_("PREC", "", &precision, 4, 0);
-        }
+        setWritePrecision(block.precision);
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
         std::int32_t n = count, plan = 0;
         zsrts_(fileEntry()->fileTable.data(), fullPathname.c_str(), " ", " ", &n, buffer.data(),

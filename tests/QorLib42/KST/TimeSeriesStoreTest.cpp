@@ -175,6 +175,12 @@ TEST_F(TimeSeriesTest, CompressionIsKeptOnlyWhenItSavesSpace) {
     EXPECT_NEAR(merged.values[1], 12.34f, 0.0051f);
     EXPECT_NEAR(merged.values[2], 56.78f, 0.0051f);
     EXPECT_NEAR(merged.values[3], noisy[11], 0.0051f);
+    // A run that covers the whole block replaces it without reading it, still at that precision.
+    std::vector<float> year(368, 0.125f);
+    year[101] = 3.21f;
+    ASSERT_EQ(store("/C/D/NOISY//1DAY/F/", "31DEC1989", "2400", year), 0);
+    EXPECT_EQ(record("/C/D/NOISY/01JAN1990/1DAY/F/").scheme, 2);
+    EXPECT_NEAR(read("/C/D/NOISY//1DAY/F/", "11APR1990", "2400", 1).values[0], 3.21f, 0.0051f);
 
     EXPECT_EQ(storeX(table(), "/C/X/BAD//1DAY/F/", steps, 6), 51);
     EXPECT_EQ(storeX(table(), "/C/X/BAD//1DAY/F/", steps, 2, 9), 52);
@@ -244,7 +250,7 @@ TEST_F(TimeSeriesTest, DoublePrecisionAndFlagsKeepTheirLayout) {
     EXPECT_EQ(kept.values, (std::vector<double>{0.1, 5.5, 0.3}));
 
     // Single values with flags cannot go into a double block with flags.
-    std::vector<std::int32_t> f2 = {1};
+    std::vector<std::int32_t> f2 = {1, 2, 3};
     ASSERT_EQ(storeDouble(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", d, &f2), 0);
     std::int32_t status = -99;
     const float one = 1.0f;

@@ -1,6 +1,7 @@
 // The data manager's record base: pathnames, shared files, kinds, units and the block cache.
 #include "StorageTestSupport.h"
 
+#include "QorLib42/mixed/Entry.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 
@@ -70,6 +71,15 @@ TEST_F(DataManagerTest, LongPathnamesStayDistinctAndTooLongOnesAreRefused) {
     EXPECT_EQ(tooLong.pathname(), "");
     EXPECT_EQ(tooLong.recordKind(), 0);
     EXPECT_TRUE(listed("Pathname too long to store"));
+
+    // A store set to short pathnames would cut this one at 80 characters.
+    std::int32_t unused = 0;
+    zset_("LONG", "OFF", &unused, 4, 3);
+    clearMessages();
+    EXPECT_EQ(first.pathname(), "");
+    EXPECT_TRUE(listed("Pathname too long to store"));
+    zset_("LONG", "ON", &unused, 4, 2);
+    EXPECT_GT(first.pathname().size(), 80u);
 }
 
 TEST_F(DataManagerTest, FilesAreOpenedOnceAndSharedWhateverTheCase) {
@@ -182,6 +192,20 @@ TEST_F(DataManagerTest, UnitSystemsFollowTheLabelExactly) {
     EXPECT_EQ(t.unitsLabel, "METERS");
     EXPECT_EQ(t.yUnitsLabel, "M3/S");
     EXPECT_EQ(table.dataUnitSystem, 2);
+
+    // Or neither does: a Y label without a conversion leaves the X ordinates as they were.
+    QorDataManager mixed;
+    KstDataBlock &m = mixed.dataBlock();
+    m.unitsLabel = "FEET";
+    m.yUnitsLabel = "UNSPECIF";
+    m.values = {10.0};
+    m.yValues = {1.0};
+    m.count = 1;
+    m.valid = 1;
+    EXPECT_EQ(mixed.convertDataUnits(2), -1);
+    EXPECT_DOUBLE_EQ(m.values[0], 10.0);
+    EXPECT_EQ(m.unitsLabel, "FEET");
+    EXPECT_EQ(mixed.dataUnitSystem, 1);
 }
 
 TEST_F(DataManagerTest, TheBlockCacheOutlivesItsRecordsUntilPurged) {

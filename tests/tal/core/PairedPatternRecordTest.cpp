@@ -54,6 +54,14 @@ TEST_F(PairedPatternRecordTest, CurvesOfUnequalLengthKeepTheirMissingOrdinates) 
 }
 
 TEST_F(PairedPatternRecordTest, CurvesWithoutDecimalsStoreNoPrecision) {
+    // A table with decimals written just before must not lend its precision.
+    PrecisionNumberArray px(1), py(1);
+    px.at(0).set(1.0, 3);
+    py.at(0).set(2.0, 3);
+    PairedDataRecord before;
+    before.setPathname("/A/B/STAGE-FLOW///BEFORE/");
+    ASSERT_EQ(before.storeCurves(px, py, 1), 0);
+
     PrecisionNumberArray x(2), y(2);
     x.at(0).set(1.0, -1);
     x.at(1).set(2.0, -1);
