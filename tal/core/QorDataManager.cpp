@@ -19,10 +19,6 @@ std::string upper(std::string text) {
     return text;
 }
 
-bool equalNoCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && upper(a) == upper(b);
-}
-
 std::string trimBlanks(const std::string &text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -539,8 +535,10 @@ int QorDataManager::openFile(const std::string &name, int existenceTest) {
         state().sanitized.emplace(key, wanted);
     }
     KstFileEntry *found = nullptr;
+    // Names are compared exactly: on a case-sensitive file system "Gages.kst" and "GAGES.kst"
+    // are two files, and sharing one entry would write one's records into the other.
     for (auto &entry : state().openFiles) {
-        if (equalNoCase(entry->fileName, wanted)) {
+        if (entry->fileName == wanted) {
             found = entry.get();
             break;
         }

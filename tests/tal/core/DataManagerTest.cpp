@@ -82,13 +82,19 @@ TEST_F(DataManagerTest, LongPathnamesStayDistinctAndTooLongOnesAreRefused) {
     EXPECT_GT(first.pathname().size(), 80u);
 }
 
-TEST_F(DataManagerTest, FilesAreOpenedOnceAndSharedWhateverTheCase) {
+TEST_F(DataManagerTest, FilesAreOpenedOnceAndShared) {
     QorDataManager a, b;
     ASSERT_EQ(a.openFile("Gages", 0), 0);
-    ASSERT_EQ(b.openFile("GAGES", 0), 0);
+    ASSERT_EQ(b.openFile("Gages", 0), 0);
     EXPECT_EQ(a.fileEntry(), b.fileEntry());
     EXPECT_EQ(a.fileEntry()->users.size(), 2u);
     EXPECT_EQ(a.fileName(), dir_ + "/Gages.kst");
+
+    // Names differing only in case are different files here, never one shared entry.
+    QorDataManager other;
+    ASSERT_EQ(other.openFile("GAGES", 0), 0);
+    EXPECT_NE(other.fileEntry(), a.fileEntry());
+    EXPECT_EQ(other.fileName(), dir_ + "/GAGES.kst");
 
     // The name part is sanitised; the library adds the storage extension.
     QorDataManager c;
