@@ -7,6 +7,18 @@ seconds="${2:?seconds}"
 here="$(cd "$(dirname "$0")" && pwd)"
 status=0
 found=0
+hex_limit=16384 # bytes of an input shown in the log
+
+dump_hex() {
+    if command -v xxd >/dev/null 2>&1; then
+        head -c "$hex_limit" "$1" | xxd
+    else
+        head -c "$hex_limit" "$1" | od -A x -t x1z -v
+    fi
+    if [ "$(wc -c <"$1")" -gt "$hex_limit" ]; then
+        echo "... (only the first $hex_limit bytes shown)"
+    fi
+}
 for src in "$here"/*Fuzz.cpp; do
     name="$(basename "$src" .cpp)"
     exe="$(find "$build" -type f -name "$name" -perm -u+x | head -n 1)"
@@ -22,12 +34,23 @@ for src in "$here"/*Fuzz.cpp; do
     if [ -d "$here/corpus/$name" ]; then
         cp "$here/corpus/$name"/* "$corpus"/ 2>/dev/null || true
     fi
+    mkdir -p "$work/artifacts"
     echo "=== fuzzing $name for $seconds s ==="
     if ! (cd "$work" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -close_fd_mask=1 "$corpus"); then
+            -close_fd_mask=1 -artifact_prefix="$work/artifacts/" "$corpus"); then
         echo "fuzz: $name failed" >&2
         status=1
     fi
+    # The work dir goes away: keep what the fuzzer found beside the build and show its bytes
+    # in the log, so the input can be rebuilt from the log alone.
+    for art in "$work"/artifacts/*; do
+        [ -f "$art" ] || continue
+        keep="$build/fuzz-artifacts/$name"
+        mkdir -p "$keep"
+        cp "$art" "$keep/"
+        echo "fuzz: $name kept $keep/$(basename "$art") ($(wc -c <"$art") bytes)" >&2
+        dump_hex "$art" >&2
+    done
     rm -rf "$work"
 done
 [ "$found" = 1 ] || status=1

@@ -23,6 +23,17 @@ void damaged(std::int32_t* t, std::string_view path, std::int32_t value) {
     ZERROR(t, 11, "ZCHECK", value, path, "");
 }
 
+// The most bins a sound chain can hold: its bins are disjoint 127-word areas inside the file,
+// counted from the smaller of the stated and the real size. The stated size alone cannot
+// bound the walk: a damaged header may claim two thousand million words.
+std::int64_t chainLimit(std::int32_t* t) {
+    std::int64_t bytes = 0;
+    filesize(T(t, KHANDL), bytes);
+    const std::int64_t realWords = std::max<std::int64_t>(bytes, 0) / 4;
+    const std::int64_t statedWords = std::max<std::int64_t>(P(t, FNXFRE), 0);
+    return std::min(realWords, statedWords) / WPR + 2;
+}
+
 } // namespace
 
 void ZHASH(std::string_view cpath, std::int32_t npath, std::int32_t hashSize,
@@ -156,12 +167,16 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     if (address != 0) {
         s.inTable = true;
         // A sound chain visits each bin once; more visits than the file has bins is a loop.
-        std::int64_t visitsLeft = std::max<std::int64_t>(P(t, FNXFRE), 0) / WPR + 2;
+        std::int64_t visits = 0;
+        std::int64_t limit = chainLimit(t);
         std::int32_t pos = 1;
         bool newBin = true;
         while (true) {
             if (newBin) {
-                if (address < 1 || --visitsLeft < 0) {
+                // Past the limit, look once more: another process may have grown the file.
+                if (++visits > limit)
+                    limit = chainLimit(t);
+                if (address < 1 || visits > limit) {
                     damaged(t, path, address);
                     return;
                 }
@@ -190,8 +205,13 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
                 continue;
             }
             const std::int32_t len = s.bin[static_cast<std::size_t>(pos)];
+            // Checked before any arithmetic: the most negative length would overflow.
+            if (len < 0) {
+                damaged(t, path, address);
+                return;
+            }
             const std::int32_t nw = (len - 1) / 4 + 1;
-            if (len < 0 || pos + 10 + nw > WPR) {
+            if (pos + 10 + nw > WPR) {
                 damaged(t, path, address);
                 return;
             }

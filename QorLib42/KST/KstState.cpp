@@ -221,6 +221,11 @@ void openKstOutput(std::string_view name, std::int32_t& status) {
         ZSET("MUNIT", "", 10);
 }
 
-void closeKstOutput() { plat::units::close(10); }
+void closeKstOutput() {
+    plat::units::close(10);
+    // With unit 10 closed, messages sent there would be lost; they go back to standard output.
+    if (S().munit == 10)
+        S().munit = 6;
+}
 
 } // namespace qor::kst

@@ -1,0 +1,184 @@
+// Look-ups in damaged files: bin chains that loop under an inflated file size, impossible
+// entry lengths, and the longest sound chain that must still be walked to its end.
+#include "KstTestSupport.h"
+
+using namespace kst_test;
+using qor::kst::ZCHECK;
+using qor::kst::ZHASH;
+
+namespace {
+
+const std::string kPath = "/A/B/C/D/E/F/";
+constexpr std::int32_t kFirstBin = 255; // record 3
+constexpr std::int32_t kInfo = 1271;    // record 11, after the eight primary bins
+constexpr std::int32_t kBin = 127;
+
+std::int32_t hashOf(const std::string& p) {
+    std::int32_t code = 0;
+    ZHASH(p, static_cast<std::int32_t>(p.size()), 8, code);
+    return code;
+}
+
+// A TINY file (hash size 8, eight bins from word 255) with one record of kPath. Its entry is
+// put in the bin at entryBin; the caller links the chain to it.
+RawImage tinyFile(bool stable, std::int32_t entryBin) {
+    RawImage img;
+    const auto n = static_cast<std::int32_t>((kPath.size() - 1) / 4 + 1);
+    img.text(1, "ZKST");
+    img.put(2, 1);
+    img.put(4, 1);
+    img.text(5, "6-MR");
+    img.put(6, kInfo + 28 + n + 7);
+    img.text(8, "01JAN00 ");
+    img.put(15, 8);
+    img.put(16, stable ? 2 : 1);
+    img.put(17, 4);
+    img.put(19, kBin);
+    img.put(20, kFirstBin);
+    img.put(21, kFirstBin + 7 * kBin);
+    img.put(45, 50);
+    for (int w = 46; w <= 50; ++w)
+        img.put(w, 100);
+    img.put(entryBin, 1);
+    img.put(entryBin + 1, static_cast<std::int32_t>(kPath.size()));
+    img.text(entryBin + 2, kPath);
+    img.put(entryBin + n + 2, kInfo);
+    img.put(entryBin + n + 3, 2);
+    img.put(entryBin + n + 4, 5);
+    img.put(entryBin + n + 5, 5);
+    img.put(entryBin + n + 6, 200);
+    img.text(entryBin + n + 7, "T1      ");
+    img.put(entryBin + n + 9, hashOf(kPath));
+    img.put(kInfo, -9753);
+    img.put(kInfo + 1, 1);
+    img.put(kInfo + 2, static_cast<std::int32_t>(kPath.size()));
+    img.text(kInfo + 3, kPath);
+    img.put(kInfo + 27 + n + 7, 0); // the file reaches its next free address
+    return img;
+}
+
+// Bin i (0 to 7) of the file.
+constexpr std::int32_t bin(int i) { return kFirstBin + i * kBin; }
+
+void continueTo(RawImage& img, std::int32_t from, std::int32_t to) {
+    img.put(from, -1);
+    img.put(from + 125, to);
+}
+
+class DamagedFile : public KstTest {
+protected:
+    // Looks kPath up with the physical-read trace on; returns the number of records read.
+    int lookUpCountingReads(std::int32_t& found) {
+        const std::string trace = path("trace.out");
+        std::int32_t status = -1;
+        qor::kst::openKstOutput(trace, status);
+        EXPECT_EQ(status, 0);
+        qor::kst::ZSET("MLEVEL", "", 10);
+        std::string p = kPath;
+        std::int32_t nhead = -1, ndata = -1;
+        found = -1;
+        ZCHECK(table(), p, static_cast<std::int32_t>(p.size()), nhead, ndata, found);
+        qor::kst::ZSET("MLEVEL", "", 0);
+        qor::kst::closeKstOutput();
+        qor::kst::ZSET("MUNIT", "", 6);
+        const std::vector<unsigned char> bytes = readBytes(trace);
+        const std::string text(bytes.begin(), bytes.end());
+        int reads = 0;
+        for (std::size_t at = text.find("Physical  Read"); at != std::string::npos;
+             at = text.find("Physical  Read", at + 1))
+            ++reads;
+        return reads;
+    }
+};
+
+TEST_F(DamagedFile, ChainLoopsEndWithAnErrorAfterFewReads) {
+    const std::int32_t h = hashOf(kPath);
+    const std::int32_t home = bin(h - 1);
+    // The header claims 10,000 records; the file holds 12. The look-up may read each record
+    // a couple of times at most, never once per claimed record.
+    constexpr std::int32_t kClaimed = 10000 * kBin;
+    struct Case {
+        const char* what;
+        bool stable;
+        std::vector<std::pair<std::int32_t, std::int32_t>> links; // bin continues to bin
+        std::int32_t status;
+    } cases[] = {
+        {"two bins of a stable file continue into each other", true,
+         {{home, bin(7)}, {bin(7), home}}, 11},
+        {"hash table leads into a loop of two bins", false, {{bin(0), bin(1)}, {bin(1), bin(0)}},
+         11},
+        {"a loop through three bins", true, {{home, bin(5)}, {bin(5), bin(6)}, {bin(6), home}},
+         11},
+        {"a bin continues into itself", true, {{home, home}}, 11},
+        {"a bin continues past the real end of the file", true, {{home, 500 * kBin + 1}}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The record's entry sits in a bin outside every loop, so only the damage is met.
+        RawImage img = tinyFile(c.stable, bin(4) == home ? bin(3) : bin(4));
+        if (!c.stable)
+            img.put(69 + h, bin(0));
+        for (auto [from, to] : c.links)
+            continueTo(img, from, to);
+        img.put(6, kClaimed);
+        img.save(path("damaged.kst"));
+        const auto records = static_cast<int>(img.bytes.size() / 512);
+        std::string cleared;
+        std::int32_t zero = 0;
+        qor::kst::ZINQIR(nullptr, "CLEA", cleared, zero);
+        ASSERT_EQ(open("damaged.kst"), 0);
+
+        std::int32_t found = -1;
+        const int reads = lookUpCountingReads(found);
+        EXPECT_EQ(found, 0);
+        EXPECT_EQ(inquire("STAT"), c.status);
+        EXPECT_LE(reads, 2 * records);
+        std::string readOnly;
+        inquire("READ", &readOnly);
+        EXPECT_EQ(readOnly, "ON") << "a damaged file is not written to";
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+TEST_F(DamagedFile, EntryLengthsAtTheIntegerLimitsAreDamage) {
+    // The extreme lengths must be refused without overflowing the word-count arithmetic.
+    const std::int32_t home = bin(hashOf(kPath) - 1);
+    for (std::int32_t length : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+        SCOPED_TRACE(length);
+        RawImage img = tinyFile(true, home);
+        img.put(home + 1, length);
+        img.save(path("length.kst"));
+        std::string cleared;
+        std::int32_t zero = 0;
+        qor::kst::ZINQIR(nullptr, "CLEA", cleared, zero);
+        ASSERT_EQ(open("length.kst"), 0);
+        std::string p = kPath;
+        std::int32_t nhead = -1, ndata = -1, found = -1;
+        ZCHECK(table(), p, static_cast<std::int32_t>(p.size()), nhead, ndata, found);
+        EXPECT_EQ(found, 0);
+        EXPECT_EQ(inquire("STAT"), 11);
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+TEST_F(DamagedFile, SoundChainThroughEveryBinIsStillFound) {
+    // The longest chain a file of this size can hold: all eight bins, the record in the last.
+    const std::int32_t h = hashOf(kPath);
+    std::vector<std::int32_t> order{bin(h - 1)};
+    for (int i = 0; i < 8; ++i)
+        if (bin(i) != order.front())
+            order.push_back(bin(i));
+    RawImage img = tinyFile(true, order.back());
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        continueTo(img, order[i], order[i + 1]);
+    img.save(path("chain.kst"));
+    ASSERT_EQ(open("chain.kst"), 0);
+
+    std::int32_t found = -1;
+    lookUpCountingReads(found);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(inquire("STAT"), 0);
+    qor::kst::ZCLOSE(table());
+}
+
+} // namespace
