@@ -1,5 +1,6 @@
 // The entry points: argument texts become (text, length) views, results go back blank-padded.
 #include "QorLib42/mixed/Entry.h"
+#include "QorLib42/mixed/EntryText.h"
 
 #include "QorLib42/GEN/Dates.h"
 #include "QorLib42/GEN/Intervals.h"
@@ -12,28 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-// A caller's text of declared length; a negative length counts as 0.
-std::string_view in(const char* text, std::int32_t length) {
-    if (text == nullptr || length <= 0)
-        return {};
-    return {text, static_cast<std::size_t>(length)};
-}
-
-std::string copyIn(const char* text, std::int32_t length) { return std::string(in(text, length)); }
-
-// Writes a result into the caller's text: cut at its length, blank-padded to it.
-void copyOut(const std::string& value, char* text, std::int32_t length) {
-    if (text == nullptr || length <= 0)
-        return;
-    const auto n = static_cast<std::size_t>(length);
-    const std::size_t m = std::min(n, value.size());
-    std::memcpy(text, value.data(), m);
-    std::memset(text + m, ' ', n - m);
-}
-
-} // namespace
+using namespace qor::mixed;
 
 extern "C" {
 

@@ -1,5 +1,6 @@
 // Entry points of the catalogue routines: texts in as (text, length) views, out blank-padded.
 #include "QorLib42/mixed/EntryCatalog.h"
+#include "QorLib42/mixed/EntryText.h"
 
 #include "QorLib42/KST/KstCatalog.h"
 
@@ -8,24 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-std::string_view in(const char* text, std::int32_t length) {
-    if (text == nullptr || length <= 0)
-        return {};
-    return {text, static_cast<std::size_t>(length)};
-}
-
-void copyOut(const std::string& value, char* text, std::int32_t length) {
-    if (text == nullptr || length <= 0)
-        return;
-    const auto n = static_cast<std::size_t>(length);
-    const std::size_t m = std::min(n, value.size());
-    std::memcpy(text, value.data(), m);
-    std::memset(text + m, ' ', n - m);
-}
-
-} // namespace
+using namespace qor::mixed;
 
 extern "C" {
 

@@ -1,5 +1,6 @@
 // Entry points of the record reader, deletion, data types and pathname parts.
 #include "QorLib42/mixed/EntryRecords.h"
+#include "QorLib42/mixed/EntryText.h"
 
 #include "QorLib42/KST/KstRecords.h"
 
@@ -8,26 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-// A caller's text of declared length; a negative length counts as 0.
-std::string_view in(const char *text, std::int32_t length) {
-    if (text == nullptr || length <= 0)
-        return {};
-    return {text, static_cast<std::size_t>(length)};
-}
-
-// Writes a result into the caller's text: cut at its length, blank-padded to it.
-void copyOut(const std::string &value, char *text, std::int32_t length) {
-    if (text == nullptr || length <= 0)
-        return;
-    const auto n = static_cast<std::size_t>(length);
-    const std::size_t m = std::min(n, value.size());
-    std::memcpy(text, value.data(), m);
-    std::memset(text + m, ' ', n - m);
-}
-
-} // namespace
+using namespace qor::mixed;
 
 extern "C" {
 
