@@ -1,6 +1,8 @@
 // DateTime, TimeSpan and DateTimeArray: points in time, their differences and arrays of them.
 #pragma once
 
+#include "tal/core/GrowableArray.h"
+
 #include <cstdint>
 #include <deque>
 #include <ostream>
@@ -157,18 +159,7 @@ private:
 // A growable array of DateTime values of granularity minute. An index up to 999 past the end
 // grows the array; any other index gets a spare undefined value owned by the array. Growing
 // never moves existing items, so a reference from at() stays valid until setSize or resize.
-class DateTimeArray {
+class DateTimeArray : public GrowableArray<DateTime> {
 public:
-    DateTimeArray() = default;
-    explicit DateTimeArray(int count);
-    virtual ~DateTimeArray() = default;
-
-    DateTime &at(int index);
-    int count() const { return static_cast<int>(items_.size()); }
-    int setSize(int count);
-    int resize(int count, int first);
-
-private:
-    std::deque<DateTime> items_;
-    DateTime spare_;
+    using GrowableArray::GrowableArray;
 };

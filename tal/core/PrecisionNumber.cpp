@@ -214,68 +214,6 @@ std::ostream &operator<<(std::ostream &os, const PrecisionNumber &number) {
 
 // ---- PrecisionNumberArray ----
 
-PrecisionNumberArray::PrecisionNumberArray(int count) {
-    if (count > 0)
-        items_.resize(static_cast<std::size_t>(count));
-}
-
-PrecisionNumberArray::PrecisionNumberArray(const PrecisionNumberArray &other)
-    : items_(other.items_) {}
-
-PrecisionNumberArray &PrecisionNumberArray::operator=(const PrecisionNumberArray &other) {
-    if (this != &other)
-        items_ = other.items_;
-    return *this;
-}
-
-PrecisionNumber &PrecisionNumberArray::at(int index) {
-    const int n = count();
-    if (index >= 0 && index < n)
-        return items_[static_cast<std::size_t>(index)];
-    if (index >= n && static_cast<long long>(index) < static_cast<long long>(n) + 1000) {
-        try {
-            // Appending to the deque leaves every earlier item (and references to it) in place.
-            items_.resize(static_cast<std::size_t>(index) + 1);
-            return items_[static_cast<std::size_t>(index)];
-        } catch (const std::bad_alloc &) {
-        }
-    }
-    spare_.set(kMissingValue, -2);
-    return spare_;
-}
-
-int PrecisionNumberArray::setSize(int count) {
-    items_.clear();
-    if (count <= 0)
-        return -1;
-    try {
-        items_.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc &) {
-        items_.clear();
-        return -1;
-    }
-    return 0;
-}
-
-int PrecisionNumberArray::resize(int count, int first) {
-    if (count <= 0) {
-        items_.clear();
-        return -1;
-    }
-    std::deque<PrecisionNumber> fresh;
-    try {
-        fresh.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-    const int n = this->count();
-    first = first < 0 ? 0 : (first > n ? n : first);
-    for (int k = 0; k < count && k < n - first; ++k)
-        fresh[static_cast<std::size_t>(k)] = items_[static_cast<std::size_t>(first + k)];
-    items_.swap(fresh);
-    return 0;
-}
-
 int PrecisionNumberArray::setDecimals(int decimals) {
     if (items_.empty() || decimals < -2 || decimals > 9)
         return -1;

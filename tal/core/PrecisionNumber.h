@@ -1,6 +1,8 @@
 // PrecisionNumber: a double that keeps the count of decimals it was entered and prints with.
 #pragma once
 
+#include "tal/core/GrowableArray.h"
+
 #include <deque>
 #include <ostream>
 #include <string>
@@ -76,19 +78,10 @@ int isNumericText(const std::string &text);
 // A growable array of numbers. An index up to 999 past the end grows the array; any other
 // index gets a spare unset number owned by the array. Growing never moves existing items, so a
 // reference from at() stays valid until setSize, resize or assignment.
-class PrecisionNumberArray {
+class PrecisionNumberArray : public GrowableArray<PrecisionNumber> {
 public:
-    PrecisionNumberArray() = default;
-    explicit PrecisionNumberArray(int count);
-    PrecisionNumberArray(const PrecisionNumberArray &other);
-    virtual ~PrecisionNumberArray() = default;
+    using GrowableArray::GrowableArray;
 
-    PrecisionNumber &at(int index);
-    int count() const { return static_cast<int>(items_.size()); }
-
-    int setSize(int count);
-    // New unset items for the count, item k taking old item first + k where there is one.
-    int resize(int count, int first);
     int setDecimals(int decimals);
     int setSignificantDigits(int digits);
     void setUndefined();
@@ -102,13 +95,6 @@ public:
     PrecisionNumber sum() const;
     int definedCount() const;
     int undefinedCount() const;
-
-    PrecisionNumberArray &operator=(const PrecisionNumberArray &other);
-
-private:
-    // The items live in a deque: growing at the end keeps every existing item where it is.
-    std::deque<PrecisionNumber> items_;
-    PrecisionNumber spare_;
 };
 
 PrecisionNumberArray operator+(const PrecisionNumberArray &array, const PrecisionNumber &number);
