@@ -67,37 +67,12 @@ std::int32_t lastNonBlank(std::string_view s) {
     return n;
 }
 
-// Reads a decimal integer field: blanks are ignored, a blank field is 0, an optional sign may
-// lead. False for an empty or over-long field, any other character, or overflow.
+// A date's number field: as a formatted integer read, but an empty or over-long field is no
+// number.
 bool readIntField(std::string_view field, std::int32_t &value) {
     if (field.empty() || field.size() > 50)
         return false;
-    std::int64_t v = 0;
-    bool negative = false;
-    bool seenSign = false;
-    bool seenDigit = false;
-    for (char c : field) {
-        if (c == ' ')
-            continue;
-        if ((c == '+' || c == '-') && !seenSign && !seenDigit) {
-            seenSign = true;
-            negative = c == '-';
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return false;
-        seenDigit = true;
-        v = v * 10 + (c - '0');
-        if (v > std::numeric_limits<std::int32_t>::max() + std::int64_t{1})
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max() ||
-        v < std::numeric_limits<std::int32_t>::min())
-        return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
+    return readIntegerField(field, value);
 }
 
 // Writes a non-negative value as exactly `width` digits with leading zeros ("(Iw.w)").

@@ -43,35 +43,6 @@ char at(const std::string &s, std::int64_t pos) {
     return s[static_cast<std::size_t>(pos - 1)];
 }
 
-// Reads an integer field as a formatted integer read does: blanks are ignored, a blank field
-// reads 0, one sign may lead. False on any other character or on overflow.
-bool readInteger(std::string_view field, i32 &value) {
-    std::int64_t v = 0;
-    bool negative = false;
-    bool seenSign = false;
-    bool seenDigit = false;
-    for (char c : field) {
-        if (c == ' ')
-            continue;
-        if ((c == '+' || c == '-') && !seenSign && !seenDigit) {
-            seenSign = true;
-            negative = c == '-';
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return false;
-        seenDigit = true;
-        v = v * 10 + (c - '0');
-        if (v > std::int64_t{std::numeric_limits<i32>::max()} + 1)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<i32>::max() || v < std::numeric_limits<i32>::min())
-        return false;
-    value = static_cast<i32>(v);
-    return true;
-}
 
 // The scan positions of ISCAN and NSCAN, in scan order, kept inside the text.
 template <typename Visit> i32 scan(const std::string &text, i32 begin, i32 count, Visit visit) {
@@ -128,6 +99,36 @@ void putChar(std::string &output, std::int64_t pos, char c) {
 }
 
 } // namespace
+
+// Reads an integer field as a formatted integer read does: blanks are ignored, a blank field
+// reads 0, one sign may lead. False on any other character or on overflow.
+bool readIntegerField(std::string_view field, std::int32_t &value) {
+    std::int64_t v = 0;
+    bool negative = false;
+    bool seenSign = false;
+    bool seenDigit = false;
+    for (char c : field) {
+        if (c == ' ')
+            continue;
+        if ((c == '+' || c == '-') && !seenSign && !seenDigit) {
+            seenSign = true;
+            negative = c == '-';
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        seenDigit = true;
+        v = v * 10 + (c - '0');
+        if (v > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
 
 void CHRLNB(const std::string &text, std::int32_t &position) {
     position = lastNonBlank(text);
@@ -225,7 +226,7 @@ std::int32_t INTGR(const std::string &text, const std::int32_t &begin, const std
         std::int64_t{begin} + width - 1 > static_cast<std::int64_t>(text.size()))
         return -1;
     i32 value = 0;
-    if (!readInteger(std::string_view(text).substr(static_cast<std::size_t>(begin - 1),
+    if (!readIntegerField(std::string_view(text).substr(static_cast<std::size_t>(begin - 1),
                                                    static_cast<std::size_t>(width)),
                      value))
         return -1;
@@ -237,7 +238,7 @@ std::int32_t INTCHR(const std::string &text) {
     if (text.empty() || text.size() >= 1000)
         return -1;
     i32 value = 0;
-    return readInteger(text, value) ? value : -1;
+    return readIntegerField(text, value) ? value : -1;
 }
 
 void LJSTR(const std::string &input, const std::int32_t &begin, const std::int32_t &count,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor::gen {
@@ -12,6 +13,10 @@ namespace qor::gen {
 // routines that write a text write inside that length without resizing it. Positions are
 // 1-based; a part of a text is a begin position and a count. Parts that reach past the end of
 // a text are cut at its end (reads) or not written there (writes).
+
+// Reads an integer field as a formatted integer read does: blanks are ignored, a blank field
+// reads 0, one sign may lead. False on any other character or on overflow.
+bool readIntegerField(std::string_view field, std::int32_t &value);
 
 // Position of the last non-blank character, 0 for a blank or empty text.
 void CHRLNB(const std::string &text, std::int32_t &position);
