@@ -10,7 +10,6 @@
 namespace {
 
 // The store's mark of a missing ordinate.
-constexpr float kStoredMissing = -901.0f;
 
 std::string label8(const std::string &text) {
     std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
@@ -188,8 +187,8 @@ int PairedDataRecord::store(const double *x, const double *y, int count, int wri
     if (writeFlag == 1) {
         std::vector<float> buffer(std::max<std::size_t>(2 * n, 1));
         for (std::size_t i = 0; i < n; ++i) {
-            buffer[i] = x[i] == kMissingValue ? kStoredMissing : static_cast<float>(x[i]);
-            buffer[n + i] = y[i] == kMissingValue ? kStoredMissing : static_cast<float>(y[i]);
+            buffer[i] = toStoredValue(x[i]);
+            buffer[n + i] = toStoredValue(y[i]);
         }
         setWritePrecision(block.precision);
         const std::string xu = label8(block.unitsLabel), xt = label8(block.typeLabel),

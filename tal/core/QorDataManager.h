@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tal/core/DateTime.h"
+#include "tal/core/PrecisionNumber.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,15 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+// The store keeps reals and marks a missing one -901; -902 marks a block absent from the file.
+inline constexpr float kStoredMissing = -901.0f;
+inline constexpr float kStoredAbsent = -902.0f;
+
+// A model value as the store keeps it.
+inline float toStoredValue(double v) {
+    return v == kMissingValue ? kStoredMissing : static_cast<float>(v);
+}
 
 class QorDataManager;
 

@@ -26,9 +26,6 @@ std::string upper(std::string text) {
 
 bool isIrregularPart(const std::string &part) { return upper(part).find("IR-") != std::string::npos; }
 
-// The store keeps reals and marks a missing one -901; -902 marks a block absent from the file.
-constexpr float kStoredMissing = -901.0f;
-constexpr float kStoredAbsent = -902.0f;
 
 std::string label8(const std::string &text) {
     std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
@@ -135,6 +132,17 @@ int TimeSeriesBase::setPathnameParts(const std::string &parts) {
 
 void TimeSeriesBase::setUnitsLabel(const std::string &label) { dataBlock().unitsLabel = label; }
 void TimeSeriesBase::setDataTypeLabel(const std::string &label) { dataBlock().typeLabel = label; }
+
+void TimeSeriesBase::fillDefaultLabels(KstDataBlock &block) {
+    if (!block.unitsLabel.empty() && !block.typeLabel.empty())
+        return;
+    std::string units, type;
+    unitsAndTypeForPartC(units, type);
+    if (block.unitsLabel.empty())
+        block.unitsLabel = units;
+    if (block.typeLabel.empty())
+        block.typeLabel = type;
+}
 
 int TimeSeriesBase::unitsAndTypeForPartC(std::string &units, std::string &type) {
     const int system = dataUnitSystem != 0 ? dataUnitSystem : defaultUnitSystem();
@@ -623,18 +631,11 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
     block.start = blockStart;
     block.end = blockEnd;
     block.valid = 1;
-    if (block.unitsLabel.empty() || block.typeLabel.empty()) {
-        std::string units, type;
-        unitsAndTypeForPartC(units, type);
-        if (block.unitsLabel.empty())
-            block.unitsLabel = units;
-        if (block.typeLabel.empty())
-            block.typeLabel = type;
-    }
+    fillDefaultLabels(block);
     std::vector<float> buffer(std::max<std::size_t>(n, 1));
     for (std::size_t i = 0; i < n; ++i) {
         const double v = block.values[i];
-        buffer[i] = v == kMissingValue ? kStoredMissing : static_cast<float>(v);
+        buffer[i] = toStoredValue(v);
     }
     int status = 0;
     if (writeFlag == 1) {

@@ -21,6 +21,8 @@ public:
     int setPathname(const std::string &pathname) override;
     int setPartE(const std::string &part) override;
     int setPathnameParts(const std::string &parts) override;
+    // Gives the block the units and data type of its part C where it has none.
+    void fillDefaultLabels(KstDataBlock &block);
 
     // The class-wide interval and its E part; -3 when the store has no name for it.
     static int setDefaultInterval(int minutes);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kStoredMissing = -901.0f;
-constexpr float kStoredAbsent = -902.0f;
 
 std::string label8(const std::string &text) {
     std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
@@ -125,19 +123,12 @@ int TsPatternRecord::write(const double *values, int count, int writeFlag) {
     KstDataBlock &block = dataBlock();
     block.count = count;
     block.valid = 1;
-    if (block.unitsLabel.empty() || block.typeLabel.empty()) {
-        std::string units, type;
-        unitsAndTypeForPartC(units, type);
-        if (block.unitsLabel.empty())
-            block.unitsLabel = units;
-        if (block.typeLabel.empty())
-            block.typeLabel = type;
-    }
+    fillDefaultLabels(block);
     block.values.assign(values, values + count);
     std::vector<float> buffer(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         buffer[static_cast<std::size_t>(i)] =
-            values[i] == kMissingValue ? kStoredMissing : static_cast<float>(values[i]);
+            toStoredValue(values[i]);
     std::int32_t status = 0;
     if (writeFlag == 1) {
         setWritePrecision(block.precision);
