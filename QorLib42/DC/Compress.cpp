@@ -1,6 +1,7 @@
 // Compression of time-series blocks: header, repeat flags, deltas and significant digits.
 #include "QorLib42/DC/Compress.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -80,8 +81,19 @@ double roundHalfAway(double x) {
     return std::round(x);
 }
 
+// 10^p, the same double that pow gives, looked up for the exponents that precisions use: pow
+// per value was a tenth of the time of a compressed store.
 double powerOfTen(std::int32_t p) {
-    return std::pow(10.0, static_cast<double>(p));
+    constexpr std::int32_t lo = -64, hi = 64;
+    static const auto table = [] {
+        std::array<double, hi - lo + 1> powers{};
+        for (std::int32_t e = lo; e <= hi; ++e)
+            powers[static_cast<std::size_t>(e - lo)] = std::pow(10.0, static_cast<double>(e));
+        return powers;
+    }();
+    if (p < lo || p > hi)
+        return std::pow(10.0, static_cast<double>(p));
+    return table[static_cast<std::size_t>(p - lo)];
 }
 
 // v / 10^p and c * 10^p, always through an exact power of ten so that decimal steps such as

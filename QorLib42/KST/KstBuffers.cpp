@@ -114,6 +114,105 @@ void claim(std::int32_t* t, Buffer& b, std::int32_t rec) {
     b.unit = T(t, KUNIT);
 }
 
+// Whole records that a transfer moves in one system call when no buffer holds them. Records
+// of one or two words' worth of a transfer, bins and information blocks keep going through
+// the buffers, where they stay resident for the next look-up.
+constexpr std::int32_t MIN_SPAN = 2;
+constexpr std::int32_t MAX_SPAN = 2048; // 1 MiB of slots per call bounds the staging area
+
+bool isHeld(std::int32_t handle, std::int32_t rec) {
+    for (const Buffer& b : S().buffers)
+        if (b.record == rec && b.handle == handle)
+            return true;
+    return false;
+}
+
+// The number of whole records from rec on (a is word 1 of rec) inside the transfer up to
+// address last that no buffer holds.
+std::int32_t unbufferedRun(std::int32_t handle, std::int32_t rec, std::int64_t a,
+                           std::int64_t last) {
+    const std::int64_t whole = std::min<std::int64_t>((last - a + 1) / WPR, MAX_SPAN);
+    std::int32_t k = 0;
+    while (k < whole && !isHeld(handle, rec + k))
+        ++k;
+    return k;
+}
+
+// Reads the slots of k records from rec on into the staging area in one call. Returns how
+// many arrived complete; the caller takes the rest through the buffers, which judge a short
+// read at the end of the file or a failure as a single-record read does.
+std::int32_t readSlots(std::int32_t* t, std::int32_t rec, std::int32_t k) {
+    State& s = S();
+    if (msgOn(10))
+        for (std::int32_t i = 0; i < k; ++i)
+            msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)",
+                {I(T(t, KHANDL)), I(rec + i)});
+    constexpr std::int32_t pad = SLOT - WPR * 4;
+    s.span.resize(static_cast<std::size_t>(k) * (SLOT / 4));
+    // The padding of the last slot is not needed, as in a single-record read.
+    const std::int32_t bytes = k * SLOT - pad;
+    std::int32_t done = 0;
+    const std::int64_t offset = (static_cast<std::int64_t>(rec) - 1) * SLOT;
+    plat::files::osReadAt(T(t, KHANDL), s.span.data(), bytes, offset, done);
+    return std::min(k, (done + pad) / SLOT);
+}
+
+// The 127 words of staged slot i, in this machine's byte order.
+void copySlot(std::int32_t i, std::int32_t* dst, bool swap) {
+    const std::int32_t* slot = &S().span[static_cast<std::size_t>(i) * (SLOT / 4)];
+    if (swap)
+        for (int w = 0; w < WPR; ++w)
+            ZSWAP(slot[w], dst[w]);
+    else
+        std::memcpy(dst, slot, WPR * 4);
+}
+
+// Writes k whole records from rec on past the buffers, from in (127 words each) or, without
+// in, as copies of value; each slot gets the same padding as a single-record write. Returns
+// the write status (0 or -1).
+std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const std::int32_t* in,
+                       std::int32_t value) {
+    State& s = S();
+    if (msgOn(10))
+        for (std::int32_t i = 0; i < k; ++i)
+            msg(10,
+                "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  Swap:',I3)",
+                {I(T(t, KHANDL)), I(rec + i), I(T(t, KSWAP))});
+    const bool swap = T(t, KSWAP) != 0;
+    std::int32_t fill = value;
+    if (swap)
+        ZSWAP(value, fill);
+    s.span.resize(static_cast<std::size_t>(k) * (SLOT / 4));
+    for (std::int32_t i = 0; i < k; ++i) {
+        std::int32_t* slot = &s.span[static_cast<std::size_t>(i) * (SLOT / 4)];
+        if (in == nullptr) {
+            std::fill_n(slot, WPR, fill);
+        } else {
+            const std::int32_t* src = in + static_cast<std::ptrdiff_t>(i) * WPR;
+            if (swap)
+                for (int w = 0; w < WPR; ++w)
+                    ZSWAP(src[w], slot[w]);
+            else
+                std::memcpy(slot, src, WPR * 4);
+        }
+        std::fill(slot + WPR, slot + SLOT / 4, 0);
+    }
+    const std::int32_t bytes = k * SLOT;
+    std::int32_t done = 0;
+    const std::int64_t offset = (static_cast<std::int64_t>(rec) - 1) * SLOT;
+    const int rc = plat::files::osWriteAt(T(t, KHANDL), s.span.data(), bytes, offset, done);
+    if (rc != 0 || done != bytes) {
+        const int err = errno ? errno : EIO;
+        s.lastError = err;
+        s.lastErrorText = std::strerror(err);
+        return -1;
+    }
+    // As when a buffer of new records is written out: the file now reaches them.
+    if (rec + k - 1 > T(t, KMXREC))
+        T(t, KMXREC) = rec + k - 1;
+    return 0;
+}
+
 } // namespace
 
 void ZGETAD(std::int32_t& address, std::int32_t record, std::int32_t word) {
@@ -207,6 +306,40 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
     while (a <= last) {
         const auto rec = static_cast<std::int32_t>((a - 1) / WPR + 1);
         const auto w = static_cast<std::int32_t>((a - 1) % WPR + 1);
+        if (w == 1 && save == 0) {
+            const std::int32_t handle = T(t, KHANDL);
+            const std::int32_t k = unbufferedRun(handle, rec, a, last);
+            // The record in which the transfer ends comes along in the same call and is kept
+            // in a buffer, as a single-record read would keep it.
+            const std::int64_t after = a + static_cast<std::int64_t>(k) * WPR;
+            const bool tail = k < MAX_SPAN && after <= last && last - after + 1 < WPR &&
+                              !isHeld(handle, rec + k);
+            const std::int32_t slots = k + (tail ? 1 : 0);
+            if (slots >= MIN_SPAN) {
+                const std::int32_t got = readSlots(t, rec, slots);
+                const bool swap = T(t, KSWAP) != 0;
+                const std::int32_t whole = std::min(got, k);
+                for (std::int32_t i = 0; i < whole; ++i)
+                    copySlot(i, out + static_cast<std::ptrdiff_t>(i) * WPR, swap);
+                out += static_cast<std::ptrdiff_t>(whole) * WPR;
+                a += static_cast<std::int64_t>(whole) * WPR;
+                if (got == slots && tail) {
+                    bool held = false;
+                    const int idx = chooseBuffer(t, rec + k, false, held, "ZGTREC");
+                    if (idx < 0)
+                        return false;
+                    Buffer& b = s.buffers[static_cast<std::size_t>(idx)];
+                    copySlot(k, b.words.data(), swap);
+                    claim(t, b, rec + k);
+                    const auto rest = static_cast<std::size_t>(last - a + 1);
+                    std::memcpy(out, b.words.data(), rest * 4);
+                    out += rest;
+                    a = last + 1;
+                }
+                if (got > 0)
+                    continue;
+            }
+        }
         const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(WPR - w + 1, last - a + 1));
         bool held = false;
         int idx = chooseBuffer(t, rec, false, held, "ZGTREC");
@@ -290,6 +423,24 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
     while (a <= last) {
         const auto rec = static_cast<std::int32_t>((a - 1) / WPR + 1);
         const auto w1 = static_cast<std::int32_t>((a - 1) % WPR + 1);
+        if (w1 == 1 && save == 0) {
+            const std::int32_t k = unbufferedRun(T(t, KHANDL), rec, a, last);
+            if (k >= MIN_SPAN) {
+                const std::int32_t st = writeSpan(t, rec, k, repeat ? nullptr : in, value);
+                if (st != 0) {
+                    msg(0,
+                        "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE "
+                        "ZPTREC, RECORD =',I8,'  STATUS =',I8,/,'  Record Buffer: ',8I9)",
+                        {I(rec), I(st), I(0)});
+                    ZABORT(t, 40, "ZPTREC", st, "Write Error");
+                    return false;
+                }
+                if (!repeat)
+                    in += static_cast<std::ptrdiff_t>(k) * WPR;
+                a += static_cast<std::int64_t>(k) * WPR;
+                continue;
+            }
+        }
         const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(WPR - w1 + 1, last - a + 1));
         const std::int32_t w2 = w1 + n - 1;
         bool held = false;

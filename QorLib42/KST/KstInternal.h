@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,8 @@ struct State {
     bool infoValid = false;
     // record buffers
     std::array<Buffer, NBUFF> buffers{};
+    // Staging area of multi-record transfers that bypass the buffers (whole 512-byte slots).
+    std::vector<std::int32_t> span;
     int lastBuffer = 0;
     std::int32_t readOnlyRefusals = 0;
 };
@@ -120,8 +123,19 @@ struct State {
 State& S();
 void ensureInit();
 
+// Whether lines of this level print: callers on hot paths test it before building arguments.
+inline bool msgOn(int level) { return S().mlevel >= level; }
+
 // Message lines on the library's message unit, printed when the message level reaches level.
-void msg(int level, std::string_view fmt, const std::vector<plat::units::FmtValue>& values = {});
+void msg(int level, std::string_view fmt, const std::vector<plat::units::FmtValue>& values);
+void msgOut(std::string_view fmt, std::initializer_list<plat::units::FmtValue> values);
+// The braced form used by the routines: the argument list is turned into the formatter's
+// vector only when the line prints, so a silent message allocates nothing.
+inline void msg(int level, std::string_view fmt,
+                std::initializer_list<plat::units::FmtValue> values = {}) {
+    if (msgOn(level))
+        msgOut(fmt, values);
+}
 inline plat::units::FmtValue I(std::int64_t v) { return v; }
 inline plat::units::FmtValue F(double v) { return v; }
 inline plat::units::FmtValue A(std::string_view s) { return std::string(s); }

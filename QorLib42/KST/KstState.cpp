@@ -32,6 +32,10 @@ void msg(int level, std::string_view fmt, const std::vector<plat::units::FmtValu
     plat::units::writeFormatted(S().munit, fmt, values);
 }
 
+void msgOut(std::string_view fmt, std::initializer_list<plat::units::FmtValue> values) {
+    plat::units::writeFormatted(S().munit, fmt, std::vector<plat::units::FmtValue>(values));
+}
+
 void packChars(std::int32_t* words, int pos, std::string_view text, bool swap) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         int p = pos - 1 + static_cast<int>(i);

@@ -114,7 +114,10 @@ Result runSqlite(const std::string& dir, const Shape& s,
     sqlite3* db = nullptr;
     const std::string file = dir + "/bench_" + s.name + std::to_string(pass) + ".db";
     check(sqlite3_open(file.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+    // KST commits its file to disk only when it is closed, and the raw file never: with
+    // synchronous=NORMAL SQLite would still sync the log at every checkpoint, a cost the
+    // others do not pay. OFF gives all three the same durability within a run.
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;", nullptr, nullptr,
                        nullptr),
           db, "pragma");
     check(sqlite3_exec(db, "CREATE TABLE series(name TEXT PRIMARY KEY, data BLOB)", nullptr,
