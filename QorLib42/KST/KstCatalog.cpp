@@ -631,7 +631,9 @@ void ZRDPAT(std::int32_t unit, std::int32_t& reference, std::int32_t& lastRefere
                 return;
             }
         }
-        if (ref < lastReference)
+        // Entries are numbered from 1. A line without a number (blank or damaged) is no entry:
+        // handing back reference 0 would make the caller's next call start over, for ever.
+        if (ref < lastReference || ref < 1)
             continue;
         tag = rs.kind == 0 ? std::string(8, ' ') : pad(line.size() > 8 ? line.substr(8) : "", 8);
         rs.program = rs.kind == 2 ? pad(line.size() > 18 ? line.substr(18) : "", 6) : std::string();

@@ -2,6 +2,7 @@
 #include "QorLib42/KST/KstRecordInternal.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qor::kst {
 
@@ -16,6 +17,12 @@ bool readWords(std::int32_t *t, std::int32_t *words, std::int32_t count, std::in
     if (count <= 0)
         return true;
     return ZGTREC(t, words, count, address, 0);
+}
+
+// Address arithmetic on the words of a damaged information block can leave the 32-bit range;
+// it saturates instead, and the read of the far end then fails like any read past the file.
+std::int32_t saturated(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -108,9 +115,9 @@ void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::
         std::fill(&T(t, KRBPTH), &T(t, KRBPTH) + wordsFor(kKeptPath), 0);
         packChars(&T(t, KRBPTH), 1, path.substr(0, kept), false);
         T(t, KRBNHD) = infoWord(INFO_UHEAD_ADDR);
-        T(t, KRBLHD) = infoWord(INFO_UHEAD_ADDR) + nuh - 1;
+        T(t, KRBLHD) = saturated(std::int64_t{infoWord(INFO_UHEAD_ADDR)} + nuh - 1);
         T(t, KRBNDA) = infoWord(INFO_DATA_ADDR);
-        T(t, KRBLDA) = infoWord(INFO_DATA_ADDR) + nda - 1;
+        T(t, KRBLDA) = saturated(std::int64_t{infoWord(INFO_DATA_ADDR)} + nda - 1);
         if ((s.mlevel >= 4 && iplan != 2) || s.mlevel >= 6) {
             if (s.col80)
                 msg(0, "(' --ZREAD:  ',A)", {A(path)});
@@ -120,14 +127,16 @@ void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::
         }
     }
     lfound = true;
-    nuhead = std::clamp(T(t, KRBLHD) - T(t, KRBNHD) + 1, 0, kuhead);
+    nuhead = saturated(
+        std::clamp<std::int64_t>(std::int64_t{T(t, KRBLHD)} - T(t, KRBNHD) + 1, 0, kuhead));
     if (!readWords(t, iuhead, nuhead, T(t, KRBNHD)))
         return;
-    T(t, KRBNHD) += nuhead;
-    ndata = std::clamp(T(t, KRBLDA) - T(t, KRBNDA) + 1, 0, kdata);
+    T(t, KRBNHD) = saturated(std::int64_t{T(t, KRBNHD)} + nuhead);
+    ndata = saturated(
+        std::clamp<std::int64_t>(std::int64_t{T(t, KRBLDA)} - T(t, KRBNDA) + 1, 0, kdata));
     if (!readWords(t, idata, ndata, T(t, KRBNDA)))
         return;
-    T(t, KRBNDA) += ndata;
+    T(t, KRBNDA) = saturated(std::int64_t{T(t, KRBNDA)} + ndata);
     lend = T(t, KRBNHD) > T(t, KRBLHD) && T(t, KRBNDA) > T(t, KRBLDA);
     if (lend)
         T(t, KRBPNL) = 0;

@@ -2,6 +2,8 @@
 // entry lengths, and the longest sound chain that must still be walked to its end.
 #include "KstTestSupport.h"
 
+#include "QorLib42/KST/KstRecords.h"
+
 using namespace kst_test;
 using qor::kst::ZCHECK;
 using qor::kst::ZHASH;
@@ -178,6 +180,32 @@ TEST_F(DamagedFile, SoundChainThroughEveryBinIsStillFound) {
     lookUpCountingReads(found);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(inquire("STAT"), 0);
+    qor::kst::ZCLOSE(table());
+}
+
+TEST_F(DamagedFile, RecordAreasReachingPastTheAddressRangeReadAsDamage) {
+    // Address plus length of the user header and the data overflow 32 bits: the piecewise and
+    // whole reads must refuse them with the file's error status and end.
+    const std::int32_t home = bin(hashOf(kPath) - 1);
+    const auto n = static_cast<std::int32_t>((kPath.size() - 1) / 4 + 1);
+    auto word = [&](int k) { return kInfo + n + k - 1; };
+    RawImage img = tinyFile(true, home);
+    img.put(word(qor::kst::INFO_UHEAD_ADDR), 1073792097);
+    img.put(word(qor::kst::INFO_NUHEAD), 1073792097);
+    img.put(word(qor::kst::INFO_DATA_ADDR), 1110380510);
+    img.put(word(qor::kst::INFO_NDATA), INT32_MAX);
+    img.save(path("areas.kst"));
+    ASSERT_EQ(open("areas.kst"), 0);
+
+    std::vector<std::int32_t> uh(4), data(4);
+    std::int32_t nuh = -1, nd = -1;
+    bool end = false, found = false;
+    int calls = 0;
+    for (; calls < 10 && !end; ++calls)
+        qor::kst::ZRDBUF(table(), kPath, uh.data(), 4, nuh, data.data(), 4, nd, end, 0, found);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(inquire("STAT"), 0);
     qor::kst::ZCLOSE(table());
 }
 

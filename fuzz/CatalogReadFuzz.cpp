@@ -1,0 +1,73 @@
+// Fuzz target: recognises and reads a damaged catalogue (and condensed catalogue) of a KST file.
+#include "QorLib42/KST/Kst.h"
+#include "QorLib42/KST/KstCatalog.h"
+#include "platform/units/Units.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_dir;
+
+void setUp() {
+    char tmpl[] = "/tmp/kst-catalog-fuzz-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        std::abort();
+    g_dir = tmpl;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_dir, ec);
+    });
+    qor::kst::ZSET("MLEVEL", "", 0);
+    std::int32_t status = 0;
+    qor::kst::openKstOutput("/dev/null", status);
+}
+
+void writeFile(const std::string &name, const std::uint8_t *data, std::size_t size) {
+    if (FILE *f = std::fopen(name.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace qor::kst;
+    if (g_dir.empty())
+        setUp();
+    const std::string kst = g_dir + "/input.kst";
+    const std::string catalogue = catalogFileName(kst, 'c');
+    const std::string condensed = catalogFileName(kst, 'd');
+    writeFile(catalogue, data, size);
+    writeFile(condensed, data, size);
+
+    bool open = false, valid = false, condensedOpen = false, condensedValid = false;
+    std::int32_t count = 0;
+    ZOPNCA(kst, kCatalogUnit, false, open, valid, kSelectedUnit, false, condensedOpen,
+           condensedValid, count);
+    if (open) {
+        // Every pathname from the start, then again from a reference taken from the input.
+        std::int32_t reference = 0, lastReference = 0, pathLength = 0;
+        std::string tag, path;
+        bool end = false;
+        while (!end)
+            ZRDPAT(kCatalogUnit, reference, lastReference, tag, path, pathLength, end);
+        reference = 0;
+        lastReference = size > 0 ? data[0] : 0;
+        end = false;
+        for (int i = 0; i < 3 && !end; ++i)
+            ZRDPAT(kCatalogUnit, reference, lastReference, tag, path, pathLength, end);
+        plat::units::close(kCatalogUnit);
+    }
+    if (condensedOpen)
+        plat::units::close(kSelectedUnit);
+    std::remove(catalogue.c_str());
+    std::remove(condensed.c_str());
+    return 0;
+}

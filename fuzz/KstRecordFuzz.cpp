@@ -1,0 +1,145 @@
+// Fuzz target: opens a damaged KST file and reads its records through every block decoder.
+#include "QorLib42/KST/Kst.h"
+#include "QorLib42/KST/KstIrregular.h"
+#include "QorLib42/KST/KstPaired.h"
+#include "QorLib42/KST/KstRecords.h"
+#include "QorLib42/KST/KstTimeSeries.h"
+#include "QorLib42/mixed/EntryRecords.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace qor::kst;
+
+std::string g_dir;
+
+// The records of the seed files: a regular series, a compressed one, an irregular one and a
+// paired-data table.
+const char *const kRegular = "/BASIN/OUTLET/FLOW/01JAN1990/1HOUR/RUN/";
+const char *const kCompressed = "/BASIN/GAGE/PRECIP/01JAN1990/1DAY/OBS/";
+const char *const kIrregular = "/BASIN/GAGE/STAGE/01JAN1990/IR-MONTH/OBS/";
+const char *const kPaired = "/BASIN/RES/STOR-FLOW///TABLE/";
+
+void setUp() {
+    char tmpl[] = "/tmp/kst-record-fuzz-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        std::abort();
+    g_dir = tmpl;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_dir, ec);
+    });
+    ZSET("ABORT", "OFF", 0);
+    ZSET("MLEVEL", "", 0);
+    std::int32_t status = 0;
+    openKstOutput("/dev/null", status);
+}
+
+// Raw record reads with small and generous capacities, through the library call and the entry
+// point, then the piecewise reader until it reports the end.
+void readRaw(std::int32_t *table, const std::string &path) {
+    for (std::int32_t cap : {3, 4000}) {
+        std::vector<std::int32_t> ih(static_cast<std::size_t>(cap)), ch(ih), uh(ih), data(ih);
+        std::int32_t nih = 0, nch = 0, nuh = 0, nd = 0;
+        bool found = false;
+        ZREADX(table, path, ih.data(), cap, nih, ch.data(), cap, nch, uh.data(), cap, nuh,
+               data.data(), cap, nd, 0, found);
+        std::int32_t k = cap, plan = 0, lfound = 0;
+        zreadx_(table, path.c_str(), ih.data(), &k, &nih, ch.data(), &k, &nch, uh.data(), &k, &nuh,
+                data.data(), &k, &nd, &plan, &lfound, static_cast<std::int32_t>(path.size()));
+        bool end = false;
+        for (int i = 0; i < 64 && !end; ++i) {
+            ZRDBUF(table, path, uh.data(), cap, nuh, data.data(), cap, nd, end, 0, found);
+            if (!found)
+                break;
+        }
+    }
+}
+
+void readRegular(std::int32_t *table, const std::string &given, const char *date, const char *time,
+                 std::int32_t count) {
+    std::string path = given;
+    std::vector<float> values(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> flags(values.size()), uh(16);
+    std::string units, type;
+    std::int32_t nvals = count, offset = 0, status = -1;
+    ZRRTS(table, path, date, time, nvals, values.data(), units, type, offset, status);
+    path = given;
+    nvals = count;
+    status = -1;
+    bool qread = false;
+    std::int32_t nuh = 0, comp = 0;
+    ZRRTSX(table, path, date, time, nvals, values.data(), flags.data(), true, qread, units, type,
+           uh.data(), 16, nuh, offset, comp, status);
+    // The whole block that the D part names.
+    path = given;
+    std::vector<float> block(9000);
+    nvals = static_cast<std::int32_t>(block.size());
+    status = -1;
+    ZRRTS(table, path, "", "", nvals, block.data(), units, type, offset, status);
+}
+
+void readIrregular(std::int32_t *table) {
+    std::vector<std::int32_t> times(64), flags(64), uh(8);
+    std::vector<float> values(64);
+    std::string units, type;
+    std::int32_t n = 0, base = 0, status = -1;
+    ZRITS(table, kIrregular, 32873, 0, 32880, 1440, times.data(), values.data(), 64, n, base, units,
+          type, status);
+    // The neighbour searches (read flags 1 and 2) walk up to a thousand absent blocks: left
+    // out to keep the target fast; they go through the same block reader.
+    bool qread = false;
+    std::int32_t nuh = 0;
+    status = -1;
+    ZRITSX(table, kIrregular, 32873, 0, 32880, 1440, times.data(), values.data(), 64, n, base,
+           flags.data(), true, qread, units, type, uh.data(), 8, nuh, 0, status);
+    status = -1;
+    ZRITS(table, kIrregular, 0, -2, 0, 0, times.data(), values.data(), 64, n, base, units, type,
+          status);
+}
+
+void readPaired(std::int32_t *table) {
+    for (std::int32_t cap : {2, 200}) {
+        std::vector<float> values(static_cast<std::size_t>(cap));
+        std::vector<std::string> labels(static_cast<std::size_t>(cap));
+        std::vector<std::int32_t> uh(static_cast<std::size_t>(cap));
+        std::int32_t nord = 0, ncurve = 0, horiz = 0, nvals = 0, nuh = 0, status = 0;
+        std::string u1, t1, u2, t2;
+        bool label = false;
+        ZRPD(table, kPaired, nord, ncurve, horiz, u1, t1, u2, t2, values.data(), cap, nvals,
+             labels.data(), cap, label, uh.data(), cap, nuh, status);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (g_dir.empty())
+        setUp();
+    const std::string file = g_dir + "/input.kst";
+    if (FILE *f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    std::vector<std::int32_t> table(IFLTAB_SIZE, 0);
+    std::int32_t status = -1;
+    ZOPEN(table.data(), file, status);
+    if (status == 0) {
+        for (const char *p : {kRegular, kCompressed, kIrregular, kPaired})
+            readRaw(table.data(), p);
+        readRegular(table.data(), kRegular, "01JAN1990", "0100", 60);
+        readRegular(table.data(), kCompressed, "01JAN1990", "2400", 400);
+        readIrregular(table.data());
+        readPaired(table.data());
+        ZCLOSE(table.data());
+    }
+    std::remove(file.c_str());
+    return 0;
+}
