@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,11 @@ void setUp() {
     if (mkdtemp(tmpl) == nullptr)
         std::abort();
     g_dir = tmpl;
+    // The scratch folder goes when the fuzzer ends.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_dir, ec);
+    });
     qor::kst::ZSET("ABORT", "OFF", 0);
     qor::kst::ZSET("MLEVEL", "", 0);
     std::int32_t status = 0;

@@ -13,6 +13,77 @@ using namespace detail;
 
 namespace {
 
+RecordCache* activeCache(std::int32_t handle) {
+    auto& caches = S().caches;
+    auto it = caches.find(handle);
+    return it != caches.end() && it->second.active ? &it->second : nullptr;
+}
+
+std::uint32_t firstWay(std::int32_t rec) {
+    return static_cast<std::uint32_t>(rec) % CACHE_SETS * CACHE_WAYS;
+}
+
+// The cached copy of a record, or null.
+const std::int32_t* cacheFind(std::int32_t handle, std::int32_t rec) {
+    RecordCache* c = activeCache(handle);
+    if (c == nullptr || rec < 1)
+        return nullptr;
+    const std::uint32_t base = firstWay(rec);
+    for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
+        if (c->records[i] == rec) {
+            c->used[i] = ++c->clock;
+            return &c->words[static_cast<std::size_t>(i) * WPR];
+        }
+    }
+    return nullptr;
+}
+
+// Keeps a copy of a record whose 127 words the disk now holds. Bulk copies (spans of series
+// data) take the place of other bulk copies or of the least recently used record of their set
+// and leave room to the records that every look-up meets again: the hash table, bins and
+// information blocks.
+void cacheStore(std::int32_t handle, std::int32_t rec, const std::int32_t* words,
+                bool bulk = false) {
+    RecordCache* c = activeCache(handle);
+    if (c == nullptr || rec < 1)
+        return;
+    const std::uint32_t base = firstWay(rec);
+    // The record's own slot (a record must never sit in two), else a free one, else the least
+    // recently used.
+    std::uint32_t slot = base + CACHE_WAYS;
+    for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
+        if (c->records[i] == rec) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot == base + CACHE_WAYS) {
+        slot = base;
+        for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
+            if (c->records[i] == -1) {
+                slot = i;
+                break;
+            }
+            if (c->used[i] < c->used[slot])
+                slot = i;
+        }
+    }
+    c->records[slot] = rec;
+    c->used[slot] = bulk ? 0 : ++c->clock;
+    std::memcpy(&c->words[static_cast<std::size_t>(slot) * WPR], words, WPR * 4);
+}
+
+// Forgets a record whose content on the disk is no longer known (a failed or partial write).
+void cacheDrop(std::int32_t handle, std::int32_t rec) {
+    RecordCache* c = activeCache(handle);
+    if (c == nullptr || rec < 1)
+        return;
+    const std::uint32_t base = firstWay(rec);
+    for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i)
+        if (c->records[i] == rec)
+            c->records[i] = -1;
+}
+
 bool checkTable(std::int32_t* t, std::string_view routine) {
     if (T(t, KEY1) != NKEY || T(t, KEY2) != NKEY || T(t, KEY3) != NKEY) {
         msg(0,
@@ -201,11 +272,22 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
     std::int32_t done = 0;
     const std::int64_t offset = (static_cast<std::int64_t>(rec) - 1) * SLOT;
     const int rc = plat::files::osWriteAt(T(t, KHANDL), s.span.data(), bytes, offset, done);
+    const std::int32_t handle = T(t, KHANDL);
     if (rc != 0 || done != bytes) {
+        for (std::int32_t i = 0; i < k; ++i)
+            cacheDrop(handle, rec + i);
         const int err = errno ? errno : EIO;
         s.lastError = err;
         s.lastErrorText = std::strerror(err);
         return -1;
+    }
+    if (activeCache(handle) != nullptr) {
+        std::array<std::int32_t, WPR> same{};
+        same.fill(value);
+        for (std::int32_t i = 0; i < k; ++i)
+            cacheStore(handle, rec + i,
+                       in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data(),
+                       true);
     }
     // As when a buffer of new records is written out: the file now reaches them.
     if (rec + k - 1 > T(t, KMXREC))
@@ -214,6 +296,35 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
 }
 
 } // namespace
+
+namespace detail {
+
+void cacheSync(std::int32_t* t) {
+    State& s = S();
+    const std::int32_t handle = T(t, KHANDL);
+    const std::int32_t mode = T(t, KMULT);
+    // Mode 1 takes no lock, mode 2 gives its lock up after every update, and a mode-3 file
+    // holds the write lock only from its first update on: at those times another process may
+    // write, so nothing below the buffers can be trusted.
+    const bool sole = T(t, KOPEN) == 6 && (mode == 3 || mode == 4) && T(t, KLOCK) == 2;
+    if (sole) {
+        RecordCache& c = s.caches[handle];
+        if (!c.active) {
+            constexpr std::size_t slots = std::size_t{CACHE_SETS} * CACHE_WAYS;
+            c.words.reset(new std::int32_t[slots * WPR]);
+            c.records.assign(slots, -1);
+            c.used.assign(slots, 0);
+            c.clock = 0;
+            c.active = true;
+        }
+    } else {
+        s.caches.erase(handle);
+    }
+}
+
+void cacheForget(std::int32_t handle) { S().caches.erase(handle); }
+
+} // namespace detail
 
 void ZGETAD(std::int32_t& address, std::int32_t record, std::int32_t word) {
     address = record * WPR + word - WPR;
@@ -235,6 +346,12 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
     status2 = 0;
     status = 0;
     count = std::clamp(count, 0, WPR);
+    if (count == WPR) {
+        if (const std::int32_t* copy = cacheFind(handle, record)) {
+            std::memcpy(words, copy, WPR * 4);
+            return;
+        }
+    }
     msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)", {I(handle),
                                                                                I(record)});
     const std::int32_t bytes = count * 4;
@@ -253,6 +370,8 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         S().lastErrorText = std::strerror(rc);
     } else if (done != bytes) {
         status = -1;
+    } else if (count == WPR) {
+        cacheStore(handle, record, words);
     }
 }
 
@@ -278,6 +397,11 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
         int err = errno ? errno : EIO;
         S().lastError = err;
         S().lastErrorText = std::strerror(err);
+        cacheDrop(handle, record);
+    } else if (count == WPR) {
+        cacheStore(handle, record, words);
+    } else {
+        cacheDrop(handle, record);
     }
 }
 
@@ -285,6 +409,7 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
             std::int32_t save) {
     if (!checkTable(t, "ZGTREC"))
         return false;
+    cacheSync(t);
     if (count <= 0)
         return true;
     State& s = S();
@@ -316,20 +441,38 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                               !isHeld(handle, rec + k);
             const std::int32_t slots = k + (tail ? 1 : 0);
             if (slots >= MIN_SPAN) {
-                const std::int32_t got = readSlots(t, rec, slots);
+                // All of the span in the record cache: no read at all.
+                bool cached = activeCache(handle) != nullptr;
+                for (std::int32_t i = 0; cached && i < slots; ++i)
+                    cached = cacheFind(handle, rec + i) != nullptr;
+                const std::int32_t got = cached ? slots : readSlots(t, rec, slots);
                 const bool swap = T(t, KSWAP) != 0;
+                // Slot i of the span into dst, from the cache or from the staging area (whose
+                // complete slots the cache keeps).
+                auto takeSlot = [&](std::int32_t i, std::int32_t* dst) {
+                    if (cached) {
+                        std::memcpy(dst, cacheFind(handle, rec + i), WPR * 4);
+                    } else {
+                        copySlot(i, dst, swap);
+                        cacheStore(handle, rec + i, dst, true);
+                    }
+                };
                 const std::int32_t whole = std::min(got, k);
                 for (std::int32_t i = 0; i < whole; ++i)
-                    copySlot(i, out + static_cast<std::ptrdiff_t>(i) * WPR, swap);
+                    takeSlot(i, out + static_cast<std::ptrdiff_t>(i) * WPR);
                 out += static_cast<std::ptrdiff_t>(whole) * WPR;
                 a += static_cast<std::int64_t>(whole) * WPR;
                 if (got == slots && tail) {
+                    // Taken before a buffer is chosen: writing a buffer out may evict cached
+                    // records.
+                    std::array<std::int32_t, WPR> tailWords;
+                    takeSlot(k, tailWords.data());
                     bool held = false;
                     const int idx = chooseBuffer(t, rec + k, false, held, "ZGTREC");
                     if (idx < 0)
                         return false;
                     Buffer& b = s.buffers[static_cast<std::size_t>(idx)];
-                    copySlot(k, b.words.data(), swap);
+                    b.words = tailWords;
                     claim(t, b, rec + k);
                     const auto rest = static_cast<std::size_t>(last - a + 1);
                     std::memcpy(out, b.words.data(), rest * 4);
@@ -378,6 +521,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
             std::int32_t save) {
     if (!checkTable(t, "ZPTREC"))
         return false;
+    cacheSync(t);
     State& s = S();
     if (T(t, KREADO) == 1) {
         msg(0,

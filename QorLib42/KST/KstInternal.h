@@ -5,10 +5,13 @@
 #include "platform/units/Units.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor::kst::detail {
@@ -53,6 +56,26 @@ struct Buffer {
     bool save = false;
     std::int32_t endRecord = 0;
 };
+
+// Clean copies of one open file's physical records, kept below the six buffers to spare
+// re-reads. They are trusted only while this process holds the file's write lock and keeps
+// it between updates (exclusive access, or multi-user access while no other user has shown
+// up): then no other process can change the file, so each copy stays what the disk holds.
+// Copies are taken from completed reads and writes only, in this machine's byte order.
+struct RecordCache {
+    bool active = false;
+    std::unique_ptr<std::int32_t[]> words; // 127 words per slot, pages touched only when used
+    std::vector<std::int32_t> records;     // record held by each slot, -1 when free
+    std::vector<std::uint32_t> used;       // when each slot was last used, 0 for bulk data
+    std::uint32_t clock = 0;
+};
+
+// Bound of one file's record cache and its layout: a record may sit in any of the ways of the
+// set its number selects.
+inline constexpr std::size_t RECORD_CACHE_BYTES = std::size_t{32} << 20;
+inline constexpr std::uint32_t CACHE_WAYS = 4;
+inline constexpr std::uint32_t CACHE_SETS =
+    static_cast<std::uint32_t>(RECORD_CACHE_BYTES / (127 * 4) / CACHE_WAYS);
 
 struct State {
     bool initialised = false;
@@ -118,10 +141,19 @@ struct State {
     std::vector<std::int32_t> span;
     int lastBuffer = 0;
     std::int32_t readOnlyRefusals = 0;
+    // record caches of the open files, by handle
+    std::unordered_map<std::int32_t, RecordCache> caches;
 };
 
 State& S();
 void ensureInit();
+
+// Starts the file's record cache when this process holds the write lock for good (access
+// mode 3 or 4, locked) and drops it otherwise; callers run it after every change of the
+// access mode or the lock state.
+void cacheSync(std::int32_t* t);
+// Drops the record cache of a handle that is being opened or closed.
+void cacheForget(std::int32_t handle);
 
 // Whether lines of this level print: callers on hot paths test it before building arguments.
 inline bool msgOn(int level) { return S().mlevel >= level; }

@@ -26,6 +26,14 @@ void cannotLock(std::int32_t* t) {
     ZABORT(t, 210, "ZMULTU", 0, "Can not lock file");
 }
 
+// Brings the file's record cache in line with the access mode and lock state on leaving a
+// routine that may change them: a released lock must not leave copies that another process
+// could make stale.
+struct CacheSyncOnExit {
+    std::int32_t* t;
+    ~CacheSyncOnExit() { cacheSync(t); }
+};
+
 } // namespace
 
 void lockkst(std::int32_t handle, std::int32_t operation, std::int64_t position,
@@ -42,6 +50,7 @@ void WAITS(float seconds) {
 void ZMULTU(std::int32_t* t, bool lock, bool flush) {
     msg(10, "(T3,'-----KST---Debug:  Enter ZMULTU;  Lock:',I3,'  Flush:',I3)",
         {I(lock ? 1 : 0), I(flush ? 1 : 0)});
+    const CacheSyncOnExit sync{t};
     const std::int32_t mode = T(t, KMULT);
     if (mode <= 1) {
         if (lock) {
@@ -147,6 +156,7 @@ void ZCKMUL(std::int32_t* t) {
         return;
     if (lockOp(t, plat::files::Test, OTHER_USER_LOCK, 4) != 0) {
         T(t, KMULT) = 2;
+        cacheSync(t); // another user waits: from now on it may write between our updates
         if (T(t, KLOCK) == 2)
             ZMULTU(t, false, true);
     }

@@ -207,8 +207,11 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
         }
     }
 
+    // A handle number can come back after another file was closed under it.
+    cacheForget(handle);
     auto fail = [&](std::int32_t code) {
         ZBDUMP(t, 1); // drops cached records of this handle
+        cacheForget(handle);
         std::int32_t st = 0;
         closf(handle, st);
         T(t, KOPEN) = 0;
@@ -395,6 +398,7 @@ void ZCLOSE(std::int32_t* t) {
         "Inactive: ',F5.1,/)",
         {I(T(t, KUNIT)), A(name), F(utilisation), I(P(t, FNRECS)), F(kbytes), F(inactive)});
     ZBDUMP(t, 1); // no cached record may outlive the handle
+    cacheForget(T(t, KHANDL));
     std::int32_t status = 0;
     closf(T(t, KHANDL), status);
     std::fill(t, t + KEY3, 0);

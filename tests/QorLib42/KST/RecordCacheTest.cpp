@@ -1,0 +1,245 @@
+// Records read back right after writes, deletes and re-opens, and writes of another process
+// seen by a process that keeps or skips the record cache.
+#include "KstTestSupport.h"
+
+#include "QorLib42/KST/KstRecords.h"
+#include "QorLib42/KST/KstTimeSeries.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kst_test;
+
+namespace {
+
+// Hourly values from 01JAN2000 01:00: about three monthly blocks of several records each, so
+// that reads take both the multi-record path and the buffers.
+constexpr int kValues = 2000;
+const std::string kSeries = "/BASIN/OUTLET/FLOW//1HOUR/RUN1/";
+const std::string kOther = "/BASIN/INLET/FLOW//1HOUR/RUN1/";
+const std::string kJanuary = "/BASIN/OUTLET/FLOW/01JAN2000/1HOUR/RUN1/";
+constexpr int kJanuaryValues = 744;
+constexpr float kAbsent = -902.0f; // positions of a block that is not in the file
+
+std::vector<float> series(float base) {
+    std::vector<float> v(kValues);
+    for (int i = 0; i < kValues; ++i)
+        v[static_cast<std::size_t>(i)] = base + 0.5f * static_cast<float>(i % 977);
+    return v;
+}
+
+std::int32_t store(std::int32_t* t, const std::string& path, const std::vector<float>& v) {
+    std::int32_t status = -99;
+    qor::kst::ZSRTS(t, path, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()), v.data(),
+                    "CFS", "INST-VAL", 0, status);
+    return status;
+}
+
+std::vector<float> load(std::int32_t* t, const std::string& path) {
+    std::vector<float> v(kValues, 12345.0f);
+    std::string p = path, units, type;
+    std::int32_t n = kValues, offset = 0, status = -1;
+    qor::kst::ZRRTS(t, p, "01JAN2000", "0100", n, v.data(), units, type, offset, status);
+    if (n != kValues)
+        v.assign(1, 12345.0f);
+    return v;
+}
+
+// What the series reads as once its January block has been deleted.
+std::vector<float> withoutJanuary(std::vector<float> v) {
+    std::fill_n(v.begin(), kJanuaryValues, kAbsent);
+    return v;
+}
+
+std::int32_t openAs(std::int32_t* t, const std::string& file, const char* mode) {
+    if (mode[0] != ' ')
+        qor::kst::ZSET(mode, "ON", 0);
+    std::int32_t status = -99;
+    qor::kst::ZOPEN(t, file, status);
+    return status;
+}
+
+void quietSleep(double) { usleep(20000); }
+
+TEST_F(KstTest, RecordsReadBackAfterWritesDeletesAndReopen) {
+    // Mode 3 keeps the write lock after its first update, mode 4 from the open on.
+    for (const char* mode : {" ", "EXCL"}) {
+        SCOPED_TRACE(mode);
+        const std::string file = path(std::string("own") + (mode[0] == ' ' ? "3" : "4") + ".kst");
+        ASSERT_EQ(openAs(table(), file, mode), 0);
+        const auto first = series(10.0f), second = series(500.0f), other = series(-40.0f);
+        ASSERT_EQ(store(table(), kSeries, first), 0);
+        ASSERT_EQ(store(table(), kOther, other), 0);
+        EXPECT_EQ(load(table(), kSeries), first);
+
+        ASSERT_EQ(store(table(), kSeries, second), 0);
+        EXPECT_EQ(load(table(), kSeries), second) << "a rewrite replaces what was read before";
+        EXPECT_EQ(load(table(), kOther), other);
+
+        bool found = false;
+        qor::kst::ZDELET(table(), kJanuary, static_cast<std::int32_t>(kJanuary.size()), found);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(load(table(), kSeries), withoutJanuary(second));
+        EXPECT_EQ(load(table(), kOther), other);
+
+        qor::kst::ZCLOSE(table());
+        ASSERT_EQ(openAs(table(), file, mode), 0);
+        EXPECT_EQ(load(table(), kSeries), withoutJanuary(second));
+        EXPECT_EQ(load(table(), kOther), other);
+        ASSERT_EQ(store(table(), kSeries, first), 0);
+        EXPECT_EQ(load(table(), kSeries), first) << "the deleted block is written anew";
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+TEST_F(KstTest, AFileOfTheOtherByteOrderReadsBackInThisMachinesOrder) {
+    // A small big-endian file, opened for exclusive use so that its records are kept while it
+    // is open; the reads below come after the buffers were emptied.
+    RawImage img;
+    img.bigEndian = true;
+    img.text(1, "ZKST");
+    img.put(4, 1);
+    img.text(5, "6-MR");
+    img.put(6, 763);
+    img.put(15, 8);
+    img.put(16, 1);
+    img.put(17, 4);
+    img.put(18, 4);
+    img.put(19, 127);
+    img.put(20, 255);
+    img.put(21, 255);
+    img.put(762, 0);
+    img.save(path("be.kst"));
+    qor::kst::ZSET("EXCL", "ON", 0);
+    ASSERT_EQ(open("be.kst"), 0);
+    ASSERT_EQ(W(table(), 4), 1);
+    const std::int32_t base = 763; // word 1 of record 7
+    std::vector<std::int32_t> words(4 * 127 + 5);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::int32_t>(0x01020304 * (i + 1));
+    ASSERT_TRUE(qor::kst::ZPTREC(table(), words.data(), static_cast<std::int32_t>(words.size()),
+                                 base, 0));
+    PW(table(), 6) = base + static_cast<std::int32_t>(words.size());
+    ASSERT_TRUE(qor::kst::ZPTREC(table(), &PW(table(), 1), 69, 1, 0));
+    qor::kst::ZBDUMP(table(), 1);
+    const auto bytes = readBytes(path("be.kst"));
+    const std::size_t at = static_cast<std::size_t>(base - 1) / 127 * 512 + 512; // record 8
+    const auto v = static_cast<std::uint32_t>(words[127]);
+    const std::vector<unsigned char> expected = {
+        static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+        static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)),
+              expected)
+        << "the disk keeps the file's order";
+
+    std::vector<std::int32_t> back(words.size(), 0);
+    ASSERT_TRUE(qor::kst::ZGTREC(table(), back.data(), static_cast<std::int32_t>(back.size()),
+                                 base, 0));
+    EXPECT_EQ(back, words);
+    std::int32_t one = 0;
+    ASSERT_TRUE(qor::kst::ZGTREC(table(), &one, 1, base + 127 * 4 + 2, 0));
+    EXPECT_EQ(one, words[127 * 4 + 2]);
+    std::int32_t perm[69] = {};
+    ASSERT_TRUE(qor::kst::ZGTREC(table(), perm, 69, 1, 0));
+    EXPECT_EQ(perm[5], base + static_cast<std::int32_t>(words.size()));
+}
+
+// The parent keeps the write lock between its updates (mode 3, alone); a second process that
+// wants to write waits for it. The parent's next look-up sees the waiting user and gives the
+// lock up: from then on it must read what the other process wrote, not copies it kept.
+TEST_F(KstTest, AWriterThatWaitedForTheLockIsSeenByTheHolder) {
+    const std::string file = path("held.kst");
+    ASSERT_EQ(openAs(table(), file, " "), 0);
+    const auto mine = series(1.0f), theirs = series(700.0f);
+    ASSERT_EQ(store(table(), kSeries, mine), 0);
+    ASSERT_EQ(load(table(), kSeries), mine);
+    ASSERT_EQ(inquire("MULT"), 3);
+
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Waits of 20 ms: the parent gives the lock up within its next look-ups.
+        plat::files::setSleeper(&quietSleep);
+        std::vector<std::int32_t> t(qor::kst::IFLTAB_SIZE, 0);
+        int rc = openAs(t.data(), file, "MULT") == 0 ? 0 : 10;
+        if (rc == 0 && store(t.data(), kSeries, theirs) != 0)
+            rc = 20;
+        qor::kst::ZCLOSE(t.data());
+        (void)!write(done[1], "d", 1);
+        _exit(rc);
+    }
+    // Fresh look-ups (two missing pathnames in turn) run the other-user check.
+    const std::string probes[] = {"/X/Y/Z/A/B/C/", "/X/Y/Z/A/B/D/"};
+    bool finished = false;
+    for (int i = 0; i < 20000 && !finished; ++i) {
+        std::string probe = probes[i % 2];
+        std::int32_t nhead = 0, ndata = 0, found = 0;
+        qor::kst::ZCHECK(table(), probe, static_cast<std::int32_t>(probe.size()), nhead, ndata,
+                         found);
+        pollfd p{done[0], POLLIN, 0};
+        finished = poll(&p, 1, 1) == 1;
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(done[0]);
+    close(done[1]);
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    ASSERT_EQ(WEXITSTATUS(wstatus), 0);
+    EXPECT_EQ(inquire("MULT"), 2) << "another user was seen";
+    EXPECT_EQ(load(table(), kSeries), theirs);
+    // The parent goes on updating under the multi-user protocol.
+    ASSERT_EQ(store(table(), kOther, mine), 0);
+    EXPECT_EQ(load(table(), kOther), mine);
+    EXPECT_EQ(load(table(), kSeries), theirs);
+}
+
+// Processes that do not hold the write lock for good (read only; mode 3 before its first
+// update; mode 2 between updates) must see another process's write at their next read of the
+// disk.
+TEST_F(KstTest, AWriteBetweenReadsIsSeenWhenTheLockIsNotHeld) {
+    struct Case {
+        const char* mode;
+        bool updatesFirst;
+    } cases[] = {{"READ", false}, {" ", false}, {"MULT", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string file = path("between" + std::to_string(n++) + ".kst");
+        const auto before = series(3.0f), after = series(900.0f);
+        ASSERT_EQ(openAs(table(1), file, " "), 0);
+        ASSERT_EQ(store(table(1), kSeries, before), 0);
+        qor::kst::ZCLOSE(table(1));
+
+        ASSERT_EQ(openAs(table(), file, c.mode), 0);
+        if (c.updatesFirst) {
+            ASSERT_EQ(store(table(), kOther, before), 0);
+        }
+        ASSERT_EQ(load(table(), kSeries), before);
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::vector<std::int32_t> t(qor::kst::IFLTAB_SIZE, 0);
+            int rc = openAs(t.data(), file, " ") == 0 ? 0 : 10;
+            if (rc == 0 && store(t.data(), kSeries, after) != 0)
+                rc = 20;
+            qor::kst::ZCLOSE(t.data());
+            _exit(rc);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        ASSERT_EQ(WEXITSTATUS(wstatus), 0);
+        // Empties the six buffers, so that the read comes from below them.
+        qor::kst::ZBDUMP(table(), 1);
+        EXPECT_EQ(load(table(), kSeries), after);
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+} // namespace
