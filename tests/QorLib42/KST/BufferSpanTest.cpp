@@ -147,21 +147,7 @@ TEST_F(KstTest, SpanWritesUpdateRecordsTheBuffersHold) {
 
 TEST_F(KstTest, SpansOfAFileOfTheOtherByteOrder) {
     // A small big-endian file, as in the single-record case, written and read in spans.
-    RawImage img;
-    img.bigEndian = true;
-    img.text(1, "ZKST");
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, 763);
-    img.put(15, 8);
-    img.put(16, 1);
-    img.put(17, 4);
-    img.put(18, 4);
-    img.put(19, 127);
-    img.put(20, 255);
-    img.put(21, 255);
-    img.put(762, 0);
-    img.save(path("be.kst"));
+    saveEmptyBigEndianFile(path("be.kst"));
     ASSERT_EQ(open("be.kst"), 0);
     ASSERT_EQ(W(table(), 4), 1);
     const std::int32_t base = 763; // word 1 of record 7

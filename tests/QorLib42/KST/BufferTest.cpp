@@ -104,21 +104,7 @@ TEST_F(KstTest, MultiUserReadsMayNotRunFarPastTheEnd) {
 
 TEST_F(KstTest, AFileOfTheOtherByteOrderIsWrittenInItsOwnOrder) {
     // Make a file as a big-endian machine would, then update it here.
-    RawImage img;
-    img.bigEndian = true;
-    img.text(1, "ZKST");
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, 763);
-    img.put(15, 8);
-    img.put(16, 1);
-    img.put(17, 4);
-    img.put(18, 4);
-    img.put(19, 127);
-    img.put(20, 255);
-    img.put(21, 255);
-    img.put(762, 0);
-    img.save(path("be.kst"));
+    saveEmptyBigEndianFile(path("be.kst"));
     ASSERT_EQ(open("be.kst"), 0);
     ASSERT_EQ(W(table(), 4), 1);
     std::int32_t values[3] = {1, -2, 0x01020304};

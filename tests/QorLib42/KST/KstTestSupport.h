@@ -60,6 +60,26 @@ struct RawImage {
     }
 };
 
+// The smallest empty file as a big-endian machine writes it: a permanent section, a one-record
+// hash table and one bin, with the next free word at 763 (word 1 of record 7).
+inline void saveEmptyBigEndianFile(const std::string& path) {
+    RawImage img;
+    img.bigEndian = true;
+    img.text(1, "ZKST");
+    img.put(4, 1);
+    img.text(5, "6-MR");
+    img.put(6, 763);
+    img.put(15, 8);
+    img.put(16, 1);
+    img.put(17, 4);
+    img.put(18, 4);
+    img.put(19, 127);
+    img.put(20, 255);
+    img.put(21, 255);
+    img.put(762, 0);
+    img.save(path);
+}
+
 // Words of a file written on this (little-endian) machine.
 inline std::vector<unsigned char> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -96,21 +96,7 @@ TEST_F(KstTest, RecordsReadBackAfterWritesDeletesAndReopen) {
 TEST_F(KstTest, AFileOfTheOtherByteOrderReadsBackInThisMachinesOrder) {
     // A small big-endian file, opened for exclusive use so that its records are kept while it
     // is open; the reads below come after the buffers were emptied.
-    RawImage img;
-    img.bigEndian = true;
-    img.text(1, "ZKST");
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, 763);
-    img.put(15, 8);
-    img.put(16, 1);
-    img.put(17, 4);
-    img.put(18, 4);
-    img.put(19, 127);
-    img.put(20, 255);
-    img.put(21, 255);
-    img.put(762, 0);
-    img.save(path("be.kst"));
+    saveEmptyBigEndianFile(path("be.kst"));
     qor::kst::ZSET("EXCL", "ON", 0);
     ASSERT_EQ(open("be.kst"), 0);
     ASSERT_EQ(W(table(), 4), 1);

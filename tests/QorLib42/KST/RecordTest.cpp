@@ -350,21 +350,7 @@ TEST_F(RecordTest, TagsOfNewRecords) {
 }
 
 TEST_F(RecordTest, AFileOfTheOtherByteOrderRoundTrips) {
-    RawImage img;
-    img.bigEndian = true;
-    img.text(1, "ZKST");
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, 763);
-    img.put(15, 8);
-    img.put(16, 1);
-    img.put(17, 4);
-    img.put(18, 4);
-    img.put(19, 127);
-    img.put(20, 255);
-    img.put(21, 255);
-    img.put(762, 0);
-    img.save(path("be.kst"));
+    saveEmptyBigEndianFile(path("be.kst"));
     ASSERT_EQ(open("be.kst"), 0);
     ASSERT_EQ(W(table(), 4), 1);
     const Record r{{11, 12}, {}, {13}, iota(200, -50)};
