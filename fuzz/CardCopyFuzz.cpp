@@ -1,4 +1,5 @@
 // Fuzz target: copies a damaged card-image input file into the numbered slot layout.
+#include "FuzzSupport.h"
 #include "libHydro/CardCopy.h"
 
 #include <cstdint>
@@ -13,16 +14,8 @@ std::string g_dir;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (g_dir.empty()) {
-        char tmpl[] = "/tmp/card-copy-fuzz-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
-            std::abort();
-        g_dir = tmpl;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(g_dir, ec);
-        });
-    }
+    if (g_dir.empty())
+        g_dir = fuzz::scratchDir();
     const std::string in = g_dir + "/input.dat";
     const std::string out = g_dir + "/copy.dat";
     if (FILE *f = std::fopen(in.c_str(), "wb")) {

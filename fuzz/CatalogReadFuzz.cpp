@@ -1,4 +1,5 @@
 // Fuzz target: recognises and reads a damaged catalogue (and condensed catalogue) of a KST file.
+#include "FuzzSupport.h"
 #include "QorLib42/KST/Kst.h"
 #include "QorLib42/KST/KstCatalog.h"
 #include "platform/units/Units.h"
@@ -15,14 +16,7 @@ namespace {
 std::string g_dir;
 
 void setUp() {
-    char tmpl[] = "/tmp/kst-catalog-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        std::abort();
-    g_dir = tmpl;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = fuzz::scratchDir();
     qor::kst::ZSET("MLEVEL", "", 0);
     std::int32_t status = 0;
     qor::kst::openKstOutput("/dev/null", status);

@@ -1,4 +1,5 @@
 // Fuzz target: opens an arbitrary file as a KST file and looks pathnames up in it.
+#include "FuzzSupport.h"
 #include "QorLib42/KST/Kst.h"
 
 #include <cstdint>
@@ -14,15 +15,7 @@ namespace {
 std::string g_dir;
 
 void setUp() {
-    char tmpl[] = "/tmp/kst-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        std::abort();
-    g_dir = tmpl;
-    // The scratch folder goes when the fuzzer ends.
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = fuzz::scratchDir();
     qor::kst::ZSET("ABORT", "OFF", 0);
     qor::kst::ZSET("MLEVEL", "", 0);
     std::int32_t status = 0;

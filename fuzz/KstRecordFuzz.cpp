@@ -1,4 +1,5 @@
 // Fuzz target: opens a damaged KST file and reads its records through every block decoder.
+#include "FuzzSupport.h"
 #include "QorLib42/KST/Kst.h"
 #include "QorLib42/KST/KstIrregular.h"
 #include "QorLib42/KST/KstPaired.h"
@@ -28,14 +29,7 @@ const char *const kIrregular = "/BASIN/GAGE/STAGE/01JAN1990/IR-MONTH/OBS/";
 const char *const kPaired = "/BASIN/RES/STOR-FLOW///TABLE/";
 
 void setUp() {
-    char tmpl[] = "/tmp/kst-record-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        std::abort();
-    g_dir = tmpl;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = fuzz::scratchDir();
     ZSET("ABORT", "OFF", 0);
     ZSET("MLEVEL", "", 0);
     std::int32_t status = 0;
