@@ -32,8 +32,9 @@ TEST_F(KstTest, SettingsAndTheirInquiries) {
         ZSET(c.key, c.text, c.number);
         std::string text;
         EXPECT_EQ(inquire(c.inquiry, &text), c.expectedNumber);
-        if (c.expectedText)
+        if (c.expectedText) {
             EXPECT_EQ(text, c.expectedText);
+        }
     }
     ZSET("MUNIT", "", 6);
     std::string text = "keep";
