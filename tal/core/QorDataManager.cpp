@@ -325,36 +325,19 @@ void QorDataManager::newDataBlock() {
 
 // ---- parts and pathname ----
 
-int QorDataManager::setPartA(const std::string &part) {
-    partA_ = part;
+int QorDataManager::storePart(std::string &slot, const std::string &part) {
+    slot = part;
     pathnameStale = 1;
     return 0;
 }
-int QorDataManager::setPartB(const std::string &part) {
-    partB_ = part;
-    pathnameStale = 1;
-    return 0;
-}
-int QorDataManager::setPartC(const std::string &part) {
-    partC_ = part;
-    pathnameStale = 1;
-    return 0;
-}
-int QorDataManager::setPartD(const std::string &part) {
-    partD_ = part;
-    pathnameStale = 1;
-    return 0;
-}
-int QorDataManager::setPartE(const std::string &part) {
-    partE_ = part;
-    pathnameStale = 1;
-    return 0;
-}
-int QorDataManager::setPartF(const std::string &part) {
-    partF_ = part;
-    pathnameStale = 1;
-    return 0;
-}
+
+
+int QorDataManager::setPartA(const std::string &part) { return storePart(partA_, part); }
+int QorDataManager::setPartB(const std::string &part) { return storePart(partB_, part); }
+int QorDataManager::setPartC(const std::string &part) { return storePart(partC_, part); }
+int QorDataManager::setPartD(const std::string &part) { return storePart(partD_, part); }
+int QorDataManager::setPartE(const std::string &part) { return storePart(partE_, part); }
+int QorDataManager::setPartF(const std::string &part) { return storePart(partF_, part); }
 
 int QorDataManager::setPathname(const std::string &pathname) {
     pathnameStale = 1;

@@ -160,6 +160,8 @@ public:
     int blockCached = 0;
 
 protected:
+    // Stores one part of the pathname, which must then be formed anew.
+    int storePart(std::string &slot, const std::string &part);
     // Forms fullPathname; 0, or -3 (with an error posted) when it would be too long.
     int formPathname();
     // Tells the store the precision of the next record it writes; 0 for none known.
