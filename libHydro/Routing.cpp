@@ -88,6 +88,24 @@ private:
     int32_t k_ = 1; // segment between x(k) and x(k + 1), 1-based
 };
 
+// The storage indication S/dt + O/2 of each row of a storage-outflow table, the storage split
+// among shares equal subreaches. False, with message 11, when there is no memory for it.
+bool indicationTable(int32_t tableSize, const double* storage, const double* outflowTable,
+                     int32_t shares, double seconds, std::vector<double>& indication,
+                     RoutineReport& report, TextField message) {
+    try {
+        indication.resize(static_cast<size_t>(std::max(tableSize, 0)));
+    } catch (const std::bad_alloc&) {
+        report.set(11, kError);
+        message.assign("Cannot allocate memory for dynamic arrays.");
+        return false;
+    }
+    for (int32_t k = 0; k < tableSize; ++k)
+        indication[static_cast<size_t>(k)] =
+            (shares == 1 ? storage[k] : storage[k] / shares) / seconds + 0.5 * outflowTable[k];
+    return true;
+}
+
 bool anyUndefined(double a, double b, double c) {
     return isUndefinedDbl(a) || isUndefinedDbl(b) || isUndefinedDbl(c);
 }
@@ -201,21 +219,15 @@ void RoutePulsChannel(const int32_t& interval, const int32_t& tableSize, const d
     code = 0;
     const int32_t n = count;
     std::vector<double> indication;
-    try {
-        indication.resize(static_cast<size_t>(std::max(tableSize, 0)));
-    } catch (const std::bad_alloc&) {
-        report.set(11, kError);
-        message.assign("Cannot allocate memory for dynamic arrays.");
+    const double seconds = interval * f32(1.0f / 60.0f) * 3600.0;
+    // Each subreach holds its share of the reach's storage.
+    if (!indicationTable(tableSize, storage, outflowTable, subreaches, seconds, indication,
+                         report, message)) {
         fillUndefined(n, outflow);
         fillUndefined(subreaches, endOutflow);
         report.encode(routine::RoutePulsChannel, code);
         return;
     }
-    const double seconds = interval * f32(1.0f / 60.0f) * 3600.0;
-    // Each subreach holds its share of the reach's storage.
-    for (int32_t k = 0; k < tableSize; ++k)
-        indication[static_cast<size_t>(k)] =
-            storage[k] / subreaches / seconds + 0.5 * outflowTable[k];
     const double* si = indication.data();
     TableLookup indicationAt(tableSize, outflowTable, si);
     TableLookup outflowAt(tableSize, si, outflowTable);
@@ -262,19 +274,14 @@ void RoutePulsReservoir(const int32_t& interval, const int32_t& tableSize, const
     code = 0;
     const int32_t n = count;
     std::vector<double> indication;
-    try {
-        indication.resize(static_cast<size_t>(std::max(tableSize, 0)));
-    } catch (const std::bad_alloc&) {
-        report.set(11, kError);
-        message.assign("Cannot allocate memory for dynamic arrays.");
+    const double seconds = interval * f32(1.0f / 60.0f) * 3600.0;
+    if (!indicationTable(tableSize, storage, outflowTable, 1, seconds, indication, report,
+                         message)) {
         fillUndefined(n, outflow);
         fillUndefined(n, storageSeries);
         report.encode(routine::RoutePulsReservoir, code);
         return;
     }
-    const double seconds = interval * f32(1.0f / 60.0f) * 3600.0;
-    for (int32_t k = 0; k < tableSize; ++k)
-        indication[static_cast<size_t>(k)] = storage[k] / seconds + 0.5 * outflowTable[k];
     const double* si = indication.data();
     TableLookup outflowAt(tableSize, si, outflowTable);
 
