@@ -11,8 +11,8 @@ using qor::kst::ZHASH;
 namespace {
 
 const std::string kPath = "/A/B/C/D/E/F/";
-constexpr std::int32_t kFirstBin = 255; // record 3
-constexpr std::int32_t kInfo = 1271;    // record 11, after the eight primary bins
+constexpr std::int32_t kFirstBin = kTinyFirstBin; // record 3
+constexpr std::int32_t kInfo = kTinyInfo;         // record 11, after the eight primary bins
 constexpr std::int32_t kBin = 127;
 
 std::int32_t hashOf(const std::string& p) {
@@ -26,35 +26,8 @@ std::int32_t hashOf(const std::string& p) {
 RawImage tinyFile(bool stable, std::int32_t entryBin) {
     RawImage img;
     const auto n = static_cast<std::int32_t>((kPath.size() - 1) / 4 + 1);
-    img.text(1, "ZKST");
-    img.put(2, 1);
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, kInfo + 28 + n + 7);
-    img.text(8, "01JAN00 ");
-    img.put(15, 8);
-    img.put(16, stable ? 2 : 1);
-    img.put(17, 4);
-    img.put(19, kBin);
-    img.put(20, kFirstBin);
-    img.put(21, kFirstBin + 7 * kBin);
-    img.put(45, 50);
-    for (int w = 46; w <= 50; ++w)
-        img.put(w, 100);
-    img.put(entryBin, 1);
-    img.put(entryBin + 1, static_cast<std::int32_t>(kPath.size()));
-    img.text(entryBin + 2, kPath);
-    img.put(entryBin + n + 2, kInfo);
-    img.put(entryBin + n + 3, 2);
-    img.put(entryBin + n + 4, 5);
-    img.put(entryBin + n + 5, 5);
-    img.put(entryBin + n + 6, 200);
-    img.text(entryBin + n + 7, "T1      ");
-    img.put(entryBin + n + 9, hashOf(kPath));
-    img.put(kInfo, -9753);
-    img.put(kInfo + 1, 1);
-    img.put(kInfo + 2, static_cast<std::int32_t>(kPath.size()));
-    img.text(kInfo + 3, kPath);
+    putTinyHeader(img, stable, kInfo + 28 + n + 7, kFirstBin + 7 * kBin);
+    putTinyEntry(img, entryBin, kPath, {2, 5, 5, 200});
     img.put(kInfo + 27 + n + 7, 0); // the file reaches its next free address
     return img;
 }

@@ -60,6 +60,58 @@ struct RawImage {
     }
 };
 
+// The TINY files that tests build word by word: hash size 8, eight bins of 127 words from word
+// 255, and the information block of their one record at word 1271.
+inline constexpr std::int32_t kTinyFirstBin = 255;
+inline constexpr std::int32_t kTinyInfo = 1271;
+
+// The permanent section of a TINY file with its table type, next free word and last bin.
+inline void putTinyHeader(RawImage& img, bool stable, std::int32_t nextFree,
+                          std::int32_t lastBin) {
+    img.text(1, "ZKST");
+    img.put(2, 1);
+    img.put(4, 1);
+    img.text(5, "6-MR");
+    img.put(6, nextFree);
+    img.text(8, "01JAN00 ");
+    img.put(15, 8);
+    img.put(16, stable ? 2 : 1);
+    img.put(17, 4);
+    img.put(19, 127);
+    img.put(20, kTinyFirstBin);
+    img.put(21, lastBin);
+    img.put(45, 50);
+    for (int w = 46; w <= 50; ++w)
+        img.put(w, 100);
+}
+
+// The bin entry of pathname p at word bin, pointing at the information block, and the head of
+// that block. The entry's words after the pathname: header and data lengths, logical length and
+// data type.
+struct TinyEntry {
+    std::int32_t headerLength, dataLength, logicalLength, type;
+};
+inline void putTinyEntry(RawImage& img, std::int32_t bin, const std::string& p,
+                         const TinyEntry& e) {
+    const auto n = static_cast<std::int32_t>((p.size() - 1) / 4 + 1);
+    std::int32_t hash = 0;
+    qor::kst::ZHASH(p, static_cast<std::int32_t>(p.size()), 8, hash);
+    img.put(bin, p.size() > 80 ? 11 : 1);
+    img.put(bin + 1, static_cast<std::int32_t>(p.size()));
+    img.text(bin + 2, p);
+    img.put(bin + n + 2, kTinyInfo);
+    img.put(bin + n + 3, e.headerLength);
+    img.put(bin + n + 4, e.dataLength);
+    img.put(bin + n + 5, e.logicalLength);
+    img.put(bin + n + 6, e.type);
+    img.text(bin + n + 7, "T1      ");
+    img.put(bin + n + 9, hash);
+    img.put(kTinyInfo, -9753);
+    img.put(kTinyInfo + 1, 1);
+    img.put(kTinyInfo + 2, static_cast<std::int32_t>(p.size()));
+    img.text(kTinyInfo + 3, p);
+}
+
 // The smallest empty file as a big-endian machine writes it: a permanent section, a one-record
 // hash table and one bin, with the next free word at 763 (word 1 of record 7).
 inline void saveEmptyBigEndianFile(const std::string& path) {

@@ -37,8 +37,8 @@ std::int32_t hashOf(const std::string& p, std::int32_t size) {
     return code;
 }
 
-constexpr std::int32_t kFirstBin = 255;
-constexpr std::int32_t kInfo = 1271;
+constexpr std::int32_t kFirstBin = kTinyFirstBin;
+constexpr std::int32_t kInfo = kTinyInfo;
 
 // A TINY file (hash size 8) holding one record, built word by word.
 RawImage tinyImage(bool bigEndian, bool stable, const std::string& p, bool viaContinuation) {
@@ -46,21 +46,7 @@ RawImage tinyImage(bool bigEndian, bool stable, const std::string& p, bool viaCo
     img.bigEndian = bigEndian;
     const auto n = static_cast<std::int32_t>((p.size() - 1) / 4 + 1);
     const std::int32_t h = hashOf(p, 8);
-    img.text(1, "ZKST");
-    img.put(2, 1);
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, kInfo + 28 + n + 7);
-    img.text(8, "01JAN00 ");
-    img.put(15, 8);
-    img.put(16, stable ? 2 : 1);
-    img.put(17, 4);
-    img.put(19, 127);
-    img.put(20, kFirstBin);
-    img.put(21, kFirstBin + 7 * 127);
-    img.put(45, 50);
-    for (int w = 46; w <= 50; ++w)
-        img.put(w, 100);
+    putTinyHeader(img, stable, kInfo + 28 + n + 7, kFirstBin + 7 * 127);
     std::int32_t bin = stable ? kFirstBin + (h - 1) * 127 : kFirstBin;
     if (!stable)
         img.put(69 + h, bin);
@@ -71,20 +57,7 @@ RawImage tinyImage(bool bigEndian, bool stable, const std::string& p, bool viaCo
         img.put(bin + 125, next);
         bin = next;
     }
-    img.put(bin, p.size() > 80 ? 11 : 1);
-    img.put(bin + 1, static_cast<std::int32_t>(p.size()));
-    img.text(bin + 2, p);
-    img.put(bin + n + 2, kInfo);
-    img.put(bin + n + 3, 2);
-    img.put(bin + n + 4, 5);
-    img.put(bin + n + 5, 5);
-    img.put(bin + n + 6, 200);
-    img.text(bin + n + 7, "T1      ");
-    img.put(bin + n + 9, h);
-    img.put(kInfo, -9753);
-    img.put(kInfo + 1, 1);
-    img.put(kInfo + 2, static_cast<std::int32_t>(p.size()));
-    img.text(kInfo + 3, p);
+    putTinyEntry(img, bin, p, {2, 5, 5, 200});
     img.put(kInfo + 27 + n + 7, 0); // the file reaches its next free address
     return img;
 }

@@ -156,8 +156,8 @@ TEST_F(TimeSeriesTest, BadReadRequestsAreRefused) {
 // A TINY file (hash size 8) holding one compressed daily block, laid down word by word as the
 // machine of the chosen byte order writes it: integers and reals as words in its order, texts
 // and the compressed byte strings byte by byte.
-constexpr std::int32_t kFirstBin = 255;
-constexpr std::int32_t kInfo = 1271;
+constexpr std::int32_t kFirstBin = kTinyFirstBin;
+constexpr std::int32_t kInfo = kTinyInfo;
 
 void rawWord(RawImage& img, std::int64_t address, std::int32_t w) {
     img.ensure(address);
@@ -175,38 +175,10 @@ RawImage compressedImage(bool bigEndian, const std::string& p, std::int32_t sche
     const auto nh = static_cast<std::int32_t>(head.size());
     const auto nd = static_cast<std::int32_t>(data.size());
     const std::int32_t ihead = kInfo + 28 + n, chead = ihead + 9, dataAt = chead + nh;
-    img.text(1, "ZKST");
-    img.put(2, 1);
-    img.put(4, 1);
-    img.text(5, "6-MR");
-    img.put(6, dataAt + nd);
-    img.text(8, "01JAN00 ");
-    img.put(15, 8);
-    img.put(16, 1);
-    img.put(17, 4);
-    img.put(19, 127);
-    img.put(20, kFirstBin);
-    img.put(21, kFirstBin + 127);
-    img.put(45, 50);
-    for (int w = 46; w <= 50; ++w)
-        img.put(w, 100);
+    putTinyHeader(img, false, dataAt + nd, kFirstBin + 127);
     img.put(69 + h, kFirstBin);
-    const std::int32_t bin = kFirstBin;
-    img.put(bin, 1);
-    img.put(bin + 1, static_cast<std::int32_t>(p.size()));
-    img.text(bin + 2, p);
-    img.put(bin + n + 2, kInfo);
-    img.put(bin + n + 3, 0);
-    img.put(bin + n + 4, nd);
-    img.put(bin + n + 5, count);
-    img.put(bin + n + 6, 100);
-    img.text(bin + n + 7, "T1      ");
-    img.put(bin + n + 9, h);
+    putTinyEntry(img, kFirstBin, p, {0, nd, count, 100});
     auto info = [&](int k, std::int32_t value) { img.put(kInfo + n + k - 1, value); };
-    img.put(kInfo, -9753);
-    img.put(kInfo + 1, 1);
-    img.put(kInfo + 2, static_cast<std::int32_t>(p.size()));
-    img.text(kInfo + 3, p);
     info(6, dataAt);
     info(7, nd);
     info(8, count);
