@@ -3,6 +3,8 @@
 #include "QorLib42/KST/KstRecords.h"
 #include "QorLib42/mixed/Entry.h"
 
+#include "EntryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,19 +14,10 @@
 
 namespace {
 
-std::string fixedText(const std::string &s, std::size_t n) {
-    std::string t = s;
-    t.resize(n, ' ');
-    return t;
-}
+using namespace entry_test;
+using EntryRecordsFiles = EntryTest;
 
-TEST(EntryRecords, ReadDeleteAndTypeThroughTheEntryPoints) {
-    char tmpl[] = "/tmp/kst-entryrec-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    std::int32_t zero = 0;
-    zset_("ABORT", "OFF", &zero, 5, 3);
-    zset_("MLEV", "", &zero, 4, 0);
+TEST_F(EntryRecordsFiles, ReadDeleteAndTypeThroughTheEntryPoints) {
     std::vector<std::int32_t> table(600, 0);
     std::int32_t status = -1;
     const std::string name = dir + "/rec";
@@ -68,7 +61,6 @@ TEST(EntryRecords, ReadDeleteAndTypeThroughTheEntryPoints) {
     EXPECT_EQ(exists, 0);
     EXPECT_EQ(std::string(type, 5), "UND  ");
     zclose_(table.data());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(EntryRecords, PathnamePartsThroughTheEntryPoints) {

@@ -1,6 +1,8 @@
 // The entry points: text lengths passed at the end, blank-padded answers, cleared outputs.
 #include "QorLib42/mixed/Entry.h"
 
+#include "EntryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,16 +13,10 @@
 
 namespace {
 
-std::string fixedText(const std::string& s, std::size_t n) {
-    std::string t = s;
-    t.resize(n, ' ');
-    return t;
-}
+using namespace entry_test;
+using EntryFiles = EntryTest;
 
-TEST(Entry, FilesSettingsAndInquiriesThroughTheEntryPoints) {
-    char tmpl[] = "/tmp/kst-entry-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+TEST_F(EntryFiles, FilesSettingsAndInquiriesThroughTheEntryPoints) {
     std::int32_t zero = 0;
     zset_("ABORT", "OFF", &zero, 5, 3);
     zset_("MLEV", "", &zero, 4, -1);
@@ -66,7 +62,6 @@ TEST(Entry, FilesSettingsAndInquiriesThroughTheEntryPoints) {
     EXPECT_EQ(empty, -10) << "a negative name length is no name";
     std::int32_t four = 4;
     zset_("MLEV", "", &four, 4, 0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Entry, DateAndTextRoutines) {

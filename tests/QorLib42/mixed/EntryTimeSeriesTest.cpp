@@ -2,6 +2,8 @@
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
 
+#include "EntryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,19 +12,10 @@
 
 namespace {
 
-std::string fixedText(const std::string& s, std::size_t n) {
-    std::string t = s;
-    t.resize(n, ' ');
-    return t;
-}
+using namespace entry_test;
+using EntryTimeSeriesFiles = EntryTest;
 
-TEST(EntryTimeSeries, StoreAndRetrieveThroughTheEntryPoints) {
-    char tmpl[] = "/tmp/kst-entryts-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    std::int32_t zero = 0;
-    zset_("ABORT", "OFF", &zero, 5, 3);
-    zset_("MLEV", "", &zero, 4, 0);
+TEST_F(EntryTimeSeriesFiles, StoreAndRetrieveThroughTheEntryPoints) {
     std::vector<std::int32_t> table(600, 0);
     std::int32_t status = -1;
     const std::string name = dir + "/series";
@@ -57,7 +50,6 @@ TEST(EntryTimeSeries, StoreAndRetrieveThroughTheEntryPoints) {
     EXPECT_EQ(block.substr(0, 30), "/A/B/FLOW/01JAN1990/1HOUR/RUN/");
 
     zclose_(table.data());
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
