@@ -23,6 +23,18 @@ std::uint32_t firstWay(std::int32_t rec) {
     return static_cast<std::uint32_t>(rec) % CACHE_SETS * CACHE_WAYS;
 }
 
+// How long a cached record deserves to stay: series data read or written in bulk gives way
+// first, then single records (information blocks, the ends of data spans), and last the
+// records that every look-up meets again: the hash table and the bins.
+enum class Keep : std::uint64_t { Bulk = 0, Record = 1, Directory = 2 };
+constexpr int KEEP_SHIFT = 48;
+constexpr std::uint64_t CLOCK_MASK = (std::uint64_t{1} << KEEP_SHIFT) - 1;
+
+std::uint64_t rank(RecordCache& c, Keep keep) {
+    return keep == Keep::Bulk ? 0
+                              : (static_cast<std::uint64_t>(keep) << KEEP_SHIFT) | (++c.clock & CLOCK_MASK);
+}
+
 // The cached copy of a record, or null.
 const std::int32_t* cacheFind(std::int32_t handle, std::int32_t rec) {
     RecordCache* c = activeCache(handle);
@@ -31,29 +43,30 @@ const std::int32_t* cacheFind(std::int32_t handle, std::int32_t rec) {
     const std::uint32_t base = firstWay(rec);
     for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
         if (c->records[i] == rec) {
-            c->used[i] = ++c->clock;
+            if (c->used[i] != 0)
+                c->used[i] = (c->used[i] & ~CLOCK_MASK) | (++c->clock & CLOCK_MASK);
             return &c->words[static_cast<std::size_t>(i) * WPR];
         }
     }
     return nullptr;
 }
 
-// Keeps a copy of a record whose 127 words the disk now holds. Bulk copies (spans of series
-// data) take the place of other bulk copies or of the least recently used record of their set
-// and leave room to the records that every look-up meets again: the hash table, bins and
-// information blocks.
+// Keeps a copy of a record whose 127 words the disk now holds, in its own slot (a record must
+// never sit in two), else a free one, else in place of the copy that deserves it least and,
+// among equals, was used least recently. A record keeps the highest rank it was given.
 void cacheStore(std::int32_t handle, std::int32_t rec, const std::int32_t* words,
-                bool bulk = false) {
+                Keep keep = Keep::Record) {
     RecordCache* c = activeCache(handle);
     if (c == nullptr || rec < 1)
         return;
+    if (keep == Keep::Record && S().readingDirectory)
+        keep = Keep::Directory;
     const std::uint32_t base = firstWay(rec);
-    // The record's own slot (a record must never sit in two), else a free one, else the least
-    // recently used.
     std::uint32_t slot = base + CACHE_WAYS;
     for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
         if (c->records[i] == rec) {
             slot = i;
+            keep = std::max(keep, static_cast<Keep>(c->used[i] >> KEEP_SHIFT));
             break;
         }
     }
@@ -69,7 +82,7 @@ void cacheStore(std::int32_t handle, std::int32_t rec, const std::int32_t* words
         }
     }
     c->records[slot] = rec;
-    c->used[slot] = bulk ? 0 : ++c->clock;
+    c->used[slot] = rank(*c, keep);
     std::memcpy(&c->words[static_cast<std::size_t>(slot) * WPR], words, WPR * 4);
 }
 
@@ -82,6 +95,47 @@ void cacheDrop(std::int32_t handle, std::int32_t rec) {
     for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i)
         if (c->records[i] == rec)
             c->records[i] = -1;
+}
+
+WriteJournal* activeJournal(std::int32_t handle) {
+    auto& journals = S().journals;
+    if (journals.empty())
+        return nullptr;
+    auto it = journals.find(handle);
+    return it != journals.end() && it->second.active ? &it->second : nullptr;
+}
+
+// The journal's copy of a record, or null.
+const std::int32_t* journalFind(const WriteJournal* j, std::int32_t rec) {
+    if (j == nullptr || j->records.empty())
+        return nullptr;
+    auto it = j->slotOf.find(rec);
+    return it == j->slotOf.end() ? nullptr : &j->words[static_cast<std::size_t>(it->second) * WPR];
+}
+
+// Keeps the record's new 127 words (count of them, the rest zero, as a short write leaves
+// them) until the journal is written out.
+void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, std::int32_t count,
+                bool bulk) {
+    auto [it, added] = j.slotOf.try_emplace(rec, static_cast<std::uint32_t>(j.records.size()));
+    if (added) {
+        j.records.push_back(rec);
+        j.words.resize(j.words.size() + WPR);
+        j.bulk.push_back(bulk ? 1 : 0);
+        j.maxRecord = std::max(j.maxRecord, rec);
+    } else {
+        j.bulk[it->second] = bulk ? 1 : 0;
+    }
+    std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * WPR];
+    std::memcpy(dst, words, static_cast<std::size_t>(count) * 4);
+    std::fill(dst + count, dst + WPR, 0);
+}
+
+// Staging area of journal write-outs (whole 512-byte slots), kept apart from the span area,
+// which a transfer may be using when a full journal is written out.
+std::vector<std::int32_t>& journalStage() {
+    static std::vector<std::int32_t> stage;
+    return stage;
 }
 
 bool checkTable(std::int32_t* t, std::string_view routine) {
@@ -190,12 +244,47 @@ void claim(std::int32_t* t, Buffer& b, std::int32_t rec) {
 // the buffers, where they stay resident for the next look-up.
 constexpr std::int32_t MIN_SPAN = 2;
 constexpr std::int32_t MAX_SPAN = 2048; // 1 MiB of slots per call bounds the staging area
+constexpr std::int32_t READ_AHEAD = 64;  // records read past a sequential span, for the cache
 
 bool isHeld(std::int32_t handle, std::int32_t rec) {
     for (const Buffer& b : S().buffers)
         if (b.record == rec && b.handle == handle)
             return true;
     return false;
+}
+
+void copySlot(std::int32_t i, std::int32_t* dst, bool swap);
+
+// Whether a read of rec continues the last multi-record read of the file: it starts inside
+// that read's records or just after them (a series written in one go lies block after block).
+bool followsLastRead(std::int32_t handle, std::int32_t rec) {
+    const State& s = S();
+    return s.lastSpanHandle == handle && rec > s.lastSpanStart && rec <= s.lastSpanEnd + 2;
+}
+
+void noteRead(std::int32_t handle, std::int32_t rec, std::int32_t count) {
+    State& s = S();
+    s.lastSpanHandle = handle;
+    s.lastSpanStart = rec;
+    s.lastSpanEnd = rec + count;
+}
+
+// Reads count records from rec on in one call and keeps the complete ones in the record cache
+// (the caller has made sure it is active).
+void readIntoCache(std::int32_t handle, std::int32_t rec, std::int32_t count, bool swap) {
+    State& s = S();
+    constexpr std::int32_t pad = SLOT - WPR * 4;
+    s.span.resize(static_cast<std::size_t>(count) * (SLOT / 4));
+    std::int32_t done = 0;
+    plat::files::osReadAt(handle, s.span.data(), count * SLOT - pad,
+                          (static_cast<std::int64_t>(rec) - 1) * SLOT, done);
+    const std::int32_t got = std::min(count, (done + pad) / SLOT);
+    std::array<std::int32_t, WPR> words;
+    for (std::int32_t i = 0; i < got; ++i) {
+        copySlot(i, words.data(), swap);
+        cacheStore(handle, rec + i, words.data(), Keep::Bulk);
+    }
+    noteRead(handle, rec, count);
 }
 
 // The number of whole records from rec on (a is word 1 of rec) inside the transfer up to
@@ -249,6 +338,17 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
             msg(10,
                 "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  Swap:',I3)",
                 {I(T(t, KHANDL)), I(rec + i), I(T(t, KSWAP))});
+    if (WriteJournal* j = activeJournal(T(t, KHANDL))) {
+        std::array<std::int32_t, WPR> same{};
+        same.fill(value);
+        for (std::int32_t i = 0; i < k; ++i)
+            journalPut(*j, rec + i,
+                       in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data(),
+                       WPR, true);
+        if (rec + k - 1 > T(t, KMXREC))
+            T(t, KMXREC) = rec + k - 1;
+        return j->records.size() >= JOURNAL_RECORDS ? journalFlush(T(t, KHANDL)) : 0;
+    }
     const bool swap = T(t, KSWAP) != 0;
     std::int32_t fill = value;
     if (swap)
@@ -287,7 +387,7 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
         for (std::int32_t i = 0; i < k; ++i)
             cacheStore(handle, rec + i,
                        in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data(),
-                       true);
+                       Keep::Bulk);
     }
     // As when a buffer of new records is written out: the file now reaches them.
     if (rec + k - 1 > T(t, KMXREC))
@@ -320,9 +420,128 @@ void cacheSync(std::int32_t* t) {
     } else {
         s.caches.erase(handle);
     }
+    // The journal lives while the write lock is held. Leaving it, whatever is left is written
+    // out at once (the lock's owner writes it out before releasing; this is the safety net).
+    const bool locked = T(t, KOPEN) == 6 && mode >= 2 && mode <= 4 && T(t, KLOCK) == 2 &&
+                        T(t, KREADO) != 1;
+    if (locked) {
+        WriteJournal& j = s.journals[handle];
+        if (!j.active) {
+            j.active = true;
+            j.swap = T(t, KSWAP) != 0;
+            j.endRecord = T(t, KMXREC);
+        }
+    } else if (auto it = s.journals.find(handle); it != s.journals.end()) {
+        if (!it->second.records.empty())
+            journalCommit(t, "ZMULTU");
+        s.journals.erase(handle);
+    }
 }
 
-void cacheForget(std::int32_t handle) { S().caches.erase(handle); }
+void cacheForget(std::int32_t handle) {
+    S().caches.erase(handle);
+    S().journals.erase(handle);
+    S().otherUserChecks.erase(handle);
+}
+
+std::int32_t journalFlush(std::int32_t handle) {
+    State& s = S();
+    auto found = s.journals.find(handle);
+    if (found == s.journals.end() || found->second.records.empty())
+        return 0;
+    WriteJournal& j = found->second;
+    const std::size_t n = j.records.size();
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return j.records[a] < j.records[b]; });
+    std::vector<std::int32_t>& stage = journalStage();
+    std::int32_t status = 0;
+    // Runs of neighbouring records that pass the filter, one call each. New records go first
+    // and the permanent section after them, so that the file never names records that are
+    // not yet written; the directory records that point to them follow.
+    // A run is wanted by the last record it holds: a run that reaches new records carries the
+    // old record it starts in (the end of the previous record's data) along.
+    auto writeRuns = [&](auto&& wanted) {
+        std::size_t i = 0;
+        while (i < n) {
+            std::size_t k = 1;
+            if (j.records[order[i]] != 1)
+                while (i + k < n && k < static_cast<std::size_t>(MAX_SPAN) &&
+                       j.records[order[i + k]] ==
+                           j.records[order[i]] + static_cast<std::int32_t>(k))
+                    ++k;
+            if (!wanted(j.records[order[i + k - 1]], j.records[order[i]])) {
+                i += k;
+                continue;
+            }
+            stage.resize(k * (SLOT / 4));
+            const std::int32_t first = j.records[order[i]];
+            for (std::size_t r = 0; r < k; ++r) {
+                const std::int32_t* src = &j.words[static_cast<std::size_t>(order[i + r]) * WPR];
+                std::int32_t* slot = &stage[r * (SLOT / 4)];
+                if (j.swap)
+                    for (int w = 0; w < WPR; ++w)
+                        ZSWAP(src[w], slot[w]);
+                else
+                    std::memcpy(slot, src, WPR * 4);
+                std::fill(slot + WPR, slot + SLOT / 4, 0);
+                msg(10,
+                    "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  "
+                    "Swap:',I3)",
+                    {I(handle), I(first + static_cast<std::int32_t>(r)), I(j.swap ? 1 : 0)});
+            }
+            const auto bytes = static_cast<std::int32_t>(k * SLOT);
+            std::int32_t done = 0;
+            const std::int64_t offset = (static_cast<std::int64_t>(first) - 1) * SLOT;
+            const int rc = plat::files::osWriteAt(handle, stage.data(), bytes, offset, done);
+            const bool ok = rc == 0 && done == bytes;
+            if (!ok && status == 0) {
+                const int err = errno ? errno : EIO;
+                s.lastError = err;
+                s.lastErrorText = std::strerror(err);
+                status = -1;
+            }
+            for (std::size_t r = 0; r < k; ++r) {
+                const std::uint32_t e = order[i + r];
+                if (ok)
+                    cacheStore(handle, j.records[e], &j.words[static_cast<std::size_t>(e) * WPR],
+                               j.bulk[e] != 0 ? Keep::Bulk : Keep::Record);
+                else
+                    cacheDrop(handle, j.records[e]);
+            }
+            i += k;
+        }
+    };
+    const std::int32_t end = j.endRecord;
+    writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; });
+    writeRuns([](std::int32_t, std::int32_t first) { return first == 1; });
+    writeRuns([end](std::int32_t last, std::int32_t first) { return last <= end && first != 1; });
+    j.endRecord = std::max(j.endRecord, j.maxRecord);
+    j.records.clear();
+    j.words.clear();
+    j.bulk.clear();
+    j.slotOf.clear();
+    j.maxRecord = 0;
+    return status;
+}
+
+bool journalCommit(std::int32_t* t, std::string_view routine) {
+    if (journalFlush(T(t, KHANDL)) == 0)
+        return true;
+    msg(0,
+        "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE ZBDUMP, UNIT, "
+        "RECORD =',2I8,'  STATUS =',2I8,/,'  Current Records: ',8I8)",
+        {I(T(t, KUNIT)), I(0), I(-1), I(0)});
+    ZABORT(t, 40, routine, -1, "Write Error");
+    return false;
+}
+
+std::int64_t journalEndBytes(std::int32_t handle) {
+    const WriteJournal* j = activeJournal(handle);
+    return j == nullptr || j->records.empty() ? 0 : static_cast<std::int64_t>(j->maxRecord) * SLOT;
+}
 
 } // namespace detail
 
@@ -346,8 +565,18 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
     status2 = 0;
     status = 0;
     count = std::clamp(count, 0, WPR);
+    const WriteJournal* j = activeJournal(handle);
+    if (const std::int32_t* pending = journalFind(j, record)) {
+        std::memcpy(words, pending, static_cast<std::size_t>(count) * 4);
+        return;
+    }
     if (count == WPR) {
-        if (const std::int32_t* copy = cacheFind(handle, record)) {
+        const std::int32_t* copy = cacheFind(handle, record);
+        if (copy == nullptr && activeCache(handle) != nullptr && followsLastRead(handle, record)) {
+            readIntoCache(handle, record, 1 + READ_AHEAD, swap != 0);
+            copy = cacheFind(handle, record);
+        }
+        if (copy != nullptr) {
             std::memcpy(words, copy, WPR * 4);
             return;
         }
@@ -369,7 +598,10 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         S().lastError = rc;
         S().lastErrorText = std::strerror(rc);
     } else if (done != bytes) {
-        status = -1;
+        // Below a record the journal holds the file will reach past this one: like a hole in
+        // the file, it reads as zeros.
+        if (j == nullptr || record >= j->maxRecord)
+            status = -1;
     } else if (count == WPR) {
         cacheStore(handle, record, words);
     }
@@ -379,6 +611,12 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
            std::int32_t count, std::int32_t swap, std::int32_t& status, std::int32_t& status2) {
     status2 = 0;
     status = 0;
+    if (WriteJournal* j = activeJournal(handle); j != nullptr && (j->swap ? 1 : 0) == (swap ? 1 : 0)) {
+        journalPut(*j, record, words, std::clamp(count, 0, WPR), false);
+        if (j->records.size() >= JOURNAL_RECORDS)
+            status = journalFlush(handle);
+        return;
+    }
     msg(10, "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  Swap:',I3)",
         {I(handle), I(record), I(swap)});
     std::int32_t slot[SLOT / 4] = {};
@@ -441,20 +679,44 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                               !isHeld(handle, rec + k);
             const std::int32_t slots = k + (tail ? 1 : 0);
             if (slots >= MIN_SPAN) {
-                // All of the span in the record cache: no read at all.
-                bool cached = activeCache(handle) != nullptr;
+                // All of the span in the write journal or the record cache: no read at all.
+                const WriteJournal* j = activeJournal(handle);
+                bool cached = activeCache(handle) != nullptr || j != nullptr;
                 for (std::int32_t i = 0; cached && i < slots; ++i)
-                    cached = cacheFind(handle, rec + i) != nullptr;
-                const std::int32_t got = cached ? slots : readSlots(t, rec, slots);
+                    cached = journalFind(j, rec + i) != nullptr ||
+                             cacheFind(handle, rec + i) != nullptr;
+                // A span that starts where the last one ended is the next block of a series
+                // written in one go: while the cache can keep them, the records after it come
+                // along in the same call.
+                const bool sequential =
+                    !cached && activeCache(handle) != nullptr && followsLastRead(handle, rec);
+                const std::int32_t ahead = sequential ? READ_AHEAD : 0;
+                std::int32_t got = cached ? slots : readSlots(t, rec, slots + ahead);
+                if (got > slots) {
+                    const bool swapAhead = T(t, KSWAP) != 0;
+                    std::array<std::int32_t, WPR> extra;
+                    for (std::int32_t i = slots; i < got; ++i) {
+                        copySlot(i, extra.data(), swapAhead);
+                        cacheStore(handle, rec + i, extra.data(), Keep::Bulk);
+                    }
+                    got = slots;
+                }
+                noteRead(handle, rec, slots + ahead);
+                // Records the disk does not hold yet come from the journal.
+                while (got < slots && journalFind(j, rec + got) != nullptr)
+                    ++got;
                 const bool swap = T(t, KSWAP) != 0;
-                // Slot i of the span into dst, from the cache or from the staging area (whose
-                // complete slots the cache keeps).
+                // Slot i of the span into dst: the journal's copy (newer than the disk's), else
+                // from the cache or from the staging area (whose complete slots the cache
+                // keeps).
                 auto takeSlot = [&](std::int32_t i, std::int32_t* dst) {
-                    if (cached) {
+                    if (const std::int32_t* pending = journalFind(j, rec + i)) {
+                        std::memcpy(dst, pending, WPR * 4);
+                    } else if (cached) {
                         std::memcpy(dst, cacheFind(handle, rec + i), WPR * 4);
                     } else {
                         copySlot(i, dst, swap);
-                        cacheStore(handle, rec + i, dst, true);
+                        cacheStore(handle, rec + i, dst, Keep::Bulk);
                     }
                 };
                 const std::int32_t whole = std::min(got, k);

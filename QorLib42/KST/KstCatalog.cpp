@@ -786,6 +786,8 @@ void makekstcatalog(std::string_view kstName, std::int32_t* t, std::string_view 
         unit = 0;
         return;
     }
+    // Records still waiting in the write journal must show in the file's time.
+    journalFlush(T(t, KHANDL));
     bool stale = false;
     if (valid && catCount == nrec) {
         // A file rewritten without a change of record count is newer than its catalogue.

@@ -29,9 +29,20 @@ void damaged(std::int32_t* t, std::string_view path, std::int32_t value) {
 std::int64_t chainLimit(std::int32_t* t) {
     std::int64_t bytes = 0;
     filesize(T(t, KHANDL), bytes);
+    bytes = std::max(bytes, journalEndBytes(T(t, KHANDL))); // records not yet written out
     const std::int64_t realWords = std::max<std::int64_t>(bytes, 0) / 4;
     const std::int64_t statedWords = std::max<std::int64_t>(P(t, FNXFRE), 0);
     return std::min(realWords, statedWords) / WPR + 2;
+}
+
+// Reads a record of the hash table or a bin: the record cache keeps such records longest.
+bool readDirectory(std::int32_t* t, std::int32_t* words, std::int32_t count,
+                   std::int32_t address) {
+    State& s = S();
+    s.readingDirectory = true;
+    const bool ok = ZGTREC(t, words, count, address, 0);
+    s.readingDirectory = false;
+    return ok;
 }
 
 } // namespace
@@ -109,7 +120,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
         if (T(t, KFOUND) == 1) {
             const std::int32_t pos = T(t, KBNPOS);
             if (pos >= 1 && pos + 1 <= WPR &&
-                ZGTREC(t, s.bin.data(), WPR, T(t, KBNADD), 0)) {
+                readDirectory(t, s.bin.data(), WPR, T(t, KBNADD))) {
                 s.binAddress = T(t, KBNADD);
                 if (s.bin[static_cast<std::size_t>(pos - 1)] != 2 &&
                     s.bin[static_cast<std::size_t>(pos)] == npath) {
@@ -151,7 +162,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
 
     std::int32_t address = 0;
     if (type == 1) {
-        if (!ZGTREC(t, &address, 1, NPERM + hash, 0))
+        if (!readDirectory(t, &address, 1, NPERM + hash))
             return;
         msg(10, "(T12,'Table address:',I8)", {I(address)});
     } else if (type == 2) {
@@ -192,7 +203,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
                     damaged(t, path, address);
                     return;
                 }
-                if (!ZGTREC(t, s.bin.data(), WPR, address, 0))
+                if (!readDirectory(t, s.bin.data(), WPR, address))
                     return;
                 s.binAddress = address;
                 pos = 1;

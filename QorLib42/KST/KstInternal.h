@@ -5,6 +5,7 @@
 #include "platform/units/Units.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -66,8 +67,8 @@ struct RecordCache {
     bool active = false;
     std::unique_ptr<std::int32_t[]> words; // 127 words per slot, pages touched only when used
     std::vector<std::int32_t> records;     // record held by each slot, -1 when free
-    std::vector<std::uint32_t> used;       // when each slot was last used, 0 for bulk data
-    std::uint32_t clock = 0;
+    std::vector<std::uint64_t> used;       // rank of each slot: what it holds, when last used
+    std::uint64_t clock = 0;
 };
 
 // Bound of one file's record cache and its layout: a record may sit in any of the ways of the
@@ -76,6 +77,27 @@ inline constexpr std::size_t RECORD_CACHE_BYTES = std::size_t{32} << 20;
 inline constexpr std::uint32_t CACHE_WAYS = 4;
 inline constexpr std::uint32_t CACHE_SETS =
     static_cast<std::uint32_t>(RECORD_CACHE_BYTES / (127 * 4) / CACHE_WAYS);
+
+// Whole records written while this process holds the file's write lock, kept in memory and
+// written out together, in runs of neighbouring records, when the update ends (or, for a file
+// held exclusively, when the journal is full, on a commit and at close). One update of a
+// series touches the same bins and information blocks again and again and appends its data
+// records one after another: gathered, they reach the disk in a few calls instead of one per
+// record. Nothing is kept past the release of the lock, so another process never misses a
+// record of ours.
+struct WriteJournal {
+    bool active = false;
+    bool swap = false;                 // the file's byte order differs from this machine's
+    std::int32_t endRecord = 0;        // records above this one are new to the disk
+    std::int32_t maxRecord = 0;        // highest record held
+    std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> entry
+    std::vector<std::int32_t> records; // record of each entry
+    std::vector<std::int32_t> words;   // 127 words per entry, in this machine's order
+    std::vector<char> bulk;            // entry holds series data rather than a directory record
+};
+
+// Records a journal holds before it is written out: 4 MiB of slots.
+inline constexpr std::size_t JOURNAL_RECORDS = 8192;
 
 struct State {
     bool initialised = false;
@@ -139,10 +161,20 @@ struct State {
     std::array<Buffer, NBUFF> buffers{};
     // Staging area of multi-record transfers that bypass the buffers (whole 512-byte slots).
     std::vector<std::int32_t> span;
+    // Where the last multi-record read ended (one past its last record), and in which file.
+    std::int32_t lastSpanHandle = -1;
+    // The look-up is reading the hash table or a bin: the record cache keeps these longest.
+    bool readingDirectory = false;
+    std::int32_t lastSpanStart = 0;
+    std::int32_t lastSpanEnd = 0;
     int lastBuffer = 0;
     std::int32_t readOnlyRefusals = 0;
     // record caches of the open files, by handle
     std::unordered_map<std::int32_t, RecordCache> caches;
+    // write journals of the open files, by handle
+    std::unordered_map<std::int32_t, WriteJournal> journals;
+    // when each file last looked for a waiting user (mode 3), by handle
+    std::unordered_map<std::int32_t, std::chrono::steady_clock::time_point> otherUserChecks;
 };
 
 State& S();
@@ -152,8 +184,17 @@ void ensureInit();
 // mode 3 or 4, locked) and drops it otherwise; callers run it after every change of the
 // access mode or the lock state.
 void cacheSync(std::int32_t* t);
-// Drops the record cache of a handle that is being opened or closed.
+// Drops the record cache and the write journal of a handle that is being opened or closed.
 void cacheForget(std::int32_t handle);
+
+// Writes out the records the handle's write journal holds; 0, or -1 when a write failed (the
+// error is recorded as the last error). The journal is empty afterwards either way.
+std::int32_t journalFlush(std::int32_t handle);
+// journalFlush for a routine that holds the file table: a failure is reported as a write error.
+bool journalCommit(std::int32_t* t, std::string_view routine);
+// The end, in bytes, of what the file will hold once its journal is written out (0 when the
+// journal is empty).
+std::int64_t journalEndBytes(std::int32_t handle);
 
 // Whether lines of this level print: callers on hot paths test it before building arguments.
 inline bool msgOn(int level) { return S().mlevel >= level; }

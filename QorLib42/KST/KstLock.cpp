@@ -2,6 +2,8 @@
 #include "QorLib42/KST/KstInternal.h"
 #include "platform/files/Files.h"
 
+#include <chrono>
+
 namespace qor::kst {
 using namespace detail;
 
@@ -119,6 +121,9 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
         msg(10, "(' ---KST:  ZMULTU:  Dump Buffs')");
         ZBDUMP(t, 1);
     }
+    // The update's records reach the disk before the lock can go, and also when this process
+    // keeps it: readers of other processes take no lock and must find them there.
+    journalCommit(t, "ZMULTU");
     if (T(t, KWAIT) == 1) {
         lockOp(t, plat::files::Release, OTHER_USER_LOCK, 4);
         T(t, KWAIT) = 0;
@@ -154,6 +159,16 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
 void ZCKMUL(std::int32_t* t) {
     if (T(t, KWRIT) == 0 || T(t, KMULT) != 3)
         return;
+    // A waiting writer tries the lock again once a second, so asking at every look-up would
+    // only add a system call to each record read: ask at most every 50 ms. Every unlock still
+    // asks.
+    const auto now = std::chrono::steady_clock::now();
+    auto [last, first] = S().otherUserChecks.try_emplace(T(t, KHANDL), now);
+    if (!first) {
+        if (now - last->second < std::chrono::milliseconds(50))
+            return;
+        last->second = now;
+    }
     if (lockOp(t, plat::files::Test, OTHER_USER_LOCK, 4) != 0) {
         T(t, KMULT) = 2;
         cacheSync(t); // another user waits: from now on it may write between our updates

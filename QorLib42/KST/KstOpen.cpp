@@ -114,7 +114,11 @@ void closf(std::int32_t handle, std::int32_t& status) {
 void filesize(std::int32_t handle, std::int64_t& size) { size = plat::files::osFileSize(handle); }
 
 void flushf(std::int32_t handle, std::int32_t& status) {
+    // Records still in the write journal are part of what is committed.
+    const std::int32_t pending = journalFlush(handle);
     status = plat::files::osFlushFile(handle);
+    if (status == 0 && pending != 0)
+        status = pending;
 }
 
 void ZFNAME(std::string_view cname, std::string& cfull, std::int32_t& nfull, bool& exists) {

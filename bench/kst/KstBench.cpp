@@ -57,12 +57,18 @@ std::string seriesPath(int i, const Shape& s) {
     return "/BENCH/LOC" + std::to_string(i) + "/FLOW//" + s.interval + "/RUN/";
 }
 
+// exclusive: the file is opened for this process alone, which lets the store keep its writes
+// in memory until they fill its journal or the file is closed; otherwise the default
+// multi-user access puts every update on the disk as it ends.
 Result runKst(const std::string& dir, const Shape& s, const std::vector<std::vector<float>>& data,
-              const std::vector<int>& order, int scheme) {
+              const std::vector<int>& order, int scheme, bool exclusive) {
     std::vector<std::int32_t> table(qor::kst::IFLTAB_SIZE, 0);
     qor::kst::ZSET("SIZE", "", 60000);
+    if (exclusive)
+        qor::kst::ZSET("EXCL", "ON", 0);
     std::int32_t status = 0;
-    const std::string file = dir + "/bench_" + s.name + std::to_string(scheme) + ".kst";
+    const std::string file = dir + "/bench_" + s.name + std::to_string(scheme) +
+                             (exclusive ? "x" : "") + ".kst";
     qor::kst::ZOPEN(table.data(), file, status);
     if (status != 0) {
         std::fprintf(stderr, "cannot open %s\n", file.c_str());
@@ -207,7 +213,12 @@ Result runRaw(const std::string& dir, const Shape& s, const std::vector<std::vec
 
 } // namespace
 
-int main() {
+// Arguments, for profiling one side: a shape letter (a or b), a scheme (0 plain, 2
+// compressed) and "kst" to skip the baselines. Without arguments every workload runs.
+int main(int argc, char** argv) {
+    const std::string onlyShape = argc > 1 ? argv[1] : "";
+    const int onlyScheme = argc > 2 ? std::atoi(argv[2]) : -1;
+    const bool kstOnly = argc > 3 && std::string(argv[3]) == "kst";
     char tmpl[] = "/tmp/bench-kst-XXXXXX";
     if (::mkdtemp(tmpl) == nullptr) {
         std::perror("mkdtemp");
@@ -224,6 +235,8 @@ int main() {
     std::printf("%-28s %9s %9s %9s %9s %9s %9s %9s %9s\n", "workload (MB/s of values)",
                 "KST w", "SQLite w", "raw w", "KST r", "SQLite r", "raw r", "KST/SQL", "KST/raw");
     for (const Shape& s : shapes) {
+        if (!onlyShape.empty() && onlyShape != s.name)
+            continue;
         std::vector<std::vector<float>> data;
         data.reserve(static_cast<std::size_t>(s.series));
         for (int i = 0; i < s.series; ++i)
@@ -233,19 +246,28 @@ int main() {
             order[static_cast<std::size_t>(i)] = i;
         std::shuffle(order.begin(), order.end(), std::mt19937(42));
         for (int scheme : {0, 2}) {
-            const Result k = runKst(dir, s, data, order, scheme);
-            const Result q = runSqlite(dir, s, data, order, scheme);
-            const Result w = runRaw(dir, s, data, order, scheme);
-            char label[64];
-            std::snprintf(label, sizeof label, "(%s) %dx%d %s", s.name, s.series, s.values,
-                          scheme ? "compressed" : "plain");
-            std::printf("%-28s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %4.2f/%4.2f %4.2f/%4.2f\n",
-                        label, k.write, q.write, w.write, k.read, q.read, w.read,
-                        k.write / q.write, k.read / q.read, k.write / w.write, k.read / w.read);
+            if (onlyScheme >= 0 && onlyScheme != scheme)
+                continue;
+            const Result k = runKst(dir, s, data, order, scheme, false);
+            const Result x = runKst(dir, s, data, order, scheme, true);
+            const Result q = kstOnly ? Result{1, 1} : runSqlite(dir, s, data, order, scheme);
+            const Result w = kstOnly ? Result{1, 1} : runRaw(dir, s, data, order, scheme);
+            for (const bool exclusive : {false, true}) {
+                const Result& r = exclusive ? x : k;
+                char label[64];
+                std::snprintf(label, sizeof label, "(%s) %dx%d %s%s", s.name, s.series,
+                              s.values, scheme ? "compr." : "plain",
+                              exclusive ? " excl" : "");
+                std::printf("%-28s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %4.2f/%4.2f %4.2f/%4.2f\n",
+                            label, r.write, q.write, w.write, r.read, q.read, w.read,
+                            r.write / q.write, r.read / q.read, r.write / w.write,
+                            r.read / w.read);
+            }
             std::fflush(stdout);
         }
     }
-    std::printf("ratios: write/read\n");
+    std::printf("ratios: write/read; KST rows: default multi-user access, then exclusive "
+                "access (\"excl\")\n");
     std::filesystem::remove_all(dir);
     return 0;
 }

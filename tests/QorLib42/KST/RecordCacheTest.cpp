@@ -109,6 +109,9 @@ TEST_F(KstTest, AFileOfTheOtherByteOrderReadsBackInThisMachinesOrder) {
     PW(table(), 6) = base + static_cast<std::int32_t>(words.size());
     ASSERT_TRUE(qor::kst::ZPTREC(table(), &PW(table(), 1), 69, 1, 0));
     qor::kst::ZBDUMP(table(), 1);
+    std::int32_t committed = -1;
+    qor::kst::flushf(W(table(), 6), committed); // an exclusive user's writes wait for a commit
+    ASSERT_EQ(committed, 0);
     const auto bytes = readBytes(path("be.kst"));
     const std::size_t at = static_cast<std::size_t>(base - 1) / 127 * 512 + 512; // record 8
     const auto v = static_cast<std::uint32_t>(words[127]);
@@ -226,6 +229,63 @@ TEST_F(KstTest, AWriteBetweenReadsIsSeenWhenTheLockIsNotHeld) {
         EXPECT_EQ(load(table(), kSeries), after);
         qor::kst::ZCLOSE(table());
     }
+}
+
+// A process that keeps the write lock between its updates (mode 3) still puts each update on
+// the disk when the update ends: readers of other opens take no lock and read the disk.
+TEST_F(KstTest, EachUpdateIsOnTheDiskWhenItEnds) {
+    for (const char* mode : {" ", "MULT"}) {
+        SCOPED_TRACE(mode);
+        const std::string file = path(std::string("ends") + (mode[0] == ' ' ? "3" : "2") + ".kst");
+        ASSERT_EQ(openAs(table(), file, mode), 0);
+        const auto first = series(5.0f), second = series(-300.0f);
+        ASSERT_EQ(store(table(), kSeries, first), 0);
+        ASSERT_EQ(openAs(table(1), file, "READ"), 0);
+        EXPECT_EQ(load(table(1), kSeries), first);
+        ASSERT_EQ(store(table(), kSeries, second), 0);
+        ASSERT_EQ(store(table(), kOther, first), 0);
+        qor::kst::ZBDUMP(table(1), 1); // the reader's next look at the disk
+        EXPECT_EQ(load(table(1), kSeries), second);
+        EXPECT_EQ(load(table(1), kOther), first);
+        qor::kst::ZCLOSE(table(1));
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+// An exclusive user's writes may wait in memory (no other process can open the file), but its
+// own reads see them at once, a series larger than that memory goes out in parts, and closing
+// leaves everything on the disk.
+TEST_F(KstTest, AnExclusiveUsersWritesAreReadBackAndOnTheDiskAfterClose) {
+    const std::string file = path("excl.kst");
+    ASSERT_EQ(openAs(table(), file, "EXCL"), 0);
+    // About 10,000 records of 127 words: more than the writes kept in memory at once.
+    std::vector<float> big(1'100'000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<float>(i % 5003) * 0.25f;
+    const auto small = series(42.0f);
+    ASSERT_EQ(store(table(), kSeries, small), 0);
+    std::int32_t status = -99;
+    qor::kst::ZSRTS(table(), "/BASIN/BIG/FLOW//1HOUR/RUN1/", "01JAN1900", "0100",
+                    static_cast<std::int32_t>(big.size()), big.data(), "CFS", "INST-VAL", 0,
+                    status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(store(table(), kOther, small), 0);
+    EXPECT_EQ(load(table(), kSeries), small);
+    EXPECT_EQ(load(table(), kOther), small);
+    auto loadBig = [&](std::int32_t* t) {
+        std::vector<float> v(big.size(), 0.0f);
+        std::string p = "/BASIN/BIG/FLOW//1HOUR/RUN1/", units, type;
+        std::int32_t n = static_cast<std::int32_t>(v.size()), offset = 0, st = -1;
+        qor::kst::ZRRTS(t, p, "01JAN1900", "0100", n, v.data(), units, type, offset, st);
+        return v;
+    };
+    EXPECT_EQ(loadBig(table()), big);
+    qor::kst::ZCLOSE(table());
+
+    ASSERT_EQ(openAs(table(), file, "READ"), 0);
+    EXPECT_EQ(load(table(), kSeries), small);
+    EXPECT_EQ(load(table(), kOther), small);
+    EXPECT_EQ(loadBig(table()), big);
 }
 
 } // namespace
