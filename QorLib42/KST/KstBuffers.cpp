@@ -253,8 +253,6 @@ bool isHeld(std::int32_t handle, std::int32_t rec) {
     return false;
 }
 
-void copySlot(std::int32_t i, std::int32_t* dst, bool swap);
-
 // Whether a read of rec continues the last multi-record read of the file: it starts inside
 // that read's records or just after them (a series written in one go lies block after block).
 bool followsLastRead(std::int32_t handle, std::int32_t rec) {
@@ -269,21 +267,46 @@ void noteRead(std::int32_t handle, std::int32_t rec, std::int32_t count) {
     s.lastSpanEnd = rec + count;
 }
 
-// Reads count records from rec on in one call and keeps the complete ones in the record cache
-// (the caller has made sure it is active).
-void readIntoCache(std::int32_t handle, std::int32_t rec, std::int32_t count, bool swap) {
+// The read window: the records that the last read ahead brought, in this machine's order, one
+// 512-byte slot each. Like the record cache it is used only while this process alone may write
+// the file, and any write of the file forgets it.
+const std::int32_t* windowFind(std::int32_t handle, std::int32_t rec) {
+    const ReadWindow& w = S().window;
+    if (w.handle != handle || rec < w.first || rec >= w.first + w.count)
+        return nullptr;
+    return &w.slots[static_cast<std::size_t>(rec - w.first) * (SLOT / 4)];
+}
+
+void windowForget(std::int32_t handle) {
+    ReadWindow& w = S().window;
+    if (w.handle == handle)
+        w.handle = -1;
+}
+
+// Reads count records from rec on into the window in one call.
+void windowFill(std::int32_t handle, std::int32_t rec, std::int32_t count, bool swap) {
     State& s = S();
+    ReadWindow& w = s.window;
     constexpr std::int32_t pad = SLOT - WPR * 4;
-    s.span.resize(static_cast<std::size_t>(count) * (SLOT / 4));
+    w.handle = -1;
+    w.slots.resize(static_cast<std::size_t>(count) * (SLOT / 4));
     std::int32_t done = 0;
-    plat::files::osReadAt(handle, s.span.data(), count * SLOT - pad,
+    plat::files::osReadAt(handle, w.slots.data(), count * SLOT - pad,
                           (static_cast<std::int64_t>(rec) - 1) * SLOT, done);
     const std::int32_t got = std::min(count, (done + pad) / SLOT);
-    std::array<std::int32_t, WPR> words;
-    for (std::int32_t i = 0; i < got; ++i) {
-        copySlot(i, words.data(), swap);
-        cacheStore(handle, rec + i, words.data(), Keep::Bulk);
-    }
+    if (swap)
+        for (std::int32_t i = 0; i < got; ++i)
+            for (int k = 0; k < WPR; ++k) {
+                std::int32_t& v = w.slots[static_cast<std::size_t>(i) * (SLOT / 4) + k];
+                ZSWAP(v, v);
+            }
+    if (msgOn(10))
+        for (std::int32_t i = 0; i < got; ++i)
+            msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)",
+                {I(handle), I(rec + i)});
+    w.handle = handle;
+    w.first = rec;
+    w.count = got;
     noteRead(handle, rec, count);
 }
 
@@ -332,6 +355,7 @@ void copySlot(std::int32_t i, std::int32_t* dst, bool swap) {
 // the write status (0 or -1).
 std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const std::int32_t* in,
                        std::int32_t value) {
+    windowForget(T(t, KHANDL)); // a write ends what was read ahead
     State& s = S();
     if (msgOn(10))
         for (std::int32_t i = 0; i < k; ++i)
@@ -419,6 +443,7 @@ void cacheSync(std::int32_t* t) {
         }
     } else {
         s.caches.erase(handle);
+        windowForget(handle);
     }
     // The journal lives while the write lock is held. Leaving it, whatever is left is written
     // out at once (the lock's owner writes it out before releasing; this is the safety net).
@@ -431,16 +456,17 @@ void cacheSync(std::int32_t* t) {
             j.swap = T(t, KSWAP) != 0;
             j.endRecord = T(t, KMXREC);
         }
-    } else if (auto it = s.journals.find(handle); it != s.journals.end()) {
+    } else if (auto it = s.journals.find(handle); it != s.journals.end() && it->second.active) {
         if (!it->second.records.empty())
             journalCommit(t, "ZMULTU");
-        s.journals.erase(handle);
+        it->second.active = false; // its memory serves the next update
     }
 }
 
 void cacheForget(std::int32_t handle) {
     S().caches.erase(handle);
     S().journals.erase(handle);
+    windowForget(handle);
     S().otherUserChecks.erase(handle);
 }
 
@@ -503,11 +529,13 @@ std::int32_t journalFlush(std::int32_t handle) {
                 s.lastErrorText = std::strerror(err);
                 status = -1;
             }
+            // Series data just written is seldom read again soon (and is read ahead when it
+            // is): the cache keeps the directory records and information blocks, and forgets
+            // older copies of the data.
             for (std::size_t r = 0; r < k; ++r) {
                 const std::uint32_t e = order[i + r];
-                if (ok)
-                    cacheStore(handle, j.records[e], &j.words[static_cast<std::size_t>(e) * WPR],
-                               j.bulk[e] != 0 ? Keep::Bulk : Keep::Record);
+                if (ok && j.bulk[e] == 0)
+                    cacheStore(handle, j.records[e], &j.words[static_cast<std::size_t>(e) * WPR]);
                 else
                     cacheDrop(handle, j.records[e]);
             }
@@ -570,15 +598,22 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         std::memcpy(words, pending, static_cast<std::size_t>(count) * 4);
         return;
     }
+    if (const std::int32_t* ahead = windowFind(handle, record)) {
+        std::memcpy(words, ahead, static_cast<std::size_t>(count) * 4);
+        return;
+    }
     if (count == WPR) {
-        const std::int32_t* copy = cacheFind(handle, record);
-        if (copy == nullptr && activeCache(handle) != nullptr && followsLastRead(handle, record)) {
-            readIntoCache(handle, record, 1 + READ_AHEAD, swap != 0);
-            copy = cacheFind(handle, record);
-        }
-        if (copy != nullptr) {
+        if (const std::int32_t* copy = cacheFind(handle, record)) {
             std::memcpy(words, copy, WPR * 4);
             return;
+        }
+        if (activeCache(handle) != nullptr && followsLastRead(handle, record)) {
+            windowFill(handle, record, 1 + READ_AHEAD, swap != 0);
+            if (const std::int32_t* ahead = windowFind(handle, record)) {
+                std::memcpy(words, ahead, WPR * 4);
+                cacheStore(handle, record, words);
+                return;
+            }
         }
     }
     msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)", {I(handle),
@@ -609,6 +644,7 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
 
 void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
            std::int32_t count, std::int32_t swap, std::int32_t& status, std::int32_t& status2) {
+    windowForget(handle); // a write ends what was read ahead
     status2 = 0;
     status = 0;
     if (WriteJournal* j = activeJournal(handle); j != nullptr && (j->swap ? 1 : 0) == (swap ? 1 : 0)) {
@@ -679,45 +715,45 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                               !isHeld(handle, rec + k);
             const std::int32_t slots = k + (tail ? 1 : 0);
             if (slots >= MIN_SPAN) {
-                // All of the span in the write journal or the record cache: no read at all.
+                // All of the span in the write journal, the read window or the record cache:
+                // no read at all.
                 const WriteJournal* j = activeJournal(handle);
-                bool cached = activeCache(handle) != nullptr || j != nullptr;
+                auto inMemory = [&](std::int32_t i) {
+                    return journalFind(j, rec + i) != nullptr ||
+                           windowFind(handle, rec + i) != nullptr ||
+                           cacheFind(handle, rec + i) != nullptr;
+                };
+                bool cached = true;
                 for (std::int32_t i = 0; cached && i < slots; ++i)
-                    cached = journalFind(j, rec + i) != nullptr ||
-                             cacheFind(handle, rec + i) != nullptr;
-                // A span that starts where the last one ended is the next block of a series
-                // written in one go: while the cache can keep them, the records after it come
-                // along in the same call.
-                const bool sequential =
-                    !cached && activeCache(handle) != nullptr && followsLastRead(handle, rec);
-                const std::int32_t ahead = sequential ? READ_AHEAD : 0;
-                std::int32_t got = cached ? slots : readSlots(t, rec, slots + ahead);
-                if (got > slots) {
-                    const bool swapAhead = T(t, KSWAP) != 0;
-                    std::array<std::int32_t, WPR> extra;
-                    for (std::int32_t i = slots; i < got; ++i) {
-                        copySlot(i, extra.data(), swapAhead);
-                        cacheStore(handle, rec + i, extra.data(), Keep::Bulk);
-                    }
-                    got = slots;
+                    cached = inMemory(i);
+                // A span that starts where the last read ended is the next block of a series
+                // written in one go: the records after it come along in the same call.
+                if (!cached && activeCache(handle) != nullptr && followsLastRead(handle, rec)) {
+                    windowFill(handle, rec, slots + READ_AHEAD, T(t, KSWAP) != 0);
+                    cached = true;
+                    for (std::int32_t i = 0; cached && i < slots; ++i)
+                        cached = inMemory(i);
                 }
-                noteRead(handle, rec, slots + ahead);
+                std::int32_t got = slots;
+                if (!cached) {
+                    got = readSlots(t, rec, slots);
+                    noteRead(handle, rec, slots);
+                }
                 // Records the disk does not hold yet come from the journal.
                 while (got < slots && journalFind(j, rec + got) != nullptr)
                     ++got;
                 const bool swap = T(t, KSWAP) != 0;
                 // Slot i of the span into dst: the journal's copy (newer than the disk's), else
-                // from the cache or from the staging area (whose complete slots the cache
-                // keeps).
+                // the window's or the cache's, else the one just read.
                 auto takeSlot = [&](std::int32_t i, std::int32_t* dst) {
-                    if (const std::int32_t* pending = journalFind(j, rec + i)) {
+                    if (const std::int32_t* pending = journalFind(j, rec + i))
                         std::memcpy(dst, pending, WPR * 4);
-                    } else if (cached) {
-                        std::memcpy(dst, cacheFind(handle, rec + i), WPR * 4);
-                    } else {
+                    else if (const std::int32_t* ahead = windowFind(handle, rec + i))
+                        std::memcpy(dst, ahead, WPR * 4);
+                    else if (const std::int32_t* copy = cached ? cacheFind(handle, rec + i) : nullptr)
+                        std::memcpy(dst, copy, WPR * 4);
+                    else
                         copySlot(i, dst, swap);
-                        cacheStore(handle, rec + i, dst, Keep::Bulk);
-                    }
                 };
                 const std::int32_t whole = std::min(got, k);
                 for (std::int32_t i = 0; i < whole; ++i)

@@ -99,6 +99,14 @@ struct WriteJournal {
 // Records a journal holds before it is written out: 4 MiB of slots.
 inline constexpr std::size_t JOURNAL_RECORDS = 8192;
 
+// Records read ahead of a sequential read, 512-byte slots in this machine's order.
+struct ReadWindow {
+    std::int32_t handle = -1; // -1: empty
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    std::vector<std::int32_t> slots;
+};
+
 struct State {
     bool initialised = false;
     // messages
@@ -161,6 +169,7 @@ struct State {
     std::array<Buffer, NBUFF> buffers{};
     // Staging area of multi-record transfers that bypass the buffers (whole 512-byte slots).
     std::vector<std::int32_t> span;
+    ReadWindow window;
     // Where the last multi-record read ended (one past its last record), and in which file.
     std::int32_t lastSpanHandle = -1;
     // The look-up is reading the hash table or a bin: the record cache keeps these longest.
