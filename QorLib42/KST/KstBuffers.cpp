@@ -19,82 +19,104 @@ RecordCache* activeCache(std::int32_t handle) {
     return it != caches.end() && it->second.active ? &it->second : nullptr;
 }
 
-std::uint32_t firstWay(std::int32_t rec) {
-    return static_cast<std::uint32_t>(rec) % CACHE_SETS * CACHE_WAYS;
-}
-
-// How long a cached record deserves to stay: series data read or written in bulk gives way
-// first, then single records (information blocks, the ends of data spans), and last the
-// records that every look-up meets again: the hash table and the bins.
+// How long a cached record deserves to stay: series data gives way first, then single
+// records (information blocks, the ends of data spans), and last the records that every
+// look-up meets again: the hash table and the bins.
 enum class Keep : std::uint64_t { Bulk = 0, Record = 1, Directory = 2 };
 constexpr int KEEP_SHIFT = 48;
 constexpr std::uint64_t CLOCK_MASK = (std::uint64_t{1} << KEEP_SHIFT) - 1;
 
 std::uint64_t rank(RecordCache& c, Keep keep) {
-    return keep == Keep::Bulk ? 0
-                              : (static_cast<std::uint64_t>(keep) << KEEP_SHIFT) | (++c.clock & CLOCK_MASK);
+    return (static_cast<std::uint64_t>(keep) << KEEP_SHIFT) | (++c.clock & CLOCK_MASK);
+}
+
+std::int32_t* slotWords(RecordCache& c, std::uint32_t slot) {
+    return &c.chunks[slot / CACHE_CHUNK][static_cast<std::size_t>(slot % CACHE_CHUNK) * WPR];
 }
 
 // The cached copy of a record, or null.
 const std::int32_t* cacheFind(std::int32_t handle, std::int32_t rec) {
     RecordCache* c = activeCache(handle);
-    if (c == nullptr || rec < 1)
+    if (c == nullptr)
         return nullptr;
-    const std::uint32_t base = firstWay(rec);
-    for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
-        if (c->records[i] == rec) {
-            if (c->used[i] != 0)
-                c->used[i] = (c->used[i] & ~CLOCK_MASK) | (++c->clock & CLOCK_MASK);
-            return &c->words[static_cast<std::size_t>(i) * WPR];
-        }
-    }
-    return nullptr;
+    auto it = c->slotOf.find(rec);
+    if (it == c->slotOf.end())
+        return nullptr;
+    std::uint64_t& u = c->used[it->second];
+    u = (u & ~CLOCK_MASK) | (++c->clock & CLOCK_MASK);
+    return slotWords(*c, it->second);
 }
 
-// Keeps a copy of a record whose 127 words the disk now holds, in its own slot (a record must
-// never sit in two), else a free one, else in place of the copy that deserves it least and,
-// among equals, was used least recently. A record keeps the highest rank it was given.
+// A slot for a new copy: a free one, a new one while the bound allows, else the one that
+// deserves its place least among a few looked at in turn.
+std::uint32_t slotForNewCopy(RecordCache& c) {
+    if (!c.freeSlots.empty()) {
+        const std::uint32_t slot = c.freeSlots.back();
+        c.freeSlots.pop_back();
+        return slot;
+    }
+    const auto n = static_cast<std::uint32_t>(c.records.size());
+    if (n < CACHE_SLOTS) {
+        if (n % CACHE_CHUNK == 0)
+            c.chunks.emplace_back(new std::int32_t[static_cast<std::size_t>(CACHE_CHUNK) * WPR]);
+        c.records.push_back(-1);
+        c.used.push_back(0);
+        return n;
+    }
+    constexpr std::uint32_t candidates = 8;
+    std::uint32_t victim = c.hand % n;
+    for (std::uint32_t i = 0; i < candidates; ++i) {
+        const std::uint32_t slot = (c.hand + i) % n;
+        if (c.used[slot] < c.used[victim])
+            victim = slot;
+    }
+    c.hand = (c.hand + candidates) % n;
+    c.slotOf.erase(c.records[victim]);
+    c.records[victim] = -1;
+    return victim;
+}
+
+// Keeps a copy of a record whose 127 words the disk now holds. A record keeps the highest
+// rank it was given.
 void cacheStore(std::int32_t handle, std::int32_t rec, const std::int32_t* words,
                 Keep keep = Keep::Record) {
     RecordCache* c = activeCache(handle);
     if (c == nullptr || rec < 1)
         return;
-    if (keep == Keep::Record && S().readingDirectory)
+    if (keep == Keep::Record && (S().readingDirectory || rec == 1))
         keep = Keep::Directory;
-    const std::uint32_t base = firstWay(rec);
-    std::uint32_t slot = base + CACHE_WAYS;
-    for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
-        if (c->records[i] == rec) {
-            slot = i;
-            keep = std::max(keep, static_cast<Keep>(c->used[i] >> KEEP_SHIFT));
-            break;
-        }
+    std::uint32_t slot = 0;
+    if (auto it = c->slotOf.find(rec); it != c->slotOf.end()) {
+        slot = it->second;
+        keep = std::max(keep, static_cast<Keep>(c->used[slot] >> KEEP_SHIFT));
+    } else {
+        slot = slotForNewCopy(*c);
+        c->slotOf.emplace(rec, slot);
+        c->records[slot] = rec;
     }
-    if (slot == base + CACHE_WAYS) {
-        slot = base;
-        for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i) {
-            if (c->records[i] == -1) {
-                slot = i;
-                break;
-            }
-            if (c->used[i] < c->used[slot])
-                slot = i;
-        }
-    }
-    c->records[slot] = rec;
     c->used[slot] = rank(*c, keep);
-    std::memcpy(&c->words[static_cast<std::size_t>(slot) * WPR], words, WPR * 4);
+    std::memcpy(slotWords(*c, slot), words, WPR * 4);
+}
+
+// Brings a cached copy up to date with what was written; records not cached stay so.
+void cacheUpdate(std::int32_t handle, std::int32_t rec, const std::int32_t* words) {
+    RecordCache* c = activeCache(handle);
+    if (c == nullptr)
+        return;
+    if (auto it = c->slotOf.find(rec); it != c->slotOf.end())
+        std::memcpy(slotWords(*c, it->second), words, WPR * 4);
 }
 
 // Forgets a record whose content on the disk is no longer known (a failed or partial write).
 void cacheDrop(std::int32_t handle, std::int32_t rec) {
     RecordCache* c = activeCache(handle);
-    if (c == nullptr || rec < 1)
+    if (c == nullptr)
         return;
-    const std::uint32_t base = firstWay(rec);
-    for (std::uint32_t i = base; i < base + CACHE_WAYS; ++i)
-        if (c->records[i] == rec)
-            c->records[i] = -1;
+    if (auto it = c->slotOf.find(rec); it != c->slotOf.end()) {
+        c->records[it->second] = -1;
+        c->freeSlots.push_back(it->second);
+        c->slotOf.erase(it);
+    }
 }
 
 WriteJournal* activeJournal(std::int32_t handle) {
@@ -244,7 +266,8 @@ void claim(std::int32_t* t, Buffer& b, std::int32_t rec) {
 // the buffers, where they stay resident for the next look-up.
 constexpr std::int32_t MIN_SPAN = 2;
 constexpr std::int32_t MAX_SPAN = 2048; // 1 MiB of slots per call bounds the staging area
-constexpr std::int32_t READ_AHEAD = 64;  // records read past a sequential span, for the cache
+constexpr std::int32_t READ_AHEAD = 64;      // records read past a sequential read
+constexpr std::int32_t SMALL_READ_AHEAD = 7; // records read past a record read on its own
 
 bool isHeld(std::int32_t handle, std::int32_t rec) {
     for (const Buffer& b : S().buffers)
@@ -409,9 +432,8 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
         std::array<std::int32_t, WPR> same{};
         same.fill(value);
         for (std::int32_t i = 0; i < k; ++i)
-            cacheStore(handle, rec + i,
-                       in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data(),
-                       Keep::Bulk);
+            cacheUpdate(handle, rec + i,
+                        in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data());
     }
     // As when a buffer of new records is written out: the file now reaches them.
     if (rec + k - 1 > T(t, KMXREC))
@@ -434,11 +456,7 @@ void cacheSync(std::int32_t* t) {
     if (sole) {
         RecordCache& c = s.caches[handle];
         if (!c.active) {
-            constexpr std::size_t slots = std::size_t{CACHE_SETS} * CACHE_WAYS;
-            c.words.reset(new std::int32_t[slots * WPR]);
-            c.records.assign(slots, -1);
-            c.used.assign(slots, 0);
-            c.clock = 0;
+            c = RecordCache{};
             c.active = true;
         }
     } else {
@@ -529,13 +547,12 @@ std::int32_t journalFlush(std::int32_t handle) {
                 s.lastErrorText = std::strerror(err);
                 status = -1;
             }
-            // Series data just written is seldom read again soon (and is read ahead when it
-            // is): the cache keeps the directory records and information blocks, and forgets
-            // older copies of the data.
+            // What was written is seldom read again soon, and reads bring what they need
+            // along: cached copies are brought up to date, nothing new is kept.
             for (std::size_t r = 0; r < k; ++r) {
                 const std::uint32_t e = order[i + r];
-                if (ok && j.bulk[e] == 0)
-                    cacheStore(handle, j.records[e], &j.words[static_cast<std::size_t>(e) * WPR]);
+                if (ok)
+                    cacheUpdate(handle, j.records[e], &j.words[static_cast<std::size_t>(e) * WPR]);
                 else
                     cacheDrop(handle, j.records[e]);
             }
@@ -607,11 +624,15 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
             std::memcpy(words, copy, WPR * 4);
             return;
         }
-        if (activeCache(handle) != nullptr && followsLastRead(handle, record)) {
-            windowFill(handle, record, 1 + READ_AHEAD, swap != 0);
+        // A record read on its own is mostly an information block, and the block's data
+        // follows it: a few records come along. Directory records and the permanent section
+        // are read alone and kept.
+        if (activeCache(handle) != nullptr && !S().readingDirectory && record != 1) {
+            windowFill(handle, record,
+                       1 + (followsLastRead(handle, record) ? READ_AHEAD : SMALL_READ_AHEAD),
+                       swap != 0);
             if (const std::int32_t* ahead = windowFind(handle, record)) {
                 std::memcpy(words, ahead, WPR * 4);
-                cacheStore(handle, record, words);
                 return;
             }
         }
@@ -673,7 +694,7 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
         S().lastErrorText = std::strerror(err);
         cacheDrop(handle, record);
     } else if (count == WPR) {
-        cacheStore(handle, record, words);
+        cacheUpdate(handle, record, words);
     } else {
         cacheDrop(handle, record);
     }

@@ -306,7 +306,7 @@ void ZNWBIN(std::int32_t* t) {
         P(t, FSPARE) -= 1;
     } else {
         std::array<std::int32_t, WPR> last{};
-        if (!ZGTREC(t, last.data(), WPR, P(t, FNSBIN), 0))
+        if (!readDirectory(t, last.data(), WPR, P(t, FNSBIN)))
             return;
         last[126] = P(t, FNXFRE);
         if (!ZPTREC(t, last.data(), WPR, P(t, FNSBIN), 0))

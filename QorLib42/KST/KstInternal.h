@@ -62,21 +62,24 @@ struct Buffer {
 // re-reads. They are trusted only while this process holds the file's write lock and keeps
 // it between updates (exclusive access, or multi-user access while no other user has shown
 // up): then no other process can change the file, so each copy stays what the disk holds.
-// Copies are taken from completed reads and writes only, in this machine's byte order.
+// Copies are taken from completed reads and writes only, in this machine's byte order. Slots
+// are handed out one after another, so the memory in use grows with what is kept.
 struct RecordCache {
     bool active = false;
-    std::unique_ptr<std::int32_t[]> words; // 127 words per slot, pages touched only when used
-    std::vector<std::int32_t> records;     // record held by each slot, -1 when free
-    std::vector<std::uint64_t> used;       // rank of each slot: what it holds, when last used
+    std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> slot
+    std::vector<std::unique_ptr<std::int32_t[]>> chunks;   // CACHE_CHUNK slots of 127 words each
+    std::vector<std::int32_t> records;                      // record held by each slot, -1 free
+    std::vector<std::uint64_t> used;                        // rank: what it holds, when used
+    std::vector<std::uint32_t> freeSlots;
     std::uint64_t clock = 0;
+    std::uint32_t hand = 0; // where the search for a slot to reuse goes on
 };
 
-// Bound of one file's record cache and its layout: a record may sit in any of the ways of the
-// set its number selects.
+// Bound of one file's record cache.
 inline constexpr std::size_t RECORD_CACHE_BYTES = std::size_t{32} << 20;
-inline constexpr std::uint32_t CACHE_WAYS = 4;
-inline constexpr std::uint32_t CACHE_SETS =
-    static_cast<std::uint32_t>(RECORD_CACHE_BYTES / (127 * 4) / CACHE_WAYS);
+inline constexpr std::uint32_t CACHE_CHUNK = 1024;
+inline constexpr std::uint32_t CACHE_SLOTS =
+    static_cast<std::uint32_t>(RECORD_CACHE_BYTES / (127 * 4) / CACHE_CHUNK * CACHE_CHUNK);
 
 // Whole records written while this process holds the file's write lock, kept in memory and
 // written out together, in runs of neighbouring records, when the update ends (or, for a file
