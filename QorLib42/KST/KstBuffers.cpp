@@ -19,10 +19,10 @@ RecordCache* activeCache(std::int32_t handle) {
     return it != caches.end() && it->second.active ? &it->second : nullptr;
 }
 
-// How long a cached record deserves to stay: series data gives way first, then single
-// records (information blocks, the ends of data spans), and last the records that every
-// look-up meets again: the hash table and the bins.
-enum class Keep : std::uint64_t { Bulk = 0, Record = 1, Directory = 2 };
+// How long a cached record deserves to stay: single records (information blocks, the ends of
+// data spans) give way before the records that every look-up meets again: the permanent
+// section, the hash table and the bins.
+enum class Keep : std::uint64_t { Record = 1, Directory = 2 };
 constexpr int KEEP_SHIFT = 48;
 constexpr std::uint64_t CLOCK_MASK = (std::uint64_t{1} << KEEP_SHIFT) - 1;
 
@@ -137,16 +137,12 @@ const std::int32_t* journalFind(const WriteJournal* j, std::int32_t rec) {
 
 // Keeps the record's new 127 words (count of them, the rest zero, as a short write leaves
 // them) until the journal is written out.
-void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, std::int32_t count,
-                bool bulk) {
+void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, std::int32_t count) {
     auto [it, added] = j.slotOf.try_emplace(rec, static_cast<std::uint32_t>(j.records.size()));
     if (added) {
         j.records.push_back(rec);
         j.words.resize(j.words.size() + WPR);
-        j.bulk.push_back(bulk ? 1 : 0);
         j.maxRecord = std::max(j.maxRecord, rec);
-    } else {
-        j.bulk[it->second] = bulk ? 1 : 0;
     }
     std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * WPR];
     std::memcpy(dst, words, static_cast<std::size_t>(count) * 4);
@@ -391,7 +387,7 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
         for (std::int32_t i = 0; i < k; ++i)
             journalPut(*j, rec + i,
                        in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data(),
-                       WPR, true);
+                       WPR);
         if (rec + k - 1 > T(t, KMXREC))
             T(t, KMXREC) = rec + k - 1;
         return j->records.size() >= JOURNAL_RECORDS ? journalFlush(T(t, KHANDL)) : 0;
@@ -566,7 +562,6 @@ std::int32_t journalFlush(std::int32_t handle) {
     j.endRecord = std::max(j.endRecord, j.maxRecord);
     j.records.clear();
     j.words.clear();
-    j.bulk.clear();
     j.slotOf.clear();
     j.maxRecord = 0;
     return status;
@@ -669,7 +664,7 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
     status2 = 0;
     status = 0;
     if (WriteJournal* j = activeJournal(handle); j != nullptr && (j->swap ? 1 : 0) == (swap ? 1 : 0)) {
-        journalPut(*j, record, words, std::clamp(count, 0, WPR), false);
+        journalPut(*j, record, words, std::clamp(count, 0, WPR));
         if (j->records.size() >= JOURNAL_RECORDS)
             status = journalFlush(handle);
         return;

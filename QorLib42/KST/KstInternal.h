@@ -96,7 +96,6 @@ struct WriteJournal {
     std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> entry
     std::vector<std::int32_t> records; // record of each entry
     std::vector<std::int32_t> words;   // 127 words per entry, in this machine's order
-    std::vector<char> bulk;            // entry holds series data rather than a directory record
 };
 
 // Records a journal holds before it is written out: 4 MiB of slots.
