@@ -119,6 +119,18 @@ void cacheDrop(std::int32_t handle, std::int32_t rec) {
     }
 }
 
+// Whether record rec lies past the end of the file as this process alone has made it.
+bool pastDiskEnd(std::int32_t handle, std::int32_t rec) {
+    const RecordCache* c = activeCache(handle);
+    return c != nullptr && rec > c->diskRecords;
+}
+
+// The disk now holds records up to last.
+void noteDiskEnd(std::int32_t handle, std::int64_t last) {
+    if (RecordCache* c = activeCache(handle))
+        c->diskRecords = std::max(c->diskRecords, last);
+}
+
 WriteJournal* activeJournal(std::int32_t handle) {
     auto& journals = S().journals;
     if (journals.empty())
@@ -310,8 +322,9 @@ void windowFill(std::int32_t handle, std::int32_t rec, std::int32_t count, bool 
     w.handle = -1;
     w.slots.resize(static_cast<std::size_t>(count) * (SLOT / 4));
     std::int32_t done = 0;
-    plat::files::osReadAt(handle, w.slots.data(), count * SLOT - pad,
-                          (static_cast<std::int64_t>(rec) - 1) * SLOT, done);
+    if (!pastDiskEnd(handle, rec))
+        plat::files::osReadAt(handle, w.slots.data(), count * SLOT - pad,
+                              (static_cast<std::int64_t>(rec) - 1) * SLOT, done);
     const std::int32_t got = std::min(count, (done + pad) / SLOT);
     if (swap)
         for (std::int32_t i = 0; i < got; ++i)
@@ -416,6 +429,7 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
     const std::int64_t offset = (static_cast<std::int64_t>(rec) - 1) * SLOT;
     const int rc = plat::files::osWriteAt(T(t, KHANDL), s.span.data(), bytes, offset, done);
     const std::int32_t handle = T(t, KHANDL);
+    noteDiskEnd(handle, static_cast<std::int64_t>(rec) + k - 1); // even a failed write may get there
     if (rc != 0 || done != bytes) {
         for (std::int32_t i = 0; i < k; ++i)
             cacheDrop(handle, rec + i);
@@ -454,6 +468,9 @@ void cacheSync(std::int32_t* t) {
         if (!c.active) {
             c = RecordCache{};
             c.active = true;
+            std::int64_t bytes = 0;
+            filesize(handle, bytes);
+            c.diskRecords = bytes < 0 ? INT32_MAX : (bytes + SLOT - 1) / SLOT;
         }
     } else {
         s.caches.erase(handle);
@@ -536,6 +553,7 @@ std::int32_t journalFlush(std::int32_t handle) {
             std::int32_t done = 0;
             const std::int64_t offset = (static_cast<std::int64_t>(first) - 1) * SLOT;
             const int rc = plat::files::osWriteAt(handle, stage.data(), bytes, offset, done);
+            noteDiskEnd(handle, static_cast<std::int64_t>(first) + static_cast<std::int64_t>(k) - 1);
             const bool ok = rc == 0 && done == bytes;
             if (!ok && status == 0) {
                 const int err = errno ? errno : EIO;
@@ -545,12 +563,16 @@ std::int32_t journalFlush(std::int32_t handle) {
             }
             // What was written is seldom read again soon, and reads bring what they need
             // along: cached copies are brought up to date, nothing new is kept.
+            // The file's last record is where the next new record starts: it is kept.
             for (std::size_t r = 0; r < k; ++r) {
                 const std::uint32_t e = order[i + r];
-                if (ok)
-                    cacheUpdate(handle, j.records[e], &j.words[static_cast<std::size_t>(e) * WPR]);
-                else
+                const std::int32_t* w = &j.words[static_cast<std::size_t>(e) * WPR];
+                if (!ok)
                     cacheDrop(handle, j.records[e]);
+                else if (j.records[e] == j.maxRecord)
+                    cacheStore(handle, j.records[e], w);
+                else
+                    cacheUpdate(handle, j.records[e], w);
             }
             i += k;
         }
@@ -637,7 +659,9 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
     const std::int32_t bytes = count * 4;
     std::int32_t done = 0;
     const std::int64_t offset = (static_cast<std::int64_t>(record) - 1) * SLOT;
-    int rc = offset < 0 ? EINVAL : plat::files::osReadAt(handle, words, bytes, offset, done);
+    int rc = offset < 0                      ? EINVAL
+             : pastDiskEnd(handle, record) ? 0
+                                           : plat::files::osReadAt(handle, words, bytes, offset, done);
     if (done < bytes)
         std::memset(reinterpret_cast<char*>(words) + done, 0,
                     static_cast<std::size_t>(bytes - done));
@@ -682,6 +706,8 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
     std::int32_t done = 0;
     const std::int64_t offset = (static_cast<std::int64_t>(record) - 1) * SLOT;
     int rc = offset < 0 ? -1 : plat::files::osWriteAt(handle, slot, SLOT, offset, done);
+    if (offset >= 0)
+        noteDiskEnd(handle, record); // even a failed write may get there
     if (rc != 0 || done != SLOT) {
         status = -1;
         int err = errno ? errno : EIO;

@@ -73,6 +73,9 @@ struct RecordCache {
     std::vector<std::uint32_t> freeSlots;
     std::uint64_t clock = 0;
     std::uint32_t hand = 0; // where the search for a slot to reuse goes on
+    // Records the disk holds: only this process writes the file while the cache lives, so
+    // a read past them can be answered without asking the system.
+    std::int64_t diskRecords = 0;
 };
 
 // Bound of one file's record cache.
