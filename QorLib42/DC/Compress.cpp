@@ -1,6 +1,7 @@
 // Compression of time-series blocks: header, repeat flags, deltas and significant digits.
 #include "QorLib42/DC/Compress.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -77,8 +78,18 @@ bool isMissing(float v) {
     return v == MISSING || v == MISSING2;
 }
 
+// Halves away from zero, as std::round, without the library call, which took much of the time
+// of a compressed store. The sign of a zero result follows x, as std::round's does.
 double roundHalfAway(double x) {
-    return std::round(x);
+    // From 2^52 on every double is whole; NaN and infinities pass through as well.
+    if (!(std::fabs(x) < 4503599627370496.0))
+        return x;
+    auto whole = static_cast<std::int64_t>(x);              // toward zero, exact here
+    const double fraction = x - static_cast<double>(whole); // exact
+    // Without branches: the fractions of a series are anyone's guess.
+    whole +=
+        static_cast<std::int64_t>(fraction >= 0.5) - static_cast<std::int64_t>(fraction <= -0.5);
+    return std::copysign(static_cast<double>(whole), x);
 }
 
 // 10^p, the same double that pow gives, looked up for the exponents that precisions use: pow
@@ -108,6 +119,22 @@ double scaleUp(double c, std::int32_t p) {
 // A value rounded to a multiple of 10^p.
 double roundToPrecision(double v, std::int32_t p) {
     return scaleUp(roundHalfAway(scaleDown(v, p)), p);
+}
+
+// scaleDown and scaleUp for one precision over many values: the power is looked up once.
+struct Scale {
+    bool multiplyDown; // p <= 0: down multiplies by 10^-p, up divides by it
+    double power;
+    explicit Scale(std::int32_t p) : multiplyDown(p <= 0), power(powerOfTen(p <= 0 ? -p : p)) {}
+    double down(double v) const { return multiplyDown ? v * power : v / power; }
+    double up(double c) const { return multiplyDown ? c / power : c * power; }
+    double round(double v) const { return up(roundHalfAway(down(v))); }
+};
+
+// Scratch for the rounded values of a block, kept between calls.
+std::vector<double> &roundedScratch() {
+    thread_local std::vector<double> scratch;
+    return scratch;
 }
 
 // Whole-word bit-map words for count flags.
@@ -333,6 +360,15 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
     bool any = false;
     double largest = 0.0;
     double smallest = 0.0;
+    const Scale scale(precision);
+    // Each value rounded once, for the range and again for its code.
+    std::vector<double> &rounded = roundedScratch();
+    if (rounded.size() < static_cast<std::size_t>(count))
+        rounded.resize(static_cast<std::size_t>(count));
+    // Series hold runs of equal values: a value like the one before takes its result.
+    std::uint32_t lastBits = 0;
+    double lastRounded = 0.0;
+    bool haveLast = false;
     for (std::int32_t i = 0; i < count; ++i) {
         const float v = loadReal(values, i);
         if (isMissing(v))
@@ -342,7 +378,14 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
             status = -1108;
             return;
         }
-        const double r = roundToPrecision(v, precision);
+        const std::uint32_t bits = realBits(v);
+        if (!haveLast || bits != lastBits) {
+            lastBits = bits;
+            lastRounded = scale.round(v);
+            haveLast = true;
+        }
+        const double r = lastRounded;
+        rounded[static_cast<std::size_t>(i)] = r;
         if (!any || r > largest)
             largest = r;
         if (!any || r < smallest)
@@ -393,14 +436,40 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
         return;
     }
     const std::uint32_t mark = size == 1 ? 0xFFu : 0xFFFFu;
+    // The code follows from the value's bits alone, so runs reuse the last one.
+    std::uint32_t codeBits = 0, lastCode = 0;
+    bool haveCode = false;
+    auto codeOf = [&](std::int32_t i) {
+        const float v = loadReal(values, i);
+        if (isMissing(v))
+            return mark;
+        const std::uint32_t bits = realBits(v);
+        if (!haveCode || bits != codeBits) {
+            codeBits = bits;
+            lastCode = static_cast<std::uint32_t>(
+                roundHalfAway(scale.down(rounded[static_cast<std::size_t>(i)] - b)));
+            haveCode = true;
+        }
+        return lastCode;
+    };
+    if (startByte == 1) {
+        // Codes from the first byte fill whole words: each word is assembled and stored once,
+        // after the values it covers have been read (word w holds codes from index w on), so
+        // the values may still share the output array. The unused end of the last word is 0.
+        const int perWord = 4 / size;
+        for (std::int32_t first = 0; first < count; first += perWord) {
+            std::uint32_t word = 0;
+            const std::int32_t end = std::min(count, first + perWord);
+            for (std::int32_t i = first; i < end; ++i)
+                word |= (codeOf(i) & mark) << (8 * size * (i - first));
+            storeWord(output, first / perWord, word);
+        }
+        outputWords = static_cast<std::int32_t>(words);
+        return;
+    }
     // Forwards: code i lies in words up to i, so the values may share the output array.
     for (std::int32_t i = 0; i < count; ++i) {
-        const float v = loadReal(values, i);
-        std::uint32_t code = mark;
-        if (!isMissing(v)) {
-            const double rv = roundToPrecision(v, precision);
-            code = static_cast<std::uint32_t>(roundHalfAway(scaleDown(rv - b, precision)));
-        }
+        const std::uint32_t code = codeOf(i);
         const std::int64_t pos = startByte + static_cast<std::int64_t>(i) * size;
         for (std::int32_t k = 0; k < size; ++k)
             putByte(output, pos + k, (code >> (8 * k)) & 0xFFu);
@@ -449,6 +518,27 @@ void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float bas
     }
     const double b = baseGiven != 0 ? roundToPrecision(base, precision) : static_cast<double>(base);
     const std::uint64_t mark = (std::uint64_t{1} << (8 * size)) - 1;
+    const Scale scale(precision);
+    if (startByte == 1 && (size == 1 || size == 2 || size == 4)) {
+        // Codes from the first byte never straddle a word. Backwards, as below: value i is
+        // stored only after every code in or past its word has been read.
+        const int perWord = 4 / size;
+        const std::uint32_t mask = static_cast<std::uint32_t>(mark);
+        // Runs of equal codes reuse the value (a division per value otherwise).
+        std::uint32_t lastCode = mask;
+        float lastValue = MISSING;
+        for (std::int32_t i = count - 1; i >= 0; --i) {
+            const std::uint32_t c =
+                (loadWord(codes, i / perWord) >> (8 * size * (i % perWord))) & mask;
+            if (c != lastCode) {
+                lastCode = c;
+                lastValue =
+                    c == mask ? MISSING : static_cast<float>(scale.up(static_cast<double>(c)) + b);
+            }
+            storeReal(values, i, lastValue);
+        }
+        return;
+    }
     for (std::int32_t i = count; i >= 1; --i) {
         const std::int64_t pos = startByte + static_cast<std::int64_t>(i - 1) * size;
         std::uint64_t c = 0;

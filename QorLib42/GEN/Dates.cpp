@@ -83,11 +83,6 @@ void putZeroPadded(std::string &field, std::size_t at, std::int32_t value, int w
     }
 }
 
-// Appends a non-negative value without leading zeros.
-void appendNumber(std::string &out, std::int32_t value) {
-    out += std::to_string(value);
-}
-
 std::string_view monthName(std::int32_t month) {
     return kMonthNames.substr(static_cast<std::size_t>((month - 1) * 10),
                               static_cast<std::size_t>(kMonthNameLengths[month - 1]));
@@ -337,56 +332,66 @@ void YMDDAT(const std::int32_t &year, const std::int32_t &month, const std::int3
     std::int32_t fullYear = year;
     if (fullYear < 100)
         addCentury(fullYear);
-    std::string yearText(4, '0');
-    putZeroPadded(yearText, 0, fullYear % 10000, 4);
-    if (s >= 10)
-        yearText = yearText.substr(2);
+    // The pieces meet in a small fixed area, without building texts: block pathnames write a
+    // date per block. The longest date ("September 30, 2024") has 18 characters.
+    char yearDigits[4];
+    for (int i = 3, v = fullYear % 10000; i >= 0; --i, v /= 10)
+        yearDigits[i] = static_cast<char>('0' + v % 10);
+    const std::string_view yearText =
+        s >= 10 ? std::string_view(yearDigits + 2, 2) : std::string_view(yearDigits, 4);
+    const std::string_view name = monthName(month);
+    const std::string_view abbrev = name.substr(0, 3);
+    const char day2Digits[2] = {static_cast<char>('0' + day / 10),
+                                static_cast<char>('0' + day % 10)};
+    const std::string_view day2(day2Digits, 2);
+    const std::string_view dayPlain = day >= 10 ? day2 : day2.substr(1);
 
-    const std::string name(monthName(month));
-    const std::string abbrev = name.substr(0, 3);
-    std::string dayPlain;
-    appendNumber(dayPlain, day);
-    std::string day2(2, '0');
-    putZeroPadded(day2, 0, day, 2);
-
-    std::string field;
+    std::array<char, 32> area{};
+    std::size_t n = 0;
+    const auto add = [&area, &n](std::string_view piece) {
+        for (char c : piece)
+            area[n++] = c;
+    };
     switch (s % 10) {
     case 0:
-        field = name + " " + dayPlain + ", " + yearText;
+        add(name), add(" "), add(dayPlain), add(", "), add(yearText);
         break;
     case 1:
-        field = abbrev + " " + dayPlain + ", " + yearText;
+        add(abbrev), add(" "), add(dayPlain), add(", "), add(yearText);
         break;
     case 2:
-        field = dayPlain + " " + name + " " + yearText;
+        add(dayPlain), add(" "), add(name), add(" "), add(yearText);
         break;
     case 3:
-        field = name + " " + yearText;
+        add(name), add(" "), add(yearText);
         break;
     case 4:
-        field = day2 + abbrev + yearText;
+        add(day2), add(abbrev), add(yearText);
         break;
     case 5:
-        field = dayPlain + abbrev + yearText;
+        add(dayPlain), add(abbrev), add(yearText);
         break;
     case 6:
-        field = abbrev + yearText;
+        add(abbrev), add(yearText);
         break;
     case 7:
-        field = day2 + " " + abbrev + " " + yearText;
+        add(day2), add(" "), add(abbrev), add(" "), add(yearText);
         break;
     case 8:
-        field = dayPlain + " " + abbrev + " " + yearText;
+        add(dayPlain), add(" "), add(abbrev), add(" "), add(yearText);
         break;
     default:
-        field = abbrev + " " + yearText;
+        add(abbrev), add(" "), add(yearText);
         break;
     }
     if (upper)
-        UPCASE(field);
-    const auto n = static_cast<std::int32_t>(field.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (area[i] >= 'a' && area[i] <= 'z')
+                area[i] = static_cast<char>(area[i] - 32);
+    const std::string_view field(area.data(), n);
+    const auto length32 = static_cast<std::int32_t>(n);
     const auto cap = static_cast<std::int32_t>(text.size());
-    length = n < cap ? n : cap;
+    length = length32 < cap ? length32 : cap;
     storeFixed(field, text);
 }
 

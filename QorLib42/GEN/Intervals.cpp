@@ -111,14 +111,23 @@ void ZGINTL(std::int32_t &minutes, std::string &name, std::int32_t &valuesPerBlo
             std::int32_t &modeStatus) {
     const i32 mode = modeStatus;
     if (mode == 1) {
-        std::string key4 = head(name, 4);
-        std::string key6 = head(name, 6);
-        UPCASE(key4);
-        UPCASE(key6);
+        // The name's first six characters, blank-padded and in upper case; rows compare on
+        // four (regular) or six (irregular) of them. Every store and retrieval looks its
+        // interval up, so this builds no text.
+        std::array<char, 6> key{};
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            const char c = i < name.size() ? name[i] : ' ';
+            key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        auto headMatches = [&key](std::string_view rowName, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i)
+                if ((i < rowName.size() ? rowName[i] : ' ') != key[i])
+                    return false;
+            return true;
+        };
         for (i32 row = 1; row <= 29; ++row) {
             const std::string_view rowName = kIntervals[static_cast<std::size_t>(row - 1)].name;
-            const bool match =
-                row <= kRegularRows ? head(rowName, 4) == key4 : head(rowName, 6) == key6;
+            const bool match = headMatches(rowName, row <= kRegularRows ? 4 : 6);
             if (match) {
                 minutes = kIntervals[static_cast<std::size_t>(row - 1)].minutes;
                 valuesPerBlock = kIntervals[static_cast<std::size_t>(row - 1)].valuesPerBlock;

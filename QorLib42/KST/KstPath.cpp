@@ -3,6 +3,7 @@
 #include "QorLib42/KST/KstRecordInternal.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qor::kst {
@@ -78,16 +79,17 @@ void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::s
     const std::string_view parts[6] = {ca, cb, cc, cd, ce, cf};
     const std::int32_t maxLen = std::max(0, std::min(maxLength, S().maxPath));
     std::string out;
+    out.reserve(ca.size() + cb.size() + cc.size() + cd.size() + ce.size() + cf.size() + 7);
     for (int i = 0; i < 6; ++i) {
         std::string_view part = trimRight(parts[i]);
         const auto first = part.find_first_not_of(' ');
         part = first == std::string_view::npos ? std::string_view() : part.substr(first);
-        std::string clean(part);
-        for (char &c : clean)
-            if (static_cast<unsigned char>(c) < 32 || c == '/')
-                c = '?';
         out += '/';
-        out += clean;
+        const std::size_t from = out.size();
+        out += part;
+        for (std::size_t k = from; k < out.size(); ++k)
+            if (static_cast<unsigned char>(out[k]) < 32 || out[k] == '/')
+                out[k] = '?';
         // Slashes still owed: one per later part and the closing one.
         const auto owed = static_cast<std::size_t>(6 - i);
         if (out.size() + owed > static_cast<std::size_t>(maxLen)) {
@@ -100,8 +102,8 @@ void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::s
         }
     }
     out += '/';
-    cpath = out;
     npath = static_cast<std::int32_t>(out.size());
+    cpath = std::move(out);
 }
 
 void ZGPNP(std::string_view cline, std::string &ca, std::string &cb, std::string &cc,

@@ -49,13 +49,20 @@ bool readInfoBlock(std::int32_t *t, std::int32_t address, std::string_view folde
         return false;
     const bool sw = T(t, KSWAP) != 0;
     const std::int32_t len = s.info[2];
-    std::string read;
-    if (len > 0)
-        read = unpackChars(&s.info[3], 1, std::min(len, npath), sw);
-    if (pathRead)
-        *pathRead = read;
-    if (s.info[0] != INFO_MARK || len != npath || read != foldedPath)
+    // Compared in place: a look-up that finds its record builds no text.
+    bool same = s.info[0] == INFO_MARK && len == npath;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&s.info[3]);
+    for (std::int32_t i = 0; same && i < npath; ++i) {
+        const int k = i % 4;
+        same = static_cast<char>(bytes[4 * (i / 4) + (sw ? 3 - k : k)]) ==
+               foldedPath[static_cast<std::size_t>(i)];
+    }
+    if (!same) {
+        if (pathRead)
+            *pathRead =
+                len > 0 ? unpackChars(&s.info[3], 1, std::min(len, npath), sw) : std::string();
         return false;
+    }
     s.infoValid = true;
     return true;
 }
@@ -250,7 +257,9 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
         return;
 
     const std::int32_t infoAddress = P(t, FNXFRE);
-    std::vector<std::int32_t> info(static_cast<std::size_t>(INFO_FIXED + n), 0);
+    // Built in place as the current block: nothing below reads the old one.
+    std::vector<std::int32_t> &info = s.info;
+    info.assign(static_cast<std::size_t>(INFO_FIXED + n), 0);
     info[0] = INFO_MARK;
     info[1] = status;
     info[2] = npath;
@@ -261,7 +270,6 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
         std::clamp<std::int32_t>(s.recVersion, 1, 999);
     packChars(&info[static_cast<std::size_t>(infoIndex(n, INFO_TAG))], 1, tag, sw);
     stampInfo(t, info, n);
-    s.info = info;
     s.infoValid = true;
     msg(14, "(T5,'-ZNWRIT:  Store info block')");
     if (!ZPTREC(t, s.info.data(), INFO_FIXED + n, infoAddress, 1))
@@ -498,6 +506,8 @@ void ZGETCI(std::int32_t *t, const std::array<std::string_view, 6> &parts, std::
 
 void logRecordWritten(std::int32_t *t, std::string_view cpath) {
     State &s = S();
+    if (!msgOn(3))
+        return;
     if (s.col80) {
         msg(3, "(' --ZWRITE: ',A)", {A(cpath)});
     } else {

@@ -20,7 +20,8 @@ bool isLongPath(std::string_view path);
 std::int32_t lastNonBlank(std::string_view text);
 
 // Reads the information block of the record at address into the current block and checks that
-// it carries the pathname; false (nothing reported) when it does not or the read failed.
+// it carries the pathname; false (nothing reported) when it does not or the read failed. On a
+// mismatch pathRead (when given) gets the pathname the block carries.
 bool readInfoBlock(std::int32_t *ifltab, std::int32_t address, std::string_view foldedPath,
                    std::string *pathRead = nullptr);
 

@@ -52,8 +52,11 @@ void ZRDINF(std::int32_t *t, std::string_view cpath, std::int32_t &nhead, std::i
             s.infoValid = false;
             return;
         }
-        const std::string version = unpackChars(&P(t, FVERS), 1, 4, T(t, KSWAP) != 0);
-        istat = (infoWord(INFO_CHK) != 0 && version[2] >= 'E') ? 3 : 0;
+        // The file's version matters only for a marked record.
+        istat =
+            (infoWord(INFO_CHK) != 0 && unpackChars(&P(t, FVERS), 1, 4, T(t, KSWAP) != 0)[2] >= 'E')
+                ? 3
+                : 0;
     } else {
         nhead = 0;
         ndata = 0;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace qor::kst {
@@ -29,6 +31,51 @@ struct ReadArea {
 ReadArea& area() {
     static ReadArea a;
     return a;
+}
+
+// Makes an area hold at least n elements; it never shrinks, so blocks reuse one allocation.
+template <typename V> void grow(std::vector<V>& v, std::int32_t n) {
+    if (v.size() < static_cast<std::size_t>(n))
+        v.resize(static_cast<std::size_t>(n));
+}
+
+// Whether any of n values is the missing mark, and whether any is neither that nor the mark of
+// an absent block. Both marks are nonzero numbers, so comparing bit patterns gives what
+// comparing the values gives (NaN included); in whole chunks the compiler can vectorise it, and
+// this pass runs over every value read.
+template <typename R>
+void scanMarks(const R* values, std::int32_t n, bool& anyMissing, bool& anyValue) {
+    using W = std::conditional_t<sizeof(R) == 4, std::uint32_t, std::uint64_t>;
+    auto bits = [](R v) {
+        W w;
+        std::memcpy(&w, &v, sizeof w);
+        return w;
+    };
+    const W missing = bits(static_cast<R>(TS_MISSING)), noBlock = bits(static_cast<R>(TS_NO_BLOCK));
+    // One accumulator per lane, so that each chunk is a few vector operations.
+    constexpr std::int32_t kChunk = 16;
+    W ms[kChunk] = {}, vs[kChunk] = {};
+    std::int32_t i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        W word[kChunk];
+        std::memcpy(word, values + i, sizeof word);
+        for (std::int32_t k = 0; k < kChunk; ++k) {
+            ms[k] |= static_cast<W>(word[k] == missing);
+            vs[k] |= static_cast<W>(word[k] != missing) & static_cast<W>(word[k] != noBlock);
+        }
+    }
+    W m = 0, v = 0;
+    for (std::int32_t k = 0; k < kChunk; ++k) {
+        m |= ms[k];
+        v |= vs[k];
+    }
+    for (; i < n; ++i) {
+        const W w = bits(values[i]);
+        m |= static_cast<W>(w == missing);
+        v |= static_cast<W>(w != missing) & static_cast<W>(w != noBlock);
+    }
+    anyMissing = anyMissing || m != 0;
+    anyValue = anyValue || v != 0;
 }
 
 // Stores one value (and its flag when wanted) at output index i.
@@ -120,8 +167,11 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
             istat = 54;
             return;
         }
-        a.header.assign(static_cast<std::size_t>(kHeaderWords), 0);
-        a.words.assign(static_cast<std::size_t>(std::max(nwords, room) + 8), 0);
+        // The areas only grow: the decoder reads no word past the nchead and nwords read
+        // here before writing it, and returns every value of the block, so what earlier
+        // blocks left beyond those is never seen.
+        grow(a.header, kHeaderWords);
+        grow(a.words, std::max(nwords, room) + 8);
         if (!ZGTREC(t, a.header.data(), nchead, iw(INFO_CHEAD_ADDR), 0) ||
             !ZGTREC(t, a.words.data(), nwords, dataAddr, 0)) {
             istat = T(t, KSTAT);
@@ -129,10 +179,10 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
         }
         if (sw)
             tsCompressedFromFile(a.header.data(), nchead, a.words.data(), nwords, scheme);
-        a.floats.assign(static_cast<std::size_t>(room), TS_MISSING);
+        grow(a.floats, room);
         std::int32_t decoded = 0, st = 0;
         dc::DUREAL(a.floats.data(), room, 1, decoded, a.words.data(), nwords,
-                   static_cast<std::int32_t>(a.words.size()), a.header.data(), nchead, st);
+                   std::max(nwords, room) + 8, a.header.data(), nchead, st);
         if (st != 0) {
             msg(1, "(/,' **** ERROR - ZRRTSB:  Unable to Uncompress Data',/,' Status:',I6,/)",
                 {I(st)});
@@ -158,18 +208,30 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
                                                                       1, recordDouble,
                                                                       recordFlags))) -
                                         pos + 1));
-    a.words.assign(static_cast<std::size_t>(std::max(1, per * held)), 0);
+    grow(a.words, std::max(1, per * held));
     if (held > 0 && !ZGTREC(t, a.words.data(), per * held, dataAddr + per * (pos - 1), 0)) {
         istat = T(t, KSTAT);
         return;
     }
     const bool dblFlags = recordDouble && recordFlags && lqual;
     if (dblFlags && held > 0) {
-        a.flags.assign(static_cast<std::size_t>(held), 0);
+        grow(a.flags, held);
         if (!ZGTREC(t, a.flags.data(), held, dataAddr + 2 * n + pos - 1, 0)) {
             istat = T(t, KSTAT);
             return;
         }
+    }
+    // Plain singles into singles, the common case, without the per-value layout choices.
+    if (per == 1 && !recordDouble && !ldouble) {
+        for (std::int32_t k = 0; k < held; ++k)
+            values[out0 + k] = static_cast<float>(
+                static_cast<double>(tsWordFloat(a.words[static_cast<std::size_t>(k)])));
+        for (std::int32_t k = held; k < count; ++k)
+            values[out0 + k] = static_cast<float>(TS_MISSING);
+        if (lqual && jqual != nullptr)
+            std::fill(jqual + out0, jqual + out0 + count, 0);
+        nextOut += count;
+        return;
     }
     for (std::int32_t k = 0; k < count; ++k) {
         if (k >= held) {
@@ -394,6 +456,8 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
     const std::string head = path.substr(0, static_cast<std::size_t>(ib[3] - 1));
     const std::string tail = path.substr(static_cast<std::size_t>(ib[4] - 2));
     std::array<std::int32_t, TS_INTERNAL_HEADER> ih{};
+    std::string bpath;
+    bpath.reserve(head.size() + 12 + tail.size());
 
     while (true) {
         std::string dtext(12, ' ');
@@ -407,8 +471,10 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
             fail(15);
             return;
         }
-        const std::string bpath =
-            head + tsTrim(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen)))) + tail;
+        bpath.assign(head);
+        bpath.append(trimRight(
+            std::string_view(dtext).substr(0, static_cast<std::size_t>(std::max(0, dlen)))));
+        bpath.append(tail);
         std::int32_t ny = y, nm = m, nd2 = d, jtmp = blockJulian;
         const std::int32_t nextJulian = gen::ZINCBK(btype, jtmp, ny, nm, nd2);
         std::int32_t bStart = blockJulian, bNext = nextJulian;
@@ -432,7 +498,9 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
         auto iw = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(pw, k))]; };
         bool recDouble = false, recFlags = false;
         std::int32_t blockValues = 0, dataWords = 0, nihead = 0;
-        msg(8, "(T10,'After ZRDINF, Record found:',L2,/,T10,'Pathname: ',A)", {found, A(bpath)});
+        if (msgOn(8))
+            msg(8, "(T10,'After ZRDINF, Record found:',L2,/,T10,'Pathname: ',A)",
+                {found, A(bpath)});
         if (found) {
             const std::int32_t type = iw(INFO_TYPE);
             if (type != TS_TYPE_SINGLE && type != TS_TYPE_DOUBLE) {
@@ -454,7 +522,7 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
                 "(T10,'Number of actual data:',I5,'  Header length:',I4,/,T10,'Compression:',"
                 "I4,'  Quality:',I4,'  Double:',L2)",
                 {I(blockValues), I(nihead), I(iw(INFO_COMP)), I(iw(INFO_QUAL)), recDouble});
-            if (!quiet) {
+            if (!quiet && msgOn(4)) {
                 if (s.col80)
                     msg(4, "(' --ZREAD:  ',A)", {A(bpath)});
                 else
@@ -504,7 +572,7 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
             if (recFlags && lqual)
                 lqread = true;
         } else {
-            if (istat == 0)
+            if (istat == 0 && msgOn(2))
                 msg(2,
                     "(' -----KST*** ZRRTS:  CAUTION - Data block not ','found in file.  "
                     "Unit:',I4,/,' Pathname: ',A)",
@@ -531,13 +599,10 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
 
     if (istat <= 3) {
         bool anyMissing = false, anyValue = false;
-        for (std::int32_t i = 0; i < nvals; ++i) {
-            const double v = ldouble ? dvalues[i] : static_cast<double>(values[i]);
-            if (v == static_cast<double>(TS_MISSING))
-                anyMissing = true;
-            else if (v != static_cast<double>(TS_NO_BLOCK))
-                anyValue = true;
-        }
+        if (ldouble)
+            scanMarks(dvalues, nvals, anyMissing, anyValue);
+        else
+            scanMarks(values, nvals, anyMissing, anyValue);
         if (anyMissing)
             istat = istat == 2 ? 3 : 1;
         if (!anyValue)
@@ -551,10 +616,11 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
         cunits = blank8();
         ctype = blank8();
     }
-    msg(7,
-        "(T8,'----- Exiting ZRRTS, Number of data values:',I7,',  Status:',I3,/,T10,'Offset:',"
-        "I8,',  Units: ',A,',  Type:',A)",
-        {I(nvals), I(istat), I(iofset), A(cunits), A(ctype)});
+    if (msgOn(7))
+        msg(7,
+            "(T8,'----- Exiting ZRRTS, Number of data values:',I7,',  Status:',I3,/,T10,"
+            "'Offset:',I8,',  Units: ',A,',  Type:',A)",
+            {I(nvals), I(istat), I(iofset), A(cunits), A(ctype)});
 }
 
 } // namespace qor::kst

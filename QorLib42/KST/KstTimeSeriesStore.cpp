@@ -40,6 +40,12 @@ WorkArea& work() {
     return w;
 }
 
+// Makes an area hold at least n elements; it never shrinks, so blocks reuse one allocation.
+template <typename V> void grow(std::vector<V>& v, std::int32_t n) {
+    if (v.size() < static_cast<std::size_t>(n))
+        v.resize(static_cast<std::size_t>(n));
+}
+
 void unableToStore(std::int32_t status, std::string_view path) {
     msg(1,
         "(/,' *****KST*** ZSRTS:  ERROR  - UNABLE TO ',' STORE DATA',/,' Status: ',I8,/,' "
@@ -142,6 +148,16 @@ void ZMOVBK(const float* values, const double* dvalues, bool ldouble, bool block
         "T20,'ILIM:',I5)",
         {I(pos), I(where.blockValues), I(count), I(nextValue)});
     const State& s = S();
+    // Singles into a plain single block, no plan rule and no tolerance: every value is
+    // replaced, so the words are written straight.
+    if (!ldouble && !blockDouble && !blockFlags && planSign != -1 && planSign != -4 && !s.tolOn) {
+        const float* from = values + (nextValue - 1);
+        std::int32_t* to = buffer + (pos - 1);
+        for (std::int32_t k = 0; k < count; ++k)
+            to[k] = tsFloatWord(tsThroughDouble(from[k]));
+        nextValue += count;
+        return;
+    }
     // The file's words are only touched through the layout; the buffer is in host order.
     TsLayout lay{where.blockValues, blockDouble, blockFlags, false};
     const bool narrowBand = blockDouble && !ldouble;
@@ -335,7 +351,8 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
     };
     ca = part(ca, na), cb = part(cb, nb), cc = part(cc, nc);
     cd = part(cd, nd), ce = part(ce, ne), cf = part(cf, nf);
-    msg(7, "(' Pathname: ',A,/,' Length:',I3)", {A(path), I(npath)});
+    if (msgOn(7))
+        msg(7, "(' Pathname: ',A,/,' Length:',I3)", {A(path), I(npath)});
 
     // Compression: the caller's, or the file's setting that matches the pathname.
     if (jcomp == 0 && P(t, FCOMPL) > 0) {
@@ -464,7 +481,9 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
         bpath.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(
             nbpath, 0, static_cast<std::int32_t>(bpath.size()))));
         // The file keeps pathnames in upper case; the writers must name the record as found.
-        bpath = upper(bpath);
+        for (char& c : bpath)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
         std::int32_t ny = y, nm = m, nd2 = d, jtmp = blockJulian;
         std::int32_t nextJulian = gen::ZINCBK(btype, jtmp, ny, nm, nd2);
         std::int32_t bStart = blockJulian, bNext = nextJulian;
@@ -622,9 +641,13 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
                     break;
                 }
                 TsLayout lay{nblock, blockDouble, blockFlags, false};
-                wk.block.assign(static_cast<std::size_t>(layoutWords), 0);
-                for (std::int32_t i = 0; i < nblock; ++i)
-                    lay.setValue(wk.block.data(), i, TS_MISSING);
+                if (!blockDouble && !blockFlags) {
+                    wk.block.assign(static_cast<std::size_t>(layoutWords), tsFloatWord(TS_MISSING));
+                } else {
+                    wk.block.assign(static_cast<std::size_t>(layoutWords), 0);
+                    for (std::int32_t i = 0; i < nblock; ++i)
+                        lay.setValue(wk.block.data(), i, TS_MISSING);
+                }
 
                 // Existing values come into the buffer unless the run covers the block.
                 if (found && !bypass) {
@@ -726,12 +749,13 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
                         break;
                     }
                     const std::int32_t deltaSize = (scheme == 2 || scheme == 3) && high ? 2 : 0;
-                    wk.floats.assign(static_cast<std::size_t>(nblock), 0.0f);
+                    grow(wk.floats, nblock);
                     for (std::int32_t i = 0; i < nblock; ++i)
                         wk.floats[static_cast<std::size_t>(i)] =
                             static_cast<float>(lay.value(wk.block.data(), i));
-                    wk.compressed.assign(static_cast<std::size_t>(kCompressWords), 0);
-                    wk.header.assign(static_cast<std::size_t>(kCompressHeader), 0);
+                    // The coder writes every word it reports, so the areas need no clearing.
+                    grow(wk.compressed, kCompressWords);
+                    grow(wk.header, kCompressHeader);
                     std::int32_t cstat = 0;
                     std::int32_t tryScheme = scheme;
                     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -749,10 +773,11 @@ void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate
                         tryScheme = 1;
                     }
                     if (cstat != 0 || nout <= 0 || nout + nchead >= nblock) {
-                        msg(2,
-                            "(' -----KST---ZSRTSX;  WARNING:  Unable to Compress',' Data.  "
-                            "Status:',I6,/,' Pathname: ',A)",
-                            {I(cstat != 0 ? cstat : -1), A(bpath)});
+                        if (msgOn(2))
+                            msg(2,
+                                "(' -----KST---ZSRTSX;  WARNING:  Unable to Compress',' Data.  "
+                                "Status:',I6,/,' Pathname: ',A)",
+                                {I(cstat != 0 ? cstat : -1), A(bpath)});
                         nchead = 0;
                     } else {
                         usedScheme = tryScheme;

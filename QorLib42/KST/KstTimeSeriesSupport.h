@@ -41,6 +41,14 @@ inline std::int32_t tsFloatWord(float f) {
     std::memcpy(&w, &f, 4);
     return w;
 }
+// A single after a trip through a double, as a store takes its values: a signalling NaN comes
+// back quiet. Compilers drop such a trip when they see it whole, so NaNs take it for real.
+inline float tsThroughDouble(float f) {
+    if (f == f)
+        return f;
+    volatile double d = f;
+    return static_cast<float>(d);
+}
 
 // One block's words in a given layout, read and written value by value.
 struct TsLayout {

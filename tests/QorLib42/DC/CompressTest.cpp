@@ -481,3 +481,34 @@ TEST(CompressRoundTrip, FirstValueSkipsTheStartOfTheBlock) {
     EXPECT_EQ(r.count, 4);
     EXPECT_EQ(r.values, (std::vector<float>{2.0f, 4.0f}));
 }
+
+TEST(CompressRoundTrip, HalvesRoundAwayFromZeroAndRunsKeepTheirCodes) {
+    const float M = MISSING;
+    // Precision 0: halves go away from zero, so the base is -3 and the codes follow from it;
+    // runs of equal values and a missing value inside a run keep their own codes.
+    const Compressed c =
+        compress({-2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f, 2.5f, 2.5f, M, 2.5f, 0.25f}, 2, 0);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(c.base, -3.0f);
+    EXPECT_EQ(bytesOf(c.data, 3), (std::vector<int>{0, 1, 2, 4, 5, 6, 6, 6, 255, 6, 3, 0}));
+    const Restored r = restore(c.data, c.header);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.values, (std::vector<float>{-3.0f, -2.0f, -1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 3.0f, M,
+                                            3.0f, 0.0f}));
+
+    // Exact halves after scaling (0.25 * 10 = 2.5) round away from zero as well.
+    const Compressed tenths = compress({0.25f, 0.75f, -0.25f, -0.25f}, 2, -1);
+    ASSERT_EQ(tenths.status, 0);
+    const Restored t = restore(tenths.data, tenths.header);
+    ASSERT_EQ(t.status, 0);
+    const std::vector<float> want = {0.3f, 0.8f, -0.3f, -0.3f};
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(t.values[i], want[i], 1e-6f) << "at " << i;
+
+    // A smallest value that rounds to zero from below gives the base -0, sign and all.
+    const Compressed negativeZero = compress({-0.3f, 1.0f}, 2, 0);
+    ASSERT_EQ(negativeZero.status, 0);
+    EXPECT_EQ(bitsOf(negativeZero.base), bitsOf(-0.0f));
+    EXPECT_EQ(bytesOf(negativeZero.header, 5)[15], 0);
+    EXPECT_EQ(bytesOf(negativeZero.header, 5)[18], 0x80);
+}

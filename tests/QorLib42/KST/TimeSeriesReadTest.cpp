@@ -99,10 +99,25 @@ TEST_F(TimeSeriesTest, ReadStatusesTellWhatWasMissing) {
     } cases[] = {
         {"every value present", "/S/T/FULL//1HOUR/R/", "01JAN1990", "0100", 3, 0, {0, 1, 2}},
         {"second block absent", "/S/T/FULL//1HOUR/R/", "31JAN1990", "2300", 3, 2, {742, 743, -902}},
-        {"gaps and an absent block", "/S/T/GAPS//1HOUR/R/", "31JAN1990", "2200", 4, 3, {5, -901, -901, -902}},
+        {"gaps and an absent block",
+         "/S/T/GAPS//1HOUR/R/",
+         "31JAN1990",
+         "2200",
+         4,
+         3,
+         {5, -901, -901, -902}},
         {"some values missing", "/S/T/GAPS//1HOUR/R/", "01JAN1990", "0300", 2, 1, {3, -901}},
         {"no value present", "/S/T/GAPS//1HOUR/R/", "02JAN1990", "0100", 2, 4, {-901, -901}},
         {"no block exists", "/S/T/NONE//1HOUR/R/", "01JAN1990", "0100", 2, 5, {-902, -902}},
+        // Longer reads, where the marks are looked for many values at a time.
+        {"one value late in a long read", "/S/T/GAPS//1HOUR/R/", "30JAN1990", "2100", 30, 3,
+         [] {
+             std::vector<float> v(25, -901.0f);
+             v.insert(v.end(), {5, -901, -901, -902, -902});
+             return v;
+         }()},
+        {"no value in a long read", "/S/T/GAPS//1HOUR/R/", "02JAN1990", "0100", 40, 4,
+         std::vector<float>(40, -901.0f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "TimeSeriesTestSupport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 using namespace kst_test;
@@ -296,3 +297,25 @@ TEST_F(TimeSeriesTest, PatternsAreOneRecordReadBackWhole) {
 }
 
 } // namespace
+
+TEST_F(TimeSeriesTest, StoredValuesKeepTheirBitsExceptThatNaNsComeQuiet) {
+    // A store takes each single through a double, whatever the path through the block: every
+    // value keeps its bits, but a signalling NaN is stored as the quiet NaN of its payload.
+    const std::uint32_t bits[] = {0x7f800001u, 0xff800123u, 0x7fc00005u, 0x80000000u, 0x00000001u};
+    std::vector<float> v = ramp(12);
+    for (std::size_t j = 0; j < std::size(bits); ++j)
+        std::memcpy(&v[2 * j + 1], &bits[j], 4);
+    ASSERT_EQ(store("/S/T/NAN//1HOUR/PLAIN/", "01JAN1990", "0100", v), 0);
+    ASSERT_EQ(store("/S/T/NAN//1HOUR/PLAN4/", "01JAN1990", "0100", v, 4), 0);
+    const std::uint32_t want[] = {0x7fc00001u, 0xffc00123u, 0x7fc00005u, 0x80000000u, 0x00000001u};
+    for (const char *path :
+         {"/S/T/NAN/01JAN1990/1HOUR/PLAIN/", "/S/T/NAN/01JAN1990/1HOUR/PLAN4/"}) {
+        SCOPED_TRACE(path);
+        const Record r = record(path);
+        ASSERT_TRUE(r.found);
+        ASSERT_GE(r.data.size(), v.size());
+        for (std::size_t j = 0; j < std::size(bits); ++j)
+            EXPECT_EQ(static_cast<std::uint32_t>(r.data[2 * j + 1]), want[j]) << "value " << j;
+        EXPECT_EQ(r.data[0], std::bit_cast<std::int32_t>(v[0]));
+    }
+}
