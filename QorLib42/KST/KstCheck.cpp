@@ -115,7 +115,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     s.pathWords = n;
 
     // The remembered result of the last look-up of this file.
-    if (npath == T(t, KPNLEN) && unpackChars(&T(t, KPATH), 1, npath, false) == path) {
+    if (npath == T(t, KPNLEN) && packedEquals(&T(t, KPATH), 1, path, false)) {
         s.inTable = T(t, KINTAB) != 0;
         if (T(t, KFOUND) == 1) {
             const std::int32_t pos = T(t, KBNPOS);
@@ -231,12 +231,12 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
             ++s.examined;
             const auto idx = static_cast<std::size_t>(pos - 1);
             if ((status == 1 || status == 11) && len == npath &&
-                unpackChars(&s.bin[idx + 2], 1, len, sw) == path) {
+                packedEquals(&s.bin[idx + 2], 1, path, sw)) {
                 found = true;
                 break;
             }
             if ((status == 2 || status == 12) && s.lockedUpdate && len == npath &&
-                unpackChars(&s.bin[idx + 2], 1, len, sw) == path) {
+                packedEquals(&s.bin[idx + 2], 1, path, sw)) {
                 s.bin[idx] = status + 2;
                 if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0))
                     return;

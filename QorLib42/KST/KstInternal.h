@@ -191,7 +191,11 @@ struct State {
     std::unordered_map<std::int32_t, std::chrono::steady_clock::time_point> otherUserChecks;
 };
 
-State& S();
+// The library's one state (the library is single-threaded within a process).
+inline State& S() {
+    static State state;
+    return state;
+}
 void ensureInit();
 
 // Starts the file's record cache when this process holds the write lock for good (access
@@ -231,6 +235,8 @@ inline plat::units::FmtValue A(std::string_view s) { return std::string(s); }
 // (files of the other byte order).
 void packChars(std::int32_t* words, int pos, std::string_view text, bool swap);
 std::string unpackChars(const std::int32_t* words, int pos, int count, bool swap);
+// Whether the text packed from character position pos on equals text.
+bool packedEquals(const std::int32_t* words, int pos, std::string_view text, bool swap);
 inline int wordsFor(int chars) { return chars <= 0 ? 0 : (chars - 1) / 4 + 1; }
 
 // The significant part of a blank-padded text.

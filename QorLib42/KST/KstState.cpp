@@ -9,11 +9,6 @@
 namespace qor::kst {
 namespace detail {
 
-State& S() {
-    static State state;
-    return state;
-}
-
 void ensureInit() {
     State& s = S();
     if (s.initialised)
@@ -57,6 +52,19 @@ std::string unpackChars(const std::int32_t* words, int pos, int count, bool swap
         out[static_cast<std::size_t>(i)] = static_cast<char>(bytes[swap ? 3 - k : k]);
     }
     return out;
+}
+
+bool packedEquals(const std::int32_t* words, int pos, std::string_view text, bool swap) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+    const auto first = static_cast<std::size_t>(pos - 1);
+    if (!swap)
+        return std::memcmp(bytes + first, text.data(), text.size()) == 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t p = first + i;
+        if (bytes[p / 4 * 4 + 3 - p % 4] != static_cast<unsigned char>(text[i]))
+            return false;
+    }
+    return true;
 }
 
 std::string_view trimRight(std::string_view s) {
