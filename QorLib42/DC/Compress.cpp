@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace qor::dc {
@@ -135,6 +137,65 @@ struct Scale {
 std::vector<double> &roundedScratch() {
     thread_local std::vector<double> scratch;
     return scratch;
+}
+
+// Scratch for decoded values, kept between calls.
+std::vector<float> &decodedScratch() {
+    thread_local std::vector<float> scratch;
+    return scratch;
+}
+
+// Code i of codes of SIZE bytes that start at the first byte: bytes are taken from word values,
+// low byte first.
+template <int SIZE> std::uint32_t wholeCode(const std::int32_t *codes, std::int32_t i) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Low byte first in a word is memory order here: a plain load of SIZE bytes.
+        using Code = std::conditional_t<SIZE == 1, std::uint8_t,
+                                        std::conditional_t<SIZE == 2, std::uint16_t, std::uint32_t>>;
+        Code c;
+        std::memcpy(&c, reinterpret_cast<const unsigned char *>(codes) + SIZE * i, SIZE);
+        return c;
+    } else {
+        constexpr int perWord = 4 / SIZE;
+        constexpr std::uint32_t mask = SIZE == 4 ? 0xFFFFFFFFu : (1u << (8 * SIZE)) - 1;
+        return (loadWord(codes, i / perWord) >> (8 * SIZE * (i % perWord))) & mask;
+    }
+}
+
+// Values of count codes of SIZE bytes from the first byte: the code times the precision's
+// power of ten plus the base, the all-ones code missing.
+template <int SIZE>
+void decodeWholeCodes(const std::int32_t *codes, std::int32_t count, const Scale &scale,
+                      double b, float *out) {
+    constexpr std::uint32_t mask = SIZE == 4 ? 0xFFFFFFFFu : (1u << (8 * SIZE)) - 1;
+    // Codes of one and two bytes convert as signed integers, which machines convert many at
+    // a time; the value is the same.
+    auto real = [](std::uint32_t c) {
+        if constexpr (SIZE < 4)
+            return static_cast<double>(static_cast<std::int32_t>(c));
+        else
+            return static_cast<double>(c);
+    };
+    // The missing mark where the code is all ones, chosen without a branch.
+    auto pick = [](bool missing, float v) {
+        const std::uint32_t all = 0u - static_cast<std::uint32_t>(missing);
+        return std::bit_cast<float>((std::bit_cast<std::uint32_t>(v) & ~all) |
+                                    (std::bit_cast<std::uint32_t>(MISSING) & all));
+    };
+    const double power = scale.power;
+    if (scale.multiplyDown) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::uint32_t c = wholeCode<SIZE>(codes, i);
+            const auto v = static_cast<float>(real(c) / power + b);
+            out[i] = pick(c == mask, v);
+        }
+    } else {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::uint32_t c = wholeCode<SIZE>(codes, i);
+            const auto v = static_cast<float>(real(c) * power + b);
+            out[i] = pick(c == mask, v);
+        }
+    }
 }
 
 // Whole-word bit-map words for count flags.
@@ -520,23 +581,18 @@ void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float bas
     const std::uint64_t mark = (std::uint64_t{1} << (8 * size)) - 1;
     const Scale scale(precision);
     if (startByte == 1 && (size == 1 || size == 2 || size == 4)) {
-        // Codes from the first byte never straddle a word. Backwards, as below: value i is
-        // stored only after every code in or past its word has been read.
-        const int perWord = 4 / size;
-        const std::uint32_t mask = static_cast<std::uint32_t>(mark);
-        // Runs of equal codes reuse the value (a division per value otherwise).
-        std::uint32_t lastCode = mask;
-        float lastValue = MISSING;
-        for (std::int32_t i = count - 1; i >= 0; --i) {
-            const std::uint32_t c =
-                (loadWord(codes, i / perWord) >> (8 * size * (i % perWord))) & mask;
-            if (c != lastCode) {
-                lastCode = c;
-                lastValue =
-                    c == mask ? MISSING : static_cast<float>(scale.up(static_cast<double>(c)) + b);
-            }
-            storeReal(values, i, lastValue);
+        // Codes from the first byte never straddle a word. They are decoded forwards into a
+        // scratch area and copied (the values may share the array with the codes), in a loop
+        // without branches that the compiler can run several values at a time.
+        std::vector<float> &out = decodedScratch();
+        if (out.size() < static_cast<std::size_t>(count))
+            out.resize(static_cast<std::size_t>(count));
+        switch (size) {
+        case 1: decodeWholeCodes<1>(codes, count, scale, b, out.data()); break;
+        case 2: decodeWholeCodes<2>(codes, count, scale, b, out.data()); break;
+        default: decodeWholeCodes<4>(codes, count, scale, b, out.data()); break;
         }
+        std::memcpy(values, out.data(), static_cast<std::size_t>(count) * 4);
         return;
     }
     for (std::int32_t i = count; i >= 1; --i) {

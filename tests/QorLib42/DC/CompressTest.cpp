@@ -253,6 +253,49 @@ TEST(CompressRoundTrip, DeltaSizesAndSecondMarker) {
     EXPECT_EQ(r.values, (std::vector<float>{1200.0f, 1300.0f}));
 }
 
+// Codes of one, two and four bytes from the first byte, laid into words by value (low byte
+// first): each is the code scaled by the precision plus the base, all ones is missing. Lengths
+// that are not a multiple of any batch size, both signs of precision.
+TEST(CompressRoundTrip, WholeByteCodesDecodeToScaledValues) {
+    for (const std::int32_t size : {1, 2, 4}) {
+        for (const std::int32_t precision : {-2, 1}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " precision " << precision);
+            const std::int32_t count = 37;
+            const std::uint64_t mark = size == 4 ? 0xFFFFFFFFull : (1ull << (8 * size)) - 1;
+            std::vector<std::uint64_t> codes(count);
+            for (std::int32_t i = 0; i < count; ++i)
+                codes[static_cast<std::size_t>(i)] =
+                    i % 11 == 5 ? mark : (static_cast<std::uint64_t>(i) * 977u + 3u) % mark;
+            std::vector<std::int32_t> words((count * size + 3) / 4, 0);
+            for (std::int32_t i = 0; i < count; ++i)
+                for (std::int32_t k = 0; k < size; ++k) {
+                    const std::int64_t byte = static_cast<std::int64_t>(i) * size + k;
+                    const auto b = static_cast<std::uint32_t>(
+                        (codes[static_cast<std::size_t>(i)] >> (8 * k)) & 0xFFu);
+                    words[static_cast<std::size_t>(byte / 4)] = static_cast<std::int32_t>(
+                        static_cast<std::uint32_t>(words[static_cast<std::size_t>(byte / 4)]) |
+                        (b << (8 * (byte % 4))));
+                }
+            const float base = -12.5f;
+            std::vector<float> values(count, 0.0f);
+            std::int32_t status = -1;
+            DUDLTR(values.data(), count, precision, base, 0, words.data(),
+                   static_cast<std::int32_t>(words.size()), 1, size, status);
+            ASSERT_EQ(status, 0);
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::uint64_t c = codes[static_cast<std::size_t>(i)];
+                const double scaled = precision <= 0 ? static_cast<double>(c) / 100.0
+                                                     : static_cast<double>(c) * 10.0;
+                const float expected =
+                    c == mark ? MISSING : static_cast<float>(scaled + static_cast<double>(base));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(values[static_cast<std::size_t>(i)]),
+                          std::bit_cast<std::uint32_t>(expected))
+                    << "value " << i;
+            }
+        }
+    }
+}
+
 TEST(CompressRefusals, StatusCodes) {
     struct Case {
         std::vector<float> values;
