@@ -298,6 +298,34 @@ void noteRead(std::int32_t handle, std::int32_t rec, std::int32_t count) {
     s.lastSpanEnd = rec + count;
 }
 
+// 127 words from src to dst, with their bytes reversed when swap; src may be dst.
+void copyWords(const std::int32_t* src, std::int32_t* dst, bool swap) {
+    if (swap)
+        for (int w = 0; w < WPR; ++w)
+            ZSWAP(src[w], dst[w]);
+    else if (src != dst)
+        std::memcpy(dst, src, WPR * 4);
+}
+
+// Reads count records from rec on into slots (512 bytes each, as on the disk) in one call.
+// Returns how many arrived complete: a short read is the end of the file, or a failure that
+// the caller's single-record reads will meet and judge.
+std::int32_t readRecords(std::int32_t handle, std::vector<std::int32_t>& slots, std::int32_t rec,
+                         std::int32_t count) {
+    if (msgOn(10))
+        for (std::int32_t i = 0; i < count; ++i)
+            msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)",
+                {I(handle), I(rec + i)});
+    constexpr std::int32_t pad = SLOT - WPR * 4;
+    slots.resize(static_cast<std::size_t>(count) * (SLOT / 4));
+    std::int32_t done = 0;
+    // The padding of the last slot is not needed, as in a single-record read.
+    if (!pastDiskEnd(handle, rec))
+        plat::files::osReadAt(handle, slots.data(), count * SLOT - pad,
+                              (static_cast<std::int64_t>(rec) - 1) * SLOT, done);
+    return std::min(count, (done + pad) / SLOT);
+}
+
 // The read window: the records that the last read ahead brought, in this machine's order, one
 // 512-byte slot each. Like the record cache it is used only while this process alone may write
 // the file, and any write of the file forgets it.
@@ -316,26 +344,13 @@ void windowForget(std::int32_t handle) {
 
 // Reads count records from rec on into the window in one call.
 void windowFill(std::int32_t handle, std::int32_t rec, std::int32_t count, bool swap) {
-    State& s = S();
-    ReadWindow& w = s.window;
-    constexpr std::int32_t pad = SLOT - WPR * 4;
+    ReadWindow& w = S().window;
     w.handle = -1;
-    w.slots.resize(static_cast<std::size_t>(count) * (SLOT / 4));
-    std::int32_t done = 0;
-    if (!pastDiskEnd(handle, rec))
-        plat::files::osReadAt(handle, w.slots.data(), count * SLOT - pad,
-                              (static_cast<std::int64_t>(rec) - 1) * SLOT, done);
-    const std::int32_t got = std::min(count, (done + pad) / SLOT);
-    if (swap)
-        for (std::int32_t i = 0; i < got; ++i)
-            for (int k = 0; k < WPR; ++k) {
-                std::int32_t& v = w.slots[static_cast<std::size_t>(i) * (SLOT / 4) + k];
-                ZSWAP(v, v);
-            }
-    if (msgOn(10))
-        for (std::int32_t i = 0; i < got; ++i)
-            msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)",
-                {I(handle), I(rec + i)});
+    const std::int32_t got = readRecords(handle, w.slots, rec, count);
+    for (std::int32_t i = 0; swap && i < got; ++i) {
+        std::int32_t* slot = &w.slots[static_cast<std::size_t>(i) * (SLOT / 4)];
+        copyWords(slot, slot, true);
+    }
     w.handle = handle;
     w.first = rec;
     w.count = got;
@@ -353,33 +368,16 @@ std::int32_t unbufferedRun(std::int32_t handle, std::int32_t rec, std::int64_t a
     return k;
 }
 
-// Reads the slots of k records from rec on into the staging area in one call. Returns how
-// many arrived complete; the caller takes the rest through the buffers, which judge a short
-// read at the end of the file or a failure as a single-record read does.
-std::int32_t readSlots(std::int32_t* t, std::int32_t rec, std::int32_t k) {
-    State& s = S();
-    if (msgOn(10))
-        for (std::int32_t i = 0; i < k; ++i)
-            msg(10, "(T3,'+++++KST+++Debug: Physical  Read;  Unit',I4,'  Record',I8)",
-                {I(T(t, KHANDL)), I(rec + i)});
-    constexpr std::int32_t pad = SLOT - WPR * 4;
-    s.span.resize(static_cast<std::size_t>(k) * (SLOT / 4));
-    // The padding of the last slot is not needed, as in a single-record read.
-    const std::int32_t bytes = k * SLOT - pad;
-    std::int32_t done = 0;
-    const std::int64_t offset = (static_cast<std::int64_t>(rec) - 1) * SLOT;
-    plat::files::osReadAt(T(t, KHANDL), s.span.data(), bytes, offset, done);
-    return std::min(k, (done + pad) / SLOT);
-}
-
 // The 127 words of staged slot i, in this machine's byte order.
 void copySlot(std::int32_t i, std::int32_t* dst, bool swap) {
-    const std::int32_t* slot = &S().span[static_cast<std::size_t>(i) * (SLOT / 4)];
-    if (swap)
-        for (int w = 0; w < WPR; ++w)
-            ZSWAP(slot[w], dst[w]);
-    else
-        std::memcpy(dst, slot, WPR * 4);
+    copyWords(&S().span[static_cast<std::size_t>(i) * (SLOT / 4)], dst, swap);
+}
+
+// A record's 127 words laid into its 512-byte slot as the disk holds it: in the file's byte
+// order, the padding zero.
+void stageSlot(const std::int32_t* words, std::int32_t* slot, bool swap) {
+    copyWords(words, slot, swap);
+    std::fill(slot + WPR, slot + SLOT / 4, 0);
 }
 
 // Writes k whole records from rec on past the buffers, from in (127 words each) or, without
@@ -389,41 +387,27 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
                        std::int32_t value) {
     windowForget(T(t, KHANDL)); // a write ends what was read ahead
     State& s = S();
+    std::array<std::int32_t, WPR> same{};
+    same.fill(value);
+    auto source = [&](std::int32_t i) {
+        return in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data();
+    };
+    if (WriteJournal* j = activeJournal(T(t, KHANDL))) {
+        for (std::int32_t i = 0; i < k; ++i)
+            journalPut(*j, rec + i, source(i), WPR);
+        if (rec + k - 1 > T(t, KMXREC))
+            T(t, KMXREC) = rec + k - 1;
+        return j->records.size() >= JOURNAL_RECORDS ? journalFlush(T(t, KHANDL)) : 0;
+    }
     if (msgOn(10))
         for (std::int32_t i = 0; i < k; ++i)
             msg(10,
                 "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  Swap:',I3)",
                 {I(T(t, KHANDL)), I(rec + i), I(T(t, KSWAP))});
-    if (WriteJournal* j = activeJournal(T(t, KHANDL))) {
-        std::array<std::int32_t, WPR> same{};
-        same.fill(value);
-        for (std::int32_t i = 0; i < k; ++i)
-            journalPut(*j, rec + i,
-                       in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data(),
-                       WPR);
-        if (rec + k - 1 > T(t, KMXREC))
-            T(t, KMXREC) = rec + k - 1;
-        return j->records.size() >= JOURNAL_RECORDS ? journalFlush(T(t, KHANDL)) : 0;
-    }
     const bool swap = T(t, KSWAP) != 0;
-    std::int32_t fill = value;
-    if (swap)
-        ZSWAP(value, fill);
     s.span.resize(static_cast<std::size_t>(k) * (SLOT / 4));
-    for (std::int32_t i = 0; i < k; ++i) {
-        std::int32_t* slot = &s.span[static_cast<std::size_t>(i) * (SLOT / 4)];
-        if (in == nullptr) {
-            std::fill_n(slot, WPR, fill);
-        } else {
-            const std::int32_t* src = in + static_cast<std::ptrdiff_t>(i) * WPR;
-            if (swap)
-                for (int w = 0; w < WPR; ++w)
-                    ZSWAP(src[w], slot[w]);
-            else
-                std::memcpy(slot, src, WPR * 4);
-        }
-        std::fill(slot + WPR, slot + SLOT / 4, 0);
-    }
+    for (std::int32_t i = 0; i < k; ++i)
+        stageSlot(source(i), &s.span[static_cast<std::size_t>(i) * (SLOT / 4)], swap);
     const std::int32_t bytes = k * SLOT;
     std::int32_t done = 0;
     const std::int64_t offset = (static_cast<std::int64_t>(rec) - 1) * SLOT;
@@ -438,13 +422,8 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
         s.lastErrorText = std::strerror(err);
         return -1;
     }
-    if (activeCache(handle) != nullptr) {
-        std::array<std::int32_t, WPR> same{};
-        same.fill(value);
-        for (std::int32_t i = 0; i < k; ++i)
-            cacheUpdate(handle, rec + i,
-                        in != nullptr ? in + static_cast<std::ptrdiff_t>(i) * WPR : same.data());
-    }
+    for (std::int32_t i = 0; i < k; ++i)
+        cacheUpdate(handle, rec + i, source(i));
     // As when a buffer of new records is written out: the file now reaches them.
     if (rec + k - 1 > T(t, KMXREC))
         T(t, KMXREC) = rec + k - 1;
@@ -536,14 +515,8 @@ std::int32_t journalFlush(std::int32_t handle) {
             stage.resize(k * (SLOT / 4));
             const std::int32_t first = j.records[order[i]];
             for (std::size_t r = 0; r < k; ++r) {
-                const std::int32_t* src = &j.words[static_cast<std::size_t>(order[i + r]) * WPR];
-                std::int32_t* slot = &stage[r * (SLOT / 4)];
-                if (j.swap)
-                    for (int w = 0; w < WPR; ++w)
-                        ZSWAP(src[w], slot[w]);
-                else
-                    std::memcpy(slot, src, WPR * 4);
-                std::fill(slot + WPR, slot + SLOT / 4, 0);
+                stageSlot(&j.words[static_cast<std::size_t>(order[i + r]) * WPR],
+                          &stage[r * (SLOT / 4)], j.swap);
                 msg(10,
                     "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  "
                     "Swap:',I3)",
@@ -687,7 +660,7 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
     windowForget(handle); // a write ends what was read ahead
     status2 = 0;
     status = 0;
-    if (WriteJournal* j = activeJournal(handle); j != nullptr && (j->swap ? 1 : 0) == (swap ? 1 : 0)) {
+    if (WriteJournal* j = activeJournal(handle)) {
         journalPut(*j, record, words, std::clamp(count, 0, WPR));
         if (j->records.size() >= JOURNAL_RECORDS)
             status = journalFlush(handle);
@@ -778,7 +751,7 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                 }
                 std::int32_t got = slots;
                 if (!cached) {
-                    got = readSlots(t, rec, slots);
+                    got = readRecords(handle, s.span, rec, slots);
                     noteRead(handle, rec, slots);
                 }
                 // Records the disk does not hold yet come from the journal.
