@@ -120,17 +120,23 @@ std::int32_t toInt32(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-void splitHms(std::int64_t secondsOfDay, int granularity, int &hours, int &minutes, int &seconds) {
-    hours = minutes = seconds = 0;
-    const std::int64_t h = secondsOfDay / 3600;
-    const std::int64_t m = (secondsOfDay - 3600 * h) / 60;
-    const std::int64_t s = secondsOfDay % 60;
+// Gives out the hours, minutes and seconds a granularity shows; the finer parts are left alone.
+void showByGranularity(int granularity, std::int64_t h, std::int64_t m, std::int64_t s, int &hours,
+                       int &minutes, int &seconds) {
     if (granularity <= kGranularityHour)
         hours = static_cast<int>(h);
     if (granularity <= kGranularityMinute)
         minutes = static_cast<int>(m);
     if (granularity <= kGranularitySecond)
         seconds = static_cast<int>(s);
+}
+
+void splitHms(std::int64_t secondsOfDay, int granularity, int &hours, int &minutes, int &seconds) {
+    hours = minutes = seconds = 0;
+    const std::int64_t h = secondsOfDay / 3600;
+    const std::int64_t m = (secondsOfDay - 3600 * h) / 60;
+    const std::int64_t s = secondsOfDay % 60;
+    showByGranularity(granularity, h, m, s, hours, minutes, seconds);
 }
 
 } // namespace
@@ -190,9 +196,7 @@ void DateTime::setUnits(std::int64_t units) {
     if (granularity_ == kGranularitySecond)
         day += kUnixEpochDay;
     state_ = kDefined;
-    normalizePair(day, seconds, granularity_, state_, true);
-    day_ = toInt32(day);
-    seconds_ = toInt32(seconds);
+    storeNormalized(day, seconds);
     state_ = kDefined;
 }
 
@@ -269,16 +273,7 @@ int DateTime::setTime(const std::string &time) {
     }
     const std::int64_t u = secondsPerUnit();
     const std::int64_t total = 3600 * hours + 60 * minutes + seconds;
-    std::int64_t secs = total - total % u;
-    std::int64_t day = state_ == kUndefined ? 0 : day_;
-    if (secs == 0) {
-        state_ = kDateOnly;
-    } else {
-        state_ = kDefined;
-        normalizePair(day, secs, granularity_, state_, true);
-    }
-    day_ = toInt32(day);
-    seconds_ = toInt32(secs);
+    storeDaySeconds(state_ == kUndefined ? 0 : day_, total - total % u);
     return 0;
 }
 
@@ -293,20 +288,29 @@ void DateTime::setCurrent() {
 }
 
 void DateTime::set(std::int32_t day, int minutes, int seconds) {
-    std::int64_t d = day;
     std::int64_t s;
     if (minutes != -1)
         s = 60 * static_cast<std::int64_t>(minutes) + seconds;
     else
         s = state_ == kUndefined ? 0 : seconds_;
-    if (s == 0) {
+    storeDaySeconds(day, s);
+}
+
+void DateTime::storeNormalized(std::int64_t day, std::int64_t seconds) {
+    normalizePair(day, seconds, granularity_, state_, true);
+    day_ = toInt32(day);
+    seconds_ = toInt32(seconds);
+}
+
+void DateTime::storeDaySeconds(std::int64_t day, std::int64_t seconds) {
+    if (seconds == 0) {
         state_ = kDateOnly;
-    } else {
-        state_ = kDefined;
-        normalizePair(d, s, granularity_, state_, true);
+        day_ = toInt32(day);
+        seconds_ = 0;
+        return;
     }
-    day_ = toInt32(d);
-    seconds_ = toInt32(s);
+    state_ = kDefined;
+    storeNormalized(day, seconds);
 }
 
 void DateTime::setUndefined() {
@@ -315,13 +319,7 @@ void DateTime::setUndefined() {
     seconds_ = 0;
 }
 
-void DateTime::normalize() {
-    std::int64_t day = day_;
-    std::int64_t seconds = seconds_;
-    normalizePair(day, seconds, granularity_, state_, true);
-    day_ = toInt32(day);
-    seconds_ = toInt32(seconds);
-}
+void DateTime::normalize() { storeNormalized(day_, seconds_); }
 
 std::string DateTime::dateText(int style) const {
     if (state_ == kUndefined)
@@ -429,11 +427,7 @@ DateTime &DateTime::operator+=(std::int64_t units) {
     std::int64_t d = 0;
     std::int64_t s = 0;
     unitsToDaySeconds(units, granularity_, d, s);
-    std::int64_t day = day_ + d;
-    std::int64_t seconds = seconds_ + s;
-    normalizePair(day, seconds, granularity_, state_, true);
-    day_ = toInt32(day);
-    seconds_ = toInt32(seconds);
+    storeNormalized(day_ + d, seconds_ + s);
     return *this;
 }
 
@@ -557,12 +551,7 @@ int TimeSpan::getHourMinuteSecond(int &hours, int &minutes, int &seconds) const 
         else
             s = -s;
     }
-    if (granularity_ <= kGranularityHour)
-        hours = static_cast<int>(h);
-    if (granularity_ <= kGranularityMinute)
-        minutes = static_cast<int>(m);
-    if (granularity_ <= kGranularitySecond)
-        seconds = static_cast<int>(s);
+    showByGranularity(granularity_, h, m, s, hours, minutes, seconds);
     return 0;
 }
 

@@ -89,6 +89,11 @@ private:
     friend int compareDateTimes(const DateTime &a, const DateTime &b);
     friend TimeSpan operator-(const DateTime &a, const DateTime &b);
 
+    // Stores a pair brought into the 24:00 convention under the state already set.
+    void storeNormalized(std::int64_t day, std::int64_t seconds);
+    // Stores a day and seconds: date only at 0 seconds, else a defined time.
+    void storeDaySeconds(std::int64_t day, std::int64_t seconds);
+
     std::int32_t day_ = 0;
     std::int32_t seconds_ = 0;
     int granularity_ = kGranularityMinute;

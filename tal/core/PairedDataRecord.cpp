@@ -4,18 +4,11 @@
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryPaired.h"
 #include "tal/core/Messages.h"
+#include "tal/core/RecordSupport.h"
 
 #include <algorithm>
 
 namespace {
-
-// The store's mark of a missing ordinate.
-
-std::string label8(const std::string &text) {
-    std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
-    out.resize(8, ' ');
-    return out;
-}
 
 // The first (or, with wantMaximum, the largest) present ordinate; -1e38 without any.
 double extreme(const std::vector<double> &values, int count, bool wantMaximum) {
@@ -120,10 +113,7 @@ int PairedDataRecord::retrieve(const double *&x, const double *&y) {
         block.yTypeLabel = yt;
         block.valid = 1;
         block.written = 1;
-        std::string text(8, ' ');
-        std::int32_t precision = 0;
-        zinqir_(fileEntry()->fileTable.data(), "PREC", text.data(), &precision, 4, 8);
-        block.precision = precision;
+        block.precision = readPrecision();
         block.values.resize(static_cast<std::size_t>(nord));
         block.yValues.resize(static_cast<std::size_t>(nord));
         block.count = nord;

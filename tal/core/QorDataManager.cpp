@@ -692,13 +692,18 @@ int QorDataManager::convertDataUnits(int wanted) {
 
 // ---- the block cache ----
 
-int QorDataManager::retrieveDataBlock() {
+KstFileEntry *QorDataManager::openFileForBlock() {
     KstFileEntry *entry = ensureOpenFile();
     if (!entry) {
         postMessage(kNotOpened, kSeverityError, kMessageNotice);
-        return -3;
+        return nullptr;
     }
-    if (!entry->isOpen)
+    return entry->isOpen ? entry : nullptr;
+}
+
+int QorDataManager::retrieveDataBlock() {
+    KstFileEntry *entry = openFileForBlock();
+    if (!entry)
         return -3;
     DataBlockCache &cache = DataBlockCache::instance();
     KstDataBlock &block = *block_;
@@ -725,12 +730,8 @@ int QorDataManager::retrieveDataBlock() {
 }
 
 int QorDataManager::cacheDataBlock() {
-    KstFileEntry *entry = ensureOpenFile();
-    if (!entry) {
-        postMessage(kNotOpened, kSeverityError, kMessageNotice);
-        return -3;
-    }
-    if (!entry->isOpen)
+    KstFileEntry *entry = openFileForBlock();
+    if (!entry)
         return -3;
     DataBlockCache &cache = DataBlockCache::instance();
     KstDataBlock &block = *block_;
@@ -751,6 +752,13 @@ void QorDataManager::setWritePrecision(int precision) {
         zset_("PREC", " ", &value, 4, 1);
     else
         zset_("PREC", "OFF", &value, 4, 3);
+}
+
+int QorDataManager::readPrecision() const {
+    std::string text(8, ' ');
+    std::int32_t precision = 0;
+    zinqir_(fileEntry_->fileTable.data(), "PREC", text.data(), &precision, 4, 8);
+    return precision;
 }
 
 int QorDataManager::reportLibraryError() {

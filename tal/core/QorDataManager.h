@@ -166,6 +166,8 @@ protected:
     int formPathname();
     // Tells the store the precision of the next record it writes; 0 for none known.
     static void setWritePrecision(int precision);
+    // The precision the store gives the record it read last; 0 for none known.
+    int readPrecision() const;
     // Gives the record an open file: the default file, or another try at a failed open.
     KstFileEntry *ensureOpenFile();
     static DateTime &defaultStart();
@@ -177,6 +179,9 @@ protected:
 private:
     friend class DataBlockCache;
     void leaveFileEntry();
+    // The open file the block cache works in; null when there is none (with a notice when the
+    // record has no file at all).
+    KstFileEntry *openFileForBlock();
     void joinFileEntry(KstFileEntry *entry);
 
     std::shared_ptr<KstDataBlock> block_;

@@ -5,6 +5,7 @@
 #include "QorLib42/mixed/EntryIrregular.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
 #include "tal/core/Messages.h"
+#include "tal/core/RecordSupport.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
 
@@ -25,28 +26,6 @@ std::string upper(std::string text) {
 }
 
 bool isIrregularPart(const std::string &part) { return upper(part).find("IR-") != std::string::npos; }
-
-
-std::string label8(const std::string &text) {
-    std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
-    out.resize(8, ' ');
-    return out;
-}
-
-DateTime plusMinutes(const DateTime &time, std::int64_t minutes) {
-    DateTime result(kGranularityMinute);
-    if (!time.isDefined())
-        return result;
-    result = time;
-    result += minutes;
-    return result;
-}
-
-std::int64_t minutesOf(const DateTime &time) {
-    DateTime t(kGranularityMinute);
-    t = time;
-    return t.units();
-}
 
 } // namespace
 
@@ -142,6 +121,18 @@ void TimeSeriesBase::fillDefaultLabels(KstDataBlock &block) {
         block.unitsLabel = units;
     if (block.typeLabel.empty())
         block.typeLabel = type;
+}
+
+void TimeSeriesBase::takeReadBlock(KstDataBlock &block, int count, const std::string &units,
+                                   const std::string &type) {
+    block.count = count;
+    block.unitsLabel = units;
+    block.typeLabel = type;
+    block.valid = 1;
+    block.written = 1;
+    block.precision = readPrecision();
+    // The labels just read tell the unit system of the values.
+    unitSystem();
 }
 
 int TimeSeriesBase::unitsAndTypeForPartC(std::string &units, std::string &type) {
@@ -350,13 +341,6 @@ int convertForRead(TimeSeriesRecord &record, int wanted, int result) {
     return -3;
 }
 
-int readPrecision(KstFileEntry *entry) {
-    std::string text(8, ' ');
-    std::int32_t precision = 0;
-    zinqir_(entry->fileTable.data(), "PREC", text.data(), &precision, 4, 8);
-    return precision;
-}
-
 } // namespace
 
 int TimeSeriesRecord::read(int wantedSystem) {
@@ -451,13 +435,7 @@ int TimeSeriesRecord::read(int wantedSystem) {
         }
         block.start = blockStart;
         block.end = blockEnd;
-        block.count = blockCount;
-        block.unitsLabel = units;
-        block.typeLabel = type;
-        block.valid = 1;
-        block.written = 1;
-        block.precision = readPrecision(entry);
-        unitSystem();
+        takeReadBlock(block, blockCount, units, type);
     } else if (kind == kKindIrregular) {
         const std::size_t capacity = static_cast<std::size_t>(std::max(blockCount, 1));
         std::vector<std::int32_t> times(capacity);
@@ -504,13 +482,7 @@ int TimeSeriesRecord::read(int wantedSystem) {
             blockEnd = block.times.back();
         block.start = blockStart;
         block.end = blockEnd;
-        block.count = nvals;
-        block.unitsLabel = units;
-        block.typeLabel = type;
-        block.valid = 1;
-        block.written = 1;
-        block.precision = readPrecision(entry);
-        unitSystem();
+        takeReadBlock(block, nvals, units, type);
     } else {
         postMessage1("Unknown data type for %s", fullPathname, kSeverityError, kMessageList);
         status = -3;
@@ -694,12 +666,7 @@ int TimeSeriesRecord::storeNumbers(PrecisionNumberArray &numbers, int writeFlag)
     wantTimes = 0;
     if (numbers.count() == 0)
         return -1;
-    std::vector<double> buffer(static_cast<std::size_t>(numbers.count()));
-    for (int i = 0; i < numbers.count(); ++i)
-        buffer[static_cast<std::size_t>(i)] = numbers.at(i).value();
-    const int decimals = numbers.maxDecimals();
-    // 0 would read back as "no precision known".
-    if (decimals >= 0)
-        dataBlock().precision = decimals == 0 ? 1 : decimals;
+    std::vector<double> buffer;
+    valuesAndPrecision(numbers, buffer, dataBlock());
     return write(buffer.data(), nullptr, numbers.count(), writeFlag);
 }

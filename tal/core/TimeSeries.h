@@ -7,6 +7,7 @@
 #include "tal/core/QorDataManager.h"
 
 #include <climits>
+#include <optional>
 #include <string>
 
 inline constexpr int kUndefinedInterval = INT_MIN;
@@ -35,6 +36,12 @@ public:
     int unitsAndTypeForPartC(std::string &units, std::string &type);
 
     int intervalMinutes = kUndefinedInterval;
+
+protected:
+    // Marks a block just read from the store valid and written, with its count, its labels and
+    // the store's precision, and takes the unit system of its labels.
+    void takeReadBlock(KstDataBlock &block, int count, const std::string &units,
+                       const std::string &type);
 };
 
 // The E part of an interval in minutes: 0, or -3 when the store has none.
@@ -92,6 +99,10 @@ protected:
     int placeBlock(int count);
 
 private:
+    // The opening of an evaluation at time t: false, with status -3 (no open file) or -1 (no
+    // window), when it cannot start. firstRead holds the result of reading the first block, or
+    // nothing when the block in hand serves.
+    bool beginEvaluation(const DateTime &t, int &status, std::optional<int> &firstRead);
     // Part D turned into the block that holds a time, for records named by a block date.
     int resolveWindowFor(const DateTime &time);
     int readNextBlockWithTimes();

@@ -3,6 +3,7 @@
 #include "tal/core/TimeSeries.h"
 
 #include "QorLib42/mixed/Entry.h"
+#include "tal/core/RecordSupport.h"
 
 #include <algorithm>
 
@@ -22,21 +23,6 @@ bool isInstantaneous(const std::string &type) {
 bool isPerCum(const std::string &type) { return trimRight(type) == "PER-CUM"; }
 bool isPerAver(const std::string &type) { return trimRight(type) == "PER-AVER"; }
 
-std::int64_t minutesOf(const DateTime &time) {
-    DateTime t(kGranularityMinute);
-    t = time;
-    return t.units();
-}
-
-DateTime plusMinutes(const DateTime &time, std::int64_t minutes) {
-    DateTime result(kGranularityMinute);
-    if (!time.isDefined())
-        return result;
-    result = time;
-    result += minutes;
-    return result;
-}
-
 // First index whose time is at or after t, or the last index.
 int indexFor(const KstDataBlock &block, const DateTime &t) {
     const int n = std::min(block.count, static_cast<int>(block.times.size()));
@@ -52,6 +38,16 @@ struct Point {
     DateTime time{kGranularityMinute};
     double value = kMissingValue;
 };
+
+// The last point of a block that has been read (started), with its times; none otherwise.
+Point lastPointOf(const KstDataBlock &block, bool started) {
+    Point last;
+    if (started && block.count > 0 && static_cast<int>(block.times.size()) >= block.count) {
+        last.time = block.times[static_cast<std::size_t>(block.count - 1)];
+        last.value = block.values[static_cast<std::size_t>(block.count - 1)];
+    }
+    return last;
+}
 
 // The value at t between the previous point and point k by the rules of an instantaneous or
 // period series; false when it has none.
@@ -205,23 +201,33 @@ int TimeSeriesRecord::readNextBlockWithTimes() {
     return retrieveWithTimes(times, values, dataUnitSystem);
 }
 
-double TimeSeriesRecord::valueAt(const DateTime &t, int &status) {
+bool TimeSeriesRecord::beginEvaluation(const DateTime &t, int &status,
+                                       std::optional<int> &firstRead) {
+    firstRead.reset();
     KstFileEntry *entry = ensureOpenFile();
     if (!entry || !entry->isOpen) {
         status = -3;
-        return kMissingValue;
+        return false;
     }
     status = -1;
     if (partD_.size() > 6 && !startTime().isDefined() && resolveWindow() != 0 &&
         resolveWindowFor(t) != 0)
-        return kMissingValue;
+        return false;
     if (isChanged() || dataBlock().times.empty()) {
         resetWindow();
         const DateTime *times = nullptr;
         const double *values = nullptr;
-        if (retrieveWithTimes(times, values, unitSystem()) < 0)
-            return kMissingValue;
+        firstRead = retrieveWithTimes(times, values, unitSystem());
     }
+    return true;
+}
+
+double TimeSeriesRecord::valueAt(const DateTime &t, int &status) {
+    std::optional<int> firstRead;
+    if (!beginEvaluation(t, status, firstRead))
+        return kMissingValue;
+    if (firstRead && *firstRead < 0)
+        return kMissingValue;
     if (blockStart.isDefined() && t < blockStart)
         resetWindow();
     const int step = interval();
@@ -229,13 +235,7 @@ double TimeSeriesRecord::valueAt(const DateTime &t, int &status) {
     previous.time = plusMinutes(blockStart, -step);
     while (!blockEnd.isDefined() || t > blockEnd) {
         // The last point of this block stays the previous point of the next one.
-        Point last;
-        const KstDataBlock &before = dataBlock();
-        if (blockStart.isDefined() && before.count > 0 &&
-            static_cast<int>(before.times.size()) >= before.count) {
-            last.time = before.times[static_cast<std::size_t>(before.count - 1)];
-            last.value = before.values[static_cast<std::size_t>(before.count - 1)];
-        }
+        const Point last = lastPointOf(dataBlock(), blockStart.isDefined());
         if (readNextBlockWithTimes() <= 0 && dataBlock().count <= 0)
             return kMissingValue;
         if (!blockEnd.isDefined() || !blockStart.isDefined())
@@ -268,23 +268,11 @@ double TimeSeriesRecord::valueAt(const DateTime &t, int &status) {
 }
 
 double TimeSeriesRecord::periodValue(const DateTime &t1, const DateTime &t2, int &status) {
-    KstFileEntry *entry = ensureOpenFile();
-    if (!entry || !entry->isOpen) {
-        status = -3;
+    std::optional<int> firstRead;
+    if (!beginEvaluation(t1, status, firstRead))
         return kMissingValue;
-    }
-    status = -1;
-    if (partD_.size() > 6 && !startTime().isDefined() && resolveWindow() != 0 &&
-        resolveWindowFor(t1) != 0)
+    if (firstRead && !(*firstRead > 0 || *firstRead == -1))
         return kMissingValue;
-    if (isChanged() || dataBlock().times.empty()) {
-        resetWindow();
-        const DateTime *times = nullptr;
-        const double *values = nullptr;
-        const int result = retrieveWithTimes(times, values, unitSystem());
-        if (!(result > 0 || result == -1))
-            return kMissingValue;
-    }
     const std::string type = dataBlock().typeLabel;
     const bool perCum = isPerCum(type);
     const int step = interval();
@@ -301,13 +289,7 @@ double TimeSeriesRecord::periodValue(const DateTime &t1, const DateTime &t2, int
     Point previous;
     previous.time = plusMinutes(blockStart, -step);
     auto readOn = [&]() {
-        Point last;
-        const KstDataBlock &before = dataBlock();
-        if (blockStart.isDefined() && before.count > 0 &&
-            static_cast<int>(before.times.size()) >= before.count) {
-            last.time = before.times[static_cast<std::size_t>(before.count - 1)];
-            last.value = before.values[static_cast<std::size_t>(before.count - 1)];
-        }
+        const Point last = lastPointOf(dataBlock(), blockStart.isDefined());
         if (readNextBlockWithTimes() <= 0 && dataBlock().count <= 0)
             return false;
         if (!blockStart.isDefined() || !blockEnd.isDefined() || dataBlock().count <= 0)

@@ -4,19 +4,9 @@
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
 #include "tal/core/Messages.h"
+#include "tal/core/RecordSupport.h"
 
 #include <algorithm>
-
-namespace {
-
-
-std::string label8(const std::string &text) {
-    std::string out = text.substr(0, std::min<std::size_t>(text.size(), 8));
-    out.resize(8, ' ');
-    return out;
-}
-
-} // namespace
 
 void TsPatternRecord::defaultPartD() {
     if (partD_.empty())
@@ -64,16 +54,7 @@ int TsPatternRecord::read(const double *&values) {
         block.values[static_cast<std::size_t>(i)] = absent ? kMissingValue : v;
         missing += absent ? 1 : 0;
     }
-    block.count = blockCount;
-    block.unitsLabel = units;
-    block.typeLabel = type;
-    block.valid = 1;
-    block.written = 1;
-    std::string text(8, ' ');
-    std::int32_t precision = 0;
-    zinqir_(fileEntry()->fileTable.data(), "PREC", text.data(), &precision, 4, 8);
-    block.precision = precision;
-    unitSystem();
+    takeReadBlock(block, blockCount, units, type);
     dataChanged = 0;
     values = block.values.data();
     // A missing value is never reported as present, whatever the store's status says.
@@ -151,11 +132,7 @@ int TsPatternRecord::write(const double *values, int count, int writeFlag) {
 int TsPatternRecord::writeNumbers(PrecisionNumberArray &numbers, int writeFlag) {
     if (numbers.count() == 0)
         return -1;
-    std::vector<double> buffer(static_cast<std::size_t>(numbers.count()));
-    for (int i = 0; i < numbers.count(); ++i)
-        buffer[static_cast<std::size_t>(i)] = numbers.at(i).value();
-    const int decimals = numbers.maxDecimals();
-    if (decimals >= 0)
-        dataBlock().precision = decimals == 0 ? 1 : decimals;
+    std::vector<double> buffer;
+    valuesAndPrecision(numbers, buffer, dataBlock());
     return write(buffer.data(), numbers.count(), writeFlag);
 }
