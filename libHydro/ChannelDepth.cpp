@@ -33,6 +33,22 @@ void reportValue(RoutineReport& report, int32_t number, const char* text, double
     AppendDoubleToString(text, value, "", message);
 }
 
+// Moves a Newton iterate y to next; true when the iteration ends, either converged or out of
+// steps (then with the warning that it did not converge).
+bool newtonStepEnds(double& y, double next, int step, RoutineReport& report, TextField message)
+{
+    const bool done = std::fabs(next - y) <= kTolerance;
+    y = next;
+    if (done)
+        return true;
+    if (step == kMaxSteps) {
+        report.set(1, kWarning);
+        message.assign(kNoConvergence);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void ChannelDepthPrism(const double& slope, const double& manningN, const double& bottomWidth,
@@ -79,15 +95,8 @@ void ChannelDepthPrism(const double& slope, const double& manningN, const double
         // Keeps the iterate inside the section, where the powers are defined.
         if (!(next > 0.0))
             next = 0.5 * y;
-        const bool done = std::fabs(next - y) <= kTolerance;
-        y = next;
-        if (done)
+        if (newtonStepEnds(y, next, step, report, message))
             break;
-        if (step == kMaxSteps) {
-            report.set(1, kWarning);
-            message.assign(kNoConvergence);
-            break;
-        }
     }
 
     depth = y;
@@ -145,15 +154,8 @@ void ChannelDepthCircle(const double& slope, const double& manningN, const doubl
                 next = 0.5 * y;
             else if (next >= d)
                 next = 0.5 * (y + d);
-            const bool done = std::fabs(next - y) <= kTolerance;
-            y = next;
-            if (done)
+            if (newtonStepEnds(y, next, step, report, message))
                 break;
-            if (step == kMaxSteps) {
-                report.set(1, kWarning);
-                message.assign(kNoConvergence);
-                break;
-            }
         }
     }
     depth = y;

@@ -155,6 +155,15 @@ double pointOnLine(double x1, double y1, double x2, double y2, double xv) {
     return y2 == y1 ? y1 : kUndefined;
 }
 
+double valueAtPosition(const double* v, int count, double position) {
+    const int i = static_cast<int>(std::floor(position));
+    if (i >= count)
+        return v[count - 1];
+    if (i < 1)
+        return v[0];
+    return v[i - 1] + (position - i) * (v[i] - v[i - 1]);
+}
+
 void PointOnLine(const double& x1, const double& y1, const double& x2, const double& y2,
                  const double& xv, double& yv) {
     yv = pointOnLine(x1, y1, x2, y2, xv);

@@ -27,6 +27,9 @@ void InterpolateLogLog(const int32_t& pairs, const double* x, const double* y, c
 void PointOnLine(const double& x1, const double& y1, const double& x2, const double& y2,
                  const double& xv, double& yv);
 double pointOnLine(double x1, double y1, double x2, double y2, double xv);
+// Value at a 1-based position in a table of count evenly spaced values, by straight lines
+// between neighbours; a position outside 1 .. count gives the end value (count >= 1).
+double valueAtPosition(const double* v, int count, double position);
 
 // Akima slope at every point (points >= 3; fewer compute nothing and report nothing).
 void AkimaCoefficients(const int32_t& points, const double* x, const double* y, double* slopes,

@@ -1,6 +1,8 @@
 // Kinematic-wave finite-difference router and its helpers: channel coefficients, grid, series readers.
 #include "libHydro/KinematicWave.h"
 
+#include "libHydro/Interpolate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -21,17 +23,6 @@ const double kTimeCheck = f32(0.01f);
 const double kVolumeTolerance = f32(0.2f);
 constexpr int kMaxTrials = 40;
 
-// Flow at a 1-based position of a table of count values, by straight lines.
-double interpolate(const double* v, int count, double position)
-{
-    const int i = static_cast<int>(std::floor(position));
-    if (i >= count)
-        return v[count - 1];
-    if (i < 1)
-        return v[0];
-    return v[i - 1] + (position - i) * (v[i] - v[i - 1]);
-}
-
 struct FlowLaw {
     double alpha, m;
     double depth(double q) const { return q > 0.0 ? std::pow(q / alpha, 1.0 / m) : 0.0; }
@@ -50,8 +41,8 @@ void startNodes(const FlowLaw& law, int nodes, double upstreamFlow, int profileP
         if (profilePoints <= 1)
             q = upstreamFlow + (profile[0] - upstreamFlow) * (j - 1) / (nodes - 1);
         else
-            q = interpolate(profile, profilePoints,
-                            1.0 + double(j - 1) * (profilePoints - 1) / (nodes - 1));
+            q = valueAtPosition(profile, profilePoints,
+                                1.0 + double(j - 1) * (profilePoints - 1) / (nodes - 1));
         y[j - 1] = law.depth(q);
     }
     if (nodes >= 2)

@@ -2,6 +2,7 @@
 #include "libHydro/MuskingumCunge.h"
 
 #include "libHydro/ChannelDepth.h"
+#include "libHydro/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +27,6 @@ struct Depth {
     int32_t code = 0;
 };
 using DepthRoutine = std::function<void(double flow, double start, Depth& out, TextField msg)>;
-
-// Linear interpolation in a 1-based table of count values at a 1-based position.
-double valueAt(const double* v, int count, double position)
-{
-    const int i = static_cast<int>(std::floor(position));
-    if (i >= count)
-        return v[count - 1];
-    if (i < 1)
-        return v[0];
-    return v[i - 1] + (position - i) * (v[i] - v[i - 1]);
-}
 
 struct Reach {
     int32_t routineNumber;
@@ -173,7 +163,7 @@ void routeMuskingumCunge(const Reach& reach, int32_t interval, double length, do
         for (int k = 1; k <= N; ++k) {
             const float position =
                 1.0f + static_cast<float>(k - 1) * static_cast<float>(P - 1) / static_cast<float>(N);
-            prev[k - 1] = valueAt(startProfile, P, position);
+            prev[k - 1] = valueAtPosition(startProfile, P, position);
         }
         prev[N] = startProfile[P - 1];
         out[0] = prev[N];
@@ -262,7 +252,8 @@ void routeMuskingumCunge(const Reach& reach, int32_t interval, double length, do
         // 12. Final profile read at the grid points.
         const std::vector<double>& grid = last;
         for (int p = 2; p < P; ++p)
-            endProfile[p - 1] = valueAt(grid.data(), N + 1, 1.0 + (p - 1) * double(N) / (P - 1));
+            endProfile[p - 1] =
+                valueAtPosition(grid.data(), N + 1, 1.0 + (p - 1) * double(N) / (P - 1));
         endProfile[0] = grid[0];
         endProfile[P - 1] = grid[N];
     } catch (const std::bad_alloc&) {

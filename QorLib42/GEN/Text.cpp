@@ -241,42 +241,56 @@ std::int32_t INTCHR(const std::string &text) {
     return readIntegerField(text, value) ? value : -1;
 }
 
+namespace {
+
+// The non-blank run of a field that LJSTR and RJSTR move, read from a copy of the input cut or
+// padded to 200 characters; outLast is the end of the output field.
+struct FieldRun {
+    std::string scratch;
+    i32 first = 0;
+    i32 length = 0;
+    std::int64_t outLast = 0;
+    char operator[](i32 i) const { return scratch[static_cast<std::size_t>(first - 1 + i)]; }
+};
+
+// Finds the run; false when there is nothing to move: no field, or a blank one (then the
+// output field is blanked).
+bool findFieldRun(const std::string &input, i32 begin, i32 count, std::string &output,
+                  i32 outBegin, FieldRun &run) {
+    if (count <= 0)
+        return false;
+    run.scratch = input.substr(0, 200);
+    run.scratch.resize(200, ' ');
+    LFLNB(run.scratch, begin, count, run.first, run.length);
+    run.outLast = std::int64_t{outBegin} + count - 1;
+    if (run.length == 0) {
+        blankRange(output, outBegin, run.outLast);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void LJSTR(const std::string &input, const std::int32_t &begin, const std::int32_t &count,
            std::string &output, const std::int32_t &outBegin) {
-    if (count <= 0)
+    FieldRun run;
+    if (!findFieldRun(input, begin, count, output, outBegin, run))
         return;
-    std::string scratch = input.substr(0, 200);
-    scratch.resize(200, ' ');
-    i32 first = 0, length = 0;
-    LFLNB(scratch, begin, count, first, length);
-    const std::int64_t outLast = std::int64_t{outBegin} + count - 1;
-    if (length == 0) {
-        blankRange(output, outBegin, outLast);
-        return;
-    }
-    for (i32 i = 0; i < length; ++i)
-        putChar(output, std::int64_t{outBegin} + i,
-                scratch[static_cast<std::size_t>(first - 1 + i)]);
-    blankRange(output, std::int64_t{outBegin} + length, outLast);
+    for (i32 i = 0; i < run.length; ++i)
+        putChar(output, std::int64_t{outBegin} + i, run[i]);
+    blankRange(output, std::int64_t{outBegin} + run.length, run.outLast);
 }
 
 void RJSTR(const std::string &input, const std::int32_t &begin, const std::int32_t &count,
            std::string &output, const std::int32_t &outBegin) {
-    if (count <= 0)
+    FieldRun run;
+    if (!findFieldRun(input, begin, count, output, outBegin, run))
         return;
-    std::string scratch = input.substr(0, 200);
-    scratch.resize(200, ' ');
-    i32 first = 0, length = 0;
-    LFLNB(scratch, begin, count, first, length);
-    const std::int64_t outLast = std::int64_t{outBegin} + count - 1;
-    if (length == 0) {
-        blankRange(output, outBegin, outLast);
-        return;
-    }
-    const std::int64_t start = outLast - length + 1;
+    const std::int64_t start = run.outLast - run.length + 1;
     blankRange(output, outBegin, start - 1);
-    for (i32 i = 0; i < length; ++i)
-        putChar(output, start + i, scratch[static_cast<std::size_t>(first - 1 + i)]);
+    for (i32 i = 0; i < run.length; ++i)
+        putChar(output, start + i, run[i]);
 }
 
 void REMBLK(const std::string &input, std::string &output, std::int32_t &count) {

@@ -24,6 +24,28 @@ void realSleep(double seconds) {
 
 Sleeper g_sleeper = &realSleep;
 
+enum class Direction { Read, Write };
+
+// Repeats one system call until count bytes have moved, retrying interrupted calls. move(from)
+// transfers the bytes from position from on and returns what the call returned. A read stops
+// at end of file and fails with errno; a write fails with -1.
+template <typename Move>
+int transferAll(Direction direction, std::int32_t count, std::int32_t& done, Move move) {
+    done = 0;
+    while (done < count) {
+        ssize_t n = move(done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return direction == Direction::Read ? errno : -1;
+        }
+        if (n == 0 && direction == Direction::Read)
+            break;
+        done += static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
 } // namespace
 
 int osOpenFile(const std::string& name, int mode, std::int32_t& handle) {
@@ -63,35 +85,17 @@ int osSeekFile(std::int32_t handle, int origin, std::int64_t offset, std::int64_
 }
 
 int osReadFile(std::int32_t handle, void* bytes, std::int32_t count, std::int32_t& done) {
-    done = 0;
     auto* p = static_cast<char*>(bytes);
-    while (done < count) {
-        ssize_t n = ::read(handle, p + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::int32_t>(n);
-    }
-    return 0;
+    return transferAll(Direction::Read, count, done, [&](std::int32_t from) {
+        return ::read(handle, p + from, static_cast<size_t>(count - from));
+    });
 }
 
 int osWriteFile(std::int32_t handle, const void* bytes, std::int32_t count, std::int32_t& done) {
-    done = 0;
     auto* p = static_cast<const char*>(bytes);
-    while (done < count) {
-        ssize_t n = ::write(handle, p + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += static_cast<std::int32_t>(n);
-    }
-    return 0;
+    return transferAll(Direction::Write, count, done, [&](std::int32_t from) {
+        return ::write(handle, p + from, static_cast<size_t>(count - from));
+    });
 }
 
 int osReadAt(std::int32_t handle, void* bytes, std::int32_t count, std::int64_t offset,
@@ -100,19 +104,10 @@ int osReadAt(std::int32_t handle, void* bytes, std::int32_t count, std::int64_t 
     if (offset < 0)
         return EINVAL;
     auto* p = static_cast<char*>(bytes);
-    while (done < count) {
-        ssize_t n = ::pread(handle, p + done, static_cast<size_t>(count - done),
-                            static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::int32_t>(n);
-    }
-    return 0;
+    return transferAll(Direction::Read, count, done, [&](std::int32_t from) {
+        return ::pread(handle, p + from, static_cast<size_t>(count - from),
+                       static_cast<off_t>(offset + from));
+    });
 }
 
 int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::int64_t offset,
@@ -121,17 +116,10 @@ int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::i
     if (offset < 0)
         return -1;
     auto* p = static_cast<const char*>(bytes);
-    while (done < count) {
-        ssize_t n = ::pwrite(handle, p + done, static_cast<size_t>(count - done),
-                             static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += static_cast<std::int32_t>(n);
-    }
-    return 0;
+    return transferAll(Direction::Write, count, done, [&](std::int32_t from) {
+        return ::pwrite(handle, p + from, static_cast<size_t>(count - from),
+                        static_cast<off_t>(offset + from));
+    });
 }
 
 int osFlushFile(std::int32_t handle) { return ::fsync(handle) == 0 ? 0 : -1; }
