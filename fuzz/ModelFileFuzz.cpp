@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+using namespace tal;
+
 namespace {
 
 // Keeps the warnings of unrecognised keys off the console.

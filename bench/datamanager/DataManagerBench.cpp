@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace tal;
+
 namespace {
 
 constexpr int kRecords = 500;

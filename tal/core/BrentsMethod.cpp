@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tal {
+
 int BrentsMethod::bracket(RootFunction &function, double target, double &x1, double &x2, double &f1,
                           double &f2) {
     constexpr double kGrowth = 1.6;
@@ -101,3 +103,5 @@ double BrentsMethod::solve(RootFunction &function, double target, double lower, 
     postMessage("Root finder failed to converge", kSeverityNote, kMessageList);
     return b;
 }
+
+} // namespace tal

@@ -2,6 +2,8 @@
 #pragma once
 
 // The function to solve.
+
+namespace tal {
 class RootFunction {
 public:
     virtual ~RootFunction() = default;
@@ -21,3 +23,5 @@ public:
     int bracket(RootFunction &function, double target, double &x1, double &x2, double &f1,
                 double &f2);
 };
+
+} // namespace tal

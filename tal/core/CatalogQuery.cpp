@@ -6,6 +6,8 @@
 
 #include <cctype>
 
+namespace tal {
+
 namespace {
 
 // A typed part must stay one value of one key: a blank, comma or "=" would let it start
@@ -95,3 +97,5 @@ std::vector<std::string> QorDataManager::catalogue(const std::string &a, const s
     closekstcatalog_(&unit);
     return list;
 }
+
+} // namespace tal

@@ -1,6 +1,8 @@
 // The program-wide compute-stop flag; one thread reads and writes it, so it needs no lock.
 #include "tal/core/ComputeStop.h"
 
+namespace tal {
+
 namespace {
 int stopFlag = 0;
 }
@@ -11,3 +13,5 @@ void setComputeStop(int flag) {
 int computeStopFlag() {
     return stopFlag;
 }
+
+} // namespace tal

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+namespace tal {
+
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -178,7 +180,7 @@ int DateTime::setGranularity(int granularity) {
 
 void DateTime::unitsToDaySeconds(std::int64_t units, int granularity, std::int64_t &day,
                                  std::int64_t &seconds) {
-    const std::int64_t u = ::secondsPerUnit(granularity);
+    const std::int64_t u = tal::secondsPerUnit(granularity);
     const std::int64_t perDay = kSecondsPerDay / u;
     day = units / perDay;
     seconds = u * (units % perDay);
@@ -598,3 +600,5 @@ TimeSpan &TimeSpan::operator=(const TimeSpan &other) {
     return *this;
 }
 
+
+} // namespace tal

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+namespace tal {
+
 // Granularities: the unit in which a value counts, truncates and prints.
 inline constexpr int kGranularitySecond = 0;
 inline constexpr int kGranularityMinute = 1;
@@ -72,7 +74,7 @@ public:
     std::int64_t units() const;
     std::int64_t operatorInt() const { return units(); }
     explicit operator std::int64_t() const { return units(); }
-    int secondsPerUnit() const { return ::secondsPerUnit(granularity_); }
+    int secondsPerUnit() const { return tal::secondsPerUnit(granularity_); }
 
     // Copies day, seconds and state; keeps this value's granularity and truncates to it.
     DateTime &operator=(const DateTime &other);
@@ -168,3 +170,5 @@ class DateTimeArray : public GrowableArray<DateTime> {
 public:
     using GrowableArray::GrowableArray;
 };
+
+} // namespace tal

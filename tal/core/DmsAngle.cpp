@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace tal {
+
 void DmsAngle::copyFrom(const DmsAngle &other) {
     degrees_ = other.degrees_;
     minutes_ = other.minutes_;
@@ -104,3 +106,5 @@ DmsAngle &DmsAngle::operator=(const DmsAngle &other) {
     }
     return *this;
 }
+
+} // namespace tal

@@ -3,6 +3,8 @@
 
 #include <climits>
 
+namespace tal {
+
 // A part equal to INT_MIN is undefined; the angle is defined when all three parts are. The sign
 // is kept apart from the parts so that an angle between -1 and 0 degrees stays negative.
 class DmsAngle {
@@ -42,3 +44,5 @@ private:
     bool negative_ = false;
     double radians_ = -1e38;
 };
+
+} // namespace tal

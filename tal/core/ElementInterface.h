@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tal {
+
 // The schematic position of an element. A setter that is given a text which is not a number
 // changes nothing (and the text forms of the canvas points answer -1 for it).
 class ElementLocation {
@@ -19,12 +21,14 @@ public:
 };
 
 // The base of every hydrologic element, as far as the keyword-block reader uses it.
-class Element {
+class ElementKeywordTarget {
 public:
-    virtual ~Element() = default;
+    virtual ~ElementKeywordTarget() = default;
     virtual void setDescription(const std::string &description) = 0;
     virtual void setLatitude(const std::string &text) = 0;
     virtual void setLongitude(const std::string &text) = 0;
     // Owned by the element.
     virtual ElementLocation &location() = 0;
 };
+
+} // namespace tal

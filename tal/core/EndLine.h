@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+namespace tal {
+
 // Writes one newline and flushes, so a log or model file is complete line by line even when
 // the program stops in the middle of a compute.
 inline std::ostream &endLine(std::ostream &os) {
@@ -10,3 +12,5 @@ inline std::ostream &endLine(std::ostream &os) {
     os.flush();
     return os;
 }
+
+} // namespace tal

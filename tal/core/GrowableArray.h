@@ -5,6 +5,8 @@
 #include <deque>
 #include <new>
 
+namespace tal {
+
 template <class T> class GrowableArray {
 public:
     GrowableArray() = default;
@@ -72,3 +74,5 @@ protected:
 private:
     T spare_;
 };
+
+} // namespace tal

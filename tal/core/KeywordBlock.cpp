@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tal {
+
 namespace {
 
 void stripBlanks(std::string &text) {
@@ -99,7 +101,7 @@ void KeywordBlock::applyHeaderKeys(ProjectComponent &component) {
     }
 }
 
-void KeywordBlock::applyLocationKeys(Element &element) {
+void KeywordBlock::applyLocationKeys(ElementKeywordTarget &element) {
     for (KeywordLine &line : lines_) {
         if (line.used)
             continue;
@@ -140,3 +142,5 @@ void KeywordBlock::warnUnusedKeys() {
         ++unrecognizedCount;
     }
 }
+
+} // namespace tal

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace tal {
+
 class ProjectComponent;
-class Element;
+class ElementKeywordTarget;
 
 // One "key: value" line of a block.
 struct KeywordLine {
@@ -36,7 +38,7 @@ public:
     // Description, last-modified date and time, version, KST file name and unit system.
     void applyHeaderKeys(ProjectComponent &component);
     // Description, latitude, longitude and the schematic coordinates of an element.
-    void applyLocationKeys(Element &element);
+    void applyLocationKeys(ElementKeywordTarget &element);
     // One warning per line that nobody took; the lines stay unmarked.
     void warnUnusedKeys();
 
@@ -48,3 +50,5 @@ public:
 protected:
     KeywordList lines_;
 };
+
+} // namespace tal

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+namespace tal {
+
 namespace {
 
 struct Entry {
@@ -251,3 +253,5 @@ int patternKindFromKeyword(std::string keyword) {
 int isYes(std::string text) {
     return lower(std::move(text)) == "yes" ? 1 : 0;
 }
+
+} // namespace tal

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tal {
+
 // Element kinds.
 inline constexpr int kElementUnspecified = 0;
 inline constexpr int kElementSubbasin = 1;
@@ -43,3 +45,5 @@ int routeKindFromKeyword(std::string keyword);
 int missingDataOptionFromKeyword(std::string keyword);
 int patternKindFromKeyword(std::string keyword);
 int isYes(std::string text);
+
+} // namespace tal

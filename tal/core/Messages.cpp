@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iostream>
 
+namespace tal {
+
 int routineErrorCode = 0;
 char routineMessage[kRoutineMessageLength] = {};
 
@@ -299,3 +301,5 @@ void RecordingMessageSink::showWarning(const std::string &text) {
 void RecordingMessageSink::showCriticalError(const std::string &text) {
     notices_.push_back({kSeverityError, text});
 }
+
+} // namespace tal

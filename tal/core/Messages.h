@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+namespace tal {
+
 // What callers hand to the routine library as its last arguments.
 inline constexpr std::size_t kRoutineMessageLength = 199;
 extern int routineErrorCode;
@@ -105,3 +107,5 @@ MessageSink *releaseMessageSink(MessageSink *sink);
 int errorCount();
 int warningCount();
 int noteCount();
+
+} // namespace tal

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tal {
+
 namespace {
 
 // The first (or, with wantMaximum, the largest) present ordinate; -1e38 without any.
@@ -217,3 +219,5 @@ int PairedDataRecord::storeCurves(PrecisionNumberArray &x, PrecisionNumberArray 
     dataBlock().precision = 10 * code(x.maxDecimals()) + code(y.maxDecimals());
     return store(xs.data(), ys.data(), n, writeFlag);
 }
+
+} // namespace tal

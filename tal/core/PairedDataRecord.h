@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tal {
+
 class PairedDataRecord : public QorDataManager {
 public:
     PairedDataRecord() = default;
@@ -37,3 +39,5 @@ public:
     int store(const double *x, const double *y, int count, int writeFlag);
     int storeCurves(PrecisionNumberArray &x, PrecisionNumberArray &y, int writeFlag);
 };
+
+} // namespace tal

@@ -1,6 +1,8 @@
 // The parameter-limits table, validation of ParameterValue and OptimizerValue arithmetic.
 #include "tal/core/ParameterValue.h"
 
+namespace tal {
+
 namespace {
 
 // One row per code, in code order: minimum, maximum (metric), unit kind, metric and English unit.
@@ -285,3 +287,5 @@ OptimizerValue operator/(const OptimizerValue &a, double x) {
         out.set(a.storedValue() / x, a.decimals());
     return out;
 }
+
+} // namespace tal

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tal {
+
 // Number of parameter codes (0 to 75).
 inline constexpr int kParameterCodeCount = 76;
 
@@ -85,3 +87,5 @@ OptimizerValue operator*(const OptimizerValue &a, double x);
 OptimizerValue operator*(double x, const OptimizerValue &a);
 // Division by zero (of either sign) gives an unset value.
 OptimizerValue operator/(const OptimizerValue &a, double x);
+
+} // namespace tal

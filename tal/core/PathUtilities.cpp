@@ -16,6 +16,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+namespace tal {
+
 std::istream &setStreamWidth(std::istream &stream, int width) {
     stream.width(width);
     return stream;
@@ -549,3 +551,5 @@ int sortTextListAscending(std::vector<std::string> &list, int lo, int hi) {
 int sortTextListDescending(std::vector<std::string> &list, int lo, int hi) {
     return sortTextList(list, lo, hi, false);
 }
+
+} // namespace tal

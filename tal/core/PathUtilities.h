@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tal {
+
 // Sets the field width of a stream, which limits the length of the next word read from it.
 std::istream &setStreamWidth(std::istream &stream, int width);
 std::ostream &setStreamWidth(std::ostream &stream, int width);
@@ -87,3 +89,5 @@ int sortTextListAscending(std::vector<std::string> &list, int lo, int hi);
 int sortTextListDescending(std::vector<std::string> &list, int lo, int hi);
 // 0, or -1 when a position is outside the list.
 int swapListItems(std::vector<std::string> &list, int first, int second);
+
+} // namespace tal

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace tal {
+
 namespace {
 
 bool isMissing(double v) {
@@ -360,3 +362,5 @@ PrecisionNumberArray operator*(const PrecisionNumberArray &array, const Precisio
     }
     return out;
 }
+
+} // namespace tal

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+namespace tal {
+
 // The model's mark for a missing value.
 inline constexpr double kMissingValue = -1e38;
 
@@ -99,3 +101,5 @@ public:
 
 PrecisionNumberArray operator+(const PrecisionNumberArray &array, const PrecisionNumber &number);
 PrecisionNumberArray operator*(const PrecisionNumberArray &array, const PrecisionNumber &number);
+
+} // namespace tal

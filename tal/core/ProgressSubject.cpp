@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tal {
+
 ProgressSubject::ProgressSubject(const std::string &name) : name_(name) {}
 
 ProgressSubject::ProgressSubject(const ProgressSubject &other)
@@ -112,3 +114,5 @@ ProgressObserver::~ProgressObserver() {
     auto &list = subject_->observers_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
+
+} // namespace tal

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tal {
+
 class ProgressObserver;
 
 class ProgressSubject {
@@ -73,3 +75,5 @@ private:
     friend class ProgressSubject;
     ProgressSubject *subject_;
 };
+
+} // namespace tal

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tal {
+
 namespace {
 
 std::string lower(std::string text) {
@@ -117,3 +119,5 @@ ComponentObserver::~ComponentObserver() {
     auto &list = component_->listeners_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
+
+} // namespace tal

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tal {
+
 class ComponentObserver;
 
 class ProjectComponent {
@@ -74,3 +76,5 @@ private:
     friend class ProjectComponent;
     ProjectComponent *component_;
 };
+
+} // namespace tal

@@ -11,6 +11,8 @@
 #include <cctype>
 #include <unordered_map>
 
+namespace tal {
+
 namespace {
 
 std::string upper(std::string text) {
@@ -775,3 +777,5 @@ int QorDataManager::reportLibraryError() {
     }
     return code;
 }
+
+} // namespace tal

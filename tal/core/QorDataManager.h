@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tal {
+
 // The store keeps reals and marks a missing one -901; -902 marks a block absent from the file.
 inline constexpr float kStoredMissing = -901.0f;
 inline constexpr float kStoredAbsent = -902.0f;
@@ -193,3 +195,5 @@ int splitPathname(std::string &a, std::string &b, std::string &c, std::string &d
                   std::string &e, std::string &f, const std::string &parts);
 // A catalogue part as the selection wants it ("*" ends become "@"); its length.
 int normaliseCataloguePart(std::string &part);
+
+} // namespace tal

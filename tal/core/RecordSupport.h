@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tal {
+
 // A time moved by whole minutes; an undefined time stays undefined.
 inline DateTime plusMinutes(const DateTime &time, std::int64_t minutes) {
     DateTime result(kGranularityMinute);
@@ -46,3 +48,5 @@ inline void valuesAndPrecision(PrecisionNumberArray &numbers, std::vector<double
     if (decimals >= 0)
         block.precision = decimals == 0 ? 1 : decimals;
 }
+
+} // namespace tal

@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+namespace tal {
+
 namespace {
 
 bool readInteger(const std::string &token, long long &out) {
@@ -107,3 +109,5 @@ int RingBuffer::readState(std::istream &tokens) {
     saved_.swap(values);
     return 0;
 }
+
+} // namespace tal

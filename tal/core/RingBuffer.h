@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+namespace tal {
+
 class RingBuffer {
 public:
     RingBuffer() = default;
@@ -42,3 +44,5 @@ private:
     int write_ = 0;
     std::vector<double> saved_;
 };
+
+} // namespace tal

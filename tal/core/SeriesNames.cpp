@@ -1,6 +1,8 @@
 // Names of the program's series, their data types and units, and the current-model texts.
 #include "tal/core/SeriesNames.h"
 
+namespace tal {
+
 const std::string kPrecipIncName = "PRECIP-INC";
 const std::string kPrecipCumName = "PRECIP-CUM";
 const std::string kEtPotentialName = "ET-POTENTIAL";
@@ -110,3 +112,5 @@ void setCurrentOptimizerDirectory(const std::string &directory) {
 }
 void setCurrentStatesDirectory(const std::string &directory) { current().states = directory; }
 void setCurrentScriptsDirectory(const std::string &directory) { current().scripts = directory; }
+
+} // namespace tal

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tal {
+
 // Part C names.
 extern const std::string kPrecipIncName;       // "PRECIP-INC"
 extern const std::string kPrecipCumName;       // "PRECIP-CUM"
@@ -71,3 +73,5 @@ void setCurrentProjectDirectory(const std::string &directory);
 void setCurrentOptimizerDirectory(const std::string &directory);
 void setCurrentStatesDirectory(const std::string &directory);
 void setCurrentScriptsDirectory(const std::string &directory);
+
+} // namespace tal

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace tal {
+
 std::string formatText(const char *format, ...) {
     va_list args;
     va_start(args, format);
@@ -19,3 +21,5 @@ std::string formatText(const char *format, ...) {
     va_end(again);
     return out;
 }
+
+} // namespace tal

@@ -3,4 +3,8 @@
 
 #include <string>
 
+namespace tal {
+
 std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace tal

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tal {
+
 namespace {
 
 int &defaultIntervalValue() {
@@ -138,7 +140,7 @@ void TimeSeriesBase::takeReadBlock(KstDataBlock &block, int count, const std::st
 int TimeSeriesBase::unitsAndTypeForPartC(std::string &units, std::string &type) {
     const int system = dataUnitSystem != 0 ? dataUnitSystem : defaultUnitSystem();
     const std::string &c = partC_.empty() ? defaultPart(2) : partC_;
-    return ::unitsAndTypeForPartC(c, system, units, type);
+    return tal::unitsAndTypeForPartC(c, system, units, type);
 }
 
 // ---- TimeSeriesRecord: window and blocks ----
@@ -670,3 +672,5 @@ int TimeSeriesRecord::storeNumbers(PrecisionNumberArray &numbers, int writeFlag)
     valuesAndPrecision(numbers, buffer, dataBlock());
     return write(buffer.data(), nullptr, numbers.count(), writeFlag);
 }
+
+} // namespace tal

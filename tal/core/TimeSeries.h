@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace tal {
+
 inline constexpr int kUndefinedInterval = INT_MIN;
 
 class TimeSeriesBase : public QorDataManager {
@@ -107,3 +109,5 @@ private:
     int resolveWindowFor(const DateTime &time);
     int readNextBlockWithTimes();
 };
+
+} // namespace tal

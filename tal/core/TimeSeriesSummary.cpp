@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tal {
+
 namespace {
 
 enum class SeriesType { Instantaneous, Period, PerCum, PerAver, Other };
@@ -377,3 +379,5 @@ double TimeSeriesRecord::periodValue(const DateTime &t1, const DateTime &t2, int
     }
     return kMissingValue;
 }
+
+} // namespace tal

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tal {
+
 void TsPatternRecord::defaultPartD() {
     if (partD_.empty())
         setPartD("TS-PATTERN");
@@ -136,3 +138,5 @@ int TsPatternRecord::writeNumbers(PrecisionNumberArray &numbers, int writeFlag) 
     valuesAndPrecision(numbers, buffer, dataBlock());
     return write(buffer.data(), numbers.count(), writeFlag);
 }
+
+} // namespace tal

@@ -4,6 +4,8 @@
 #include "tal/core/PrecisionNumber.h"
 #include "tal/core/TimeSeries.h"
 
+namespace tal {
+
 class TsPatternRecord : public TimeSeriesBase {
 public:
     TsPatternRecord() = default;
@@ -21,3 +23,5 @@ public:
 private:
     void defaultPartD();
 };
+
+} // namespace tal

@@ -1,6 +1,8 @@
 // Unit-system state of the current models, the factor table and UnitValue conversions.
 #include "tal/core/UnitValue.h"
 
+namespace tal {
+
 namespace {
 
 constexpr double kFactors[kUnitKindCount] = {
@@ -131,3 +133,5 @@ PrecisionNumber UnitValue::metricValue() const {
 PrecisionNumber UnitValue::englishValue() const {
     return unitSystem_ == kUnitSystemMetric ? valueIn(kUnitSystemEnglish) : PrecisionNumber(*this);
 }
+
+} // namespace tal

@@ -3,6 +3,8 @@
 
 #include "tal/core/PrecisionNumber.h"
 
+namespace tal {
+
 // Unit system codes.
 inline constexpr int kUnitSystemNone = 0;
 inline constexpr int kUnitSystemEnglish = 1;
@@ -53,3 +55,5 @@ protected:
     int unitKind_ = 0;
     int unitSystem_;
 };
+
+} // namespace tal

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+using namespace tal;
+
 namespace {
 
 TEST(DmsAngle, PackedFormsAndSigns) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace tal;
+
 namespace {
 
 class CatalogQueryTest : public StorageTest {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace tal;
+
 namespace {
 
 class Recorder : public ComponentObserver {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace tal;
+
 namespace {
 
 class DataManagerTest : public StorageTest {};

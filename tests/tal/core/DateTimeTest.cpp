@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+using namespace tal;
+
 namespace {
 
 constexpr std::int32_t kJan5_1998 = 35799;

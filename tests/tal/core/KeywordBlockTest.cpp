@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tal;
+
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -73,7 +75,7 @@ public:
 };
 
 // An element and location that record what the reader sets.
-class TestElement : public Element, public ElementLocation {
+class TestElement : public ElementKeywordTarget, public ElementLocation {
 public:
     void setDescription(const std::string &d) override { calls.push_back("description=" + d); }
     void setLatitude(const std::string &t) override { calls.push_back("latitude=" + t); }

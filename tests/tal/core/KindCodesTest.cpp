@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace tal;
+
 namespace {
 
 struct Family {

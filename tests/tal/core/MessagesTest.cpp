@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 
+using namespace tal;
+
 namespace {
 
 class MessagesTest : public ::testing::Test {

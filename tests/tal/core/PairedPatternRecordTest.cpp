@@ -6,6 +6,8 @@
 #include "tal/core/SeriesNames.h"
 #include "tal/core/TsPatternRecord.h"
 
+using namespace tal;
+
 namespace {
 
 class PairedPatternRecordTest : public StorageTest {};

@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+using namespace tal;
+
 namespace {
 
 TEST(PrecisionNumber, ReadsTextsAndCountsDecimals) {

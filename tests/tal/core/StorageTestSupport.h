@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+using namespace tal;
+
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {

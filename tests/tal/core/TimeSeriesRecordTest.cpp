@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace tal;
+
 namespace {
 
 class TimeSeriesRecordTest : public StorageTest {};

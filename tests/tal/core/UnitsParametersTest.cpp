@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tal;
+
 namespace {
 
 class UnitsTest : public ::testing::Test {
