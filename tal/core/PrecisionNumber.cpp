@@ -11,10 +11,6 @@ namespace tal {
 
 namespace {
 
-bool isMissing(double v) {
-    return v == kMissingValue;
-}
-
 int largerDecimals(int a, int b) {
     return a > b ? a : b;
 }

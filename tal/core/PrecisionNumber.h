@@ -2,15 +2,13 @@
 #pragma once
 
 #include "tal/core/GrowableArray.h"
+#include "tal/core/MissingValue.h"
 
 #include <deque>
 #include <ostream>
 #include <string>
 
 namespace tal {
-
-// The model's mark for a missing value.
-inline constexpr double kMissingValue = -1e38;
 
 // Decimals: 0..9 as given, -1 free ("%f"), -2 unset. An unset number reads as -1e38 and prints
 // as the empty text.
