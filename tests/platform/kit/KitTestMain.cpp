@@ -9,7 +9,17 @@
 
 #include <cstdlib>
 
+namespace {
+// The headless platform reports every window operation it lacks; those lines say nothing.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    qt_message_output(type, context, message);
+}
+} // namespace
+
 int main(int argc, char **argv) {
+    qInstallMessageHandler(quietHandler);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::kit::startKit(argc, argv);
