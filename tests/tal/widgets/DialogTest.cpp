@@ -37,7 +37,7 @@ TEST_F(Dialog, ItemsByNameClassAndGroupAndLinksFillEveryItemOfAName) {
     EXPECT_EQ(dialog->findItemGroup(QStringLiteral("nameText")), nullptr);
     EXPECT_EQ(dialog->findItem(QStringLiteral("noSuchItem")), nullptr);
 
-    const auto *texts = dialog->findItemsOfClass(QStringLiteral("tal::TalTextitem"));
+    const auto *texts = dialog->findItemsOfClass(QStringLiteral("TalTextitem"));
     ASSERT_NE(texts, nullptr);
     EXPECT_EQ(texts->size(), 3u);
     EXPECT_NE(asTalTextitem(dialog->findItem(QStringLiteral("areaText"))), nullptr);
@@ -253,6 +253,10 @@ TEST_F(OptionMenu, SelectReadSortAndTheUsersChange) {
     menu->addItem("a");
     EXPECT_EQ(menu->selectText("a"), 3); // the last match wins
     EXPECT_FALSE(menu->isModified());    // choices made in code are no edits
+    menu->addItem("Muskingum", "MUSK");
+    EXPECT_EQ(menu->selectName("MUSK"), 4);
+    EXPECT_EQ(menu->selectedText(), "Muskingum");
+    EXPECT_EQ(menu->selectName("LAG"), -1);
 
     emit menu->activated(0);
     EXPECT_TRUE(menu->isModified());
