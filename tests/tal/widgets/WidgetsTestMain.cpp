@@ -16,6 +16,12 @@ tal::TalApplication *g_app = nullptr;
 tal::TalApplication &application() { return *g_app; }
 } // namespace widgets_test
 
+// Read by the leak checker of sanitizer builds: the system's font configuration keeps a few
+// allocations for the life of the process, and so does the session bus of a real display.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 // The headless platform reports every window operation it lacks; those lines say nothing.
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
@@ -29,7 +35,7 @@ int main(int argc, char **argv) {
     qInstallMessageHandler(quietHandler);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    plat::kit::startKit(argc, argv);
+    QApplication *kit = plat::kit::startKit(argc, argv);
     QTemporaryDir preferences;
     plat::kit::setPreferenceFile(preferences.filePath(QStringLiteral("tal.ini")));
     int result = 0;
@@ -41,5 +47,6 @@ int main(int argc, char **argv) {
         widgets_test::g_app = nullptr;
     }
     plat::kit::setPreferenceFile(QString());
+    delete kit;
     return result;
 }
