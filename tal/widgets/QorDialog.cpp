@@ -310,8 +310,11 @@ std::optional<QString> QorDialog::itemValue(const QWidget *item) {
         return multi->title();
     if (auto *label = qobject_cast<const QLabel *>(item))
         return label->text();
-    if (auto *button = qobject_cast<const QAbstractButton *>(item))
-        return button->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(item)) {
+        QString title = button->text();
+        title.replace(QLatin1String("&&"), QLatin1String("&"));
+        return title;
+    }
     return std::nullopt;
 }
 
@@ -350,8 +353,24 @@ void QorDialog::setItemValue(QWidget *item, const QString &value) {
         label->setText(value);
         return;
     }
-    if (auto *button = qobject_cast<QAbstractButton *>(item))
-        button->setText(value);
+    // A title is shown as it is: "&" is not taken as a shortcut marker.
+    if (auto *button = qobject_cast<QAbstractButton *>(item)) {
+        QString title = value;
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        button->setText(title);
+    }
+}
+
+void QorDialog::setTitle(const std::string &title) {
+    QString text = QString::fromStdString(title);
+    text.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(text);
+}
+
+std::string QorDialog::title() const {
+    QString text = windowTitle();
+    text.replace(QLatin1String("[*][*]"), QLatin1String("[*]"));
+    return text.toStdString();
 }
 
 void QorDialog::addStandardCommands(plat::kit::CommandDictionary &dictionary) {

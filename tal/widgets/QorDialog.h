@@ -70,6 +70,11 @@ public:
     // why).
     virtual int applyChanges() { return 0; }
 
+    // Sets the window title to the text as it is ("[*]" in a name is shown, not taken as the
+    // window system's modified marker).
+    void setTitle(const std::string &title);
+    std::string title() const;
+
     std::string instanceKey() const { return instanceKey_; }
     void setInstanceKey(const std::string &key) { instanceKey_ = key; }
 

@@ -87,7 +87,7 @@ void TextEdDialog::setTarget(TalTextitem *target) {
         owner->addDependent(this);
     connect(target, &QObject::destroyed, this, [this] {
         if (isOpen())
-            QorDialog::close();
+            close();
     });
 }
 

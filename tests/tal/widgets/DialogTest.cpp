@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QWindow>
 
 using namespace tal;
 using widgets_test::DialogFixture;
@@ -73,6 +75,19 @@ TEST_F(Dialog, ItemValuesOfTogglesGroupsLabelsAndButtons) {
     QWidget *button = dialog->findItem(QStringLiteral("applyButton"));
     QorDialog::setItemValue(button, QStringLiteral("Apply Now"));
     EXPECT_EQ(QorDialog::itemValue(button), QStringLiteral("Apply Now"));
+    // User texts are shown as they are, never read as markup, shortcuts or markers.
+    QorDialog::setItemValue(button, QStringLiteral("R&D"));
+    EXPECT_EQ(qobject_cast<QPushButton *>(button)->text(), QStringLiteral("R&&D"));
+    EXPECT_EQ(QorDialog::itemValue(button), QStringLiteral("R&D"));
+    QWidget *label = dialog->findItem(QStringLiteral("messageText"));
+    QorDialog::setItemValue(label, QStringLiteral("<b>Reach %s</b>"));
+    EXPECT_EQ(qobject_cast<QLabel *>(label)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(QorDialog::itemValue(label), QStringLiteral("<b>Reach %s</b>"));
+    dialog->setTitle("TAL * Basin [*] %d");
+    dialog->setWindowModified(true);
+    EXPECT_EQ(dialog->title(), "TAL * Basin [*] %d");
+    dialog->open();
+    EXPECT_EQ(dialog->windowHandle()->title(), QStringLiteral("TAL * Basin [*] %d"));
     QWidget *multi = dialog->findItem(QStringLiteral("resetTimeButton"));
     EXPECT_EQ(QorDialog::itemValue(multi), QStringLiteral("Reset Time"));
     EXPECT_EQ(QorDialog::itemValue(dialog->findItem(QStringLiteral("methodMenu"))), std::nullopt);
@@ -149,6 +164,23 @@ TEST_F(Dialog, CommandEnablingGreysTheNamedButton) {
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(applies, 1);
     EXPECT_EQ(dialog->applied, 1);
+}
+
+TEST_F(Dialog, HelpCommandsOpenTheHelpPages) {
+    auto *dialog = new EditorDialog(kCategoryNone);
+    dialog->open();
+    TalHelp &help = widgets_test::application().help();
+    EXPECT_EQ(dialog->commandSpace()->issue(QStringLiteral("helpContents")), 1);
+    EXPECT_EQ(help.lastTopic(), "contents");
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_TRUE(help.window()->isVisible());
+    auto *browser = qobject_cast<QTextBrowser *>(help.window());
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("TAL Help")));
+    EXPECT_EQ(dialog->commandSpace()->issue(QStringLiteral("helpSearch")), 1);
+    EXPECT_EQ(help.lastTopic(), "search");
+    EXPECT_EQ(dialog->commandSpace()->issue(QStringLiteral("helpUsing")), 1);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Using Help")));
+    help.window()->hide();
 }
 
 using TextItem = DialogFixture;
