@@ -195,3 +195,70 @@ TEST(MuskingumCunge, FailuresLeaveOutputsUndefined)
         EXPECT_EQ(r.s1, kUndefined);
     }
 }
+
+namespace {
+
+// Manning flow (m3/s) of a rectangular channel at depth y (m).
+double rectangleFlow(double width, double n, double slope, double y)
+{
+    const double area = width * y;
+    return area * std::pow(area / (width + 2.0 * y), 2.0 / 3.0) * std::sqrt(slope) / n;
+}
+
+// Kinematic wave speed dQ/dA (m/s) of a rectangular channel at flow q, from the normal depth
+// found by bisection and a central difference of the flow in the depth.
+double rectangleCelerity(double width, double n, double slope, double q)
+{
+    double lo = 0.0, hi = 100.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (rectangleFlow(width, n, slope, mid) < q ? lo : hi) = mid;
+    }
+    const double y = 0.5 * (lo + hi), h = 1e-4 * y;
+    return (rectangleFlow(width, n, slope, y + h) - rectangleFlow(width, n, slope, y - h)) /
+           (2.0 * h * width);
+}
+
+} // namespace
+
+TEST(MuskingumCunge, CourantOneWithoutDiffusionTranslatesByTheTravelTime)
+{
+    // One reach (profile spacing with two points) crossed in one step: C = c dt / dx = 1, and
+    // a steep, wide channel makes D = Q / (S B c dx) nearly 0. A slow ramp of inflow then
+    // leaves the reach as the same ramp, late by the travel time L / c.
+    struct {
+        double width, n, slope, length; // m, -, -, m
+    } const cases[] = {
+        {50.0, 0.035, 0.01, 10000.0},
+        {80.0, 0.03, 0.02, 15000.0},
+        {30.0, 0.05, 0.005, 6000.0},
+    };
+    const int interval = 120, count = 31;
+    const double base = 100.0, risePerStep = 0.1; // m3/s, m3/s per interval
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L=" << c.length << " B=" << c.width);
+        std::vector<double> inflow(count), lateral(count, 0.0), outflow(count);
+        for (int i = 0; i < count; ++i)
+            inflow[i] = base + risePerStep * i;
+        std::vector<double> profile{base, base}, endProfile(2);
+        double dt, dx, peak, peakTime, celerity, s0, s1, vin, vout;
+        int32_t code;
+        MessageBuffer msg;
+        RouteMuskingumCungePrism(interval, c.length, c.slope, c.n, "TRAP", c.width, 0.0, 2, 1,
+                                 profile.data(), endProfile.data(), count, inflow.data(),
+                                 lateral.data(), outflow.data(), dt, dx, peak, peakTime,
+                                 celerity, s0, s1, vin, vout, code, msg);
+        ASSERT_EQ(code, 0) << msg.str();
+        const double reference = base + 0.5 * risePerStep * (count - 1);
+        const double travel = c.length / rectangleCelerity(c.width, c.n, c.slope, reference);
+        ASSERT_LT(travel, 60.0 * interval); // the step is the travel time, not the interval
+        EXPECT_DOUBLE_EQ(dx, c.length);
+        EXPECT_NEAR(dt, travel, 0.01 * travel);
+        const double ratePerSecond = risePerStep / (60.0 * interval);
+        // The last ordinate is the last computed one, taken wherever its step fell.
+        for (int i = 2; i < count - 1; ++i) {
+            const double lag = (inflow[i] - outflow[i]) / ratePerSecond; // s
+            EXPECT_NEAR(lag, travel, 0.03 * travel) << "at interval " << i;
+        }
+    }
+}
