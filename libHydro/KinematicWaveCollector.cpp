@@ -157,10 +157,24 @@ void KWaveCollectorRouteKWave(KWaveChannels& ch, double lateralEnd, std::vector<
 
         std::vector<double> q(capacity), steps(capacity), endProfile(points);
         KWaveRouterResult r;
-        KWaveFiniteDiffRouter(dt, nodes, q.data(), steps.data(), capacity, lateralSeries,
-                              upstream, ch.endTime, lateralEnd, main && ch.routeUpstream ? 1 : 0,
-                              alpha, m, length, points, profile.data(), endProfile.data(),
-                              ch.profileTime, r, messageNumber, message);
+        KWaveFiniteDiffRouter({.maxStep = dt,
+                               .nodes = nodes,
+                               .outflow = q.data(),
+                               .outSteps = steps.data(),
+                               .capacity = capacity,
+                               .lateral = lateralSeries,
+                               .upstream = upstream,
+                               .endTime = ch.endTime,
+                               .lateralEnd = lateralEnd,
+                               .followUpstream = main && ch.routeUpstream ? 1 : 0,
+                               .alpha = alpha,
+                               .m = m,
+                               .length = length,
+                               .profilePoints = points,
+                               .startProfile = profile.data(),
+                               .endProfile = endProfile.data(),
+                               .profileTime = ch.profileTime},
+                              r, messageNumber, message);
         if (messageNumber >= 11)
             return;
         storeEndProfile(ch, c, endProfile);
