@@ -80,6 +80,14 @@ public:
     // The element that receives this element's diversion link; null without one.
     HydrologicElement *diversionReceiver() const;
 
+    // The flow ratios of the kinds that have them (subbasins and sources): the run's ratio,
+    // and the clearing of the element's own ratio when the basin disables flow ratios.
+    virtual void setRunFlowRatio(double ratio) {}
+    virtual void clearFlowRatio() {}
+    // Makes the diversion link from this element (a diversion) to the receiver: 0, or the
+    // link's refusal (-3 a missing end, -4 not a diversion, -1 already diverting).
+    virtual int divertTo(HydrologicElement *receiver);
+
     // Readies the element's methods for a compute; 0 or an error count.
     virtual int prepareCompute(int &startState) = 0;
     virtual int readState(std::istream &in);
