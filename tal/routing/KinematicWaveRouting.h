@@ -51,6 +51,8 @@ protected:
         return routeContinuing(inflow, count, outflow);
     }
     int routeFromState(const double *inflow, int count, double *outflow) override;
+    // The library's routine chooses its grid and time step from the peak of what it is given.
+    bool routesWholeWindow() const override { return true; }
     std::string retrievalErrorFormat() const override {
         return "Cannot retrieve flow data for reach %s\n     Data set name: %s";
     }

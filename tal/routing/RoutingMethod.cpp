@@ -220,6 +220,10 @@ int RoutingMethod::route() {
     const int begun = beginFrame();
     if (begun < 0)
         return begun;
+    return routesWholeWindow() ? routeWholeWindow() : routeBlockByBlock();
+}
+
+int RoutingMethod::routeBlockByBlock() {
     std::vector<double> inflow;
     for (;;) {
         const int n = readBlock(inflow);
@@ -235,6 +239,36 @@ int RoutingMethod::route() {
         if (stored < 0)
             return stored;
     }
+}
+
+int RoutingMethod::routeWholeWindow() {
+    std::vector<double> all, block;
+    std::vector<int> counts;
+    for (;;) {
+        const int n = readBlock(block);
+        if (n < 0)
+            return n;
+        if (n == 0)
+            break;
+        all.insert(all.end(), block.begin(), block.end());
+        counts.push_back(n);
+    }
+    if (all.empty())
+        return 0;
+    std::vector<double> outflow(all.size(), 0.0);
+    const int routed = routeBlock(all.data(), static_cast<int>(all.size()), outflow.data());
+    if (routed != 0)
+        return routed;
+    std::size_t at = 0;
+    for (int n : counts) {
+        std::vector<double> part(outflow.begin() + static_cast<std::ptrdiff_t>(at),
+                                 outflow.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += static_cast<std::size_t>(n);
+        const int stored = storeBlock(part);
+        if (stored < 0)
+            return stored;
+    }
+    return 0;
 }
 
 // ---- the registry ----

@@ -130,6 +130,10 @@ protected:
     // overlap; the method's state carries from one to the next.
     virtual int routeBlock(const double *inflow, int count, double *outflow) = 0;
     virtual bool clipsNegativeInflows() const { return true; }
+    // A method whose outflow at a time depends on more than the inflow up to it, or whose
+    // numerical grid follows the flow it is given, reads the whole window before routing it
+    // as one block, so that the blocks the inflow comes in change nothing.
+    virtual bool routesWholeWindow() const { return false; }
     virtual std::string retrievalErrorFormat() const {
         return "Cannot retrieve flow data for %s\n     Data set name: %s";
     }
@@ -167,6 +171,8 @@ protected:
     int intervalMinutes() const { return interval_; }
 
 private:
+    int routeBlockByBlock();
+    int routeWholeWindow();
     bool hasMissing(const double *values, int count) const;
 
     RoutingHost *owner_ = nullptr;

@@ -103,40 +103,6 @@ double StraddleStaggerRouting::laggedAt(const std::vector<double> &series, long 
     return lagged < 0.0 ? 0.0 : lagged;
 }
 
-// The window reaches past the time it averages for, so the whole inflow window is read before
-// anything is routed: the average is the same whatever blocks the inflow comes in.
-int StraddleStaggerRouting::route() {
-    const int begun = beginFrame();
-    if (begun < 0)
-        return begun;
-    std::vector<double> all;
-    std::vector<int> counts;
-    std::vector<double> block;
-    for (;;) {
-        const int n = readBlock(block);
-        if (n < 0)
-            return n;
-        if (n == 0)
-            break;
-        all.insert(all.end(), block.begin(), block.end());
-        counts.push_back(n);
-    }
-    if (all.empty())
-        return 0;
-    std::vector<double> outflow(all.size());
-    routeBlock(all.data(), static_cast<int>(all.size()), outflow.data());
-    std::size_t at = 0;
-    for (int n : counts) {
-        std::vector<double> part(outflow.begin() + static_cast<long>(at),
-                                 outflow.begin() + static_cast<long>(at + n));
-        at += static_cast<std::size_t>(n);
-        const int stored = storeBlock(part);
-        if (stored < 0)
-            return stored;
-    }
-    return 0;
-}
-
 int StraddleStaggerRouting::routeBlock(const double *inflow, int count, double *outflow) {
     if (count <= 0)
         return 0;

@@ -39,7 +39,6 @@ public:
     void setUnitSystem(int unitSystem) override;
     int validate() override;
     int prepare(int &startFromState) override;
-    int route() override;
     void copyFrom(const RoutingMethod &other) override;
     std::unique_ptr<RoutingMethod> clone(RoutingHost *owner) const override {
         return std::make_unique<StraddleStaggerRouting>(*this, owner);
@@ -58,6 +57,8 @@ public:
 
 protected:
     int routeBlock(const double *inflow, int count, double *outflow) override;
+    // The window reaches past the time it averages for.
+    bool routesWholeWindow() const override { return true; }
 
 private:
     // Inflows the route needs before the first new one: enough for the lag and half the window.
