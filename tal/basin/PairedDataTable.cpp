@@ -420,9 +420,10 @@ void PairedDataTable::readKeys(KeywordBlock &block) {
         const std::string &key = line.key;
         if (key == "description")
             setDescription(line.value);
-        else if (key == "xunits")
+        // The lines are written "X-Units:" and "Y-Units:", whose keys keep their hyphen.
+        else if (key == "xunits" || key == "x-units")
             setXUnits(line.value);
-        else if (key == "yunits")
+        else if (key == "yunits" || key == "y-units")
             setYUnits(line.value);
         else if (key == "units")
             setUnits(line.value);

@@ -125,6 +125,10 @@ void RatingTable::setName(const std::string &name) {
         return;
     tableName_ = name;
     modified_ = 1;
+    // Values typed before the name of a table yet to be made are stored under that name at
+    // the next write; reading would only fail and report it.
+    if (!findCurrentStageFlowTable(name) && (flows_.count() > 0 || stages_.count() > 0))
+        return;
     read();
 }
 
@@ -174,8 +178,13 @@ int RatingTable::read() {
     dropMetricCopies();
     readFromTable_ = false;
     if (PairedDataTable *table = findCurrentStageFlowTable(tableName_)) {
-        table->readTable(stages_, flows_);
-        unitSystem_ = table->pairedDataRecord()->unitSystem();
+        // Read aside: a table without values leaves the ones in hand alone.
+        PrecisionNumberArray stages, flows;
+        if (table->readTable(stages, flows) >= 1) {
+            stages_ = stages;
+            flows_ = flows;
+            unitSystem_ = table->pairedDataRecord()->unitSystem();
+        }
         readFromTable_ = true;
         tableRevision_ = table->revision();
         modified_ = 0;
@@ -190,11 +199,14 @@ int RatingTable::read() {
 int RatingTable::readOlderStorage() {
     PairedDataRecord record;
     pointAtOlderStorage(record, elementName_);
-    if (record.retrieveCurves(stages_, flows_) < 1) {
+    PrecisionNumberArray stages, flows;
+    if (record.retrieveCurves(stages, flows) < 1) {
         postMessage1("Cannot read stage-discharge table for %s", elementName_, kSeverityError,
                      kMessageList);
         return -1;
     }
+    stages_ = stages;
+    flows_ = flows;
     unitSystem_ = containsCfs(record.yUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
     // The table moves into a stage-flow table of the project, named after the element and
     // the basin, so that the next basin file records that name.
