@@ -2,6 +2,7 @@
 // its block of the gage file; GageObserver follows one gage.
 #pragma once
 
+#include "tal/basin/CurrentProject.h"
 #include "tal/core/DateTime.h"
 #include "tal/core/DmsAngle.h"
 #include "tal/core/KeywordBlock.h"
@@ -56,14 +57,18 @@ private:
     Gage *gage_;
 };
 
-class Gage {
+// A gage is what the elements know as a flow gage: a name and an observed series.
+class Gage : public FlowGage {
 public:
     using TimeWindow = std::pair<DateTime, DateTime>;
 
     Gage(const std::string &name, int type);
     Gage(const Gage &) = delete;
     Gage &operator=(const Gage &) = delete;
-    ~Gage();
+    ~Gage() override;
+
+    std::string gageName() const override { return name_; }
+    TimeSeriesRecord &seriesRecord() override { return record_; }
 
     const std::string &name() const { return name_; }
     const std::string &description() const { return description_; }
@@ -76,7 +81,7 @@ public:
     int localToProject() const { return local_; }
     const std::vector<TimeWindow> &timeWindows() const { return windows_; }
     TimeSeriesRecord &record() { return record_; }
-    std::string pathname() { return record_.pathname(); }
+    std::string pathname() override { return record_.pathname(); }
 
     void setName(const std::string &name);
     void setDescription(const std::string &text);

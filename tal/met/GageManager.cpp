@@ -295,9 +295,4 @@ int GageManager::readFile() {
 GageManager *currentGageManager() { return currentManager(); }
 void setCurrentGageManager(GageManager *manager) { currentManager() = manager; }
 
-Gage *findCurrentFlowGage(const std::string &name) {
-    GageManager *manager = currentManager();
-    return manager ? manager->findGage(name, kFlowGage) : nullptr;
-}
-
 } // namespace tal

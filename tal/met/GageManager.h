@@ -83,7 +83,5 @@ private:
 // The current project's gage manager (not owned; set by the project). Null without one.
 GageManager *currentGageManager();
 void setCurrentGageManager(GageManager *manager);
-// The current project's flow gage of that name (any case); null when none.
-Gage *findCurrentFlowGage(const std::string &name);
 
 } // namespace tal
