@@ -2,6 +2,7 @@
 #include "libHydro/Unitgraph.h"
 
 #include "libHydro/Interpolate.h"
+#include "platform/text/Text.h"
 
 #include <algorithm>
 #include <climits>
@@ -345,8 +346,7 @@ void UnitgraphSize(const int32_t& interval, std::string_view type, const double&
                    const double& p2, int32_t& size, int32_t& code, TextField message) {
     RoutineReport report;
     const double dt = intervalHours(interval);
-    size_t end = type.find_last_not_of(' ');
-    std::string_view name = end == std::string_view::npos ? std::string_view() : type.substr(0, end + 1);
+    const std::string name = plat::text::stripTrailing(type, ' ');
     double estimate = 0.0;
     if (name == "CLARK") {
         if (p2 <= 0.0) {

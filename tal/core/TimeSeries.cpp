@@ -4,6 +4,7 @@
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryIrregular.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/RecordSupport.h"
 #include "tal/core/SeriesNames.h"
@@ -21,11 +22,7 @@ int &defaultIntervalValue() {
     return value;
 }
 
-std::string upper(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::upper;
 
 bool isIrregularPart(const std::string &part) { return upper(part).find("IR-") != std::string::npos; }
 
