@@ -12,6 +12,23 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the transform and their texts: 1 to 10 are warnings, 11 and above
+// errors. The router's and the channels' numbers pass through unchanged.
+enum TransformMessage : int32_t {
+    kNoExcess = 1,
+    kPlanesTruncated = 6,
+    kTransformNoMemory = 11,
+    kBadInterval = 12,
+    kUndefinedExcess = 13,
+    kBadPlane = 15,
+    kBadChannelLength = 15,
+};
+constexpr const char* kNoExcessText = "Rainfall excess is zero.";
+constexpr const char* kUndefinedExcessText = "Rainfall excess contains undefined values.";
+constexpr const char* kTransformNoMemoryText = "Cannot allocate memory for dynamic arrays.";
+constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
+constexpr const char* kBadChannelLengthText = "Channel length is zero or negative:";
+
 const double kPlaneM = f32(5.0f / 3.0f);
 const double kOnePlane = f32(0.995f);
 const double kMillimetre = f32(0.001f);
@@ -52,7 +69,7 @@ void KWaveRunoffGrid(double timeStep, double* table, int32_t excessCount, const 
     auto check = [&](int row, const char* text) {
         const double v1 = kwaveParam(table, 1, row), v2 = kwaveParam(table, 2, row);
         if (v1 <= 0.0 || (second && v2 <= 0.0)) {
-            messageNumber = 15;
+            messageNumber = kBadPlane;
             AppendDoubleToString(text, v1, "", message);
             AppendDoubleToString(message.trimmed(), v2, "", message);
         }
@@ -81,16 +98,16 @@ void KWaveRunoffGrid(double timeStep, double* table, int32_t excessCount, const 
         const double* e = k == 0 ? excess1 : excess2;
         for (int i = 0; i < excessCount; ++i) {
             if (isUndefinedDbl(e[i])) {
-                messageNumber = 13;
-                message.assign("Rainfall excess contains undefined values.");
+                messageNumber = kUndefinedExcess;
+                message.assign(kUndefinedExcessText);
                 return;
             }
             peakExcess[k] = std::max(peakExcess[k], e[i]);
         }
     }
     if (peakExcess[0] + peakExcess[1] <= 0.0) {
-        messageNumber = 1;
-        message.assign("Rainfall excess is zero.");
+        messageNumber = kNoExcess;
+        message.assign(kNoExcessText);
     }
 
     double depth[2], intensity[2];
@@ -219,7 +236,7 @@ void KWaveCombineTime(double minStep, int32_t capacity, std::vector<double>& flo
         }
     }
     if (truncated) {
-        messageNumber = 6;
+        messageNumber = kPlanesTruncated;
         AppendLineToString("Programmer Error: Array is too small for combined overland flow "
                            "hydrographs.",
                            "Resulting overland flow hydrograph is truncated.", message);
@@ -245,17 +262,6 @@ void KWaveCombineTime(double minStep, int32_t capacity, std::vector<double>& flo
 }
 
 namespace {
-
-// Message numbers of the driver and their texts: 1 to 10 are warnings, 11 and above errors.
-enum TransformMessage : int32_t {
-    kNoExcess = 1,
-    kTransformNoMemory = 11,
-    kBadInterval = 12,
-    kBadChannelLength = 15,
-};
-constexpr const char* kTransformNoMemoryText = "Cannot allocate memory for dynamic arrays.";
-constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
-constexpr const char* kBadChannelLengthText = "Channel length is zero or negative:";
 
 // The planes' outflow on one time base, per metre of the first channel's plane width.
 struct PlaneOutflow {
