@@ -46,7 +46,7 @@ TEST(ErrorCode, EncodesAndDecodesRoundTrip) {
 }
 
 TEST(ErrorCode, DecodesUnknownRoutinesAndCutsNames) {
-    for (int32_t index : {0, 39, 500}) {
+    for (int32_t index : {0, routine::Count + 1, 500}) {
         MessageBuffer name(33);
         int32_t message = 0, severity = 0;
         DecodeErrorCode(encodeErrorCode(index, 1, 4), name, message, severity);
