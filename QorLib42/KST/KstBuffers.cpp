@@ -176,12 +176,12 @@ bool checkTable(std::int32_t* t, std::string_view routine) {
             "=',3I8,/,' Note: All keys must equal NKEY and IFLTAB must be ',' dimensioned to "
             "400',/,/)",
             {I(T(t, KUNIT)), I(NKEY), I(T(t, KEY1)), I(T(t, KEY2)), I(T(t, KEY3))});
-        ZABORT(t, 50, routine, 0, "Corrupt Key");
+        ZABORT(t, KST_CORRUPT_KEY, routine, 0, "Corrupt Key");
         return false;
     }
     if (T(t, KUNIT) < 1 || T(t, KUNIT) > 200) {
         msg(0, "(/,/,' ***** ILLEGAL UNIT NUMBER FOR KST FILE:',I9)", {I(T(t, KUNIT))});
-        ZABORT(t, 20, routine, T(t, KUNIT), "Illegal Unit");
+        ZABORT(t, KST_ILLEGAL_UNIT, routine, T(t, KUNIT), "Illegal Unit");
         return false;
     }
     return true;
@@ -250,7 +250,7 @@ int chooseBuffer(std::int32_t* t, std::int32_t rec, bool forWrite, bool& held,
                     {I(b.record), I(status), I(idx + 1)});
             b.record = -1;
             b.save = false;
-            ZABORT(t, 40, routine, status, "Write Error");
+            ZABORT(t, KST_WRITE_ERROR, routine, status, "Write Error");
             return -1;
         }
         if (b.handle == handle && b.record > T(t, KMXREC))
@@ -569,7 +569,7 @@ bool journalCommit(std::int32_t* t, std::string_view routine) {
         "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE ZBDUMP, UNIT, "
         "RECORD =',2I8,'  STATUS =',2I8,/,'  Current Records: ',8I8)",
         {I(T(t, KUNIT)), I(0), I(-1), I(0)});
-    ZABORT(t, 40, routine, -1, "Write Error");
+    ZABORT(t, KST_WRITE_ERROR, routine, -1, "Write Error");
     return false;
 }
 
@@ -712,7 +712,7 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         std::int32_t rec = 0, word = 0;
         ZGETRW(address, rec, word);
         unitLine(t, rec, word, address);
-        ZABORT(t, 70, "ZGTREC", address, "Bad Address");
+        ZABORT(t, KST_BAD_ADDRESS, "ZGTREC", address, "Bad Address");
         return false;
     }
     std::int64_t a = address;
@@ -815,7 +815,7 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                     "ADDRESS:',I9,'  RECORD:',I8,'  STATUS:',8I8)",
                     {I(address), I(rec), I(st), I(st2)});
                 unitLine(t, rec, w, address);
-                ZABORT(t, 30, "ZGTREC", st, "Error on Read");
+                ZABORT(t, KST_READ_ERROR, "ZGTREC", st, "Error on Read");
                 return false;
             }
             claim(t, b, rec);
@@ -843,7 +843,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
             {I(T(t, KUNIT))});
         if (++s.readOnlyRefusals >= 40) {
             msg(0, "(' *** Excess Write with Read Only Errors ***')");
-            ZABORT(t, 130, "ZPTREC", s.readOnlyRefusals, "Excess Read Only Errors");
+            ZABORT(t, KST_READ_ONLY_ERRORS, "ZPTREC", s.readOnlyRefusals, "Excess Read Only Errors");
         }
         return false;
     }
@@ -869,7 +869,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         std::int32_t rec = 0, word = 0;
         ZGETRW(address, rec, word);
         unitLine(t, rec, word, address);
-        ZABORT(t, 70, "ZPTREC", address, "Bad Address");
+        ZABORT(t, KST_BAD_ADDRESS, "ZPTREC", address, "Bad Address");
         return false;
     }
     if (total <= 0)
@@ -889,7 +889,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                         "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE "
                         "ZPTREC, RECORD =',I8,'  STATUS =',I8,/,'  Record Buffer: ',8I9)",
                         {I(rec), I(st), I(0)});
-                    ZABORT(t, 40, "ZPTREC", st, "Write Error");
+                    ZABORT(t, KST_WRITE_ERROR, "ZPTREC", st, "Write Error");
                     return false;
                 }
                 if (!repeat)
@@ -921,7 +921,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                         "(/,/,/,' ********* KST ********* ERROR ON WRITE/READ REQUEST',/,' "
                         "ROUTINE ZPTREC, RECORD =',I8,'  STATUS =',I8)",
                         {I(rec), I(st)});
-                    ZABORT(t, 30, "ZPTREC", st, "Error on Read");
+                    ZABORT(t, KST_READ_ERROR, "ZPTREC", st, "Error on Read");
                     return false;
                 }
             }
@@ -1034,7 +1034,7 @@ void ZBDUMP(std::int32_t* t, std::int32_t firstToFree) {
              I(s.buffers[1].record), I(s.buffers[2].record), I(s.buffers[3].record),
              I(s.buffers[4].record), I(s.buffers[5].record)});
         if (t)
-            ZABORT(t, 40, "ZBDUMP", failStatus, "Write Error");
+            ZABORT(t, KST_WRITE_ERROR, "ZBDUMP", failStatus, "Write Error");
     }
 }
 

@@ -20,7 +20,7 @@ constexpr SizeClass kSizeClasses[9] = {{8, 4, 1},        {32, 4, 21},     {128, 
                                        {4096, 32, 15000}, {8192, 32, 30000}, {16384, 32, 60000}};
 
 void damaged(std::int32_t* t, std::string_view path, std::int32_t value) {
-    ZERROR(t, 11, "ZCHECK", value, path, "");
+    ZERROR(t, ZERROR_DAMAGED, "ZCHECK", value, path, "");
 }
 
 // The most bins a sound chain can hold: its bins are disjoint 127-word areas inside the file,
@@ -140,7 +140,7 @@ bool chainStart(std::int32_t* t, std::string_view path, std::int32_t& address) {
     const std::int32_t hashSize = P(t, FHASH);
     const std::int32_t type = P(t, FTTYPE);
     if (hashSize < 1 || hashSize > (1 << 24)) {
-        ZERROR(t, 100, "ZCHECK", hashSize, path, "");
+        ZERROR(t, ZERROR_BAD_TABLE, "ZCHECK", hashSize, path, "");
         return false;
     }
     std::int32_t hash = 0;
@@ -163,7 +163,7 @@ bool chainStart(std::int32_t* t, std::string_view path, std::int32_t& address) {
         return true;
     }
     msg(0, "(' IFLTAB CORRUPT IN ZCHECK, KTABLE DOES NOT MATCH',I8)", {I(type)});
-    ZABORT(t, 100, "ZCHECK", type, "Bad KTABLE value ");
+    ZABORT(t, KST_BAD_TABLE, "ZCHECK", type, "Bad KTABLE value ");
     return false;
 }
 
@@ -303,7 +303,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
             std::int32_t& ndata, std::int32_t& lfound) {
     State& s = S();
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZCHECK", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZCHECK", 0, "", "");
         lfound = 0;
         return;
     }

@@ -70,7 +70,7 @@ float narrow(double d) {
 }
 
 std::int32_t statusAfterNotOpen(std::int32_t *ifltab) {
-    return ifltab ? T(ifltab, KSTAT) : 70;
+    return ifltab ? T(ifltab, KSTAT) : KST_BAD_ADDRESS;
 }
 
 // The word of the current information block at position n + k.
@@ -297,7 +297,7 @@ void logStoreEntry(const IrrStore &r, std::string_view path) {
 // The checks of a store before the file is touched; 0 or the status of the refusal.
 std::int32_t checkIrregularStore(std::int32_t *ifltab, const IrrStore &r, std::string_view path) {
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZSITS", 0, path, "");
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZSITS", 0, path, "");
         return statusAfterNotOpen(ifltab);
     }
     if (r.nvalue < 1)
@@ -858,7 +858,7 @@ void ZRITSI(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &resu
     const std::string_view path = trimRight(request.path);
     logRetrievalEntry(request, path);
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZRITS", 0, path, "");
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZRITS", 0, path, "");
         result.status = statusAfterNotOpen(ifltab);
         return;
     }

@@ -428,7 +428,7 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
 void ZCLOSE(std::int32_t* t) {
     ensureInit();
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZCLOSE", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZCLOSE", 0, "", "");
         return;
     }
     msg(11, "(T3,'-----KST---Debug:  Enter ZCLOSE')");

@@ -24,7 +24,7 @@ std::string fixedText(std::string_view text, std::size_t n) {
 }
 
 std::int32_t notOpenStatus(std::int32_t *ifltab) {
-    return ifltab ? T(ifltab, KSTAT) : 70;
+    return ifltab ? T(ifltab, KSTAT) : KST_BAD_ADDRESS;
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void ZSPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std:
         "T11,'LABEL: ',L1,',  IPLAN:',I3,',  NUHEAD:',I5,/,T11,'Pathname: ',A)",
         {I(nord), I(ncurve), I(ihoriz), label, I(iplan), I(nuhead), A(path)});
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZSPD  ", 0, path, "");
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZSPD  ", 0, path, "");
         istat = notOpenStatus(ifltab);
         return;
     }
@@ -156,7 +156,7 @@ void ZRPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std
             {I(nvals), found, label, I(istat)});
     };
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZRPD  ", 0, path, "");
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZRPD  ", 0, path, "");
         istat = notOpenStatus(ifltab);
         return;
     }

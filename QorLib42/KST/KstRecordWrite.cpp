@@ -20,7 +20,7 @@ bool putArea(std::int32_t *t, const std::int32_t *words, std::int32_t count, std
 // The checks made before the file is touched; 0 or the status of the refusal.
 std::int32_t checkRequest(std::int32_t *t, const RecordWrite &w, std::int32_t npath) {
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZWRITX", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZWRITX", 0, "", "");
         return T(t, KSTAT) != 0 ? T(t, KSTAT) : -10;
     }
     const std::string_view shown = w.path;
@@ -83,7 +83,7 @@ bool keepStoredUserHeader(std::int32_t *t, RecordWrite &w, bool found, std::stri
     if (!readInfoBlock(t, T(t, KINFAD), path)) {
         status = failure(t, path);
         if (status == 0) {
-            ZERROR(t, 11, "ZWRITX", 0, path, "");
+            ZERROR(t, ZERROR_DAMAGED, "ZWRITX", 0, path, "");
             status = failure(t, path);
         }
         return false;
