@@ -112,11 +112,12 @@ void readPaired(std::int32_t *table) {
         std::vector<float> values(static_cast<std::size_t>(cap));
         std::vector<std::string> labels(static_cast<std::size_t>(cap));
         std::vector<std::int32_t> uh(static_cast<std::size_t>(cap));
-        std::int32_t nord = 0, ncurve = 0, horiz = 0, nvals = 0, nuh = 0, status = 0;
-        std::string u1, t1, u2, t2;
-        bool label = false;
-        ZRPD(table, kPaired, nord, ncurve, horiz, u1, t1, u2, t2, values.data(), cap, nvals,
-             labels.data(), cap, label, uh.data(), cap, nuh, status);
+        PdRetrieve request;
+        request.path = kPaired, request.values = values.data(), request.capacity = cap;
+        request.labels = labels.data(), request.labelCapacity = cap;
+        request.userHeader = uh.data(), request.userHeaderCapacity = cap;
+        PdTable result;
+        ZRPD(table, request, result);
     }
 }
 
