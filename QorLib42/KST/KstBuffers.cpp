@@ -499,9 +499,11 @@ std::int32_t journalFlush(std::int32_t handle) {
     // not yet written; the directory records that point to them follow.
     // A run is wanted by the last record it holds: a run that reaches new records carries the
     // old record it starts in (the end of the previous record's data) along.
+    // A failed run ends the write-out: what follows (the permanent section, the directory
+    // records) would name records that are not on the disk.
     auto writeRuns = [&](auto&& wanted) {
         std::size_t i = 0;
-        while (i < n) {
+        while (i < n && status == 0) {
             std::size_t k = 1;
             if (j.records[order[i]] != 1)
                 while (i + k < n && k < static_cast<std::size_t>(MAX_SPAN) &&
@@ -552,6 +554,10 @@ std::int32_t journalFlush(std::int32_t handle) {
     };
     const std::int32_t end = j.endRecord;
     writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; });
+    if (status != 0) {
+        journalDiscard(handle);
+        return status;
+    }
     writeRuns([](std::int32_t, std::int32_t first) { return first == 1; });
     writeRuns([end](std::int32_t last, std::int32_t first) { return last <= end && first != 1; });
     j.endRecord = std::max(j.endRecord, j.maxRecord);
@@ -562,7 +568,27 @@ std::int32_t journalFlush(std::int32_t handle) {
     return status;
 }
 
+void journalDiscard(std::int32_t handle) {
+    State& s = S();
+    auto found = s.journals.find(handle);
+    if (found == s.journals.end())
+        return;
+    WriteJournal& j = found->second;
+    for (const std::int32_t record : j.records)
+        cacheDrop(handle, record);
+    j.records.clear();
+    j.words.clear();
+    j.slotOf.clear();
+    j.maxRecord = 0;
+}
+
 bool journalCommit(std::int32_t* t, std::string_view routine) {
+    // After a failed write of this update nothing more of it goes out: the records that
+    // remain would name what the disk does not hold.
+    if (T(t, KSTAT) == KST_WRITE_ERROR) {
+        journalDiscard(T(t, KHANDL));
+        return false;
+    }
     if (journalFlush(T(t, KHANDL)) == 0)
         return true;
     msg(0,
@@ -982,11 +1008,22 @@ void ZBDUMP(std::int32_t* t, std::int32_t firstToFree) {
         "Buffer:',I4,',  Max Record:',I6)",
         {I(t ? T(t, KUNIT) : 0), I(handle), I(firstToFree), I(t ? T(t, KMXREC) : 0)});
     bool failed = false;
-    std::int32_t failStatus = 0, failRecord = 0, failUnit = 0;
+    std::int32_t failStatus = 0, failRecord = 0, failUnit = 0, failHandle = -1;
+    // After a failed write of this file (now or earlier in the update) its remaining records
+    // are dropped, not written: they would name records that the disk does not hold.
+    if (t && T(t, KSTAT) == KST_WRITE_ERROR)
+        failHandle = handle;
     auto writeOut = [&](int i, bool firstPass) {
         Buffer& b = s.buffers[static_cast<std::size_t>(i)];
         std::int32_t status = 0;
+        if (b.handle == failHandle) {
+            b.write = false;
+            b.record = -1;
+            b.save = false;
+            return;
+        }
         if (!flushBuffer(b, status)) {
+            failHandle = b.handle;
             failed = true;
             failStatus = status;
             failRecord = b.record;

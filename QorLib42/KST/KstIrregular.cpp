@@ -556,6 +556,7 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
             job.storeError(b.path, T(ifltab, KSTAT));
             return;
         }
+        S().lockedUpdate = true;
         const BlockRead read = readStoredBlock(job, b);
         bool ok = read != BlockRead::Fail;
         // Nothing in the file and nothing to add: no empty record is made.
@@ -565,7 +566,13 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
             if (ok)
                 written += stored;
         }
+        S().lockedUpdate = false;
         ZMULTU(ifltab, false, true);
+        // The block's records go to the disk when the lock is given up.
+        if (ok && T(ifltab, KSTAT) != 0) {
+            job.storeError(b.path, T(ifltab, KSTAT));
+            ok = false;
+        }
         if (!ok)
             return;
     }

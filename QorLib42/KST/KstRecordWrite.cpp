@@ -131,6 +131,9 @@ RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
     w.areas.nchead = std::max(w.areas.nchead, 0);
 
     ZMULTU(t, true, true);
+    // Inside a caller's own locked update (a block rewritten after it was read) the lock and
+    // the update stay the caller's.
+    const bool outerUpdate = s.lockedUpdate;
     s.lockedUpdate = true;
     std::string path(w.path);
     std::int32_t nh = 0, nd = 0, found = 0;
@@ -141,9 +144,14 @@ RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
     if (r.status == 0 && planAllows(w, r.found, path, r.status) &&
         (w.keepUserHeader == 0 || keepStoredUserHeader(t, w, r.found, path, r.status)))
         r.status = allocateAndWrite(t, w, r.found, path);
-    ZMULTU(t, false, true);
-    s.lockedUpdate = false;
+    s.lockedUpdate = outerUpdate;
+    if (!outerUpdate)
+        ZMULTU(t, false, true);
     s.protect = false;
+    // The update's records go to the disk when the lock is given up: a failure there is the
+    // write's failure.
+    if (r.status == 0 && T(t, KSTAT) != 0)
+        r.status = failure(t, path);
     return r;
 }
 

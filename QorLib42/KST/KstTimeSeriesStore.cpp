@@ -94,9 +94,11 @@ void skipBlock(const TsBlockMove& w, std::int32_t& nextValue) {
 
 // End of every store: unlock, and the one-store settings go back to their defaults.
 void endStore(std::int32_t* t, bool locked) {
-    if (locked)
-        ZMULTU(t, false, true);
     State& s = S();
+    if (locked) {
+        s.lockedUpdate = false;
+        ZMULTU(t, false, true);
+    }
     s.tolOn = false;
     s.tolValue = 0.0f;
     s.zoneNumber = -1;
@@ -951,9 +953,18 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
     } else if (istat == 0) {
         ZMULTU(t, true, true);
         locked = true;
+        // A locked update: the look-ups renew the entries of deleted blocks and never give
+        // the lock up in the middle of the store.
+        S().lockedUpdate = true;
         storeBlocks(t, r, plan, nextValue, istat);
     }
     endStore(t, locked);
+    // The update's records go to the disk when the lock is given up: a failure there is the
+    // store's failure.
+    if (locked && istat == 0 && T(t, KSTAT) != 0) {
+        istat = T(t, KSTAT);
+        unableToStore(istat, plan.path);
+    }
     if (istat >= 10)
         msg(7, "(T10,'----- Exit ZSRTS, Error return; Status:',I4)", {I(istat)});
     msg(7, "(T10,'----- Exit ZSRTS, Number of data values ','stored:',I7,',  Status:',I4,/)",
