@@ -188,13 +188,16 @@ TEST_F(ElementTest, LocationLinesAndNotices) {
     EXPECT_TRUE(r.log.empty());
 
     j.location().setLabelPosition(5, 6);
-    j.location().setLabelPosition(0, 0);
+    // A number beyond an int changes nothing (atoi would have no defined answer).
     j.location().setLabelXText("99999999999");
+    EXPECT_EQ(j.location().labelX(), 5);
+    j.location().setLabelXText("west");
     EXPECT_EQ(j.location().labelX(), 0);
+    j.location().setLabelYText(" -0");
     std::ostringstream withLabel;
     j.location().write(withLabel);
     EXPECT_NE(withLabel.str().find("     Label X: 0\n     Label Y: 0\n"), std::string::npos);
-    EXPECT_EQ(r.log.size(), 2u);
+    EXPECT_EQ(r.log.size(), 3u);
 }
 
 TEST_F(ElementTest, BasinFileLinesOfTheBase) {
