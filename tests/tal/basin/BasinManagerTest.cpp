@@ -163,4 +163,25 @@ TEST_F(ConversionTest, CopyNetworkCopiesEverythingUpstreamLinked) {
     EXPECT_EQ(basin.getElement("R")->downstreamElement(), basin.getElement("J"));
 }
 
+struct LossCoded : TestSubbasin {
+    using TestSubbasin::TestSubbasin;
+    int lossRateCode() const override { return 203; }
+};
+
+TEST_F(ConversionTest, QueriesByMethodCodeAndKind) {
+    registerElementKind({kElementSubbasin, &createPlainElement<LossCoded>,
+                         &copyElementOfKind<LossCoded>, nullptr});
+    basin.addElement("S1", kElementSubbasin, 0, 0, 0, 0);
+    basin.addElement("R1", kElementReach, 0, 0, 0, 0);
+    basin.addElement("S2", kElementGriddedSubbasin, 0, 0, 0, 0);
+    basin.addElement("S3", kElementSubbasin, 0, 0, 0, 0);
+    ASSERT_EQ(basin.getSubbasinsWithLossRate(203).size(), 2u);
+    EXPECT_EQ(basin.getSubbasinsWithLossRate(203)[1]->name(), "S3");
+    EXPECT_TRUE(basin.getSubbasinsWithTransform(203).empty());
+    EXPECT_EQ(basin.getReachesWithRouting(0).size(), 1u);
+    EXPECT_EQ(basin.countOfKinds(kElementSubbasin, kElementGriddedSubbasin), 3);
+    EXPECT_EQ(basin.getElementsOfKinds(kElementReach, kElementGriddedSubbasin).size(), 2u);
+    EXPECT_EQ(basin.subbasinStyle(), 2);
+}
+
 } // namespace
