@@ -1,12 +1,18 @@
 // The precipitation methods by code: one row per method built.
+#include "tal/met/FrequencyStorm.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/met/SCSStorm.h"
 #include "tal/met/SpecifiedAverage.h"
+#include "tal/met/StandardProjectStorm.h"
 
 namespace tal {
 
 std::unique_ptr<PrecipMethod> makePrecipMethod(int code, PrecipManager *owner) {
     switch (code) {
+    case kFrequencyStormMethod:
+        return std::make_unique<FrequencyStormMethod>(owner);
+    case kStandardProjectStormMethod:
+        return std::make_unique<StandardProjectStormMethod>(owner);
     case kSpecifiedAverageMethod:
         return std::make_unique<SpecifiedAverageMethod>(owner);
     case kNoPrecipMethod:
