@@ -1,5 +1,6 @@
 // PrecipManager: the model's method, entries, evapotranspiration and compute.
 #include "tal/met/PrecipManager.h"
+#include "tal/met/WeightedGages.h"
 
 #include "tal/basin/Element.h"
 #include "tal/core/KindCodes.h"
@@ -39,11 +40,15 @@ private:
 } // namespace
 
 std::unique_ptr<PrecipSubbasin> MeteorologySubbasin::copyPrecipSubbasin(const PrecipSubbasin &precip,
-                                                                        PrecipMethod *,
-                                                                        PrecipGageList *) {
+                                                                        PrecipMethod *method,
+                                                                        PrecipGageList *list) {
     const int code = precip.precipSubbasinCode();
     if (code < kFrequencyStormSubbasin || code > kSCSStormSubbasin)
         return nullptr;
+    // The gage-based kinds draw on the copy's own gages.
+    if (auto *weighted = dynamic_cast<const WeightedGagesSubbasin *>(&precip))
+        return std::make_unique<WeightedGagesSubbasin>(
+            *weighted, dynamic_cast<WeightedGagesMethod *>(method), list);
     return precip.clone();
 }
 

@@ -4,11 +4,14 @@
 #include "tal/met/SCSStorm.h"
 #include "tal/met/SpecifiedAverage.h"
 #include "tal/met/StandardProjectStorm.h"
+#include "tal/met/WeightedGages.h"
 
 namespace tal {
 
 std::unique_ptr<PrecipMethod> makePrecipMethod(int code, PrecipManager *owner) {
     switch (code) {
+    case kWeightedGagesMethod:
+        return std::make_unique<WeightedGagesMethod>(owner);
     case kFrequencyStormMethod:
         return std::make_unique<FrequencyStormMethod>(owner);
     case kStandardProjectStormMethod:
