@@ -1,6 +1,7 @@
 // PrecipManager: the model's method, entries, evapotranspiration and compute.
 #include "tal/met/PrecipManager.h"
 #include "tal/met/WeightedGages.h"
+#include "tal/met/InverseDistance.h"
 
 #include "tal/basin/Element.h"
 #include "tal/core/KindCodes.h"
@@ -49,6 +50,8 @@ std::unique_ptr<PrecipSubbasin> MeteorologySubbasin::copyPrecipSubbasin(const Pr
     if (auto *weighted = dynamic_cast<const WeightedGagesSubbasin *>(&precip))
         return std::make_unique<WeightedGagesSubbasin>(
             *weighted, dynamic_cast<WeightedGagesMethod *>(method), list);
+    if (auto *distance = dynamic_cast<const InverseDistanceSubbasin *>(&precip))
+        return std::make_unique<InverseDistanceSubbasin>(*distance, list);
     return precip.clone();
 }
 

@@ -1,5 +1,6 @@
 // The precipitation methods by code: one row per method built.
 #include "tal/met/FrequencyStorm.h"
+#include "tal/met/InverseDistance.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/met/SCSStorm.h"
 #include "tal/met/SpecifiedAverage.h"
@@ -10,6 +11,8 @@ namespace tal {
 
 std::unique_ptr<PrecipMethod> makePrecipMethod(int code, PrecipManager *owner) {
     switch (code) {
+    case kInverseDistanceMethod:
+        return std::make_unique<InverseDistanceMethod>(owner);
     case kWeightedGagesMethod:
         return std::make_unique<WeightedGagesMethod>(owner);
     case kFrequencyStormMethod:
