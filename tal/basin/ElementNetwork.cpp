@@ -228,6 +228,18 @@ int HydrologicElement::deleteLink(HydrologicElement *other) {
     return -1;
 }
 
+int HydrologicElement::divertTo(HydrologicElement *receiver) {
+    auto *link = new DiversionLink(this, receiver);
+    const int result = link->connectResult();
+    if (result != 0) {
+        // Neither end holds the refused link.
+        delete link;
+        return result;
+    }
+    diversionLinkChanged();
+    return 0;
+}
+
 // ---- lists ----
 
 HydrologicElement *HydrologicElement::downstreamElement() {

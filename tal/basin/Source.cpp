@@ -112,6 +112,10 @@ void Source::setRunFlowRatio(double ratio) {
     runFlowRatio_ = ratio;
 }
 
+void Source::clearFlowRatio() {
+    setFlowRatio(PrecisionNumber());
+}
+
 int Source::setFlowGage(const std::string &name) {
     if (name == flowGageName_)
         return 0;

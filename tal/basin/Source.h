@@ -41,7 +41,9 @@ public:
     void setMethod(int method);
     int setFlowRatio(const std::string &text);
     int setFlowRatio(const PrecisionNumber &ratio);
-    void setRunFlowRatio(double ratio);
+    void setRunFlowRatio(double ratio) override;
+    // The flow ratio becomes unset (the basin has disabled flow ratios).
+    void clearFlowRatio() override;
     // 0, or -1 (nothing changes) when the current project has no flow gage of that name.
     int setFlowGage(const std::string &name);
     void initOutflowRecord();
