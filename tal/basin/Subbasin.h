@@ -1,0 +1,111 @@
+// Subbasin: the element that turns the precipitation of a drainage area into outflow through
+// its loss, transform and baseflow methods, scaled by its flow ratios.
+#pragma once
+
+#include "tal/basin/DefaultAttributes.h"
+#include "tal/basin/InflowElement.h"
+#include "tal/core/KeywordBlock.h"
+#include "tal/methods/BaseflowMethod.h"
+#include "tal/methods/LossRateMethod.h"
+#include "tal/methods/MethodOwner.h"
+#include "tal/methods/TransformMethod.h"
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace tal {
+
+class PrecipManager;
+
+class Subbasin : public InflowElement, public MethodOwner {
+public:
+    static constexpr int kKinematicWaveCode = 307;
+    static constexpr int kModClarkCode = 306;
+
+    // Takes the basin's default loss, transform and baseflow codes, in that order.
+    Subbasin(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
+             double fromCanvasY, const DefaultAttributes &defaults);
+    // The common part, the flow ratios and a copy of every method object.
+    Subbasin(const Subbasin &other);
+    ~Subbasin() override;
+
+    int kind() const override { return kElementSubbasin; }
+
+    // ---- method objects ----
+    // Each keeps the object of the same code and answers it; otherwise makes one from the
+    // family's registry (null for a code it cannot make) and tells the observers.
+    LossRateMethod *setLossRateMethod(int code);
+    LossRateMethod *setSecondLossRateMethod(int code);
+    TransformMethod *setTransformMethod(int code);
+    BaseflowMethod *setBaseflowMethod(int code);
+    LossRateMethod *lossRate() const { return loss_.get(); }
+    LossRateMethod *secondLossRate() const { return secondLoss_.get(); }
+    TransformMethod *transform() const { return transform_.get(); }
+    BaseflowMethod *baseflow() const { return baseflow_.get(); }
+    int getLossRateType() const;
+    int getTransformType() const;
+    int getBaseflowType() const;
+    // Copies of another subbasin's method objects; index 1 the first loss, 2 the second.
+    void copyLossRateElement(const LossRateMethod &source, int index);
+    void copyTransformElement(const TransformMethod &source);
+    void copyBaseflowElement(const BaseflowMethod &source);
+    void setMeteorologicModel(PrecipManager *model);
+
+    // ---- flow ratios ----
+    // Parse status for a text that is no number; else as setFlowRatioValue.
+    int setFlowRatio(const std::string &text);
+    // 0 unchanged or inside the limits, 1 below, 2 above (the value is kept).
+    int setFlowRatioValue(const PrecisionNumber &ratio);
+    void setRunFlowRatio(double ratio) override { runFlowRatio_ = ratio; }
+    void clearFlowRatio() override { setFlowRatioValue(PrecisionNumber()); }
+    const ParameterValue &flowRatio() const { return flowRatio_; }
+    double runFlowRatio() const { return runFlowRatio_; }
+    int applyFlowRatio(double ratio);
+
+    // ---- element operations ----
+    int validate() override;
+    int prepareCompute(int &startState) override;
+    int compute() override;
+    void write(std::ostream &out) override;
+    void writeState(std::ostream &out) override;
+    int readState(std::istream &in) override;
+    int copyFrom(HydrologicElement &other) override;
+    int canAddUpstream(HydrologicElement *candidate) override;
+    void setUnitSystem(int unitSystem) override;
+    void setTimeWindow(const DateTime &start, const DateTime &end) override;
+    void setRunWindow(const DateTime &start, const DateTime &end,
+                      const std::string &runName) override;
+    void setReloadResults(int flag) override;
+    void clearResults() override;
+    void initInflowRecord() override;
+    int getDivertedFlow(int &, const double *&) override { return -1; }
+    void basinNameChanged(const std::string &) override {}
+    // The basin file's method and flow-ratio keys of this element's block.
+    void readMethodKeys(KeywordList &lines);
+
+    // Method-change notices: model-dirty, compute-dirty, not computed, observers told.
+    void lossRateChanged() override;
+    void transformChanged() override;
+    void baseflowChanged() override;
+
+    // ---- what the methods need of their subbasin ----
+    std::string ownerName() const override { return name(); }
+    double ownerAreaKm2() const override;
+    int ownerIsComputed() const override { return isComputed(); }
+    TimeSeriesRecord &ownerOutflowRecord() override { return outflowRecord_; }
+
+private:
+    void numberLosses();
+    void markChanged();
+
+    std::unique_ptr<LossRateMethod> loss_;
+    std::unique_ptr<LossRateMethod> secondLoss_;
+    std::unique_ptr<TransformMethod> transform_;
+    std::unique_ptr<BaseflowMethod> baseflow_;
+    ParameterValue flowRatio_;
+    double runFlowRatio_ = kMissingValue;
+};
+
+} // namespace tal
