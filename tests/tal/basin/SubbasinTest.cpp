@@ -379,3 +379,108 @@ TEST_F(SubbasinTest, CopiesCarryEveryMethodUnderTheNewName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubbasinTest, EnglishBasinReadsInchesAndWritesCubicFeetPerSecond) {
+    storePrecipitation("Sub-1", "RUN", kStorm);
+    std::vector<double> metricFlow;
+    {
+        auto s = make(201, 304, 401);
+        ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+        metricFlow = readSeries("Sub-1", "FLOW");
+    }
+    // The same storm and subbasin in an English basin model.
+    setBasinUnitSystem(kUnitSystemEnglish);
+    std::vector<double> inches(kStorm);
+    for (double &v : inches)
+        v /= 25.4;
+    {
+        TimeSeriesRecord record;
+        record.setPartB("Sub-2");
+        record.setPartC("PRECIP-INC");
+        record.setPartF("RUN");
+        record.setStartTime(start_ + 60);
+        record.setEndTime(end_);
+        record.setUnitSystem(kUnitSystemEnglish);
+        ASSERT_EQ(record.store(inches.data(), 24, 1), 24);
+    }
+    auto s = make(201, 304, 401, "Sub-2");
+    s->setArea(std::to_string(50.0 / 2.589988));
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    QorDataManager::purgeDataBlockCache();
+    TimeSeriesRecord flow;
+    flow.setPartB("Sub-2");
+    flow.setPartC("FLOW");
+    flow.setPartF("RUN");
+    flow.setStartTime(start_);
+    flow.setEndTime(end_);
+    const double *cfs = nullptr;
+    ASSERT_EQ(flow.retrieve(cfs, kUnitSystemNone), 25);
+    EXPECT_EQ(flow.unitSystem(), kUnitSystemEnglish);
+    const double cubicFeet = 1.0 / (0.3048 * 0.3048 * 0.3048);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_NEAR(cfs[i], metricFlow[static_cast<std::size_t>(i)] * cubicFeet,
+                    1e-5 * (1.0 + cfs[i]))
+            << i;
+
+    // Totals in inches with two decimals; the carry-over stays metric (m3/s).
+    PrecisionNumber precipitation, excess;
+    ASSERT_EQ(s->lossRate()->getTotals(precipitation, excess), 0);
+    EXPECT_EQ(precipitation.decimals(), 2);
+    EXPECT_NEAR(precipitation.value(), 76.0 / 25.4, 1e-6);
+    EXPECT_NEAR(excess.value(), 76.0 / 25.4, 1e-6);
+    std::ostringstream state;
+    s->writeState(state);
+    setBasinUnitSystem(kUnitSystemMetric);
+    auto metric = make(201, 304, 401);
+    QorDataManager::setDefaultStartTime(start_);
+    QorDataManager::setDefaultEndTime(end_);
+    int fresh = 0;
+    ASSERT_EQ(metric->prepareCompute(fresh), 0);
+    EXPECT_EQ(s->transform()->ordinates().size(), metric->transform()->ordinates().size());
+    for (std::size_t i = 0; i < metric->transform()->ordinates().size(); ++i)
+        EXPECT_NEAR(s->transform()->ordinates()[i], metric->transform()->ordinates()[i], 1e-6);
+}
+
+TEST_F(SubbasinTest, VolumesOfAConstantBaseflowAreIntervalsTimesTheFlow) {
+    storePrecipitation("Sub-1", "RUN", std::vector<double>(24, 0.0));
+    auto s = make(201, 304, 403);
+    // The run starts at 24:00 on 31 December: December and January both at 1 cms.
+    PrecisionNumberArray flows(12);
+    for (int m = 0; m < 12; ++m)
+        flows.at(m).setText(m == 0 || m == 11 ? "1" : "7");
+    static_cast<MonthlyConstantBaseflow *>(s->baseflow())->setMonthlyFlows(flows);
+    PrecisionNumber base, direct, total;
+    EXPECT_EQ(s->baseflow()->getVolumes(base, direct, total), -1);
+    EXPECT_FALSE(base.isDefined());
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    ASSERT_EQ(s->baseflow()->getVolumes(base, direct, total), 0);
+    // 1 cms over 25 ordinates: 24 intervals of an hour.
+    EXPECT_DOUBLE_EQ(base.value(), 24 * 1.0 * 3600.0);
+    EXPECT_DOUBLE_EQ(direct.value(), 0.0);
+    EXPECT_DOUBLE_EQ(total.value(), 24 * 3600.0);
+    // Summed again from the stored series when the results are reloaded.
+    s->setReloadResults(1);
+    ASSERT_EQ(s->baseflow()->getVolumes(base, direct, total), 0);
+    EXPECT_DOUBLE_EQ(base.value(), 24 * 3600.0);
+}
+
+TEST_F(SubbasinTest, PrecipitationLossIsPrecipitationMinusExcess) {
+    storePrecipitation("Sub-1", "RUN", kStorm);
+    auto s = make(203, 304, 401);
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    TimeSeriesRecord &loss = s->lossRate()->precipLossSeries();
+    EXPECT_EQ(loss.partC(), "PRECIP-LOSS");
+    const double *values = nullptr;
+    loss.resetWindow();
+    ASSERT_EQ(loss.retrieve(values, kUnitSystemMetric), 24);
+    const auto excess = series("Sub-1", "PRECIP-EXCESS", "RUN", start_ + 60, end_);
+    for (std::size_t i = 0; i < 24; ++i)
+        EXPECT_NEAR(values[i], kStorm[i] - excess[i], 1e-5) << i;
+    PrecisionNumber precipitation, total;
+    ASSERT_EQ(s->lossRate()->getTotals(precipitation, total), 0);
+    EXPECT_EQ(precipitation.text(), "76.0");
+}
+
+} // namespace
