@@ -173,9 +173,7 @@ int HydrologicElement::getOutflow(int &reload, const double *&values) {
 int HydrologicElement::getOutflowValues(PrecisionNumberArray &numbers) {
     int reload = 1;
     const double *values = nullptr;
-    int count = getOutflow(reload, values);
-    if (count == -1 || count == -2)
-        count = outflowRecord_.dataBlock().count;
+    const int count = getOutflow(reload, values);
     if (count <= 0) {
         numbers.setSize(0);
         return count;

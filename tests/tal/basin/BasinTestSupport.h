@@ -121,6 +121,8 @@ protected:
         record.setStartTime(start_);
         record.setEndTime(end_);
         record.setUnitSystem(kUnitSystemMetric);
+        // A gage keeps its own interval, whatever the run's.
+        record.setInterval(TimeSeriesBase::defaultInterval());
         EXPECT_EQ(record.store(values.data(), static_cast<int>(values.size()), 1),
                   static_cast<int>(values.size()));
         TestGage &ref = *gage;

@@ -188,13 +188,16 @@ TEST_F(ElementTest, LocationLinesAndNotices) {
     EXPECT_TRUE(r.log.empty());
 
     j.location().setLabelPosition(5, 6);
-    j.location().setLabelPosition(0, 0);
+    // A number beyond an int changes nothing (atoi would have no defined answer).
     j.location().setLabelXText("99999999999");
+    EXPECT_EQ(j.location().labelX(), 5);
+    j.location().setLabelXText("west");
     EXPECT_EQ(j.location().labelX(), 0);
+    j.location().setLabelYText(" -0");
     std::ostringstream withLabel;
     j.location().write(withLabel);
     EXPECT_NE(withLabel.str().find("     Label X: 0\n     Label Y: 0\n"), std::string::npos);
-    EXPECT_EQ(r.log.size(), 2u);
+    EXPECT_EQ(r.log.size(), 3u);
 }
 
 TEST_F(ElementTest, BasinFileLinesOfTheBase) {
@@ -224,6 +227,56 @@ TEST_F(ElementTest, SourceObserversHearOnlySourceNotices) {
     EXPECT_EQ(s.setConstantValue("12.5"), 0);
     ASSERT_EQ(listener.methods.size(), 1u);
     EXPECT_EQ(listener.methods[0], 1.0);
+}
+
+TEST_F(ElementTest, ParameterSettersMarkTheElement) {
+    Junction j("J", 0, 0, 0, 0);
+    j.setArea("12.5");
+    j.computeFinished(1);
+    j.setModelDirty(0);
+    EXPECT_EQ(j.setArea("12.5"), 0);
+    EXPECT_EQ(j.isModelDirty(), 0);
+    EXPECT_EQ(j.setArea("wide"), -1);
+    EXPECT_EQ(j.isModelDirty(), 1);
+    EXPECT_EQ(j.isComputeDirty(), 1);
+    EXPECT_EQ(j.isComputed(), 0);
+
+    j.computeFinished(1);
+    EXPECT_EQ(j.setReferenceFlow("30"), 0);
+    EXPECT_EQ(j.isComputeDirty(), 0); // still up to date
+}
+
+TEST_F(ElementTest, ObservedGageMustExistAndIsForgottenWhenRemoved) {
+    addGage("Gage-1", std::vector<double>(6, 1.0));
+    Junction j("J", 0, 0, 0, 0);
+    struct Flag : GenElementObserver {
+        using GenElementObserver::GenElementObserver;
+        void observedGageChanged(int f) override { flags.push_back(f); }
+        std::vector<int> flags;
+    } flag(&j);
+    j.computeFinished(1);
+    j.setModelDirty(0);
+    EXPECT_EQ(j.setObservedGage("Nowhere"), -1);
+    EXPECT_EQ(j.hasObservedGage(), 0);
+    EXPECT_EQ(j.isModelDirty(), 1);
+    EXPECT_EQ(j.isComputeDirty(), 1);
+    EXPECT_EQ(j.setObservedGage("Gage-1"), 0);
+    EXPECT_EQ(j.hasObservedGage(), 1);
+    j.dropObservedGage("Gage-1");
+    EXPECT_EQ(j.hasObservedGage(), 0);
+    EXPECT_EQ(flag.flags, (std::vector<int>{1, 0}));
+}
+
+TEST_F(ElementTest, OutflowOfANeverComputedElementIsNotThere) {
+    Junction j("J", 0, 0, 0, 0);
+    j.setRunWindow(start_, end_, "RUN");
+    int reload = 1;
+    const double *values = nullptr;
+    EXPECT_LT(j.getOutflow(reload, values), 0);
+    EXPECT_EQ(reload, 0);
+    PrecisionNumberArray numbers;
+    EXPECT_LT(j.getOutflowValues(numbers), 0);
+    EXPECT_EQ(numbers.count(), 0);
 }
 
 } // namespace
