@@ -5,7 +5,7 @@
 #include "libHydro/HydroFrame.h"
 #include "libHydro/LossRates.h"
 #include "tal/core/Messages.h"
-#include "tal/core/PathUtilities.h"
+#include "tal/core/NumberText.h"
 
 namespace tal {
 
