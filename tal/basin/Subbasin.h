@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tal/basin/DefaultAttributes.h"
+#include "tal/basin/ElementFactory.h"
 #include "tal/basin/InflowElement.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/methods/BaseflowMethod.h"
@@ -107,5 +108,9 @@ private:
     ParameterValue flowRatio_;
     double runFlowRatio_ = kMissingValue;
 };
+
+// The subbasin's row of the element-kind table (made with the basin's default methods; no
+// conversion to and from the gridded kind yet). Subbasin.cpp registers it when it is linked.
+ElementKindRow subbasinKindRow();
 
 } // namespace tal

@@ -484,3 +484,24 @@ TEST_F(SubbasinTest, PrecipitationLossIsPrecipitationMinusExcess) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubbasinTest, ElementKindTableMakesSubbasinsWithTheBasinDefaults) {
+    const ElementKindRow *row = findElementKind(kElementSubbasin);
+    ASSERT_NE(row, nullptr);
+    DefaultAttributes defaults;
+    defaults.lossCode = 204;
+    defaults.transformCode = 303;
+    defaults.baseflowCode = 403;
+    auto made = row->create("Sub-9", defaults, 1, 2, 3, 4);
+    ASSERT_EQ(made->kind(), kElementSubbasin);
+    auto &s = static_cast<Subbasin &>(*made);
+    EXPECT_EQ(s.getLossRateType(), 204);
+    EXPECT_EQ(s.getTransformType(), 303);
+    EXPECT_EQ(s.getBaseflowType(), 403);
+    auto copy = row->copy(*made);
+    EXPECT_EQ(static_cast<Subbasin &>(*copy).getBaseflowType(), 403);
+}
+
+} // namespace

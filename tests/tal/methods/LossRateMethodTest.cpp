@@ -329,3 +329,23 @@ TEST_F(LossTest, RegistryRowsAgreeWithTheKindTablesAndMakeTheirClasses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LossTest, TotalsBeforeAComputeAndExcessOrdinatesOutsideTheBlock) {
+    InitialConstantLoss loss(owner);
+    PrecisionNumber precipitation(1.0, 1), excess(2.0, 1);
+    EXPECT_EQ(loss.getTotals(precipitation, excess), -1);
+    EXPECT_FALSE(precipitation.isDefined());
+    EXPECT_FALSE(excess.isDefined());
+
+    // The gridded subbasin fills the excess ordinate by ordinate over the window's count.
+    loss.setTimeWindow(DateTime("01JAN2000", "0000", kGranularityMinute),
+                       DateTime("01JAN2000", "0500", kGranularityMinute));
+    EXPECT_EQ(loss.setExcessOrdinate(1.5, 0), 0);
+    EXPECT_EQ(loss.setExcessOrdinate(1.5, 4), 0);
+    EXPECT_EQ(loss.setExcessOrdinate(1.5, 5), -1);
+    EXPECT_EQ(loss.setExcessOrdinate(1.5, -1), -1);
+}
+
+} // namespace
