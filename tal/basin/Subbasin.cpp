@@ -342,6 +342,28 @@ void Subbasin::setRunWindow(const DateTime &start, const DateTime &end,
         transform_->setPathnamesAndWindow(start, end, runName);
     if (baseflow_)
         baseflow_->setPathnamesAndWindow(start, end, runName);
+    combinedExcess_.reset();
+    combinedLoss_.reset();
+}
+
+std::unique_ptr<ElementObserver> Subbasin::createObserver() {
+    return std::make_unique<SubbasinObserver>(this);
+}
+
+TimeSeriesRecord *Subbasin::getExcessRecord() {
+    if (!loss_)
+        return nullptr;
+    if (!combinedExcess_)
+        combinedExcess_ = std::make_unique<TimeSeriesRecord>(loss_->excessRecord());
+    return combinedExcess_.get();
+}
+
+TimeSeriesRecord *Subbasin::getLossRecord() {
+    if (!loss_)
+        return nullptr;
+    if (!combinedLoss_)
+        combinedLoss_ = std::make_unique<TimeSeriesRecord>(loss_->precipLossSeries());
+    return combinedLoss_.get();
 }
 
 void Subbasin::initInflowRecord() {

@@ -83,8 +83,16 @@ public:
     void initInflowRecord() override;
     int getDivertedFlow(int &, const double *&) override { return -1; }
     void basinNameChanged(const std::string &) override {}
+    std::unique_ptr<ElementObserver> createObserver() override;
     // The basin file's method and flow-ratio keys of this element's block.
     void readMethodKeys(KeywordList &lines);
+    // The excess and precipitation-loss series of the subbasin for its results: copies of the
+    // loss method's records, made on first use and dropped when the run window changes; null
+    // without a loss method.
+    TimeSeriesRecord *getExcessRecord();
+    TimeSeriesRecord *getLossRecord();
+    // Grid cells belong to the gridded subbasin; a plain one has none to set.
+    virtual int setGridCellParameter(int, double) { return 0; }
 
     // Method-change notices: model-dirty, compute-dirty, not computed, observers told.
     void lossRateChanged() override;
@@ -107,6 +115,8 @@ private:
     std::unique_ptr<BaseflowMethod> baseflow_;
     ParameterValue flowRatio_;
     double runFlowRatio_ = kMissingValue;
+    std::unique_ptr<TimeSeriesRecord> combinedExcess_;
+    std::unique_ptr<TimeSeriesRecord> combinedLoss_;
 };
 
 // The subbasin's row of the element-kind table (made with the basin's default methods; no

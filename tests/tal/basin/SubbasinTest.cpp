@@ -470,8 +470,10 @@ TEST_F(SubbasinTest, PrecipitationLossIsPrecipitationMinusExcess) {
     storePrecipitation("Sub-1", "RUN", kStorm);
     auto s = make(203, 304, 401);
     ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
-    TimeSeriesRecord &loss = s->lossRate()->precipLossSeries();
+    TimeSeriesRecord &loss = *s->getLossRecord();
     EXPECT_EQ(loss.partC(), "PRECIP-LOSS");
+    EXPECT_EQ(s->getExcessRecord()->partC(), "PRECIP-EXCESS");
+    EXPECT_EQ(s->getExcessRecord()->partB(), "Sub-1");
     const double *values = nullptr;
     loss.resetWindow();
     ASSERT_EQ(loss.retrieve(values, kUnitSystemMetric), 24);
@@ -502,6 +504,18 @@ TEST_F(SubbasinTest, ElementKindTableMakesSubbasinsWithTheBasinDefaults) {
     EXPECT_EQ(s.getBaseflowType(), 403);
     auto copy = row->copy(*made);
     EXPECT_EQ(static_cast<Subbasin &>(*copy).getBaseflowType(), 403);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SubbasinTest, AbsentPrecipitationIsAnErrorNotAMissingStorm) {
+    auto s = make(203, 304, 401);
+    const int result = runPart(*s, start_, end_, "RUN", 0);
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(listedCount("Cannot retrieve precipitation data for Sub-1"), 1);
+    EXPECT_TRUE(readSeries("Sub-1", "FLOW").empty());
 }
 
 } // namespace
