@@ -158,6 +158,10 @@ TEST_F(BaseflowTest, ComputeSplitAtAStateSaveEqualsTheUnsplitCompute) {
         for (auto *r : {w.get(), a.get(), b.get()})
             r->setFlowToPeakRatio("0.4");
         expectSplitEqualsWhole(*w, *a, *b, kDirect, cut, 60);
+        // Below a fixed threshold flow likewise.
+        for (auto *r : {w.get(), a.get(), b.get()})
+            r->setThresholdFlow("9");
+        expectSplitEqualsWhole(*w, *a, *b, kDirect, cut, 60);
 
         auto bw = bounded("0.7", "0.123", "9.5"), ba = bounded("0.7", "0.123", "9.5"),
              bb = bounded("0.7", "0.123", "9.5");
@@ -291,6 +295,29 @@ TEST_F(BaseflowTest, RegistryRowsAgreeWithTheKindTables) {
     RecessionBaseflow plain(owner);
     EXPECT_EQ(plain.copyParameters(*copy), 405);
     EXPECT_FALSE(plain.recessionFactor().isDefined());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseflowTest, BelowTheThresholdTheTotalFlowRecedes) {
+    // The split tests above run through this regime: make sure it is reached.
+    auto plain = recession("0.83", "6.5");
+    auto held = recession("0.83", "6.5");
+    held->setThresholdFlow("9");
+    const DateTime start = at("30JAN2000", "0000");
+    Flows a = run(*plain, kDirect, start, 60), b = run(*held, kDirect, start, 60);
+    int changed = 0;
+    for (std::size_t i = 1; i < kDirect.size(); ++i)
+        if (b.total[i] != a.total[i]) {
+            // The first changed ordinate is where the total fell below 9 and now recedes.
+            if (changed++ == 0) {
+                EXPECT_LT(b.total[i], b.total[i - 1]) << i;
+                EXPECT_LT(a.total[i], 9.0) << i;
+            }
+        }
+    EXPECT_GT(changed, 3);
 }
 
 } // namespace
