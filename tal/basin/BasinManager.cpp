@@ -83,13 +83,11 @@ void BasinManager::setName(const std::string &name) {
 }
 
 int BasinManager::setUnitSystem(int unitSystem) {
-    if (unitSystem != basinUnitSystem() || unitSystem != unitSystem_) {
-        if (unitSystem != basinUnitSystem()) {
-            for (const auto &element : elements_)
-                element->setUnitSystem(unitSystem);
-            setModelDirty(1);
-            setComputeDirty(1);
-        }
+    if (unitSystem != basinUnitSystem()) {
+        for (const auto &element : elements_)
+            element->setUnitSystem(unitSystem);
+        setModelDirty(1);
+        setComputeDirty(1);
     }
     unitSystem_ = unitSystem;
     setBasinUnitSystem(unitSystem);
