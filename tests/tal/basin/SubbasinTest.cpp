@@ -3,6 +3,7 @@
 // precipitation, routine errors and the file lines.
 #include "BasinTestSupport.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/methods/ClarkTransform.h"
@@ -516,6 +517,76 @@ TEST_F(SubbasinTest, AbsentPrecipitationIsAnErrorNotAMissingStorm) {
     EXPECT_LT(result, 0);
     EXPECT_EQ(listedCount("Cannot retrieve precipitation data for Sub-1"), 1);
     EXPECT_TRUE(readSeries("Sub-1", "FLOW").empty());
+}
+
+} // namespace
+
+namespace {
+
+// A subbasin in a basin model, computed by the basin compute as a run drives it.
+class SubbasinInBasinTest : public SubbasinTest {
+protected:
+    std::unique_ptr<BasinManager> makeBasin() {
+        DefaultAttributes defaults;
+        defaults.lossCode = 204;
+        defaults.transformCode = 303;
+        defaults.baseflowCode = 402;
+        auto basin = std::make_unique<BasinManager>("Basin", defaults);
+        auto *s = static_cast<Subbasin *>(basin->addElement("Sub-1", kElementSubbasin, 0, 0, 0, 0));
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return basin;
+        s->setArea("50");
+        static_cast<SCSCurveNumberLoss *>(s->lossRate())->setCurveNumber("81");
+        auto *clark = static_cast<ClarkTransform *>(s->transform());
+        clark->setTimeOfConcentration("3");
+        clark->setStorageCoefficient("2.5");
+        auto *r = static_cast<RecessionBaseflow *>(s->baseflow());
+        r->setRecessionFactor("0.7");
+        r->setFlowAreaRatio("0.05");
+        r->setThresholdFlow("0");
+        EXPECT_NE(basin->addElement("Outlet", kElementSink, 0, 0, 0, 0), nullptr);
+        EXPECT_EQ(basin->linkElements("Sub-1", "Outlet"), 0);
+        return basin;
+    }
+
+    int runBasin(BasinManager &basin, const DateTime &from, const DateTime &to,
+                 const std::string &run, int startState) {
+        QorDataManager::setDefaultStartTime(from);
+        QorDataManager::setDefaultEndTime(to);
+        basin.setRunWindow(from, to, run);
+        basin.setTimeWindow(from, to);
+        if (basin.validate() != 0)
+            return -100;
+        if (int prepared = basin.prepareCompute(startState); prepared != 0)
+            return prepared;
+        return basin.computeFlows(1);
+    }
+};
+
+TEST_F(SubbasinInBasinTest, BasinComputeSplitAtAStateSaveEqualsTheUnsplitCompute) {
+    storePrecipitation("Sub-1", "WHOLE", kStorm);
+    storePrecipitation("Sub-1", "SPLIT", kStorm);
+    const DateTime save = start_ + 60 * 7;
+    {
+        auto whole = makeBasin();
+        ASSERT_GE(runBasin(*whole, start_, end_, "WHOLE", 0), 0);
+        auto first = makeBasin();
+        ASSERT_GE(runBasin(*first, start_, save, "SPLIT", 0), 0);
+        std::stringstream state;
+        ASSERT_EQ(first->writeState(state, "split.state"), 0);
+        auto second = makeBasin();
+        ASSERT_EQ(second->readState(state), 0);
+        ASSERT_GE(runBasin(*second, save, end_, "SPLIT", 1), 0);
+        std::stringstream a, b;
+        whole->writeState(a, "a");
+        second->writeState(b, "b");
+        EXPECT_EQ(a.str(), b.str());
+    }
+    const auto split = series("Outlet", "FLOW", "SPLIT", start_, end_);
+    ASSERT_EQ(split.size(), 25u);
+    EXPECT_EQ(split, series("Outlet", "FLOW", "WHOLE", start_, end_));
+    EXPECT_EQ(split, series("Sub-1", "FLOW", "WHOLE", start_, end_));
 }
 
 } // namespace
