@@ -2,6 +2,7 @@
 // state lines.
 #include "tal/basin/Subbasin.h"
 
+#include "tal/basin/ElementResults.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
@@ -55,6 +56,10 @@ Subbasin::Subbasin(const Subbasin &other)
 }
 
 Subbasin::~Subbasin() = default;
+
+double Subbasin::areaInBasinUnits() const {
+    return area().isDefined() ? area().valueIn(basinUnitSystem()).value() : kMissingValue;
+}
 
 double Subbasin::ownerAreaKm2() const {
     return area().isDefined() ? area().metricValue().value() : kMissingValue;
@@ -356,6 +361,52 @@ TimeSeriesRecord *Subbasin::getExcessRecord() {
     if (!combinedExcess_)
         combinedExcess_ = std::make_unique<TimeSeriesRecord>(loss_->excessRecord());
     return combinedExcess_.get();
+}
+
+int Subbasin::getVolumeSummary(SubbasinVolumeSummary &summary) {
+    const int system = basinUnitSystem();
+    const double area = areaInBasinUnits();
+    TimeSeriesRecord outflow = outflowRecord_;
+    outflow.resetWindow();
+    FlowSummary flow;
+    if (int status = summarizeFlowRecord(outflow, area, system, flow); status != 0)
+        return status;
+    summary.peakDischarge = flow.peak;
+    summary.timeOfPeak = flow.timeOfPeak;
+    summary.dischargeVolume = flow.volume;
+    summary.dischargeDepth = flow.depth;
+    if (!loss_)
+        return -1;
+    PrecisionNumber precipitation, excess;
+    if (int status = loss_->getTotals(precipitation, excess); status != 0)
+        return status;
+    summary.precipitationDepth = precipitation;
+    summary.excessDepth = excess;
+    summary.lossDepth = precipitation - excess;
+    if (!baseflow_)
+        return -1;
+    PrecisionNumber base, direct, total;
+    if (int status = baseflow_->getVolumes(base, direct, total); status != 0)
+        return status;
+    DepthFactors factors;
+    const int factorStatus = depthFactors(area, system, factors);
+    auto volume = [&](const PrecisionNumber &cubic) {
+        PrecisionNumber v(cubic.value() / factors.unitFactor, -1);
+        v.setSignificantDigits(4);
+        return v;
+    };
+    auto depth = [&](const PrecisionNumber &cubic) {
+        return PrecisionNumber(cubic.value() / factors.areaVolume, factors.decimals);
+    };
+    summary.directRunoffVolume = volume(direct);
+    summary.baseflowVolume = volume(base);
+    if (factorStatus != 0)
+        return factorStatus;
+    summary.directRunoffDepth = depth(direct);
+    summary.baseflowDepth = depth(base);
+    summary.stageAtPeak = PrecisionNumber();
+    setReloadResults(0);
+    return 0;
 }
 
 TimeSeriesRecord *Subbasin::getLossRecord() {

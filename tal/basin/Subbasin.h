@@ -20,6 +20,22 @@ namespace tal {
 
 class PrecipManager;
 
+// Volumes in acre-feet or thousands of cubic metres, depths in inches or millimetres.
+struct SubbasinVolumeSummary {
+    PrecisionNumber peakDischarge;
+    DateTime timeOfPeak{kGranularityMinute};
+    PrecisionNumber precipitationDepth;
+    PrecisionNumber excessDepth;
+    PrecisionNumber lossDepth;
+    PrecisionNumber directRunoffVolume;
+    PrecisionNumber directRunoffDepth;
+    PrecisionNumber baseflowVolume;
+    PrecisionNumber baseflowDepth;
+    PrecisionNumber dischargeVolume;
+    PrecisionNumber dischargeDepth;
+    PrecisionNumber stageAtPeak; // unset: the subbasin has no rating table yet
+};
+
 class Subbasin : public InflowElement, public MethodOwner {
 public:
     static constexpr int kKinematicWaveCode = 307;
@@ -90,6 +106,9 @@ public:
     // loss method's records, made on first use and dropped when the run window changes; null
     // without a loss method.
     TimeSeriesRecord *getExcessRecord();
+    // The volumes of the last compute; 0, -1 without a loss or baseflow method or before a
+    // compute, or the failing status of a summary.
+    int getVolumeSummary(SubbasinVolumeSummary &summary);
     TimeSeriesRecord *getLossRecord();
     // Grid cells belong to the gridded subbasin; a plain one has none to set.
     virtual int setGridCellParameter(int, double) { return 0; }
@@ -107,6 +126,7 @@ public:
 
 private:
     void numberLosses();
+    double areaInBasinUnits() const;
     void markChanged();
 
     std::unique_ptr<LossRateMethod> loss_;

@@ -590,3 +590,32 @@ TEST_F(SubbasinInBasinTest, BasinComputeSplitAtAStateSaveEqualsTheUnsplitCompute
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubbasinTest, VolumeSummaryGathersTheMethodsTotals) {
+    storePrecipitation("Sub-1", "RUN", kStorm);
+    auto s = make(201, 304, 403);
+    PrecisionNumberArray flows(12);
+    for (int m = 0; m < 12; ++m)
+        flows.at(m).setText("1");
+    static_cast<MonthlyConstantBaseflow *>(s->baseflow())->setMonthlyFlows(flows);
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    SubbasinVolumeSummary summary;
+    ASSERT_EQ(s->getVolumeSummary(summary), 0);
+    EXPECT_EQ(summary.precipitationDepth.text(), "76.0");
+    EXPECT_EQ(summary.excessDepth.text(), "76.0");
+    EXPECT_EQ(summary.lossDepth.text(), "0.0");
+    // 1 cms for 24 hours: 86 400 m3, 1.728 mm over 50 km2.
+    EXPECT_EQ(summary.baseflowVolume.text(), "86.40");
+    EXPECT_EQ(summary.baseflowDepth.text(), "1.7");
+    // The direct runoff is what part of the 76 mm reached the outlet inside the window.
+    EXPECT_GT(summary.directRunoffDepth.value(), 30.0);
+    EXPECT_LT(summary.directRunoffDepth.value(), 76.0);
+    EXPECT_NEAR(summary.dischargeDepth.value(),
+                summary.directRunoffDepth.value() + summary.baseflowDepth.value(), 0.2);
+    EXPECT_GT(summary.peakDischarge.value(), 1.0);
+    EXPECT_FALSE(summary.stageAtPeak.isDefined());
+}
+
+} // namespace
