@@ -409,6 +409,96 @@ int Subbasin::getVolumeSummary(SubbasinVolumeSummary &summary) {
     return 0;
 }
 
+namespace {
+
+// A record's whole window in the basin's units (or as stored, for system 0).
+void readColumn(TimeSeriesRecord record, int system, PrecisionNumberArray &values,
+                DateTime &first) {
+    record.timesChanged();
+    first = record.startTime();
+    if (record.retrieveNumbers(values, system) <= -3)
+        values.setSize(0);
+}
+
+// The column laid on the outflow rows: rows before the series starts are unset.
+void alignColumn(PrecisionNumberArray &series, const DateTime &seriesStart,
+                 const DateTime &outflowStart, int interval, int rows, PrecisionNumberArray &column) {
+    column.setSize(0);
+    if (interval <= 0 || !seriesStart.isDefined() || !outflowStart.isDefined())
+        return;
+    const long long k = static_cast<long long>((seriesStart - outflowStart).units()) / interval;
+    if (k <= 0)
+        return;
+    column.setSize(rows);
+    for (int i = static_cast<int>(k), j = 0; i < rows && j < series.count(); ++i, ++j)
+        column.at(i) = series.at(j);
+}
+
+} // namespace
+
+int Subbasin::getSeriesTable(SubbasinSeriesTable &table) {
+    table = SubbasinSeriesTable();
+    if (!isComputed() || !loss_ || !baseflow_)
+        return -1;
+    const int system = basinUnitSystem();
+    TimeSeriesRecord outflow = outflowRecord_;
+    outflow.timesChanged();
+    const int read = outflow.retrieveNumbersWithTimes(table.times, table.outflow, system);
+    table.rows = read > 0 ? read : table.outflow.count();
+    const DateTime outflowStart = outflow.startTime();
+    const int interval = outflow.interval();
+
+    const int depthDecimals = system == kUnitSystemEnglish ? 2 : 1;
+    struct Depth {
+        TimeSeriesRecord *record;
+        int unitSystem;
+        PrecisionNumberArray *column;
+    } depths[] = {{&loss_->precipitationRecord(), system, &table.precipitation},
+                  {getLossRecord(), kUnitSystemNone, &table.loss},
+                  {getExcessRecord(), system, &table.excess}};
+    for (const Depth &d : depths) {
+        PrecisionNumberArray series;
+        DateTime first(kGranularityMinute);
+        readColumn(*d.record, d.unitSystem, series, first);
+        alignColumn(series, first, outflowStart, interval, table.rows, *d.column);
+        for (int i = 0; i < d.column->count(); ++i)
+            if (d.column->at(i).isDefined())
+                d.column->at(i).setDecimals(depthDecimals);
+        // A first value of 0 is the start of the series, not a measured depth.
+        if (d.column->count() > 0 && d.column->at(0).isDefined() && d.column->at(0).value() == 0.0)
+            d.column->at(0) = PrecisionNumber();
+    }
+
+    DateTime ignored(kGranularityMinute);
+    readColumn(baseflow_->directRunoffRecord(), system, table.directRunoff, ignored);
+    readColumn(baseflow_->baseflowRecord(), system, table.baseflow, ignored);
+    table.outflow.setSignificantDigits(5);
+    const int flowDecimals = table.outflow.maxDecimals();
+    table.directRunoff.setDecimals(flowDecimals);
+    table.baseflow.setDecimals(flowDecimals);
+
+    std::vector<double> observed;
+    if (getObservedFlows(observed) > 0) {
+        std::vector<double> computed(static_cast<std::size_t>(table.rows), kMissingValue);
+        for (int i = 0; i < table.rows; ++i)
+            computed[static_cast<std::size_t>(i)] = table.outflow.at(i).value();
+        observed.resize(computed.size(), kMissingValue);
+        const std::vector<double> residuals =
+            flowResiduals(computed.data(), observed.data(), table.rows);
+        table.observed = 1;
+        table.observedFlow.setSize(table.rows);
+        table.residuals.setSize(table.rows);
+        for (int i = 0; i < table.rows; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (!isMissing(observed[at]))
+                table.observedFlow.at(i).set(observed[at], flowDecimals);
+            if (!isMissing(residuals[at]))
+                table.residuals.at(i).set(residuals[at], flowDecimals);
+        }
+    }
+    return 0;
+}
+
 TimeSeriesRecord *Subbasin::getLossRecord() {
     if (!loss_)
         return nullptr;

@@ -36,6 +36,23 @@ struct SubbasinVolumeSummary {
     PrecisionNumber stageAtPeak; // unset: the subbasin has no rating table yet
 };
 
+// The subbasin's time-series table, all in the basin model's units.
+struct SubbasinSeriesTable {
+    int rows = 0;
+    DateTimeArray times;
+    PrecisionNumberArray precipitation;
+    PrecisionNumberArray loss;
+    PrecisionNumberArray excess;
+    PrecisionNumberArray directRunoff;
+    PrecisionNumberArray baseflow;
+    PrecisionNumberArray outflow;
+    int observed = 0;
+    PrecisionNumberArray observedFlow;
+    PrecisionNumberArray residuals;
+    int stage = 0; // the subbasin has no rating table yet
+    PrecisionNumberArray stageValues;
+};
+
 class Subbasin : public InflowElement, public MethodOwner {
 public:
     static constexpr int kKinematicWaveCode = 307;
@@ -109,6 +126,8 @@ public:
     // The volumes of the last compute; 0, -1 without a loss or baseflow method or before a
     // compute, or the failing status of a summary.
     int getVolumeSummary(SubbasinVolumeSummary &summary);
+    // 0, or -1 with no rows when the subbasin holds no computed results.
+    int getSeriesTable(SubbasinSeriesTable &table);
     TimeSeriesRecord *getLossRecord();
     // Grid cells belong to the gridded subbasin; a plain one has none to set.
     virtual int setGridCellParameter(int, double) { return 0; }

@@ -619,3 +619,35 @@ TEST_F(SubbasinTest, VolumeSummaryGathersTheMethodsTotals) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubbasinTest, SeriesTableLaysEverySeriesOnTheOutflowRows) {
+    storePrecipitation("Sub-1", "RUN", kStorm);
+    auto s = make(203, 304, 402);
+    SubbasinSeriesTable table;
+    EXPECT_EQ(s->getSeriesTable(table), -1);
+    EXPECT_EQ(table.rows, 0);
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    ASSERT_EQ(s->getSeriesTable(table), 0);
+    ASSERT_EQ(table.rows, 25);
+    // The incremental series start one interval after the outflow: row 0 is unset.
+    for (PrecisionNumberArray *column : {&table.precipitation, &table.loss, &table.excess}) {
+        ASSERT_EQ(column->count(), 25);
+        EXPECT_FALSE(column->at(0).isDefined());
+        EXPECT_EQ(column->at(0).decimals(), -2);
+    }
+    for (int i = 1; i < 25; ++i) {
+        EXPECT_NEAR(table.precipitation.at(i).value(), kStorm[static_cast<std::size_t>(i - 1)], 1e-6);
+        EXPECT_NEAR(table.loss.at(i).value() + table.excess.at(i).value(),
+                    table.precipitation.at(i).value(), 1e-5)
+            << i;
+        EXPECT_NEAR(table.outflow.at(i).value(),
+                    table.directRunoff.at(i).value() + table.baseflow.at(i).value(), 1e-4);
+    }
+    EXPECT_EQ(table.precipitation.at(5).decimals(), 1);
+    EXPECT_EQ(table.directRunoff.maxDecimals(), table.outflow.maxDecimals());
+    EXPECT_EQ(table.observed, 0);
+}
+
+} // namespace
