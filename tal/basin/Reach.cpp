@@ -3,9 +3,11 @@
 
 #include "tal/basin/ElementFactory.h"
 #include "tal/basin/ElementObserver.h"
+#include "tal/basin/ElementResults.h"
 #include "tal/basin/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
 
@@ -242,31 +244,117 @@ int Reach::storeOutflowBlock(const double *values, int count, int unitSystem) {
     return outflowRecord_.store(values, count, 1);
 }
 
-int Reach::findStorageOutflowTable(const std::string &name, StorageOutflowTable &table) {
+namespace {
+
+// The record under which a reach keeps a table of its own.
+PairedDataRecord reachTableRecord(const std::string &reachName) {
+    PairedDataRecord record;
+    record.setPartB(reachName);
+    record.setPartC("STORAGE-FLOW");
+    record.setPartD(" ");
+    record.setPartE(" ");
+    record.setPartF(currentBasinName());
+    return record;
+}
+
+} // namespace
+
+int Reach::findStorageOutflowTable(const std::string &tableName, StorageOutflowTable &table) {
     PairedDataManager *manager = currentPairedDataManager();
-    PairedDataTable *found = manager ? manager->getTable(name, kStorageOutflowType) : nullptr;
-    if (!found)
+    if (PairedDataTable *found = manager ? manager->getTable(tableName, kStorageOutflowType)
+                                         : nullptr) {
+        const int count = found->readTable(table.storages, table.outflows);
+        table.unitSystem = containsCfs(found->yUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+        table.name = found->name();
+        return count;
+    }
+    // A table kept under the reach's own record becomes a named table of the project.
+    PairedDataRecord record = reachTableRecord(name());
+    const int count = record.retrieveCurves(table.storages, table.outflows);
+    if (count < 1)
         return -1;
-    const int count = found->readTable(table.storages, table.outflows);
-    table.unitSystem = containsCfs(found->yUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+    table.unitSystem = containsCfs(record.yUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+    table.name = name() + "(" + currentBasinName() + ")";
+    PairedDataTable *named = nullptr;
+    if (manager) {
+        named = manager->getTable(table.name, kStorageOutflowType);
+        if (!named)
+            named = manager->addTable(table.name, kStorageOutflowType);
+    }
+    if (named) {
+        named->setXYUnits(record.xUnits(), record.yUnits());
+        named->writePairedData(table.storages, table.outflows);
+    } else {
+        table.name.clear();
+    }
     return count;
 }
 
-int Reach::storeStorageOutflowTable(const std::string &name, const StorageOutflowTable &table) {
-    PairedDataManager *manager = currentPairedDataManager();
-    if (!manager)
-        return -1;
-    // A table edited in the reach itself is kept under the reach's own name.
-    const std::string tableName =
-        name.empty() ? this->name() + "(" + basinName_ + ")" : name;
-    PairedDataTable *target = manager->getTable(tableName, kStorageOutflowType);
-    if (!target)
-        target = manager->addTable(tableName, kStorageOutflowType);
-    if (!target)
-        return -1;
+int Reach::storeStorageOutflowTable(const std::string &tableName,
+                                    const StorageOutflowTable &table) {
     const bool english = table.unitSystem == kUnitSystemEnglish;
-    target->setXYUnits(english ? "ACFT" : "THOU M3", english ? "CFS" : "M3/S");
-    return target->writePairedData(table.storages, table.outflows) < 0 ? -1 : 0;
+    const std::string xUnits = english ? "ACFT" : "THOU M3";
+    const std::string yUnits = english ? "CFS" : "M3/S";
+    if (!tableName.empty()) {
+        PairedDataManager *manager = currentPairedDataManager();
+        PairedDataTable *target =
+            manager ? manager->getTable(tableName, kStorageOutflowType) : nullptr;
+        if (!target && manager)
+            target = manager->addTable(tableName, kStorageOutflowType);
+        if (target) {
+            target->setXYUnits(xUnits, yUnits);
+            target->writePairedData(table.storages, table.outflows);
+        }
+        return 0;
+    }
+    PairedDataRecord record = reachTableRecord(name());
+    record.setXUnits(xUnits);
+    record.setYUnits(yUnits);
+    record.setXType("unt");
+    record.setYType("unt");
+    PrecisionNumberArray storages = table.storages, outflows = table.outflows;
+    return record.storeCurves(storages, outflows, 1) < 0 ? -1 : 0;
+}
+
+// ---- results ----
+
+int Reach::getFlowSummary(ReachFlowSummary &summary) {
+    FlowSummary inflow, outflow;
+    const int in = summarizeRecord(*this, &inflowRecord_, inflow);
+    const int out = getOutflowSummary(*this, outflow);
+    summary.peakInflow = inflow.peak;
+    summary.timeOfPeakInflow = inflow.timeOfPeak;
+    summary.inflowVolume = inflow.volume;
+    summary.inflowDepth = inflow.depth;
+    summary.peakOutflow = outflow.peak;
+    summary.timeOfPeakOutflow = outflow.timeOfPeak;
+    summary.outflowVolume = outflow.volume;
+    summary.outflowDepth = outflow.depth;
+    summary.stageAtPeakOutflow = PrecisionNumber(); // no stage series without a rating table
+    return in != 0 ? in : out;
+}
+
+int Reach::getSeriesTable(ReachSeriesTable &table) {
+    table = ReachSeriesTable();
+    if (!isComputed())
+        return -1;
+    InflowHydrographData data;
+    const int result = getHydrographData(*this, data);
+    if (result < 0)
+        return result;
+    table.rows = data.count;
+    table.times = data.times;
+    table.inflow = data.inflow;
+    table.outflow = data.outflow;
+    table.observed = data.observed;
+    if (data.observed) {
+        const int decimals = table.outflow.maxDecimals();
+        table.observedValues = data.observedValues;
+        table.residuals = data.residualValues;
+        table.observedValues.setDecimals(decimals);
+        table.residuals.setDecimals(decimals);
+    }
+    return 0;
 }
 
 } // namespace tal

@@ -11,6 +11,31 @@
 
 namespace tal {
 
+// The reach's inflow and outflow summary; the stage stays unset without a stage series.
+struct ReachFlowSummary {
+    PrecisionNumber peakInflow;
+    DateTime timeOfPeakInflow{kGranularityMinute};
+    PrecisionNumber peakOutflow;
+    DateTime timeOfPeakOutflow{kGranularityMinute};
+    PrecisionNumber inflowVolume;
+    PrecisionNumber inflowDepth;
+    PrecisionNumber outflowVolume;
+    PrecisionNumber outflowDepth;
+    PrecisionNumber stageAtPeakOutflow;
+};
+
+struct ReachSeriesTable {
+    int rows = 0;
+    DateTimeArray times;
+    PrecisionNumberArray inflow;
+    PrecisionNumberArray outflow;
+    int observed = 0;
+    PrecisionNumberArray observedValues;
+    PrecisionNumberArray residuals;
+    int stage = 0;
+    PrecisionNumberArray stageValues;
+};
+
 class Reach : public InflowElement, public RoutingHost {
 public:
     Reach(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
@@ -43,6 +68,11 @@ public:
     int getRoutingType() const;
     // The "route" key of the element block makes the routing, which then takes its own keys.
     void readRoutingKeys(KeywordList &lines);
+
+    // The first failing status of the two summaries, else 0.
+    int getFlowSummary(ReachFlowSummary &summary);
+    // Zero rows and -1 when the reach is not computed.
+    int getSeriesTable(ReachSeriesTable &table);
 
     // What the routing asks of its reach.
     std::string routingOwnerName() const override;

@@ -8,6 +8,7 @@
 #include "tal/basin/Reach.h"
 #include "tal/basin/Source.h"
 #include "tal/core/KindCodes.h"
+#include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/routing/ModifiedPulsRouting.h"
 #include "tal/routing/MuskingumRouting.h"
@@ -76,6 +77,25 @@ TEST_F(ReachTest, ARouteThroughTheStoreTranslatesByOneInterval) {
     EXPECT_EQ(readSeries("R", "FLOW"), (std::vector<double>{10, 10, 40, 90, 60, 30}));
     EXPECT_EQ(reach.isComputed(), 1);
     EXPECT_EQ(reach.compute(), 1); // up to date
+
+    ReachSeriesTable table;
+    ASSERT_EQ(reach.getSeriesTable(table), 0);
+    ASSERT_EQ(table.rows, 6);
+    EXPECT_EQ(table.inflow.at(2).value(), 90.0);
+    EXPECT_EQ(table.outflow.at(3).value(), 90.0);
+    ReachFlowSummary summary;
+    EXPECT_EQ(reach.getFlowSummary(summary), 0);
+    EXPECT_EQ(summary.peakInflow.value(), 90.0);
+    EXPECT_EQ(summary.peakOutflow.value(), 90.0);
+    EXPECT_EQ(summary.timeOfPeakOutflow, at("01JAN2000", "0300"));
+    EXPECT_FALSE(summary.stageAtPeakOutflow.isDefined());
+}
+
+TEST_F(ReachTest, AReachNotComputedHasNoSeriesTable) {
+    Reach reach("R", 0, 0, 0, 0);
+    ReachSeriesTable table;
+    EXPECT_EQ(reach.getSeriesTable(table), -1);
+    EXPECT_EQ(table.rows, 0);
 }
 
 TEST_F(ReachTest, AGapInTheInflowFailsTheComputeAndNamesIt) {
@@ -244,6 +264,59 @@ TEST_F(ReachTest, ARunSplitAtASavedStateEqualsTheWholeRun) {
     ASSERT_EQ(second.retrieve(values, kUnitSystemMetric), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(values[i], whole[static_cast<std::size_t>(2 + i)], 1e-4 * whole[2]) << i;
+}
+
+// A table found only under the reach's own record becomes a named table "reach(basin)", and an
+// edited table without a name is stored under that record again.
+TEST_F(ReachTest, ModifiedPulsTakesATableKeptUnderTheReachsOwnRecord) {
+    setCurrentProjectDirectory(dir_);
+    setCurrentBasinName("Basin 1");
+    auto manager = std::make_unique<PairedDataManager>(nullptr);
+    setCurrentPairedDataManager(manager.get());
+    {
+        PairedDataRecord record;
+        record.setPartB("R");
+        record.setPartC("STORAGE-FLOW");
+        record.setPartD(" ");
+        record.setPartE(" ");
+        record.setPartF("Basin 1");
+        record.setXUnits("ACFT");
+        record.setYUnits("CFS");
+        PrecisionNumberArray s, o;
+        for (int i = 0; i < 3; ++i) {
+            s.at(i) = PrecisionNumber(10.0 * i, 1);
+            o.at(i) = PrecisionNumber(100.0 * i, 1);
+        }
+        ASSERT_GE(record.storeCurves(s, o, 1), 0);
+    }
+    Reach reach("R", 0, 0, 0, 0);
+    auto *puls = static_cast<ModifiedPulsRouting *>(reach.setRoutingMethod(kRouteModifiedPuls));
+    EXPECT_EQ(puls->readTable(), 0);
+    EXPECT_EQ(puls->tableName(), "R(Basin 1)");
+    EXPECT_EQ(puls->tableUnitSystem(), kUnitSystemEnglish);
+    EXPECT_NE(manager->getTable("R(Basin 1)", 4), nullptr);
+
+    Reach other("Other", 0, 0, 0, 0);
+    auto *edited = static_cast<ModifiedPulsRouting *>(other.setRoutingMethod(kRouteModifiedPuls));
+    PrecisionNumberArray s, o;
+    s.at(0) = PrecisionNumber(0.0, 1);
+    s.at(1) = PrecisionNumber(50.0, 1);
+    o.at(0) = PrecisionNumber(0.0, 1);
+    o.at(1) = PrecisionNumber(5.0, 1);
+    edited->setStorageOutflowTable(s, o);
+    std::ostringstream file;
+    edited->write(file);
+    EXPECT_EQ(edited->tableEdited(), 0);
+    EXPECT_NE(file.str().find("     Routing Table in KST: Yes\n"), std::string::npos);
+    Reach again("Other", 0, 0, 0, 0);
+    auto *back = static_cast<ModifiedPulsRouting *>(again.setRoutingMethod(kRouteModifiedPuls));
+    EXPECT_EQ(back->readTable(), 0);
+    PrecisionNumberArray s2, o2;
+    EXPECT_EQ(back->getStorageOutflowTable(s2, o2), 2);
+    EXPECT_EQ(o2.at(1).value(), 5.0);
+    setCurrentPairedDataManager(nullptr);
+    manager.reset();
+    setCurrentProjectDirectory(".");
 }
 
 TEST_F(ReachTest, ModifiedPulsFindsItsTableInTheProject) {
