@@ -28,7 +28,7 @@ std::unique_ptr<HydrologicElement> createReach(const std::string &name,
 
 // The reach's row of the element-kind table.
 [[maybe_unused]] const bool kReachRegistered = [] {
-    registerElementKind({kElementReach, &createReach, &copyElementOfKind<Reach>, nullptr});
+    registerReachKind();
     return true;
 }();
 
@@ -39,6 +39,10 @@ bool containsCfs(std::string text) {
 }
 
 } // namespace
+
+void registerReachKind() {
+    registerElementKind({kElementReach, &createReach, &copyElementOfKind<Reach>, nullptr});
+}
 
 Reach::Reach(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
              double fromCanvasY, const DefaultAttributes &defaults)
