@@ -248,6 +248,11 @@ private:
         if (kind_ == "ps" || kind_ == "eps") {
             surface_ = cairo_ps_surface_create_for_stream(appendBytes, &bytes_, w * k, h * k);
             if (kind_ == "eps") cairo_ps_surface_set_eps(surface_, 1);
+            if (kind_ == "ps" && w > h) {
+                // A printer turns a landscape page onto its paper.
+                cairo_ps_surface_dsc_begin_page_setup(surface_);
+                cairo_ps_surface_dsc_comment(surface_, "%%PageOrientation: Landscape");
+            }
         } else if (kind_ == "pdf") {
             surface_ = cairo_pdf_surface_create_for_stream(appendBytes, &bytes_, w * k, h * k);
         } else {
