@@ -199,7 +199,10 @@ public:
         PangoLayout* layout = pango_cairo_create_layout(cr);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+        // Glyph positions in millimetres must not be rounded to whole units.
+        pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
         cairo_font_options_destroy(options);
         pango_layout_context_changed(layout);
         setLayoutFont(layout, run.font, emFor(run.font), run.font.letterSpacing);
@@ -275,7 +278,7 @@ private:
         cairo_t* cr = cairo_create(surface_);
         cairo_translate(cr, 0, h * k);
         cairo_scale(cr, k, -k);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
         if (clip.hasRect) {
             cairo_rectangle(cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
             cairo_clip(cr);

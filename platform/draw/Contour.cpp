@@ -299,7 +299,12 @@ int XuContourDraw(const float* grid, int columns, int rows) {
                     Rgb colour = bandColour(b == 0 ? std::min(mid, bounds[1]) - 1e-9 : bounds[b], lo, hi, index);
                     std::vector<Pt> mm;
                     for (const VPt& p : piece) mm.push_back(toMm(p.x, p.y));
-                    d.polygon(mm, &colour, index, nullptr, clip);
+                    // A hairline of the fill colour closes the seams between neighbouring pieces.
+                    Stroke seam;
+                    seam.rgb = colour;
+                    seam.colour = index;
+                    seam.width = 0.05;
+                    d.polygon(mm, &colour, index, &seam, clip);
                 }
             }
         }

@@ -34,6 +34,7 @@ struct Measurer {
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+        pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
         cairo_font_options_destroy(options);
         pango_layout_context_changed(layout);
     }
