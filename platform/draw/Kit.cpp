@@ -907,3 +907,8 @@ int XuRectangleDraw(double x1, double y1, double x2, double y2, int colour, int 
 }
 
 }  // namespace plat::agx
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps caches it never frees; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
