@@ -324,8 +324,8 @@ int XuAxisDraw(int direction, double position, double labelHeight, int side) {
 
     SavedText saved;
     double labelsExtent = 0;
-    int decimals = isDefault(gAxis.decimals) ? decimalsFor(isDefault(gAxis.step) ? autoStep(hi - lo) : gAxis.step * gAxis.labelScale)
-                                             : gAxis.decimals;
+    double labelStep = (isDefault(gAxis.step) || !(gAxis.step > 0) ? autoStep(hi - lo) : gAxis.step) * gAxis.labelScale;
+    int decimals = isDefault(gAxis.decimals) ? decimalsFor(std::fabs(labelStep)) : gAxis.decimals;
     if (gAxis.on[4]) {
         const AxisText& a = gAxis.texts[4];
         double th = isDefault(a.height) ? h : a.height;

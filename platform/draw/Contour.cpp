@@ -167,6 +167,36 @@ std::vector<Polyline> isolines(const Grid& g, double level) {
     return out;
 }
 
+// A Catmull-Rom spline through the line's points with the given number of pieces per segment:
+// the smoothed line still passes through every crossing the grid gave.
+std::vector<Pt> smoothLine(const std::vector<Pt>& p, double smoothing) {
+    int pieces = std::clamp(static_cast<int>(std::lround(smoothing)), 1, 16);
+    if (pieces <= 1 || p.size() < 3) return p;
+    bool closed = std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 1e-12;
+    size_t n = p.size();
+    auto at = [&](long i) {
+        if (closed) {
+            long m = static_cast<long>(n) - 1;   // the last point repeats the first
+            return p[static_cast<size_t>(((i % m) + m) % m)];
+        }
+        return p[static_cast<size_t>(std::clamp<long>(i, 0, static_cast<long>(n) - 1))];
+    };
+    std::vector<Pt> out;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        Pt p0 = at(static_cast<long>(i) - 1), p1 = at(static_cast<long>(i)), p2 = at(static_cast<long>(i) + 1),
+           p3 = at(static_cast<long>(i) + 2);
+        for (int k = 0; k < pieces; ++k) {
+            double t = static_cast<double>(k) / pieces, t2 = t * t, t3 = t2 * t;
+            auto blend = [&](double a, double b, double c, double d) {
+                return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+            };
+            out.push_back(Pt{blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)});
+        }
+    }
+    out.push_back(p.back());
+    return out;
+}
+
 // Draws one isoline in mm with gaps and labels every `spacing` millimetres.
 void drawIsoline(Device& d, const std::vector<Pt>& mm, const Stroke& s, const std::string& label, const Clip& clip) {
     std::vector<double> along(mm.size(), 0.0);
@@ -327,7 +357,7 @@ int XuIsolineFeathering(double a, double b) {
 int XuIsolineSplineSmoothing(double factor) {
     record("XuIsolineSplineSmoothing", factor);
     if (!std::isfinite(factor) || factor < 0) return fail(kAgxBadArgument, "smoothing is not negative");
-    gIso.smoothing = factor;   // lines run through the interpolated crossings; see drawIsolines
+    gIso.smoothing = factor;   // pieces per segment of the spline through the crossings
     return kAgxOk;
 }
 int XuIsolineLabel(double height, int every, double spacing, int decimals) {
@@ -358,7 +388,7 @@ int XuIsolineDraw(const float* grid, int columns, int rows) {
         std::string label = n % static_cast<size_t>(gIso.every) == 0 ? formatNumber(ls[n], gIso.decimals) : "";
         for (const Polyline& line : isolines(g, ls[n])) {
             std::vector<Pt> mm;
-            for (const Pt& p : line) mm.push_back(toMm(p.x, p.y));
+            for (const Pt& p : smoothLine(line, gIso.smoothing)) mm.push_back(toMm(p.x, p.y));
             drawIsoline(d, mm, s, label, clip);
         }
     }

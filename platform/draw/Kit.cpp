@@ -254,21 +254,53 @@ void worldBox(double& x, double& y, double& w, double& h) {
 }
 
 namespace {
-// Projection of a three-dimensional world point into the unit square of the box.
+// Parallel projection of the world box seen from the view point: the box is scaled by the
+// workbox, looked at from the direction of the eye with the up axis upwards, and the picture
+// of its eight corners is fitted into the viewport.
+struct Vec {
+    double x, y, z;
+};
+Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec unit(Vec a) {
+    double n = std::sqrt(dot(a, a));
+    return n > 0 ? Vec{a.x / n, a.y / n, a.z / n} : Vec{0, 0, 0};
+}
+
 void project3D(double x, double y, double z, double& u, double& v) {
     const View& vw = kit().view;
     auto norm = [](double a, double lo, double hi) { return hi != lo ? (a - lo) / (hi - lo) : 0.0; };
-    double nx = norm(x, vw.world[0], vw.world[1]);
-    double ny = norm(y, vw.world[2], vw.world[3]);
-    double nz = norm(z, vw.world[4], vw.world[5]) * (vw.workbox[2] > 0 ? vw.workbox[2] : 0.3);
-    // Oblique view from the eye's direction: x to the right, y receding up and right, z up.
-    double ex = vw.eye[0], ey = vw.eye[1];
-    double len = std::hypot(ex, ey);
-    double c = len > 0 ? -ex / len : 0.7, s = len > 0 ? -ey / len : 0.7;
-    u = 0.6 * nx + 0.4 * ny * std::fabs(c) * 0.8;
-    v = 0.45 * ny * std::fabs(s) + 0.55 * nz / std::max(0.3, vw.workbox[2] > 0 ? vw.workbox[2] : 0.3);
-    u = u / (0.6 + 0.32 * std::fabs(c));
-    v = std::min(1.0, v);
+    Vec size{vw.workbox[0] > 0 ? vw.workbox[0] : 1.0, vw.workbox[1] > 0 ? vw.workbox[1] : 1.0,
+             vw.workbox[2] > 0 ? vw.workbox[2] : 0.3};
+    Vec eye{vw.eye[0], vw.eye[1], vw.eye[2]};
+    if (dot(eye, eye) == 0) eye = Vec{-1, -1, 1};
+    Vec forward = unit(Vec{-eye.x, -eye.y, -eye.z});
+    Vec up = vw.upAxis == 1 ? Vec{1, 0, 0} : (vw.upAxis == 2 ? Vec{0, 1, 0} : Vec{0, 0, 1});
+    Vec right = unit(cross(forward, up));
+    if (dot(right, right) == 0) right = Vec{1, 0, 0};
+    Vec top = cross(right, forward);
+    Vec centre{size.x / 2, size.y / 2, size.z / 2};
+    auto screen = [&](Vec p, double& sx, double& sy) {
+        Vec d = sub(p, centre);
+        sx = dot(d, right);
+        sy = dot(d, top);
+    };
+    double lx = 1e300, hx = -1e300, ly = 1e300, hy = -1e300;
+    for (int c = 0; c < 8; ++c) {
+        double sx, sy;
+        screen(Vec{(c & 1) * size.x, ((c >> 1) & 1) * size.y, ((c >> 2) & 1) * size.z}, sx, sy);
+        lx = std::min(lx, sx), hx = std::max(hx, sx), ly = std::min(ly, sy), hy = std::max(hy, sy);
+    }
+    double sx, sy;
+    screen(Vec{norm(x, vw.world[0], vw.world[1]) * size.x, norm(y, vw.world[2], vw.world[3]) * size.y,
+               norm(z, vw.world[4], vw.world[5]) * size.z},
+           sx, sy);
+    // Fitted into the unit square with the picture's own proportions, centred.
+    double span = std::max(hx - lx, hy - ly);
+    if (!(span > 0)) span = 1;
+    u = 0.5 + (sx - (lx + hx) / 2) / span;
+    v = 0.5 + (sy - (ly + hy) / 2) / span;
 }
 }  // namespace
 
@@ -285,9 +317,7 @@ Pt toMm(double x, double y) {
         p[fixed] = v.wallPosition;
         p[a] = x;
         p[b] = y;
-        double u, w;
-        project3D(p[0], p[1], p[2], u, w);
-        return Pt{bx + u * bw, by + w * bh};
+        return toMm3D(p[0], p[1], p[2]);
     }
     double dx = v.world[1] - v.world[0], dy = v.world[3] - v.world[2];
     double ux = dx != 0 ? (x - v.world[0]) / dx : 0.0;
@@ -296,10 +326,13 @@ Pt toMm(double x, double y) {
 }
 
 Pt toMm3D(double x, double y, double z) {
-    double bx, by, bw, bh, u, w;
-    worldBox(bx, by, bw, bh);
+    // The square picture of the box is fitted into the viewport.
+    const View& v = kit().view;
+    double side = std::min(v.viewport[2], v.viewport[3]);
+    double bx = v.viewport[0] + (v.viewport[2] - side) / 2, by = v.viewport[1] + (v.viewport[3] - side) / 2;
+    double u, w;
     project3D(x, y, z, u, w);
-    return Pt{bx + u * bw, by + w * bh};
+    return Pt{bx + u * side, by + w * side};
 }
 
 Pt fromMm(double x, double y) {

@@ -8,6 +8,7 @@
 #include "tal/graphs/GraphComponent.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace tal {
@@ -30,6 +31,15 @@ constexpr ExportInfo kExports[] = {
     {"SJPGI8", "jpg"}, {"STIF8", "tiff"}, {"HPOST2", "ps"}, {"HPOST2EPS", "eps"}, {"CGM", "cgm"}};
 
 bool rasterExport(int format) { return format == kExportJpg || format == kExportTiff; }
+
+// A pixel rectangle the window device can take: known, finite, and no side beyond the kit's
+// largest window. Anything else is treated as a size not known yet.
+bool usable(const Viewport& r) {
+    if (r.width == kGraphUnset || r.height == kGraphUnset) return false;
+    for (float v : {r.x, r.y, r.width, r.height})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxWindowPixels) return false;
+    return r.width >= 0 && r.height >= 0;
+}
 }  // namespace
 
 const char* exportDriverName(int format) {
@@ -87,7 +97,7 @@ void GraphPage::deleteHardCopyDevice() {
 }
 
 void GraphPage::openDevice() {
-    if (pixelRect_.width == kGraphUnset) return;
+    if (!usable(pixelRect_)) return;
     AgxSession::open();
     if (outputMode_ == kPageWindow || outputMode_ == kPageOffscreen) {
         if (!windowContextTaken_) {
@@ -174,7 +184,7 @@ void GraphPage::redraw(const Viewport& pixelRect, const GraphPoint& blitOrigin) 
     // After a hard-copy preparation the next redraw prepares the window device again, also
     // when the hard copy was the page's first output.
     if (outputMode_ == kPageHardCopy) devicePrepared_ = 0;
-    if (pixelRect_.width == kGraphUnset) return;
+    if (!usable(pixelRect_)) return;
     windowDC_ = windowHandle_;
     if (outputMode_ == kPageOffscreen) createBitmap();
     selectWindow();

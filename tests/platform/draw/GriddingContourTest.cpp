@@ -125,6 +125,11 @@ protected:
 };
 
 TEST_F(ContourTest, IsolinesOfAConeAreClosedCirclesWithinACell) {
+  size_t plainPoints = 0;
+  for (double smoothing : {0.0, 6.0}) {
+    SCOPED_TRACE(smoothing);
+    clearRecordedPrimitives();
+    ASSERT_EQ(XuIsolineSplineSmoothing(smoothing), kAgxOk);
     ASSERT_EQ(XuIsolineDraw(cone_.data(), kN, kN), kAgxOk);
     const auto& lines = recordedPrimitives();
     ASSERT_EQ(lines.size(), 4u);   // one closed line per level
@@ -144,6 +149,39 @@ TEST_F(ContourTest, IsolinesOfAConeAreClosedCirclesWithinACell) {
         double minX = *std::min_element(p.x.begin(), p.x.end()), maxX = *std::max_element(p.x.begin(), p.x.end());
         EXPECT_NEAR((maxX - minX) / 10, 2 * nearest, 0.5);
     }
+    size_t points = 0;
+    for (const auto& p : lines) points += p.x.size();
+    if (smoothing == 0.0) plainPoints = points;
+    else EXPECT_GT(points, 5 * plainPoints);   // the spline adds its pieces
+  }
+}
+
+TEST(ThreeDimensionalViewTest, TheBoxStandsUprightInsideTheViewport) {
+    XuClose();
+    ASSERT_EQ(XuDeviceSelect("sel rec;exit"), kAgxOk);
+    XuOpen(nullptr);
+    XuViewMM();
+    XuViewport(10, 10, 100, 60);
+    XuViewWorldLimits(0, 100, 0, 50, 0, 20);
+    XuViewWorkbox(2, 1, 0.3);
+    XuViewPoint(-1.5, -1.7, 1.25);
+    XuViewUpVector(3);
+    for (double x : {0.0, 100.0})
+        for (double y : {0.0, 50.0}) {
+            double bx, by, tx, ty;
+            XuViewWorld3DTo2D(x, y, 0, &bx, &by);
+            XuViewWorld3DTo2D(x, y, 20, &tx, &ty);
+            EXPECT_NEAR(tx, bx, 1e-9);   // verticals stay vertical
+            EXPECT_GT(ty, by);
+            for (double v : {bx, tx}) EXPECT_TRUE(v >= 10 - 1e-9 && v <= 110 + 1e-9) << v;
+            for (double v : {by, ty}) EXPECT_TRUE(v >= 10 - 1e-9 && v <= 70 + 1e-9) << v;
+        }
+    // Seen from the lower left, the near corner (0, 0) lies below the far one (100, 50).
+    double nx, ny, fx, fy;
+    XuViewWorld3DTo2D(0, 0, 0, &nx, &ny);
+    XuViewWorld3DTo2D(100, 50, 0, &fx, &fy);
+    EXPECT_LT(ny, fy);
+    XuClose();
 }
 
 TEST_F(ContourTest, IsolineLabelsStandInGapsEverySpacingMillimetres) {

@@ -2,6 +2,8 @@
 // and the checks on every size and count a caller passes.
 #include "KitFixture.h"
 
+#include "platform/draw/WindowImage.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -277,6 +279,58 @@ TEST_F(RecordingTest, SizesAndCountsOutsideTheirLimitsAreRefused) {
     for (const Case& c : cases) EXPECT_EQ(c.status, kAgxBadArgument) << c.what;
     EXPECT_TRUE(recordedPrimitives().empty());
     EXPECT_FALSE(lastError().empty());
+}
+
+TEST_F(RecordingTest, ColourTablesAreSeparateAndNamedColoursLoadByIndex) {
+    XuViewMM();
+    ASSERT_EQ(XuColorTableCreate(2, 50, 3, 2, 255.0), kAgxOk);
+    ASSERT_EQ(XuColorByName(33, "Light Grey"), kAgxOk);
+    EXPECT_EQ(XuColorByName(33, "Mauve-ish"), kAgxBadArgument);
+    EXPECT_EQ(XuColorByName(50, "White"), kAgxBadArgument);   // beyond the table
+    ASSERT_EQ(XuColorTableActivate(2), kAgxOk);
+    ASSERT_EQ(XuColor(33, 0, 58, 0), kAgxOk);
+    EXPECT_EQ(XuColorTableActivate(3), kAgxBadArgument);
+    // The window device shows which colour each table holds at index 33.
+    XuClose();
+    WindowImage image(20, 10);
+    XuDeviceSelect("sel lwin;exit");
+    XuOpen(&image);
+    XuWindowSize(20, 10);
+    XuWindowSelect(&image);
+    XuViewMM();
+    XuColorTableCreate(2, 50, 3, 2, 255.0);
+    XuColorByName(33, "Light Grey");
+    XuColorTableActivate(2);
+    XuColor(33, 0, 58, 0);
+    XuRectangleDraw(0, 0, 2.6, 2.6, 33, 0, 0);   // the left half, table 2
+    XuColorTableActivate(1);
+    XuRectangleDraw(2.7, 0, 5.3, 2.6, 33, 0, 0);  // the right half, table 1
+    EXPECT_EQ(image.pixel(4, 5), 0x003A00u);
+    EXPECT_EQ(image.pixel(15, 5), 0xD4D4D4u);
+}
+
+TEST_F(RecordingTest, TickLabelsTakeTheDecimalsOfTheStepOrTheGivenFormat) {
+    panelView();
+    struct Case {
+        double step;
+        int decimals;
+        double scale;
+        std::string second;
+    } cases[] = {{2.5, kDefaultInt, 1.0, "2.5"}, {0.25, kDefaultInt, 1.0, "0.25"}, {2.0, 2, 1.0, "2.00"},
+                 {5.0, kDefaultInt, 0.001, "0.005"}};
+    for (const Case& c : cases) {
+        clearRecordedPrimitives();
+        XuAxisReset();
+        XuAxisTickLayout(kDefaultInt, 0.0, 10.0, c.step);
+        XuAxisLabelFormat(c.decimals, 0, kDefaultInt, kDefaultInt);
+        XuAxisLabelScale(c.scale);
+        XuAxisDraw(1, 0.0, 2.0, 1);
+        std::vector<std::string> labels;
+        for (const auto& p : recordedPrimitives())
+            if (p.kind == "text") labels.push_back(p.text);
+        ASSERT_GE(labels.size(), 2u);
+        EXPECT_EQ(labels[1], c.second) << c.step;
+    }
 }
 
 TEST_F(RecordingTest, SymbolCodesInACharacterListDrawMarkers) {

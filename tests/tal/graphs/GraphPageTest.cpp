@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,21 @@ TEST_F(GraphPageTest, AreasOfAMillimetreOrLessDrawNothing) {
     auto p = page(w, &draws);
     p->redraw(Viewport(0.0, 0.0, 4.0, 100.0), GraphPoint(0.0f, 0.0f));   // 3 pixels: 0.8 mm
     EXPECT_EQ(draws, 0);
+}
+
+TEST_F(GraphPageTest, APixelRectangleTheWindowCannotHaveDrawsNothing) {
+    Window w(100, 100);
+    int draws = 0;
+    auto p = page(w, &draws);
+    for (Viewport bad : {Viewport(0.0, 0.0, 1e9, 100.0), Viewport(0.0, 0.0, -50.0, 100.0),
+                         Viewport(0.0f, 0.0f, std::nanf(""), 100.0f), Viewport(1e30, 0.0, 100.0, 100.0)}) {
+        p->redraw(bad, GraphPoint(0.0f, 0.0f));
+        p->refresh(bad, GraphPoint(0.0f, 0.0f));
+    }
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(p->offscreenImage(), nullptr);
+    p->redraw(Viewport(0.0, 0.0, 100.0, 100.0), GraphPoint(0.0f, 0.0f));
+    EXPECT_EQ(draws, 1);
 }
 
 TEST_F(GraphPageTest, WindowModeDrawsStraightIntoTheWindow) {
