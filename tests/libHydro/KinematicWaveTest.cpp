@@ -134,11 +134,24 @@ TEST(KWaveFiniteDiffRouter, PlaneReachesEquilibriumUnderConstantExcess)
         KWaveRouterResult r;
         int32_t number = 0;
         MessageBuffer msg;
-        KWaveFiniteDiffRouter(dt, 21, q.data(), s.data(), capacity,
-                              {cumulative.data(), steps.data(), count},
-                              {zeros.data(), steps.data(), count}, (count - 1) * dt,
-                              (count - 1) * dt, 0, alpha, m, c.length, 1, profile.data(),
-                              endProfile.data(), (count - 1) * dt, r, number, msg);
+        KWaveFiniteDiffRouter({.maxStep = dt,
+                               .nodes = 21,
+                               .outflow = q.data(),
+                               .outSteps = s.data(),
+                               .capacity = capacity,
+                               .lateral = {cumulative.data(), steps.data(), count},
+                               .upstream = {zeros.data(), steps.data(), count},
+                               .endTime = (count - 1) * dt,
+                               .lateralEnd = (count - 1) * dt,
+                               .followUpstream = 0,
+                               .alpha = alpha,
+                               .m = m,
+                               .length = c.length,
+                               .profilePoints = 1,
+                               .startProfile = profile.data(),
+                               .endProfile = endProfile.data(),
+                               .profileTime = (count - 1) * dt},
+                              r, number, msg);
         ASSERT_LT(number, 11) << msg.str();
         EXPECT_NEAR(q[r.points - 1], equilibrium, 0.01 * equilibrium);
         EXPECT_NEAR(endProfile[0], equilibrium, 0.01 * equilibrium);
@@ -177,10 +190,34 @@ ReachRun routeReach(const std::string& shape, double width, double side, double 
     r.outflow.assign(n, -5.0);
     r.profile.assign(profile.size(), 0.0);
     MessageBuffer msg;
-    RouteKinematicWave(60, length, 0.002, 0.035, shape, width, side, minIncrements,
-                       static_cast<int32_t>(profile.size()), 0, profile.data(), r.profile.data(),
-                       n, inflow.data(), lateral.data(), r.outflow.data(), r.minStep, r.dx,
-                       r.peak, r.peakTime, r.celerity, r.s0, r.s1, r.vin, r.vout, r.code, msg);
+    KWaveReachResult result{r.minStep, r.dx, r.peak, r.peakTime, r.celerity,
+                            r.s0,      r.s1, r.vin,  r.vout};
+    RouteKinematicWave({.interval = 60,
+                        .length = length,
+                        .slope = 0.002,
+                        .manningN = 0.035,
+                        .shape = shape,
+                        .widthOrDiameter = width,
+                        .sideSlope = side,
+                        .minIncrements = minIncrements,
+                        .profilePoints = static_cast<int32_t>(profile.size()),
+                        .keepGrid = 0,
+                        .startProfile = profile.data(),
+                        .endProfile = r.profile.data(),
+                        .count = n,
+                        .inflow = inflow.data(),
+                        .lateral = lateral.data(),
+                        .outflow = r.outflow.data()},
+                       result, r.code, msg);
+    r.minStep = result.minStep;
+    r.dx = result.distanceStep;
+    r.peak = result.peak;
+    r.peakTime = result.peakTime;
+    r.celerity = result.maxCelerity;
+    r.s0 = result.startStorage;
+    r.s1 = result.endStorage;
+    r.vin = result.inflowVolume;
+    r.vout = result.outflowVolume;
     r.message = msg.str();
     return r;
 }

@@ -14,6 +14,7 @@ using namespace hydro;
 namespace {
 
 struct Subbasin {
+    int interval = 60; // min
     double area = 4.0; // km2
     int components = 3;
     std::vector<double> table = std::vector<double>(80, 0.0);
@@ -64,10 +65,31 @@ struct Subbasin {
         weighted.assign(count, -3.0);
         const double x[8] = {}, z[8] = {}, n[3] = {};
         MessageBuffer msg;
-        KWaveRunoffTransform(60, area, components, table.data(), shapes, mc, x, z, n, count,
-                             excess1.data(), excess2.data(), weighted.data(), routeUpstream, 10.0,
-                             totalArea, counts, 0, start.data(), endProfiles.data(), count,
-                             upstream.data(), outflow.data(), summary, balance, code, msg);
+        KWaveRunoffTransform({.interval = interval,
+                              .area = area,
+                              .componentCount = components,
+                              .table = table.data(),
+                              .shapes = shapes,
+                              .muskingumCunge = mc,
+                              .stations = x,
+                              .elevations = z,
+                              .manningN = n,
+                              .excessCount = count,
+                              .excess1 = excess1.data(),
+                              .excess2 = excess2.data(),
+                              .weightedExcess = weighted.data(),
+                              .routeUpstream = routeUpstream,
+                              .upstreamArea = 10.0,
+                              .profileCounts = counts,
+                              .keepGrid = 0,
+                              .startProfiles = start.data(),
+                              .endProfiles = endProfiles.data(),
+                              .count = count,
+                              .upstream = upstream.data(),
+                              .outflow = outflow.data(),
+                              .summary = summary,
+                              .balance = balance},
+                             totalArea, code, msg);
         message = msg.str();
     }
 };
@@ -160,4 +182,47 @@ TEST(KWaveRunoffTransform, UndefinedExcessIsAnError)
     for (int k = 1; k < s.count; ++k)
         EXPECT_EQ(s.outflow[k], kUndefined);
     EXPECT_EQ(s.endProfiles[2], kUndefined);
+}
+
+TEST(KWaveRunoffTransform, PlaneRisingLimbIsAlphaTimesDepthToTheM)
+{
+    // Constant excess i on an empty plane: until the wave from the top edge arrives (the time
+    // of concentration), the depth at the outlet is i t and the flow per metre of width is
+    // alpha (i t)^m with alpha = sqrt(S) / n and m = 5/3 (Manning, wide plane). With the
+    // planes alone (two components) the subbasin's outflow is that flow times the plane's
+    // width, area / length.
+    struct {
+        double length, slope, n, mmPerHour;
+    } const cases[] = {
+        {300.0, 0.01, 0.3, 10.0},
+        {200.0, 0.02, 0.15, 30.0},
+        {500.0, 0.005, 0.4, 5.0},
+    };
+    const int interval = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L=" << c.length << " i=" << c.mmPerHour);
+        const double rate = c.mmPerHour / 1000.0 / 3600.0; // m/s
+        const double alpha = std::sqrt(c.slope) / c.n, m = 5.0 / 3.0;
+        const double tc = std::pow(c.length / (alpha * std::pow(rate, m - 1.0)), 1.0 / m);
+        const int count = static_cast<int>(0.9 * tc / (60.0 * interval)) + 1;
+        ASSERT_GE(count, 8);
+
+        Subbasin s(count - 1, count - 1, c.mmPerHour * interval / 60.0);
+        s.area = 1.0;
+        s.components = 2;
+        s.plane(1, c.length, c.slope, c.n, 100.0);
+        s.interval = interval;
+        s.run();
+        ASSERT_LT(severityOf(s.code), kError) << s.message;
+        const double width = s.area * 1e6 / c.length;
+        // The explicit scheme needs a few steps to settle; from half the time of
+        // concentration on the outflow follows the closed form closely.
+        for (int k = 1; k < count; ++k) {
+            const double t = k * 60.0 * interval;
+            if (t < 0.5 * tc)
+                continue;
+            const double expected = width * alpha * std::pow(rate * t, m);
+            EXPECT_NEAR(s.outflow[k], expected, 0.01 * expected) << "at " << t / 60 << " min";
+        }
+    }
 }

@@ -1,0 +1,46 @@
+// The rows of the element-kind table.
+#include "tal/basin/ElementFactory.h"
+
+#include "tal/basin/Junction.h"
+#include "tal/basin/Sink.h"
+#include "tal/basin/Source.h"
+#include "tal/core/KindCodes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tal {
+
+namespace {
+
+std::vector<ElementKindRow> &rows() {
+    // One row per element kind that exists. Subbasin, reach, diversion, reservoir and the
+    // gridded subbasin add theirs here as they are built.
+    static std::vector<ElementKindRow> table = {
+        {kElementJunction, &createPlainElement<Junction>, &copyElementOfKind<Junction>, nullptr},
+        {kElementSource, &createPlainElement<Source>, &copyElementOfKind<Source>, nullptr},
+        {kElementSink, &createPlainElement<Sink>, &copyElementOfKind<Sink>, nullptr},
+    };
+    return table;
+}
+
+} // namespace
+
+const ElementKindRow *findElementKind(int kind) {
+    const auto &table = rows();
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const ElementKindRow &row) { return row.kind == kind; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+void registerElementKind(const ElementKindRow &row) {
+    auto &table = rows();
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const ElementKindRow &r) { return r.kind == row.kind; });
+    if (it != table.end())
+        *it = row;
+    else
+        table.push_back(row);
+}
+
+} // namespace tal

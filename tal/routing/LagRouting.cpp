@@ -1,0 +1,141 @@
+// Lag routing: the inflow delayed through the lag ring.
+#include "tal/routing/LagRouting.h"
+
+#include <cctype>
+#include <sstream>
+#include <string>
+
+namespace tal {
+
+LagRouting::LagRouting(const LagRouting &other, RoutingHost *owner)
+    : RoutingMethod(other, owner), lag_(other.lag_), showLagInHours_(other.showLagInHours_),
+      ring_(other.ring_), savedSlots_(other.savedSlots_),
+      startFromInflow_(other.startFromInflow_) {}
+
+int LagRouting::validate() {
+    if (!lag_.isDefined())
+        return postError("No lag set for reach %s");
+    if (lag_.validate() != 0)
+        return postError("Invalid lag for reach %s");
+    return 0;
+}
+
+int LagRouting::prepare(int &startFromState) {
+    const int interval = owner() ? owner()->routingInterval() : 0;
+    ring_.setLag(static_cast<int>(lag_.value()), interval);
+    restartPending_ = 0;
+    int fromState = startFromState == 1 && ring_.savedCount() > 0 ? 1 : 0;
+    if (fromState && ring_.savedCount() != ring_.size())
+        return refuseSavedState("it holds " + std::to_string(ring_.savedCount()) +
+                                " lag slots where the lag needs " + std::to_string(ring_.size()));
+    startFromInflow_ = fromState ? 0 : 1;
+    restartPending_ = fromState;
+    return ring_.setInitialValues(fromState);
+}
+
+void LagRouting::copyFrom(const RoutingMethod &other) {
+    if (other.kind() == kind())
+        lag_ = static_cast<const LagRouting &>(other).lag_;
+}
+
+void LagRouting::setShowLagInHours(int flag) {
+    if (flag == showLagInHours_)
+        return;
+    showLagInHours_ = flag;
+    changed();
+}
+
+void LagRouting::write(std::ostream &out) {
+    RoutingMethod::write(out);
+    if (lag_.isDefined())
+        out << "     Lag: " << lag_.text() << "\n";
+    if (showLagInHours_ == 1)
+        out << "     Show lag in hours: Yes\n";
+}
+
+namespace {
+
+bool containsYes(std::string text) {
+    for (auto &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("yes") != std::string::npos;
+}
+
+} // namespace
+
+void LagRouting::readKeys(KeywordList &lines) {
+    for (auto &line : lines) {
+        if (line.key == "lag")
+            setLag(line.value);
+        else if (line.key == "showlaginhours")
+            setShowLagInHours(containsYes(line.value) ? 1 : 0);
+        else
+            continue;
+        line.used = 1;
+    }
+}
+
+void LagRouting::saveState(std::ostream &out) {
+    RoutingMethod::saveState(out);
+    const auto precision = out.precision(17);
+    ring_.writeState(out);
+    out.precision(precision);
+    out << "\n";
+}
+
+int LagRouting::loadState(std::istream &in) {
+    std::vector<std::string> tokens;
+    if (!readStateLine(in, tokens))
+        return 0;
+    std::size_t pos = 0;
+    std::vector<double> slots;
+    // A lag ring of 30000 minutes at one minute holds 30002 slots.
+    if (takeSavedValues(tokens, pos, 30002, slots) != 0)
+        return -1;
+    std::istringstream ringTokens(tokens[0] + " " + [&] {
+        std::ostringstream rest;
+        rest.precision(17);
+        for (double v : slots)
+            rest << ' ' << v;
+        return rest.str();
+    }());
+    if (ring_.readState(ringTokens) != 0)
+        return refuseSavedState("the lag slots do not read");
+    savedSlots_ = slots;
+    return 0;
+}
+
+double laggedFromSlots(const std::vector<double> &slots, int lag, int interval) {
+    if (slots.size() < 2 || interval <= 0)
+        return slots.empty() ? 0.0 : slots.back();
+    const double a = slots[0], b = slots[1];
+    const int r = lag % interval;
+    const double lagged = a + (b - a) * static_cast<double>(interval - r) / interval;
+    return lagged < 0.0 ? 0.0 : lagged;
+}
+
+int LagRouting::routeBlock(const double *inflow, int count, double *outflow) {
+    int i = 0;
+    if (startFromInflow_ == 1) {
+        ring_.fill(inflow[0]);
+        startFromInflow_ = 0;
+    } else if (restartPending_ == 1 && count > 0) {
+        // The window of a restarted run begins at the saved time, whose inflow the ring holds
+        // already: its outflow is the one the ring gave then.
+        outflow[0] = laggedFromSlots(savedSlots_, static_cast<int>(lag_.value()),
+                                     intervalMinutes());
+        i = 1;
+    }
+    restartPending_ = 0;
+    for (; i < count; ++i)
+        outflow[i] = ring_.push(inflow[i]);
+    return 0;
+}
+
+void registerLagRouting() {
+    registerRoutingKind({kRouteLag, "Lag", "lag", [](RoutingHost *owner) {
+                             return std::make_unique<LagRouting>(owner);
+                         }});
+}
+
+} // namespace tal

@@ -1,0 +1,149 @@
+// Muskingum-Cunge through a prism or a circle, by the library's channel-depth routines.
+#include "tal/routing/MuskingumCungeStandardRouting.h"
+
+#include "tal/core/Messages.h"
+#include "libHydro/ChannelDepth.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tal {
+
+namespace {
+
+std::string upper(std::string text) {
+    for (auto &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool has(const std::string &text, const char *part) {
+    return upper(text).find(part) != std::string::npos;
+}
+
+} // namespace
+
+MuskingumCungeStandardRouting::MuskingumCungeStandardRouting(
+    const MuskingumCungeStandardRouting &other, RoutingHost *owner)
+    : MuskingumCungeRouting(other, owner), shape_(other.shape_), width_(other.width_),
+      sideSlope_(other.sideSlope_), manningN_(other.manningN_) {}
+
+bool MuskingumCungeStandardRouting::circular() const {
+    return has(shape_, "CIRC");
+}
+
+void MuskingumCungeStandardRouting::setUnitSystem(int unitSystem) {
+    MuskingumCungeRouting::setUnitSystem(unitSystem);
+    width_.setUnitSystem(unitSystem);
+    sideSlope_.setUnitSystem(unitSystem);
+    manningN_.setUnitSystem(unitSystem);
+}
+
+int MuskingumCungeStandardRouting::validate() {
+    int errors = MuskingumCungeRouting::validate();
+    if (!manningN_.isDefined())
+        errors += postError("No Mannings n set for reach %s");
+    else if (manningN_.validate() != 0)
+        errors += postError("Invalid Mannings N for reach %s");
+    if (!width_.isDefined())
+        errors += postError("No width set for reach %s");
+    else if (width_.validate() != 0)
+        errors += postError("Invalid width for reach %s");
+    if (!circular()) {
+        if (!sideSlope_.isDefined())
+            errors += postError("No side slope set for reach %s");
+        else if (sideSlope_.validate() != 0)
+            errors += postError("Invalid side slope for reach %s");
+    }
+    if (!has(shape_, "PRIS") && !circular()) {
+        postMessage2("Invalid shape: %s, for reach %s", shape_, ownerName(), kSeverityError,
+                     kMessageList);
+        ++errors;
+    }
+    return errors;
+}
+
+void MuskingumCungeStandardRouting::copyFrom(const RoutingMethod &other) {
+    if (other.kind() != kind())
+        return;
+    const auto &o = static_cast<const MuskingumCungeStandardRouting &>(other);
+    copyCommon(o);
+    manningN_ = o.manningN_;
+    shape_ = o.shape_;
+    sideSlope_ = o.sideSlope_;
+    width_ = o.width_;
+}
+
+int MuskingumCungeStandardRouting::setShape(const std::string &text) {
+    if (text == shape_)
+        return 0;
+    int answer = 0;
+    if (has(text, "PRIS") || has(text, "TRAP") || has(text, "DEEP"))
+        shape_ = "PRISM";
+    else if (has(text, "CIR"))
+        shape_ = "CIRCLE";
+    else
+        answer = -1;
+    changed();
+    return answer;
+}
+
+void MuskingumCungeStandardRouting::write(std::ostream &out) {
+    RoutingMethod::write(out);
+    writeCommon(out);
+    if (!shape_.empty())
+        out << "     Shape: " << shape_ << "\n";
+    if (width_.isDefined())
+        out << "     Width: " << width_.text() << "\n";
+    if (sideSlope_.isDefined())
+        out << "     Side Slope: " << sideSlope_.text() << "\n";
+    if (manningN_.isDefined())
+        out << "     Mannings n: " << manningN_.text() << "\n";
+}
+
+void MuskingumCungeStandardRouting::readKeys(KeywordList &lines) {
+    for (auto &line : lines) {
+        if (readCommonKey(line))
+            continue;
+        if (line.key == "width")
+            setWidth(line.value);
+        else if (line.key == "sideslope")
+            setSideSlope(line.value);
+        else if (line.key == "shape")
+            setShape(line.value);
+        else if (line.key == "manningsn")
+            setManningN(line.value);
+        else
+            continue;
+        line.used = 1;
+    }
+}
+
+int MuskingumCungeStandardRouting::channelHydraulics(double flow, double depthGuess,
+                                                     double &depth, double &area,
+                                                     double &topWidth, double &celerity) {
+    int32_t code = 0;
+    hydro::MessageBuffer message;
+    const double slope = slope_.value();
+    const double n = manningN_.value();
+    const double width = width_.metricValue().value();
+    if (circular()) {
+        hydro::ChannelDepthCircle(slope, n, width, flow, depth, area, topWidth, celerity, code,
+                                  message);
+    } else {
+        hydro::ChannelDepthPrism(slope, n, width, sideSlope_.value(), flow, depthGuess, depth,
+                                 area, topWidth, celerity, code, message);
+    }
+    if (code != 0 && hydraulicsError(code, message.str()) != 0)
+        return -1;
+    return 0;
+}
+
+void registerMuskingumCungeStandardRouting() {
+    registerRoutingKind({kRouteMuskingumCungeStandard, "Muskingum Cunge Standard",
+                         "muskingum cunge standard", [](RoutingHost *owner) {
+                             return std::make_unique<MuskingumCungeStandardRouting>(owner);
+                         }});
+}
+
+} // namespace tal

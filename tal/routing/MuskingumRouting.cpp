@@ -1,0 +1,152 @@
+// Muskingum routing through subreaches by the library's Muskingum routine.
+#include "tal/routing/MuskingumRouting.h"
+
+#include "tal/core/Messages.h"
+#include "libHydro/Routing.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tal {
+
+MuskingumRouting::MuskingumRouting(RoutingHost *owner) : RoutingMethod(owner) {}
+
+MuskingumRouting::MuskingumRouting(const MuskingumRouting &other, RoutingHost *owner)
+    : RoutingMethod(other, owner), k_(other.k_), x_(other.x_), steps_(other.steps_),
+      state_(other.state_), saved_(other.saved_), startFromInflow_(other.startFromInflow_) {}
+
+void MuskingumRouting::setUnitSystem(int unitSystem) {
+    k_.setUnitSystem(unitSystem);
+    x_.setUnitSystem(unitSystem);
+}
+
+int MuskingumRouting::validate() {
+    int errors = 0;
+    if (!k_.isDefined())
+        errors += postError("No Muskingum k set for reach %s");
+    else if (k_.validate() != 0)
+        errors += postError("Invalid Muskingum k for reach %s");
+    if (!x_.isDefined())
+        errors += postError("No Muskingum x set for reach %s");
+    else if (x_.validate() != 0)
+        errors += postError("Invalid Muskingum x for reach %s");
+    if (steps_ == kStepsUnset)
+        errors += postError("The number of steps is not set for reach %s");
+    else if (steps_ < 1 || steps_ > kMaxSteps)
+        errors += postError("Invalid number of Muskingum steps for reach %s");
+    return errors;
+}
+
+int MuskingumRouting::prepare(int &startFromState) {
+    state_.assign(static_cast<std::size_t>(std::max(steps_, 0)), 0.0);
+    if (startFromState == 1 && !saved_.empty()) {
+        if (saved_.size() != state_.size())
+            return refuseSavedState("it holds " + std::to_string(saved_.size()) +
+                                    " subreach flows for " + std::to_string(steps_) + " steps");
+        state_ = saved_;
+        startFromInflow_ = 0;
+    } else {
+        startFromInflow_ = 1;
+    }
+    return 0;
+}
+
+void MuskingumRouting::copyFrom(const RoutingMethod &other) {
+    if (other.kind() != kind())
+        return;
+    const auto &o = static_cast<const MuskingumRouting &>(other);
+    k_ = o.k_;
+    x_ = o.x_;
+    steps_ = o.steps_;
+}
+
+int MuskingumRouting::setSteps(const std::string &text) {
+    return setStepsValue(std::atoi(text.c_str()));
+}
+
+int MuskingumRouting::setStepsValue(int steps) {
+    if (steps == steps_)
+        return 0;
+    steps_ = steps;
+    changed();
+    return steps_ > 0 ? 0 : -1;
+}
+
+void MuskingumRouting::write(std::ostream &out) {
+    RoutingMethod::write(out);
+    if (k_.isDefined())
+        out << "     Muskingum K: " << k_.text() << "\n";
+    if (x_.isDefined())
+        out << "     Muskingum X: " << x_.text() << "\n";
+    out << "     Muskingum Steps: " << steps_ << "\n";
+}
+
+void MuskingumRouting::readKeys(KeywordList &lines) {
+    for (auto &line : lines) {
+        if (line.key == "muskingumk")
+            setK(line.value);
+        else if (line.key == "muskingumx")
+            setX(line.value);
+        else if (line.key == "muskingumsteps")
+            setSteps(line.value);
+        else
+            continue;
+        line.used = 1;
+    }
+}
+
+void MuskingumRouting::saveState(std::ostream &out) {
+    RoutingMethod::saveState(out);
+    if (state_.empty())
+        out << 0;
+    else
+        writeSavedValues(out, state_);
+    out << "\n";
+}
+
+int MuskingumRouting::loadState(std::istream &in) {
+    std::vector<std::string> tokens;
+    if (!readStateLine(in, tokens))
+        return 0;
+    std::size_t pos = 0;
+    return takeSavedValues(tokens, pos, kMaxSteps, saved_);
+}
+
+int MuskingumRouting::beginRoute() {
+    if (steps_ <= 0)
+        return -1;
+    if (static_cast<int>(state_.size()) != steps_) { // steps changed since prepare
+        int fresh = 0;
+        prepare(fresh);
+    }
+    if (intervalMinutes() > k_.value() * 60.0)
+        postMessage2("Error in routing for %s\n     Control specifications time interval "
+                     "exceeds Muskingum k for reach %s",
+                     ownerName(), ownerName(), kSeverityWarning, kMessageList);
+    return 0;
+}
+
+int MuskingumRouting::routeFromState(const double *inflow, int count, double *outflow) {
+    if (startFromInflow_ == 1) {
+        std::fill(state_.begin(), state_.end(), inflow[0]);
+        startFromInflow_ = 0;
+    }
+    std::vector<double> final(state_.size());
+    int32_t code = 0;
+    hydro::MessageBuffer message;
+    hydro::RouteMuskingum(intervalMinutes(), k_.value(), x_.value(), steps_, state_.data(),
+                          final.data(), count, inflow, outflow, code, message);
+    if (code != 0 && postLibraryError("Error in routing for %s", ownerName(),
+                                      message.str(), code) != 0)
+        return -1;
+    state_ = final;
+    return 0;
+}
+
+void registerMuskingumRouting() {
+    registerRoutingKind({kRouteMuskingum, "Muskingum", "muskingum", [](RoutingHost *owner) {
+                             return std::make_unique<MuskingumRouting>(owner);
+                         }});
+}
+
+} // namespace tal

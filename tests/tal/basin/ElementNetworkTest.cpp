@@ -1,0 +1,182 @@
+// Links and the network: connect rules, refused links, the cycle test, deleting links, reach
+// geometry, upstream orders and drainage areas.
+#include "BasinTestKinds.h"
+#include "BasinTestSupport.h"
+
+#include "tal/basin/ElementLink.h"
+#include "tal/basin/Junction.h"
+#include "tal/basin/Sink.h"
+#include "tal/basin/Source.h"
+
+#include <sstream>
+
+using namespace tal;
+using namespace basintest;
+
+namespace {
+
+class ElementNetworkTest : public BasinTest {};
+
+std::vector<std::string> names(const std::vector<HydrologicElement *> &list) {
+    std::vector<std::string> out;
+    for (auto *e : list)
+        out.push_back(e->name());
+    return out;
+}
+
+TEST_F(ElementNetworkTest, AddingTheSameUpstreamTwiceMakesOneLink) {
+    Source a("A", 0, 0, 0, 0);
+    Junction j("J", 0, 0, 0, 0);
+    EXPECT_EQ(j.addUpstream(&a), 0);
+    EXPECT_EQ(j.addUpstream(&a), 0);
+    EXPECT_EQ(j.upstreamLinks().size(), 1u);
+    EXPECT_EQ(a.downstreamElement(), &j);
+}
+
+TEST_F(ElementNetworkTest, RefusedLinksLeaveNoHalfLink) {
+    Source a("A", 0, 0, 0, 0);
+    Junction j1("J1", 0, 0, 0, 0), j2("J2", 0, 0, 0, 0);
+    Sink s("S", 0, 0, 0, 0);
+    ASSERT_EQ(j1.addUpstream(&a), 0);
+    // A already drains into J1: J2 may not take it, and keeps no link from it.
+    EXPECT_EQ(j2.addUpstream(&a), -1);
+    EXPECT_TRUE(j2.upstreamLinks().empty());
+    EXPECT_EQ(a.downstreamElement(), &j1);
+    EXPECT_TRUE(noticed("Component A is already connected downstream to J1"));
+    // Nothing below a sink, nothing above a source.
+    EXPECT_EQ(s.connectDownstream(&j2), -1);
+    EXPECT_EQ(a.addUpstream(&j2), -1);
+    EXPECT_TRUE(j2.upstreamLinks().empty());
+    EXPECT_EQ(j2.downstreamLink(), nullptr);
+    // A link made directly whose upstream end refuses it is attached to neither end.
+    ElementLink stray(&a, &j2);
+    EXPECT_NE(stray.connectResult(), 0);
+    EXPECT_TRUE(j2.upstreamLinks().empty());
+    EXPECT_EQ(stray.upstream(), nullptr);
+    EXPECT_EQ(stray.downstream(), nullptr);
+}
+
+TEST_F(ElementNetworkTest, CyclesAreRefusedSilentlyThroughAnyChain) {
+    Junction a("A", 0, 0, 0, 0), b("B", 0, 0, 0, 0), c("C", 0, 0, 0, 0);
+    TestDiversion d("D", 0, 0, 0, 0);
+    ASSERT_EQ(b.addUpstream(&a), 0);
+    ASSERT_EQ(c.addUpstream(&b), 0);
+    EXPECT_EQ(a.addUpstream(&c), -1);
+    EXPECT_EQ(c.connectDownstream(&a), -1);
+    EXPECT_EQ(a.canConnect(0, &c), 0);
+    // Through a diversion link too.
+    ASSERT_EQ(d.addUpstream(&c), 0);
+    Junction e("E", 0, 0, 0, 0);
+    ASSERT_EQ(d.divertTo(&e), 0);
+    EXPECT_EQ(a.addUpstream(&e), -1);
+    EXPECT_TRUE(sink_->notices().empty());
+}
+
+TEST_F(ElementNetworkTest, DeleteLinkFromEitherSideAndDestroyedElements) {
+    Source a("A", 0, 0, 0, 0);
+    auto j = std::make_unique<Junction>("J", 0, 0, 0, 0);
+    Sink s("S", 0, 0, 0, 0);
+    ASSERT_EQ(j->addUpstream(&a), 0);
+    ASSERT_EQ(s.addUpstream(j.get()), 0);
+    EXPECT_EQ(j->deleteLink(&a), 0);
+    EXPECT_EQ(a.downstreamLink(), nullptr);
+    EXPECT_TRUE(j->upstreamLinks().empty());
+    EXPECT_EQ(j->deleteLink(&a), -1);
+    EXPECT_TRUE(noticed("No link to delete between J and A"));
+
+    ASSERT_EQ(j->addUpstream(&a), 0);
+    s.setComputeDirty(0);
+    j.reset(); // both links go with it
+    EXPECT_EQ(a.downstreamLink(), nullptr);
+    EXPECT_TRUE(s.upstreamLinks().empty());
+    EXPECT_EQ(s.isComputeDirty(), 1);
+    EXPECT_EQ(sink_->notices().size(), 1u);
+}
+
+TEST_F(ElementNetworkTest, ReachLinksKeepTheReachLineOnItsNeighbours) {
+    TestSubbasin sub("Sub", 1, 1, 0, 0);
+    Junction up("Up", 10, 20, 0, 0), down("Down", 50, 60, 0, 0);
+    TestReach r("R", 0, 0, 0, 0);
+    ASSERT_EQ(r.addUpstream(&sub), 0);
+    EXPECT_EQ(r.upstreamLinks().front()->isReachLink(), 0);
+    ASSERT_EQ(r.deleteLink(&sub), 0);
+
+    ASSERT_EQ(r.addUpstream(&up), 0);
+    EXPECT_EQ(r.upstreamLinks().front()->isReachLink(), 1);
+    EXPECT_EQ(r.location().fromCanvasX(), 10);
+    EXPECT_EQ(r.location().fromCanvasY(), 20);
+    ASSERT_EQ(r.connectDownstream(&down), 0);
+    EXPECT_EQ(r.location().canvasX(), 50);
+    EXPECT_EQ(r.location().canvasY(), 60);
+    // Moving a neighbour drags the reach's ends along.
+    up.location().setCanvasXY(11, 22);
+    EXPECT_EQ(r.location().fromCanvasX(), 11);
+    down.location().setCanvasXY(55, 66);
+    EXPECT_EQ(r.location().canvasY(), 66);
+}
+
+TEST_F(ElementNetworkTest, UpstreamOrdersAndOutlets) {
+    Junction outlet("Outlet", 100, 0, 0, 0);
+    TestReach right("Right", 0, 0, 80, 0), left("Left", 0, 0, 20, 0);
+    TestSubbasin s1("S1", 5, 0, 0, 0), s2("S2", 1, 0, 0, 0), s3("S3", 90, 0, 0, 0);
+    right.addUpstream(&s1);
+    left.addUpstream(&s2);
+    outlet.addUpstream(&s3);
+    outlet.addUpstream(&right);
+    outlet.addUpstream(&left);
+    // Reaches set their from-points from their upstream neighbours; put them back.
+    right.location().setFromCanvasXY(80, 0);
+    left.location().setFromCanvasXY(20, 0);
+    const std::vector<std::string> order = {"S2", "Left", "S1", "Right", "S3"};
+    EXPECT_EQ(names(outlet.upstreamOrder(0)), order);
+    const std::vector<std::string> all = {"S3", "S1", "Right", "S2", "Left"};
+    EXPECT_EQ(names(outlet.allUpstream()), all);
+    EXPECT_EQ(s2.getOutlet(), &outlet);
+    EXPECT_EQ(outlet.getOutlet(), &outlet);
+}
+
+TEST_F(ElementNetworkTest, TotalDrainageAreaAddsHeadwatersAndGoesUnsetWithOne) {
+    Junction j("J", 0, 0, 0, 0);
+    TestSubbasin a("A", 0, 0, 0, 0), b("B", 0, 0, 0, 0);
+    j.addUpstream(&a);
+    j.addUpstream(&b);
+    a.setArea("10");
+    b.setArea("5");
+    j.setArea("1000"); // a junction's own area does not count
+    EXPECT_DOUBLE_EQ(j.totalDrainageArea().value(), 15.0);
+    b.setArea("");
+    EXPECT_FALSE(j.totalDrainageArea().isDefined());
+}
+
+TEST_F(ElementNetworkTest, ComputedFlagClearsDownstreamAndAcrossDiversions) {
+    TestSubbasin head("Head", 0, 0, 0, 0);
+    TestDiversion d("D", 0, 0, 0, 0);
+    Junction main("Main", 0, 0, 0, 0), side("Side", 0, 0, 0, 0);
+    Sink end("End", 0, 0, 0, 0);
+    d.addUpstream(&head);
+    main.addUpstream(&d);
+    ASSERT_EQ(d.divertTo(&side), 0);
+    end.addUpstream(&side);
+    EXPECT_EQ(d.divertTo(&main), -1); // one diversion link only
+    for (Element *e : std::initializer_list<Element *>{&head, &d, &main, &side, &end})
+        e->setComputed(1);
+    head.setComputed(0);
+    for (Element *e : std::initializer_list<Element *>{&head, &d, &main, &side, &end})
+        EXPECT_EQ(e->isComputed(), 0) << e->name();
+    // A diversion link from an element that is no diversion is refused with its code.
+    Junction notADiversion("N", 0, 0, 0, 0);
+    EXPECT_EQ(notADiversion.divertTo(&side), -4);
+    EXPECT_EQ(side.upstreamLinks().size(), 1u);
+}
+
+TEST_F(ElementNetworkTest, DumpListsTheLinks) {
+    Source a("A", 0, 0, 0, 0);
+    Junction j("J", 0, 0, 0, 0);
+    j.addUpstream(&a);
+    std::ostringstream out;
+    j.dump(out);
+    EXPECT_NE(out.str().find("    Upstream Component: A\n    No Downstream Component\n"),
+              std::string::npos);
+}
+
+} // namespace
