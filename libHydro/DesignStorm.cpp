@@ -93,10 +93,15 @@ std::vector<double> peakPeriodFractions(int32_t interval, int32_t e, bool nwq) {
 
 } // namespace
 
-void StandardProjectStorm(const int32_t& interval, const double& indexPrecipitation,
-                          const double& transposition, const double& area,
-                          const int32_t& nwqFlag, const int32_t& arraySize, int32_t& ordinates,
-                          double* precipitation, int32_t& code, TextField message) {
+void StandardProjectStorm(const StandardProjectStormRequest& request, int32_t& ordinates,
+                          int32_t& code, TextField message) {
+    const int32_t interval = request.interval;
+    const double indexPrecipitation = request.indexPrecipitation;
+    const double transposition = request.transposition;
+    const double area = request.area;
+    const int32_t nwqFlag = request.nwqFlag;
+    const int32_t arraySize = request.arraySize;
+    double* precipitation = request.precipitation;
     RoutineReport report;
     if (arraySize >= 1)
         precipitation[0] = 0.0;
@@ -155,11 +160,16 @@ void StandardProjectStorm(const int32_t& interval, const double& indexPrecipitat
     report.encode(routine::StandardProjectStorm, code);
 }
 
-void FreqBasedHypStorm1(const int32_t& interval, const int32_t& returnPeriod, const double& area,
-                        const int32_t& depthCount, const double* depths,
-                        const int32_t& peakPercent, const int32_t& arraySize,
-                        int32_t& ordinates, double* precipitation, int32_t& code,
+void FreqBasedHypStorm1(const FrequencyStormRequest& request, int32_t& ordinates, int32_t& code,
                         TextField message) {
+    const int32_t interval = request.interval;
+    const int32_t returnPeriod = request.returnPeriod;
+    const double area = request.area;
+    const int32_t depthCount = request.depthCount;
+    const double* depths = request.depths;
+    const int32_t peakPercent = request.peakPercent;
+    const int32_t arraySize = request.arraySize;
+    double* precipitation = request.precipitation;
     // Durations in minutes of the depth-duration curve; depth k (1-based, k >= 3) belongs to
     // T(k + 3), the first two to 5 and 15 minutes.
     static const double kT[15] = {1,   5,   10,   15,   30,   60,    120,  180,
@@ -310,9 +320,14 @@ void standardprojectstorm_(const int32_t* interval, const double* indexPrecipita
                            const int32_t* nwqFlag, const int32_t* arraySize, int32_t* ordinates,
                            double* precipitation, int32_t* code, char* message,
                            int32_t messageLength) {
-    hydro::StandardProjectStorm(*interval, *indexPrecipitation, *transposition, *area, *nwqFlag,
-                                *arraySize, *ordinates, precipitation, *code,
-                                hydro::stubField(message, messageLength));
+    hydro::StandardProjectStorm({.interval = *interval,
+                                 .indexPrecipitation = *indexPrecipitation,
+                                 .transposition = *transposition,
+                                 .area = *area,
+                                 .nwqFlag = *nwqFlag,
+                                 .arraySize = *arraySize,
+                                 .precipitation = precipitation},
+                                *ordinates, *code, hydro::stubField(message, messageLength));
 }
 
 void freqbasedhypstorm1_(const int32_t* interval, const int32_t* returnPeriod,
@@ -320,8 +335,14 @@ void freqbasedhypstorm1_(const int32_t* interval, const int32_t* returnPeriod,
                          const int32_t* peakPercent, const int32_t* arraySize,
                          int32_t* ordinates, double* precipitation, int32_t* code,
                          char* message, int32_t messageLength) {
-    hydro::FreqBasedHypStorm1(*interval, *returnPeriod, *area, *depthCount, depths,
-                              *peakPercent, *arraySize, *ordinates, precipitation, *code,
-                              hydro::stubField(message, messageLength));
+    hydro::FreqBasedHypStorm1({.interval = *interval,
+                               .returnPeriod = *returnPeriod,
+                               .area = *area,
+                               .depthCount = *depthCount,
+                               .depths = depths,
+                               .peakPercent = *peakPercent,
+                               .arraySize = *arraySize,
+                               .precipitation = precipitation},
+                              *ordinates, *code, hydro::stubField(message, messageLength));
 }
 }

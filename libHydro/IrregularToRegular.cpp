@@ -85,11 +85,18 @@ void periodic(bool average, int32_t count, const int32_t* times, const double* v
 
 } // namespace
 
-void IrregularToRegular(std::string_view dataType, const int32_t& baseDay, const int32_t& count,
-                        const int32_t* times, const double* values, const int32_t& interval,
-                        const int32_t& startDay, const int32_t& startMinute,
-                        const int32_t& arraySize, int32_t& ordinates, double* regular,
+void IrregularToRegular(const IrregularToRegularRequest& request, int32_t& ordinates,
                         int32_t& code, TextField message) {
+    const std::string_view dataType = request.dataType;
+    const int32_t baseDay = request.baseDay;
+    const int32_t count = request.count;
+    const int32_t* times = request.times;
+    const double* values = request.values;
+    const int32_t interval = request.interval;
+    const int32_t startDay = request.startDay;
+    const int32_t startMinute = request.startMinute;
+    const int32_t arraySize = request.arraySize;
+    double* regular = request.regular;
     RoutineReport report;
     std::string type(dataType.substr(0, 8));
     type.resize(8, ' ');
@@ -141,9 +148,17 @@ void irregulartoregular_(const char* dataType, const int32_t* baseDay, const int
                          int32_t messageLength) {
     std::string_view type(dataType,
                           dataType && dataTypeLength > 0 ? static_cast<size_t>(dataTypeLength) : 0);
-    hydro::IrregularToRegular(type, *baseDay, *count, times, values, *interval, *startDay,
-                              *startMinute, *arraySize, *ordinates, regular, *code,
-                              hydro::stubField(message, messageLength));
+    hydro::IrregularToRegular({.dataType = type,
+                               .baseDay = *baseDay,
+                               .count = *count,
+                               .times = times,
+                               .values = values,
+                               .interval = *interval,
+                               .startDay = *startDay,
+                               .startMinute = *startMinute,
+                               .arraySize = *arraySize,
+                               .regular = regular},
+                              *ordinates, *code, hydro::stubField(message, messageLength));
 }
 
 void earthdistance_(const double* latitude1, const double* longitude1, const double* latitude2,

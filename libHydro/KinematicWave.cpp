@@ -223,13 +223,19 @@ void KWaveVariableToConstantInterval(const double& interval, const int32_t& capa
     }
 }
 
-void KWaveFlowGrid(const double& timeStep, KWaveSeries lateral, const double& lateralEnd,
-                   KWaveSeries upstream, const double& upstreamVolume,
-                   const double* startProfile, const int32_t& profilePoints,
-                   const int32_t& keepGrid, double* table, const int32_t& component,
-                   double& gridTimeStep, int32_t& nodes, int32_t& messageNumber,
+void KWaveFlowGrid(const KWaveFlowGridRequest& request, KWaveGrid& grid, int32_t& messageNumber,
                    TextField message)
 {
+    const double timeStep = request.timeStep;
+    const KWaveSeries& lateral = request.lateral;
+    const double lateralEnd = request.lateralEnd;
+    const KWaveSeries& upstream = request.upstream;
+    const double upstreamVolume = request.upstreamVolume;
+    const double* startProfile = request.startProfile;
+    const int32_t profilePoints = request.profilePoints;
+    const int32_t keepGrid = request.keepGrid;
+    double* table = request.table;
+    const int32_t component = request.component;
     const double length = kwaveParam(table, component, 1);
     if (length <= 0.0) {
         messageNumber = kBadChannel;
@@ -336,8 +342,8 @@ void KWaveFlowGrid(const double& timeStep, KWaveSeries lateral, const double& la
     increments = std::max(increments, 1);
     const double dx = length / increments;
     kwaveParam(table, component, 12) = dx;
-    nodes = increments + 1;
-    gridTimeStep = c > 0.0 ? dx / c : timeStep;
+    grid.nodes = increments + 1;
+    grid.timeStep = c > 0.0 ? dx / c : timeStep;
 }
 
 double kwaveStartStorage(int32_t nodes, double upstreamFlow, int32_t profilePoints,

@@ -44,13 +44,30 @@ void KWaveAlphaM(const double& slope, const double& manningN, std::string_view s
                  const double& widthOrDiameter, const double& sideSlope, double& alpha,
                  double& m, int32_t& messageNumber, TextField message);
 
+// The inflow a channel will carry, for the choice of its grid.
+struct KWaveFlowGridRequest {
+    double timeStep = 0.0;         // interval of the series, s
+    KWaveSeries lateral;           // cumulative lateral inflow per metre of channel, m3 per m
+    double lateralEnd = 0.0;       // time of the last lateral inflow, s
+    KWaveSeries upstream;          // upstream inflow, m3/s
+    double upstreamVolume = 0.0;   // m3
+    const double* startProfile = nullptr; // starting flows, m3/s
+    int32_t profilePoints = 1;
+    int32_t keepGrid = 0;          // 1: the grid has profilePoints - 1 distance steps
+    double* table = nullptr;       // in/out: the transform's component table
+    int32_t component = 1;         // the channel's component of the table
+};
+
+// A channel's computation grid.
+struct KWaveGrid {
+    double timeStep = 0.0; // s
+    int32_t nodes = 0;
+};
+
 // Node spacing (written to row 12 of the component), node count and time step of a channel
-// from the inflow it will carry; alpha and m are read from rows 9 and 10.
-void KWaveFlowGrid(const double& timeStep, KWaveSeries lateral, const double& lateralEnd,
-                   KWaveSeries upstream, const double& upstreamVolume,
-                   const double* startProfile, const int32_t& profilePoints,
-                   const int32_t& keepGrid, double* table, const int32_t& component,
-                   double& gridTimeStep, int32_t& nodes, int32_t& messageNumber,
+// from the inflow it will carry; alpha and m are read from rows 9 and 10. A fatal message
+// leaves the grid as it was.
+void KWaveFlowGrid(const KWaveFlowGridRequest& request, KWaveGrid& grid, int32_t& messageNumber,
                    TextField message);
 
 // Value at time t of a series of instantaneous values (0 past its end); largest receives the

@@ -148,12 +148,22 @@ void KWaveCollectorRouteKWave(KWaveChannels& ch, double lateralEnd, std::vector<
         const KWaveSeries lateralSeries{lateral.data(), lateralSteps.data(),
                                         static_cast<int32_t>(lateral.size())};
         const KWaveSeries upstream{up.data(), upSteps.data(), N};
-        double gridStep = dt;
-        int32_t nodes = 0;
-        KWaveFlowGrid(dt, lateralSeries, lateralEnd, upstream, upVolume, profile.data(), points,
-                      ch.keepGrid, ch.table, c, gridStep, nodes, messageNumber, message);
+        KWaveGrid grid{dt, 0};
+        KWaveFlowGrid({.timeStep = dt,
+                       .lateral = lateralSeries,
+                       .lateralEnd = lateralEnd,
+                       .upstream = upstream,
+                       .upstreamVolume = upVolume,
+                       .startProfile = profile.data(),
+                       .profilePoints = points,
+                       .keepGrid = ch.keepGrid,
+                       .table = ch.table,
+                       .component = c},
+                      grid, messageNumber, message);
         if (messageNumber >= 11)
             return;
+        const double gridStep = grid.timeStep;
+        const int32_t nodes = grid.nodes;
 
         const int capacity = static_cast<int>(
             std::max(std::floor(N * dt / gridStep + 1.5), std::floor(5.0 * N / 2.0)));

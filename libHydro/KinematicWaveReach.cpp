@@ -76,12 +76,22 @@ void routeReach(const KWaveReachRequest& r, const LateralInflow& lateral, int n,
     const double endTime = (n - 1) * dt;
     const KWaveSeries lateralSeries{lateral.cumulative.data(), lateral.steps.data(), n};
     const KWaveSeries upstream{r.inflow, lateral.steps.data(), n};
-    double gridStep = dt;
-    int32_t nodes = 0;
-    KWaveFlowGrid(dt, lateralSeries, lateral.end, upstream, result.inflowVolume, r.startProfile,
-                  r.profilePoints, r.keepGrid, table.data(), 1, gridStep, nodes, number, message);
+    KWaveGrid grid{dt, 0};
+    KWaveFlowGrid({.timeStep = dt,
+                   .lateral = lateralSeries,
+                   .lateralEnd = lateral.end,
+                   .upstream = upstream,
+                   .upstreamVolume = result.inflowVolume,
+                   .startProfile = r.startProfile,
+                   .profilePoints = r.profilePoints,
+                   .keepGrid = r.keepGrid,
+                   .table = table.data(),
+                   .component = 1},
+                  grid, number, message);
     if (number >= 11)
         return;
+    const double gridStep = grid.timeStep;
+    const int32_t nodes = grid.nodes;
 
     const int capacity = static_cast<int>(
         std::max(std::floor(n * dt / gridStep + 1.5), std::floor(5.0 * n / 2.0)));

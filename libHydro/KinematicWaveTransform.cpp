@@ -59,11 +59,20 @@ std::vector<double> toTimes(const std::vector<double>& steps)
 
 } // namespace
 
-void KWaveRunoffGrid(double timeStep, double* table, int32_t excessCount, const double* excess1,
-                     const double* excess2, const int32_t* profileCounts, int32_t keepGrid,
-                     const double* startProfiles, int32_t& nodes1, int32_t& nodes2,
-                     double& gridStep, int32_t& messageNumber, TextField message)
+void KWaveRunoffGrid(const KWaveRunoffGridRequest& request, KWaveRunoffGridResult& grid,
+                     int32_t& messageNumber, TextField message)
 {
+    const double timeStep = request.timeStep;
+    double* table = request.table;
+    const int32_t excessCount = request.excessCount;
+    const double* excess1 = request.excess1;
+    const double* excess2 = request.excess2;
+    const int32_t* profileCounts = request.profileCounts;
+    const int32_t keepGrid = request.keepGrid;
+    const double* startProfiles = request.startProfiles;
+    int32_t& nodes1 = grid.nodes1;
+    int32_t& nodes2 = grid.nodes2;
+    double& gridStep = grid.gridStep;
     const double share1 = kwaveParam(table, 1, 4), share2 = kwaveParam(table, 2, 4);
     const bool second = share2 > 0.0;
     auto check = [&](int row, const char* text) {
@@ -188,11 +197,14 @@ void KWaveMatchTime(const std::vector<double>& flow, const std::vector<double>& 
         v *= factor;
 }
 
-void KWaveCombineTime(double minStep, int32_t capacity, std::vector<double>& flow1,
-                      std::vector<double>& steps1, std::vector<double>& flow2,
-                      std::vector<double>& steps2, double volume1, double volume2,
-                      int32_t& messageNumber, TextField message)
+void KWaveCombineTime(double minStep, int32_t capacity, KWavePlaneFlow& plane1,
+                      KWavePlaneFlow& plane2, int32_t& messageNumber, TextField message)
 {
+    std::vector<double>& flow1 = plane1.flow;
+    std::vector<double>& steps1 = plane1.steps;
+    std::vector<double>& flow2 = plane2.flow;
+    std::vector<double>& steps2 = plane2.steps;
+    const double volume1 = plane1.volume, volume2 = plane2.volume;
     const std::vector<double> t1 = toTimes(steps1), t2 = toTimes(steps2);
     const double end = std::max(t1.empty() ? 0.0 : t1.back(), t2.empty() ? 0.0 : t2.back());
     std::vector<double> common{0.0};
@@ -298,11 +310,9 @@ private:
     void bookExcess(PlaneOutflow& planes, std::vector<double> (&cumulative)[2],
                     double (&lastPlane)[2]) const;
     bool routePlane(int k, const std::vector<double>& cumulative, double lastExcess,
-                    int capacity, std::vector<double>& q, std::vector<double>& s,
-                    double& volume);
+                    int capacity, KWavePlaneFlow& plane);
     bool routePlanes(PlaneOutflow& planes, int capacity);
-    void combinePlanes(PlaneOutflow& planes, std::vector<double> (&q)[2],
-                       std::vector<double> (&s)[2], const double (&volume)[2], int capacity);
+    void combinePlanes(PlaneOutflow& planes, KWavePlaneFlow (&plane)[2], int capacity);
     bool routeChannels(KWaveChannels& ch, const PlaneOutflow& planes);
     double drainPlanesOnly(const PlaneOutflow& planes) const;
     void summarise(const KWaveChannels& ch, double outflowVolume, double totalExcess);
@@ -432,9 +442,10 @@ void RunoffTransform::bookExcess(PlaneOutflow& planes, std::vector<double> (&cum
 
 // Stage 6: one plane through the router; its results go to rows 8, 11 and 13 to 16.
 bool RunoffTransform::routePlane(int k, const std::vector<double>& cumulative,
-                                 double lastExcess, int capacity, std::vector<double>& q,
-                                 std::vector<double>& s, double& volume)
+                                 double lastExcess, int capacity, KWavePlaneFlow& plane)
 {
+    std::vector<double>& q = plane.flow;
+    std::vector<double>& s = plane.steps;
     const int c = k + 1;
     const double length = kwaveParam(table_, c, 1);
     std::vector<double> p = profileOf(r_.startProfiles, r_.profileCounts, c);
@@ -466,7 +477,7 @@ bool RunoffTransform::routePlane(int k, const std::vector<double>& cumulative,
         r_.endProfiles[(i - 1) * kKWaveComponents + (c - 1)] = endProfile[i - 1];
     q.resize(r.points);
     s.resize(r.points);
-    volume = r.volume;
+    plane.volume = r.volume;
     const double w = r_.area * 1e6 * kwaveParam(table_, c, 4) / (100.0 * length);
     kwaveParam(table_, c, 8) = q.back();
     kwaveParam(table_, c, 11) = r.minStep / 60.0;
@@ -479,8 +490,7 @@ bool RunoffTransform::routePlane(int k, const std::vector<double>& cumulative,
 }
 
 // Stage 7: both planes into one lateral inflow for the first channel.
-void RunoffTransform::combinePlanes(PlaneOutflow& planes, std::vector<double> (&q)[2],
-                                    std::vector<double> (&s)[2], const double (&volume)[2],
+void RunoffTransform::combinePlanes(PlaneOutflow& planes, KWavePlaneFlow (&plane)[2],
                                     int capacity)
 {
     const double f1 = f_[0], f2 = f_[1];
@@ -491,19 +501,20 @@ void RunoffTransform::combinePlanes(PlaneOutflow& planes, std::vector<double> (&
     const double v1 = a1 * f1 / kwaveParam(table_, 1, 1);
     if (!twoPlanes_) {
         planes.width = v1;
-        planes.flow = q[0];
-        planes.steps = s[0];
+        planes.flow = plane[0].flow;
+        planes.steps = plane[0].steps;
         return;
     }
     const double v2 = (a1 - a1 * f1) / kwaveParam(table_, 2, 1);
     planes.width = f1 * v1 + f2 * v2;
     const double minStep = std::min(kwaveParam(table_, 1, 11), kwaveParam(table_, 2, 11)) * 60.0;
-    KWaveCombineTime(minStep, capacity, q[0], s[0], q[1], s[1], volume[0], volume[1], number_,
-                     message_);
-    planes.flow.assign(q[0].size(), 0.0);
+    KWaveCombineTime(minStep, capacity, plane[0], plane[1], number_, message_);
+    const std::vector<double>& q1 = plane[0].flow;
+    const std::vector<double>& q2 = plane[1].flow;
+    planes.flow.assign(q1.size(), 0.0);
     for (size_t k = 0; k < planes.flow.size(); ++k)
-        planes.flow[k] = q[0][k] * v1 / planes.width + q[1][k] * v2 / planes.width;
-    planes.steps = s[0];
+        planes.flow[k] = q1[k] * v1 / planes.width + q2[k] * v2 / planes.width;
+    planes.steps = plane[0].steps;
 }
 
 bool RunoffTransform::routePlanes(PlaneOutflow& planes, int capacity)
@@ -511,12 +522,11 @@ bool RunoffTransform::routePlanes(PlaneOutflow& planes, int capacity)
     double lastPlane[2] = {0.0, 0.0};
     std::vector<double> cumulative[2];
     bookExcess(planes, cumulative, lastPlane);
-    std::vector<double> q[2], s[2];
-    double volume[2] = {0.0, 0.0};
+    KWavePlaneFlow plane[2];
     for (int k = 0; k < (twoPlanes_ ? 2 : 1); ++k)
-        if (!routePlane(k, cumulative[k], lastPlane[k], capacity, q[k], s[k], volume[k]))
+        if (!routePlane(k, cumulative[k], lastPlane[k], capacity, plane[k]))
             return false;
-    combinePlanes(planes, q, s, volume, capacity);
+    combinePlanes(planes, plane, capacity);
     return true;
 }
 
@@ -626,9 +636,19 @@ bool RunoffTransform::run()
     intervalSteps_[0] = 0.0;
 
     gridStep_ = dt_;
-    KWaveRunoffGrid(dt_, table_, ne_, r_.excess1, r_.excess2, r_.profileCounts, r_.keepGrid,
-                    r_.startProfiles, planeNodes_[0], planeNodes_[1], gridStep_, number_,
-                    message_);
+    KWaveRunoffGridResult grid{planeNodes_[0], planeNodes_[1], gridStep_};
+    KWaveRunoffGrid({.timeStep = dt_,
+                     .table = table_,
+                     .excessCount = ne_,
+                     .excess1 = r_.excess1,
+                     .excess2 = r_.excess2,
+                     .profileCounts = r_.profileCounts,
+                     .keepGrid = r_.keepGrid,
+                     .startProfiles = r_.startProfiles},
+                    grid, number_, message_);
+    planeNodes_[0] = grid.nodes1;
+    planeNodes_[1] = grid.nodes2;
+    gridStep_ = grid.gridStep;
     if (number_ >= 11)
         return false;
     planeShares();

@@ -48,10 +48,24 @@ void KWaveRunoffTransform(const KWaveTransformRequest& request, double& totalAre
 
 // Checks of the planes, their coefficients (rows 9, 10), grids (row 12) and the
 // computational time step.
-void KWaveRunoffGrid(double timeStep, double* table, int32_t excessCount, const double* excess1,
-                     const double* excess2, const int32_t* profileCounts, int32_t keepGrid,
-                     const double* startProfiles, int32_t& nodes1, int32_t& nodes2,
-                     double& gridStep, int32_t& messageNumber, TextField message);
+struct KWaveRunoffGridRequest {
+    double timeStep = 0.0;              // interval of the excess, s
+    double* table = nullptr;            // in/out: the component table; rows 9, 10, 12 written
+    int32_t excessCount = 0;
+    const double* excess1 = nullptr;    // mm per interval
+    const double* excess2 = nullptr;    // mm per interval
+    const int32_t* profileCounts = nullptr;
+    int32_t keepGrid = 0;               // 1: the profile counts are the node counts
+    const double* startProfiles = nullptr; // m3/s, component-fastest
+};
+// The planes' node counts and the computational time step; a fatal message leaves them as
+// they were.
+struct KWaveRunoffGridResult {
+    int32_t nodes1 = 2, nodes2 = 2;
+    double gridStep = 0.0; // s
+};
+void KWaveRunoffGrid(const KWaveRunoffGridRequest& request, KWaveRunoffGridResult& grid,
+                     int32_t& messageNumber, TextField message);
 
 // Moves an outflow from its own times onto common times by straight lines (0 past its end),
 // scaled so that its trapezoid volume on the common times is the given volume.
@@ -59,12 +73,17 @@ void KWaveMatchTime(const std::vector<double>& flow, const std::vector<double>& 
                     const std::vector<double>& commonTimes, double volume,
                     std::vector<double>& result);
 
-// Puts two plane outflows (values and step arrays) on one time base no finer than minStep;
-// both flows are rewritten on the common steps, which replace both step arrays.
-void KWaveCombineTime(double minStep, int32_t capacity, std::vector<double>& flow1,
-                      std::vector<double>& steps1, std::vector<double>& flow2,
-                      std::vector<double>& steps2, double volume1, double volume2,
-                      int32_t& messageNumber, TextField message);
+// One plane's outflow at variable steps with its volume.
+struct KWavePlaneFlow {
+    std::vector<double> flow;  // per metre of width, m2/s
+    std::vector<double> steps; // s, the first 0
+    double volume = 0.0;       // per metre of width, m3 per m
+};
+
+// Puts two plane outflows on one time base no finer than minStep (s) and at most capacity
+// points; both flows are rewritten on the common steps, which replace both step arrays.
+void KWaveCombineTime(double minStep, int32_t capacity, KWavePlaneFlow& plane1,
+                      KWavePlaneFlow& plane2, int32_t& messageNumber, TextField message);
 
 } // namespace hydro
 

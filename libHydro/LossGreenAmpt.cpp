@@ -22,12 +22,20 @@ enum class Surface { InitialLoss, Unponded, Ponded };
 
 } // namespace
 
-void LossGreenAmpt(const int32_t& interval, const double& initialLossIn, double& initialLossOut,
-                   const double& moistureDeficit, const double& suction,
-                   const double& conductivity, const double& infiltrationIn,
-                   double& infiltrationOut, const double& imperviousRatio, const int32_t& count,
-                   const double* precipitation, double* excess, int32_t& code,
+void LossGreenAmpt(const GreenAmptRequest& request, GreenAmptState& after, int32_t& code,
                    TextField message) {
+    const int32_t interval = request.interval;
+    const double initialLossIn = request.initialLossIn;
+    const double moistureDeficit = request.moistureDeficit;
+    const double suction = request.suction;
+    const double conductivity = request.conductivity;
+    const double infiltrationIn = request.infiltrationIn;
+    const double imperviousRatio = request.imperviousRatio;
+    const int32_t count = request.count;
+    const double* precipitation = request.precipitation;
+    double* excess = request.excess;
+    double& initialLossOut = after.initialLossOut;
+    double& infiltrationOut = after.infiltrationOut;
     if (moistureDeficit <= 0.0) {
         LossInitialConstant(interval, initialLossIn, initialLossOut, conductivity,
                             imperviousRatio, count, precipitation, excess, code, message);
@@ -139,8 +147,18 @@ extern "C" void lossgreenampt_(const int32_t* interval, const double* initialLos
                                const double* imperviousRatio, const int32_t* count,
                                const double* precipitation, double* excess, int32_t* code,
                                char* message, int32_t messageLength) {
-    hydro::LossGreenAmpt(*interval, *initialLossIn, *initialLossOut, *moistureDeficit, *suction,
-                         *conductivity, *infiltrationIn, *infiltrationOut, *imperviousRatio,
-                         *count, precipitation, excess, *code,
-                         hydro::stubField(message, messageLength));
+    hydro::GreenAmptState state{*initialLossOut, *infiltrationOut};
+    hydro::LossGreenAmpt({.interval = *interval,
+                          .initialLossIn = *initialLossIn,
+                          .moistureDeficit = *moistureDeficit,
+                          .suction = *suction,
+                          .conductivity = *conductivity,
+                          .infiltrationIn = *infiltrationIn,
+                          .imperviousRatio = *imperviousRatio,
+                          .count = *count,
+                          .precipitation = precipitation,
+                          .excess = excess},
+                         state, *code, hydro::stubField(message, messageLength));
+    *initialLossOut = state.initialLossOut;
+    *infiltrationOut = state.infiltrationOut;
 }

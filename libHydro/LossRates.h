@@ -13,11 +13,24 @@ namespace hydro {
 
 // Green and Ampt infiltration; a moisture deficit not above 0 falls back to initial and
 // constant loss with the conductivity as the rate (infiltrationOut is then not written).
-void LossGreenAmpt(const int32_t& interval, const double& initialLossIn, double& initialLossOut,
-                   const double& moistureDeficit, const double& suction,
-                   const double& conductivity, const double& infiltrationIn,
-                   double& infiltrationOut, const double& imperviousRatio, const int32_t& count,
-                   const double* precipitation, double* excess, int32_t& code,
+struct GreenAmptRequest {
+    int32_t interval = 0;              // min
+    double initialLossIn = 0.0;        // initial loss still to be satisfied, mm
+    double moistureDeficit = 0.0;      // volume fraction
+    double suction = 0.0;              // wetting-front suction, mm
+    double conductivity = 0.0;         // saturated hydraulic conductivity, mm/h
+    double infiltrationIn = 0.0;       // cumulative infiltration so far, mm
+    double imperviousRatio = 0.0;      // 0 to 1
+    int32_t count = 0;
+    const double* precipitation = nullptr; // mm per interval
+    double* excess = nullptr;              // out: mm per interval
+};
+// The loss state after the block; a field the routine does not reach keeps its value.
+struct GreenAmptState {
+    double initialLossOut = 0.0;  // mm
+    double infiltrationOut = 0.0; // mm
+};
+void LossGreenAmpt(const GreenAmptRequest& request, GreenAmptState& after, int32_t& code,
                    TextField message);
 
 void LossInitialConstant(const int32_t& interval, const double& initialLossIn,

@@ -276,10 +276,16 @@ void RoutePulsChannel(const int32_t& interval, const int32_t& tableSize, const d
     report.encode(routine::RoutePulsChannel, code);
 }
 
-void RoutePulsReservoir(const int32_t& interval, const int32_t& tableSize, const double* storage,
-                        const double* outflowTable, const double& startStorage,
-                        const int32_t& count, const double* inflow, double* outflow,
-                        double* storageSeries, int32_t& code, TextField message) {
+void RoutePulsReservoir(const PulsReservoirRequest& request, int32_t& code, TextField message) {
+    const int32_t interval = request.interval;
+    const int32_t tableSize = request.tableSize;
+    const double* storage = request.storage;
+    const double* outflowTable = request.outflowTable;
+    const double startStorage = request.startStorage;
+    const int32_t count = request.count;
+    const double* inflow = request.inflow;
+    double* outflow = request.outflow;
+    double* storageSeries = request.storageSeries;
     RoutineReport report;
     code = 0;
     const int32_t n = count;
@@ -446,9 +452,16 @@ void routepulsreservoir_(const int32_t* interval, const int32_t* tableSize,
                          const double* startStorage, const int32_t* count, const double* inflow,
                          double* outflow, double* storageSeries, int32_t* code, char* message,
                          int32_t messageLength) {
-    hydro::RoutePulsReservoir(*interval, *tableSize, storage, outflowTable, *startStorage,
-                              *count, inflow, outflow, storageSeries, *code,
-                              hydro::stubField(message, messageLength));
+    hydro::RoutePulsReservoir({.interval = *interval,
+                               .tableSize = *tableSize,
+                               .storage = storage,
+                               .outflowTable = outflowTable,
+                               .startStorage = *startStorage,
+                               .count = *count,
+                               .inflow = inflow,
+                               .outflow = outflow,
+                               .storageSeries = storageSeries},
+                              *code, hydro::stubField(message, messageLength));
 }
 
 void reservoircapacity_(const int32_t* points, const double* elevation, const double* area,

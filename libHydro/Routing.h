@@ -23,12 +23,21 @@ void RoutePulsChannel(const int32_t& interval, const int32_t& tableSize, const d
                       const double* startOutflow, double* endOutflow, const int32_t& count,
                       const double* inflow, double* outflow, int32_t& code, TextField message);
 
-// Modified Puls through one reservoir from a start storage; storageSeries receives the
-// storage at each ordinate.
-void RoutePulsReservoir(const int32_t& interval, const int32_t& tableSize, const double* storage,
-                        const double* outflowTable, const double& startStorage,
-                        const int32_t& count, const double* inflow, double* outflow,
-                        double* storageSeries, int32_t& code, TextField message);
+// A reservoir, its storage-outflow table and the series routed through it.
+struct PulsReservoirRequest {
+    int32_t interval = 0;                 // min
+    int32_t tableSize = 0;                // rows of the storage-outflow table
+    const double* storage = nullptr;      // table storages, m3
+    const double* outflowTable = nullptr; // table outflows, m3/s
+    double startStorage = 0.0;            // m3
+    int32_t count = 0;
+    const double* inflow = nullptr;       // m3/s
+    double* outflow = nullptr;            // out: m3/s
+    double* storageSeries = nullptr;      // out: storage at each ordinate, m3
+};
+
+// Modified Puls through one reservoir from a start storage.
+void RoutePulsReservoir(const PulsReservoirRequest& request, int32_t& code, TextField message);
 
 // Elevation-area to elevation-storage by the conic (frustum) formula.
 void ReservoirCapacity(const int32_t& points, const double* elevation, const double* area,

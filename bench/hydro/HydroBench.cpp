@@ -138,11 +138,11 @@ void benchLosses(const std::vector<double>& p) {
     std::vector<double> e(p.size());
     MessageBuffer msg;
     double ours = bestSeconds([&] {
-        double ilOut = 0, fOut = 0;
+        GreenAmptState state;
         int32_t code = 0;
-        LossGreenAmpt(kInterval, 5.0, ilOut, 0.3, 110.0, 3.0, 0.0, fOut, 0.05, kYear, p.data(),
-                      e.data(), code, msg);
-        gSink = e.back() + fOut;
+        LossGreenAmpt({kInterval, 5.0, 0.3, 110.0, 3.0, 0.0, 0.05, kYear, p.data(), e.data()},
+                      state, code, msg);
+        gSink = e.back() + state.infiltrationOut;
     });
     // The plain loop does the same dimensionless Green and Ampt arithmetic without the frame.
     std::vector<double> pe(p.size());

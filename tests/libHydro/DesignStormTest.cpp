@@ -24,8 +24,8 @@ Storm sps(int32_t interval, double indexMm, double transposition, double areaKm2
     Storm s;
     s.p.assign(static_cast<size_t>(size), -3.0);
     MessageBuffer msg;
-    StandardProjectStorm(interval, indexMm, transposition, areaKm2, nwq, size, s.ordinates,
-                         s.p.data(), s.code, msg);
+    StandardProjectStorm({interval, indexMm, transposition, areaKm2, nwq, size, s.p.data()},
+                         s.ordinates, s.code, msg);
     s.message = msg.str();
     return s;
 }
@@ -35,8 +35,9 @@ Storm frequency(int32_t interval, int32_t returnPeriod, double area, std::vector
     Storm s;
     s.p.assign(static_cast<size_t>(std::max(size, 1)), -3.0);
     MessageBuffer msg;
-    FreqBasedHypStorm1(interval, returnPeriod, area, static_cast<int32_t>(depths.size()),
-                       depths.data(), peak, size, s.ordinates, s.p.data(), s.code, msg);
+    FreqBasedHypStorm1({interval, returnPeriod, area, static_cast<int32_t>(depths.size()),
+                        depths.data(), peak, size, s.p.data()},
+                       s.ordinates, s.code, msg);
     s.message = msg.str();
     return s;
 }

@@ -19,9 +19,9 @@ std::vector<double> convert(const char* type, const std::vector<int32_t>& times,
     std::vector<double> out(static_cast<size_t>(size), -3);
     int32_t ordinates = 0, code = -1;
     MessageBuffer msg;
-    IrregularToRegular(type, 45000, static_cast<int32_t>(times.size()), times.data(),
-                       values.data(), interval, 45001, startMinute, size, ordinates, out.data(),
-                       code, msg);
+    IrregularToRegular({type, 45000, static_cast<int32_t>(times.size()), times.data(),
+                        values.data(), interval, 45001, startMinute, size, out.data()},
+                       ordinates, code, msg);
     if (codeOut)
         *codeOut = code;
     if (ordinatesOut)

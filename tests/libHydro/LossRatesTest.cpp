@@ -25,8 +25,12 @@ GreenAmptRun greenAmpt(int32_t interval, double il, double deficit, double sucti
     GreenAmptRun r;
     r.excess.assign(p.size(), -5);
     MessageBuffer msg;
-    LossGreenAmpt(interval, il, r.ilOut, deficit, suction, k, f, r.fOut, impervious,
-                  static_cast<int32_t>(p.size()), p.data(), r.excess.data(), r.code, msg);
+    GreenAmptState state{r.ilOut, r.fOut};
+    LossGreenAmpt({interval, il, deficit, suction, k, f, impervious,
+                   static_cast<int32_t>(p.size()), p.data(), r.excess.data()},
+                  state, r.code, msg);
+    r.ilOut = state.initialLossOut;
+    r.fOut = state.infiltrationOut;
     r.message = msg.str();
     return r;
 }
@@ -242,10 +246,11 @@ TEST(LossRates, EmptyBlocksKeepTheState) {
     double ilOut = -1, fOut = -1, pcOut = -1;
     int32_t code = -1;
     MessageBuffer msg;
-    LossGreenAmpt(15, 3.0, ilOut, 0.3, 100, 4, 12.0, fOut, 0.1, 0, nullptr, nullptr, code, msg);
+    GreenAmptState state{ilOut, fOut};
+    LossGreenAmpt({15, 3.0, 0.3, 100, 4, 12.0, 0.1, 0, nullptr, nullptr}, state, code, msg);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ilOut, 3.0);
-    EXPECT_DOUBLE_EQ(fOut, 12.0);
+    EXPECT_EQ(state.initialLossOut, 3.0);
+    EXPECT_DOUBLE_EQ(state.infiltrationOut, 12.0);
     LossSCSCurveNumber(70, 5, 9.0, pcOut, 0.1, 0, nullptr, nullptr, code, msg);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(pcOut, 9.0);

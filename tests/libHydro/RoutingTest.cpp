@@ -159,8 +159,9 @@ TEST(RoutePulsReservoir, ConservesVolumeStepByStep) {
     int32_t code = -1;
     MessageBuffer msg;
     const int32_t interval = 30;
-    RoutePulsReservoir(interval, 100, s.data(), o.data(), 50000.0, 300, in.data(), out.data(),
-                       storage.data(), code, msg);
+    RoutePulsReservoir(
+        {interval, 100, s.data(), o.data(), 50000.0, 300, in.data(), out.data(), storage.data()},
+        code, msg);
     ASSERT_EQ(code, 0) << msg.str();
     const double seconds = interval * f32(1.0f / 60.0f) * 3600;
     EXPECT_EQ(storage[0], 50000.0);
@@ -182,8 +183,9 @@ TEST(RoutePulsChannel, OneSubreachMatchesTheReservoirAndSubreachesChain) {
     std::vector<double> reservoir(in.size()), storage(in.size());
     int32_t code = -1;
     MessageBuffer msg;
-    RoutePulsReservoir(60, 100, s.data(), o.data(), startStorage, 240, in.data(), reservoir.data(),
-                       storage.data(), code, msg);
+    RoutePulsReservoir({60, 100, s.data(), o.data(), startStorage, 240, in.data(),
+                        reservoir.data(), storage.data()},
+                       code, msg);
     ASSERT_EQ(code, 0);
 
     std::vector<double> channel(in.size());
