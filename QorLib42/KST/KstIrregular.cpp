@@ -539,6 +539,19 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
         b.next = blockStart;
         gen::ZINCBK(job.parts.blockType, b.next, year, month, day);
         b.path = blockPathname(job.parts, blockStart);
+        // A block pathname cut to the limit could name another series' block: refused
+        // before anything is written.
+        const std::int64_t full = pathnameLength({job.parts.a, job.parts.b, job.parts.c,
+                                                  dateText(blockStart), job.parts.e,
+                                                  job.parts.f});
+        if (full > S().maxPath) {
+            msg(0,
+                "(' -----KST*** ZSITS:  Error - Unable to ',' Recognize Pathname as Irregular "
+                "Time-Series',/,' Pathname: ',A)",
+                {A(path)});
+            istat = IRR_BAD_PATH;
+            return;
+        }
         const std::int64_t nextAbs = absMinutes(b.next, 0);
         b.k0 = next;
         b.k1 = b.k0;
@@ -883,7 +896,9 @@ void ZRITSI(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &resu
     const std::int64_t startAbs = absMinutes(q.startDay, q.startMinutes);
     const std::int64_t endAbs = absMinutes(q.endDay, q.endMinutes);
     IrregularPath parts;
-    if (!splitIrregular(ifltab, path, dayOf(startAbs), parts)) {
+    if (!splitIrregular(ifltab, path, dayOf(startAbs), parts) ||
+        pathnameLength({parts.a, parts.b, parts.c, dateText(q.startDay), parts.e, parts.f}) >
+            S().maxPath) {
         msg(1,
             "(' -----KST*** ZRITS;  ERROR:  Unable to Recognize',' Pathname as Irregular "
             "Time-Series',/,' Pathname: ',A)",

@@ -2,6 +2,8 @@
 // damage that such faults and other writers leave in a file.
 #include "TimeSeriesTestSupport.h"
 
+#include "QorLib42/KST/KstIrregular.h"
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -171,6 +173,36 @@ TEST_F(FaultTest, AFullDiskFailsTheStore) {
     expectSeries(kBefore, before);
     const ReadResult r = read(kDuring, "01JAN2000", "0100", 10);
     EXPECT_EQ(r.status, qor::kst::TS_NOT_FOUND);
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Pathnames whose block pathnames (the D part filled in) would pass the longest pathname the
+// store keeps: cut to the limit, two series would share one record. Both are refused and
+// nothing is written.
+TEST_F(TimeSeriesTest, PathnamesTooLongForTheirBlocksAreRefused) {
+    const std::string head = "/A/" + std::string(364, 'B') + "/C//1HOUR/";
+    const std::string one = head + "RUNONE/", two = head + "RUNTWO/";
+    ASSERT_EQ(one.size(), 384u); // 393 with the date of a block
+    const std::string fits = "/A/" + std::string(363, 'B') + "/C//1HOUR/RUNONE/";
+    EXPECT_EQ(store(fits, "01JAN2000", "0100", {1, 2}), 0);
+    const std::int32_t recordsBefore = inquire("NREC");
+    EXPECT_EQ(store(one, "01JAN2000", "0100", {1, 2}), qor::kst::TS_BAD_PATH);
+    EXPECT_EQ(store(two, "01JAN2000", "0100", {3, 4}), qor::kst::TS_BAD_PATH);
+    EXPECT_EQ(inquire("NREC"), recordsBefore);
+
+    const std::vector<std::int32_t> times{60, 120};
+    const std::vector<float> values{1, 2};
+    const std::string irregular = "/A/" + std::string(364, 'B') + "/C//IR-MONTH/RUNONE/";
+    std::int32_t status = 0;
+    qor::kst::ZSITS(table(), irregular, times.data(), values.data(), 2, 36525, "CFS", "INST-VAL",
+                    0, status);
+    EXPECT_EQ(status, qor::kst::IRR_BAD_PATH);
+    EXPECT_EQ(inquire("NREC"), recordsBefore);
 }
 
 } // namespace
