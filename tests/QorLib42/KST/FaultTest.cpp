@@ -206,3 +206,83 @@ TEST_F(TimeSeriesTest, PathnamesTooLongForTheirBlocksAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kst_test;
+
+constexpr const char* kSeries = "/BASIN/LOC/FLOW//1HOUR/RUN/";
+
+// Three months of hourly values ending in missing ones: three blocks, one after another.
+std::vector<float> threeMonths() {
+    std::vector<float> v(24 * (31 + 29 + 31));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(i) + 0.5f;
+    std::fill(v.end() - 30, v.end(), qor::KST_MISSING);
+    return v;
+}
+
+class DamageTest : public TimeSeriesTest {
+protected:
+    // File address of word k of a block's information block, and of its last data word.
+    std::int64_t infoAddress(const std::string& block) {
+        std::int32_t nh = 0, nd = 0, st = 0;
+        qor::kst::ZRDINF(table(), block, nh, nd, st);
+        EXPECT_EQ(st, 0) << block;
+        return W(table(), 106); // the information block's address
+    }
+    std::int64_t lastDataWord(const std::string& block) {
+        infoAddress(block);
+        return infoAt(qor::kst::INFO_DATA_ADDR) + infoAt(qor::kst::INFO_NDATA) - 1;
+    }
+    void patchWord(std::int64_t address, std::int32_t value) {
+        std::fstream f(path("ts.kst"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4));
+        f.write(reinterpret_cast<const char*>(&value), 4);
+    }
+};
+
+// The file's last 512-byte slot is missing (a copy cut short): what it held is a read error,
+// not zeros.
+TEST_F(DamageTest, AMissingLastSlotIsAReadErrorNotZeros) {
+    const auto v = threeMonths();
+    ASSERT_EQ(store(kSeries, "01JAN2000", "0100", v), 0);
+    const std::int64_t last = lastDataWord("/BASIN/LOC/FLOW/01MAR2000/1HOUR/RUN/");
+    qor::kst::ZCLOSE(table());
+    fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>((last - 1) / 127) * 512);
+    ASSERT_EQ(open("ts.kst"), 0);
+    const ReadResult jan = read(kSeries, "01JAN2000", "0100", 24 * 31);
+    EXPECT_EQ(jan.status, 0);
+    EXPECT_EQ(jan.values, std::vector<float>(v.begin(), v.begin() + 24 * 31));
+    const ReadResult all = read(kSeries, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()));
+    EXPECT_EQ(all.status, qor::kst::KST_READ_ERROR);
+}
+
+// An information block whose counts claim INT32_MAX values or words: the block is refused as
+// damage, and its neighbours still read back exactly.
+TEST_F(DamageTest, ABlockClaimingTooManyValuesIsDamageAndSparesItsNeighbours) {
+    const auto v = threeMonths();
+    for (const int word : {qor::kst::INFO_LOGICAL, qor::kst::INFO_NDATA}) {
+        SCOPED_TRACE(word);
+        ASSERT_EQ(store(kSeries, "01JAN2000", "0100", v), 0);
+        const std::int64_t info = infoAddress("/BASIN/LOC/FLOW/01FEB2000/1HOUR/RUN/");
+        const auto n = static_cast<std::int64_t>((std::string(kSeries).size() + 9 - 1) / 4 + 1);
+        qor::kst::ZCLOSE(table());
+        patchWord(info + n + word - 1, INT32_MAX);
+        ASSERT_EQ(open("ts.kst"), 0);
+        const ReadResult jan = read(kSeries, "01JAN2000", "0100", 24 * 31);
+        EXPECT_EQ(jan.status, 0);
+        EXPECT_EQ(jan.values, std::vector<float>(v.begin(), v.begin() + 24 * 31));
+        const ReadResult mar = read(kSeries, "01MAR2000", "0100", 24 * 31);
+        EXPECT_EQ(mar.status, qor::kst::TS_SOME_MISSING);
+        EXPECT_EQ(mar.values, std::vector<float>(v.end() - 24 * 31, v.end()));
+        const ReadResult all =
+            read(kSeries, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()));
+        EXPECT_EQ(all.status, qor::kst::KST_DAMAGED);
+        qor::kst::ZCLOSE(table());
+        fs::remove(path("ts.kst"));
+        ASSERT_EQ(open("ts.kst"), 0);
+    }
+}
+
+} // namespace
