@@ -3,6 +3,7 @@
 #include "TimeSeriesTestSupport.h"
 
 #include "QorLib42/KST/KstIrregular.h"
+#include "QorLib42/KST/KstPaired.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -282,6 +283,111 @@ TEST_F(DamageTest, ABlockClaimingTooManyValuesIsDamageAndSparesItsNeighbours) {
         qor::kst::ZCLOSE(table());
         fs::remove(path("ts.kst"));
         ASSERT_EQ(open("ts.kst"), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// A block deleted and then stored again through the series store: the store is a locked
+// update, so the old entry is marked as renewed (status 4, 14 for a long pathname), as the
+// record writer marks it.
+TEST_F(TimeSeriesTest, AStoreAfterADeleteRenewsTheOldEntry) {
+    const std::string shortName = "/A/B/FLOW//1HOUR/F/";
+    const std::string longName = "/A/B/" + std::string(70, 'C') + "//1HOUR/F/";
+    for (const auto& [series, renewed] : {std::pair{shortName, 4}, std::pair{longName, 14}}) {
+        SCOPED_TRACE(series);
+        ASSERT_EQ(store(series, "01JAN2000", "0100", {1, 2, 3}), 0);
+        std::string block = series;
+        block.insert(block.find("//") + 1, "01JAN2000");
+        bool found = false;
+        qor::kst::ZDELET(table(), block, static_cast<std::int32_t>(block.size()), found);
+        ASSERT_TRUE(found);
+        const std::int32_t entry =
+            qor::kst::detail::S().binAddress + qor::kst::detail::S().entryPos - 1;
+        ASSERT_EQ(store(series, "01JAN2000", "0100", {4, 5, 6}), 0);
+        std::int32_t status = 0;
+        ASSERT_TRUE(qor::kst::ZGTREC(table(), &status, 1, entry, 0));
+        EXPECT_EQ(status, renewed);
+        EXPECT_EQ(read(series, "01JAN2000", "0100", 3).values, (std::vector<float>{4, 5, 6}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Doubles of irregular series (type 115) and paired data (205) lie in a file as the file's own
+// machine lays them down: a big-endian file holds 0.25 as 3F D0 00 .. 00, a little-endian one
+// as 00 .. 00 D0 3F, and each reads back 0.25 here.
+TEST_F(KstTest, DoublesOfIrregularAndPairedDataKeepTheFilesByteOrder) {
+    const unsigned char big[8] = {0x3F, 0xD0, 0, 0, 0, 0, 0, 0};
+    const unsigned char little[8] = {0, 0, 0, 0, 0, 0, 0xD0, 0x3F};
+    for (const bool bigEndian : {true, false}) {
+        SCOPED_TRACE(bigEndian ? "big-endian file" : "little-endian file");
+        const std::string name = bigEndian ? "be.kst" : "le.kst";
+        if (bigEndian)
+            saveEmptyBigEndianFile(path(name));
+        ASSERT_EQ(open(name), 0);
+        ASSERT_EQ(W(table(), 4) != 0, bigEndian);
+
+        const std::string irr = "/A/B/STAGE/01JAN2000/IR-MONTH/F/";
+        const std::vector<std::int32_t> times{60};
+        const std::vector<double> value{0.25};
+        qor::kst::IrrStore s;
+        s.path = irr, s.times = times.data(), s.nvalue = 1, s.baseDay = 36525;
+        s.run.doubles = value.data(), s.run.isDouble = true, s.userHeaderWords = 0;
+        std::int32_t status = -1;
+        qor::kst::ZSITSI(table(), s, status);
+        ASSERT_EQ(status, 0);
+        const std::string pd = "/A/B/STAGE-FLOW///F/";
+        const std::vector<double> table2{0.25, 0.5};
+        qor::kst::PdStore p;
+        p.path = pd, p.nord = 1, p.ncurve = 1, p.doubles = table2.data(), p.isDouble = true;
+        qor::kst::ZSPDI(table(), p, status);
+        ASSERT_EQ(status, 0);
+
+        auto dataAddress = [&](const std::string& record) {
+            std::int32_t nh = 0, nd = 0, st = 0;
+            qor::kst::ZRDINF(table(), record, nh, nd, st);
+            EXPECT_EQ(st, 0);
+            return static_cast<std::int64_t>(infoAt(qor::kst::INFO_DATA_ADDR));
+        };
+        const std::int64_t irrDouble = dataAddress(irr) + 1; // after the element's time
+        const std::int64_t pdDouble = dataAddress(pd);
+        qor::kst::ZCLOSE(table());
+        const auto bytes = readBytes(path(name));
+        for (const std::int64_t address : {irrDouble, pdDouble}) {
+            const auto off =
+                static_cast<std::size_t>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4);
+            ASSERT_LE(off + 8, bytes.size());
+            EXPECT_EQ(std::memcmp(&bytes[off], bigEndian ? big : little, 8), 0) << address;
+        }
+
+        ASSERT_EQ(open(name), 0);
+        std::vector<std::int32_t> t(4);
+        std::vector<double> d(4, 0.0);
+        qor::kst::IrrRetrieve q;
+        q.path = irr, q.startDay = 36525, q.startMinutes = 0, q.endDay = 36530;
+        q.endMinutes = 0, q.times = t.data(), q.doubles = d.data(), q.isDouble = true;
+        q.capacity = 4;
+        qor::kst::IrrRetrieved r;
+        qor::kst::ZRITSI(table(), q, r);
+        ASSERT_EQ(r.nvalue, 1);
+        EXPECT_EQ(d[0], 0.25);
+        std::vector<double> pdv(2, 0.0);
+        qor::kst::PdRetrieve pr;
+        pr.path = pd, pr.doubles = pdv.data(), pr.isDouble = true, pr.capacity = 2;
+        qor::kst::PdTable got;
+        qor::kst::ZRPDI(table(), pr, got);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(pdv, table2);
+        qor::kst::ZCLOSE(table());
     }
 }
 
