@@ -392,3 +392,53 @@ TEST_F(KstTest, DoublesOfIrregularAndPairedDataKeepTheFilesByteOrder) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// A writer killed at any write while it creates a new file: the file is not there at all, or
+// it is there whole (it opens, and a store into it reads back).
+TEST_F(KstTest, ANewFileAppearsWholeOrNotAtAll) {
+    plat::files::armWriteFault({plat::files::WriteFault::Fail, INT64_MAX, 0, 0});
+    ASSERT_EQ(open("count.kst"), 0);
+    qor::kst::ZCLOSE(table());
+    const std::int64_t writes = plat::files::writesSinceArmed();
+    plat::files::armWriteFault({});
+    ASSERT_GE(writes, 2);
+    for (std::int64_t n = 1; n <= writes; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at write " << n);
+        fs::remove(path("new.kst"));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            plat::files::armWriteFault({plat::files::WriteFault::Exit, n, 100, 42});
+            std::int32_t t[qor::kst::IFLTAB_SIZE] = {};
+            std::int32_t st = 0;
+            qor::kst::ZOPEN(t, path("new.kst"), st);
+            qor::kst::ZCLOSE(t);
+            _exit(0);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        if (!fs::exists(path("new.kst")))
+            continue;
+        ASSERT_EQ(open("new.kst"), 0);
+        const std::vector<float> v{1, 2, 3};
+        std::int32_t status = -1;
+        qor::kst::ZSRTS(table(), "/A/B/C//1HOUR/F/", "01JAN2000", "0100", 3, v.data(), "CFS",
+                        "INST-VAL", 0, status);
+        EXPECT_EQ(status, 0);
+        std::vector<float> back(3);
+        std::string p = "/A/B/C//1HOUR/F/", units, type;
+        std::int32_t count = 3, offset = 0;
+        qor::kst::ZRRTS(table(), p, "01JAN2000", "0100", count, back.data(), units, type, offset,
+                        status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(back, v);
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+} // namespace
