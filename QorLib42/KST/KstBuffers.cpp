@@ -831,10 +831,12 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         if (!held) {
             std::int32_t st = 0, st2 = 0;
             ZRREC(T(t, KHANDL), rec, b.words.data(), WPR, T(t, KSWAP), st, st2);
-            // A short read is the end of the file: accepted where the file may legitimately
-            // end inside the record (its last known record, or record 1 of a new file).
-            bool accepted =
-                st == -1 && (rec == T(t, KMXREC) || (rec == 1 && P(t, FNXFRE) == 0));
+            // A short read is the end of the file: accepted only where nothing was written
+            // yet (in its last known record, words at or past the next free word; record 1
+            // of a new file). Words the file claims to hold that are not on the disk are a
+            // read error, never zeros.
+            bool accepted = st == -1 && ((rec == T(t, KMXREC) && a >= P(t, FNXFRE)) ||
+                                         (rec == 1 && P(t, FNXFRE) == 0));
             if (st != 0 && !accepted) {
                 msg(0,
                     "(/,/,/,' ********* KST ******** ERROR DURING READ',/,' ZGTREC, "

@@ -109,6 +109,18 @@ std::vector<std::int32_t> convertElements(const std::int32_t *data, std::int32_t
     return out;
 }
 
+// In a file of the other byte order the record layer reverses every word, so the two words of
+// a double come back exchanged: they are put back in place after reading and exchanged again
+// before writing, so that the file holds the double as its own machine lays it down.
+void exchangeDoubleHalves(std::int32_t *data, std::int32_t count, Layout layout) {
+    if (!layout.dbl)
+        return;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t *slot = data + static_cast<std::ptrdiff_t>(i) * layout.words();
+        std::swap(slot[1], slot[2]);
+    }
+}
+
 // The pathname's parts when it names an irregular series, with the block that holds a day.
 struct IrregularPath {
     std::string a, b, c, d, e, f;
@@ -384,6 +396,8 @@ BlockRead readStoredBlock(IrrStoreJob &job, IrrBlock &b) {
     }
     const Layout old{type == TYPE_DOUBLE, currentInfoWord(INFO_QUAL) != 0};
     b.count = std::clamp(header[1], 0, std::max(ndata, 0) / old.words());
+    if (T(job.t, KSWAP) != 0)
+        exchangeDoubleHalves(data.data(), b.count, old);
     msg(9, "(' RECORD READ; NPAIRS, IBSIZE = ',2I8)", {I(b.count), I(header[0])});
     if (r.run.withFlags && !old.flags) {
         msg(3,
@@ -495,6 +509,8 @@ bool writeIrregularBlock(IrrStoreJob &job, IrrBlock &b) {
         user.assign(static_cast<std::size_t>(b.storedUser), 0);
         w.keepUserHeader = b.storedUser;
     }
+    if (swap)
+        exchangeDoubleHalves(b.elems.data(), b.count, b.layout);
     w.path = b.path;
     w.internalHeader = header.data();
     w.userHeader = user.data();
@@ -539,6 +555,19 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
         b.next = blockStart;
         gen::ZINCBK(job.parts.blockType, b.next, year, month, day);
         b.path = blockPathname(job.parts, blockStart);
+        // A block pathname cut to the limit could name another series' block: refused
+        // before anything is written.
+        const std::int64_t full = pathnameLength({job.parts.a, job.parts.b, job.parts.c,
+                                                  dateText(blockStart), job.parts.e,
+                                                  job.parts.f});
+        if (full > S().maxPath) {
+            msg(0,
+                "(' -----KST*** ZSITS:  Error - Unable to ',' Recognize Pathname as Irregular "
+                "Time-Series',/,' Pathname: ',A)",
+                {A(path)});
+            istat = IRR_BAD_PATH;
+            return;
+        }
         const std::int64_t nextAbs = absMinutes(b.next, 0);
         b.k0 = next;
         b.k1 = b.k0;
@@ -673,6 +702,8 @@ struct Retrieval {
         if (stored.flags && q.withFlags)
             r.flagsRead = true;
         b.count = std::clamp(header[1], 0, std::max(ndata, 0) / stored.words());
+        if (T(ifltab, KSWAP) != 0)
+            exchangeDoubleHalves(data.data(), b.count, stored);
         b.start = header[2];
         b.layout = Layout{q.isDouble, stored.flags};
         b.data = convertElements(data.data(), b.count, stored, b.layout);
@@ -883,7 +914,9 @@ void ZRITSI(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &resu
     const std::int64_t startAbs = absMinutes(q.startDay, q.startMinutes);
     const std::int64_t endAbs = absMinutes(q.endDay, q.endMinutes);
     IrregularPath parts;
-    if (!splitIrregular(ifltab, path, dayOf(startAbs), parts)) {
+    if (!splitIrregular(ifltab, path, dayOf(startAbs), parts) ||
+        pathnameLength({parts.a, parts.b, parts.c, dateText(q.startDay), parts.e, parts.f}) >
+            S().maxPath) {
         msg(1,
             "(' -----KST*** ZRITS;  ERROR:  Unable to Recognize',' Pathname as Irregular "
             "Time-Series',/,' Pathname: ',A)",

@@ -4,6 +4,8 @@
 #include "platform/files/Files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 namespace qor::kst {
 using namespace detail;
@@ -154,6 +156,9 @@ void ZRDPRM(std::int32_t* t, std::int32_t save) {
 
 namespace {
 
+// A new file's name was taken by another process while this one formatted it.
+constexpr std::int32_t OPEN_NAME_TAKEN = -9999;
+
 // What an open settles step by step.
 struct OpenJob {
     std::int32_t* t;
@@ -162,6 +167,9 @@ struct OpenJob {
     std::int32_t unit = 0;
     std::int32_t mode = 3; // access mode: 1 read only, 2 multi-user, 3 single user, 4 exclusive
     std::int32_t handle = -1;
+    // A new file is formatted under this name in the same folder and renamed into place
+    // once complete, so that it appears whole or not at all.
+    std::string temporary;
 
     // Closes the handle after a refusal; the table is left closed with the code as status.
     std::int32_t fail(std::int32_t code) const {
@@ -169,6 +177,8 @@ struct OpenJob {
         cacheForget(handle);
         std::int32_t st = 0;
         closf(handle, st);
+        if (!temporary.empty())
+            plat::files::osRemoveFile(temporary);
         T(t, KOPEN) = 0;
         T(t, KSTAT) = code;
         return code;
@@ -203,6 +213,17 @@ void chooseUnitAndMode(OpenJob& job) {
 // Opens the file for reading and writing, or for reading only; 0 or the system's status.
 std::int32_t openHandle(OpenJob& job) {
     std::int32_t status = 0;
+    if (job.isNew) {
+        job.temporary = job.full + "." + std::to_string(plat::files::processId()) + ".new";
+        plat::files::osRemoveFile(job.temporary); // left by a killed process of this number
+        status = plat::files::osCreateNewFile(job.temporary, job.handle);
+        if (status == 0) {
+            cacheForget(job.handle);
+            return 0;
+        }
+        job.temporary.clear();
+        // A folder that takes no new name: the file is opened (and refused) as before.
+    }
     openf(job.full, plat::files::ReadWrite | plat::files::Create, job.handle, status);
     if (status != 0) {
         openf(job.full, plat::files::ReadOnly, job.handle, status);
@@ -338,7 +359,7 @@ std::int32_t openExisting(const OpenJob& job) {
 
 // A file that is not (yet) a KST file: only an empty one, open for writing, becomes one;
 // 0 or a refusal's code.
-std::int32_t openNew(const OpenJob& job) {
+std::int32_t openNew(OpenJob& job) {
     std::int32_t* t = job.t;
     if (!job.isNew) {
         const std::string version = unpackChars(&P(t, FVERS), 1, 4, T(t, KSWAP) != 0);
@@ -365,7 +386,24 @@ std::int32_t openNew(const OpenJob& job) {
         return -6;
     }
     formatNewFile(t);
-    return T(t, KSTAT);
+    if (T(t, KSTAT) != 0 || job.temporary.empty())
+        return T(t, KSTAT);
+    // Complete on the disk first, then under its name; a file that appeared under the name
+    // meanwhile is never replaced.
+    std::int32_t status = 0;
+    flushf(job.handle, status);
+    if (status != 0) {
+        msg(0,
+            "(/,' -----KST*** ZOPEN:  Error - Unable to Open File: ',A,/,'    Open "
+            "Status:',I8,/)",
+            {A(job.full), I(status)});
+        return KST_WRITE_ERROR;
+    }
+    const int renamed = plat::files::osRenameFile(job.temporary, job.full, false);
+    if (renamed != 0)
+        return renamed == EEXIST ? OPEN_NAME_TAKEN : -renamed;
+    job.temporary.clear();
+    return 0;
 }
 
 // The open settings are used once; the table starts its first update.
@@ -416,6 +454,13 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
     std::int32_t st = readPermanentSection(job, isKst);
     if (st == 0)
         st = isKst ? openExisting(job) : openNew(job);
+    if (st == OPEN_NAME_TAKEN) {
+        // Another process created the file while this one formatted its own: open theirs.
+        job.fail(st);
+        T(t, KSTAT) = 0;
+        ZOPEN(t, cname, istat);
+        return;
+    }
     if (st != 0) {
         istat = job.fail(st);
         return;

@@ -115,6 +115,11 @@ void ZSPDI(std::int32_t *ifltab, const PdStore &r, std::int32_t &istat) {
         std::memcpy(data.data(), dvalues, static_cast<std::size_t>(count) * sizeof(double));
     else
         std::memcpy(data.data(), values, static_cast<std::size_t>(count) * sizeof(float));
+    // The record layer reverses every word of a file of the other byte order: the two words
+    // of each double are exchanged too, so that the file holds it as its own machine would.
+    if (ldouble && swap)
+        for (std::int64_t i = 0; i < count; ++i)
+            std::swap(data[static_cast<std::size_t>(2 * i)], data[static_cast<std::size_t>(2 * i + 1)]);
 
     // The writer reads a kept user header back into its array, so it gets a copy it may fill.
     std::vector<std::int32_t> user(static_cast<std::size_t>(nuhead < 0 ? -nuhead : nuhead), 0);
@@ -222,10 +227,15 @@ void ZRPDI(std::int32_t *ifltab, const PdRetrieve &r, PdTable &tbl) {
     const std::int32_t read = std::min(kdata, ndata);
     const std::int32_t available = storedDouble ? read / 2 : read;
     nvals = std::min(available, capacity);
+    const bool readSwap = T(ifltab, KSWAP) != 0;
     for (std::int32_t i = 0; i < nvals; ++i) {
         double d = 0.0;
         float f = 0.0f;
-        if (storedDouble)
+        if (storedDouble && readSwap) {
+            const std::int32_t halves[2] = {data[static_cast<std::size_t>(2 * i + 1)],
+                                            data[static_cast<std::size_t>(2 * i)]};
+            std::memcpy(&d, halves, sizeof d);
+        } else if (storedDouble)
             std::memcpy(&d, &data[static_cast<std::size_t>(2 * i)], sizeof d);
         else
             std::memcpy(&f, &data[static_cast<std::size_t>(i)], sizeof f);

@@ -106,6 +106,17 @@ void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::s
     cpath = std::move(out);
 }
 
+std::int64_t pathnameLength(const std::array<std::string_view, 6> &parts) {
+    std::int64_t length = 7;
+    for (std::string_view part : parts) {
+        part = trimRight(part);
+        const auto first = part.find_first_not_of(' ');
+        if (first != std::string_view::npos)
+            length += static_cast<std::int64_t>(part.size() - first);
+    }
+    return length;
+}
+
 void ZGPNP(std::string_view cline, std::string &ca, std::string &cb, std::string &cc,
            std::string &cd, std::string &ce, std::string &cf, std::int32_t *nparts) {
     std::string *parts[6] = {&ca, &cb, &cc, &cd, &ce, &cf};

@@ -38,6 +38,28 @@ std::int32_t lastNonBlank(std::string_view text) {
     return static_cast<std::int32_t>(trimRight(text).size());
 }
 
+namespace {
+
+// Whether the areas of the current information block (pathname of n words) lie inside the
+// file: lengths not negative, addresses from 1, ends before the next free word.
+bool areasInsideFile(std::int32_t *t, int n) {
+    const State &s = S();
+    const std::int64_t end = std::max<std::int64_t>(P(t, FNXFRE), T(t, KFSIZE));
+    auto w = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(n, k))]; };
+    const int areas[4][2] = {{INFO_IHEAD_ADDR, INFO_NIHEAD},
+                             {INFO_CHEAD_ADDR, INFO_NCHEAD},
+                             {INFO_UHEAD_ADDR, INFO_NUHEAD},
+                             {INFO_DATA_ADDR, INFO_NDATA}};
+    for (const auto &area : areas) {
+        const std::int64_t address = w(area[0]), length = w(area[1]);
+        if (length < 0 || (length > 0 && (address < 1 || address + length > end)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool readInfoBlock(std::int32_t *t, std::int32_t address, std::string_view foldedPath,
                    std::string *pathRead) {
     State &s = S();
@@ -61,6 +83,14 @@ bool readInfoBlock(std::int32_t *t, std::int32_t address, std::string_view folde
         if (pathRead)
             *pathRead =
                 len > 0 ? unpackChars(&s.info[3], 1, std::min(len, npath), sw) : std::string();
+        return false;
+    }
+    // The four areas must lie inside the file before anything reads them: a damaged length
+    // would otherwise hand out the words of other records. Another process may have grown
+    // the file since its size was read.
+    if (!areasInsideFile(t, n) && (s.lockedUpdate || (ZRDPRM(t, 0), !areasInsideFile(t, n)))) {
+        if (pathRead)
+            *pathRead = std::string(foldedPath);
         return false;
     }
     s.infoValid = true;

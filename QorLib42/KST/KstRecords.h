@@ -133,6 +133,8 @@ void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb,
 void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::string_view cd,
            std::string_view ce, std::string_view cf, std::string &cpath, std::int32_t &npath,
            std::int32_t maxLength = 392);
+// The length of the pathname ZPATH builds from six parts, before any cut to a limit.
+std::int64_t pathnameLength(const std::array<std::string_view, 6> &parts);
 // Parts named in a text such as "A=BASIN, C=FLOW"; lengths -1 for parts not named, -2 on
 // entry protects a part, and the first length is -10 when no part was named.
 void ZGPNP(std::string_view cline, std::string &ca, std::string &cb, std::string &cc,

@@ -527,6 +527,13 @@ struct BlockReader {
         if (b.found) {
             if (const std::int32_t st = readBlockHeaders(t, bpath, request, b, result); st != 0)
                 return failed(st);
+            // A block holds at most the values of its span: a larger count would read the
+            // words of the records after it.
+            const std::int32_t room = gen::NOPERS(plan.interval, 0, bStart, 0, bNext, 0);
+            if (b.values < 0 || b.values > room) {
+                ZERROR(t, ZERROR_DAMAGED, "ZRRTS", b.values, bpath, bpath);
+                return failed(T(t, KSTAT) != 0 ? T(t, KSTAT) : KST_DAMAGED);
+            }
             anyFound = true;
         } else {
             b.values = gen::NOPERS(plan.interval, 0, bStart, 0, bNext, 0);

@@ -270,10 +270,16 @@ std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b
                       "' Date: ',A,3X,3I8,/,' Pathname: ',A,/)",
                       {A(dtext), I(c.y), I(c.m), I(c.d), A(plan.path)});
     const auto& p = plan.parts;
+    const std::string date = tsTrim(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen))));
+    // A block pathname cut to the limit could name another series' block: refused.
+    const std::int64_t full = pathnameLength({p[0], p[1], p[2], date, plan.intervalName, p[5]});
+    if (full > tsPathLimit())
+        return refuse(TS_BAD_PATH,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
+                      "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
+                      {I(full), A(plan.path)});
     std::int32_t nbpath = 0;
-    ZPATH(p[0], p[1], p[2],
-          tsTrim(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen)))),
-          plan.intervalName, p[5], b.path, nbpath, tsPathLimit());
+    ZPATH(p[0], p[1], p[2], date, plan.intervalName, p[5], b.path, nbpath, tsPathLimit());
     b.path.resize(static_cast<std::size_t>(
         std::clamp<std::int32_t>(nbpath, 0, static_cast<std::int32_t>(b.path.size()))));
     for (char& ch : b.path)

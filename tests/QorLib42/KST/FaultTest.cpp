@@ -2,6 +2,9 @@
 // damage that such faults and other writers leave in a file.
 #include "TimeSeriesTestSupport.h"
 
+#include "QorLib42/KST/KstIrregular.h"
+#include "QorLib42/KST/KstPaired.h"
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -171,6 +174,271 @@ TEST_F(FaultTest, AFullDiskFailsTheStore) {
     expectSeries(kBefore, before);
     const ReadResult r = read(kDuring, "01JAN2000", "0100", 10);
     EXPECT_EQ(r.status, qor::kst::TS_NOT_FOUND);
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Pathnames whose block pathnames (the D part filled in) would pass the longest pathname the
+// store keeps: cut to the limit, two series would share one record. Both are refused and
+// nothing is written.
+TEST_F(TimeSeriesTest, PathnamesTooLongForTheirBlocksAreRefused) {
+    const std::string head = "/A/" + std::string(364, 'B') + "/C//1HOUR/";
+    const std::string one = head + "RUNONE/", two = head + "RUNTWO/";
+    ASSERT_EQ(one.size(), 384u); // 393 with the date of a block
+    const std::string fits = "/A/" + std::string(363, 'B') + "/C//1HOUR/RUNONE/";
+    EXPECT_EQ(store(fits, "01JAN2000", "0100", {1, 2}), 0);
+    const std::int32_t recordsBefore = inquire("NREC");
+    EXPECT_EQ(store(one, "01JAN2000", "0100", {1, 2}), qor::kst::TS_BAD_PATH);
+    EXPECT_EQ(store(two, "01JAN2000", "0100", {3, 4}), qor::kst::TS_BAD_PATH);
+    EXPECT_EQ(inquire("NREC"), recordsBefore);
+
+    const std::vector<std::int32_t> times{60, 120};
+    const std::vector<float> values{1, 2};
+    const std::string irregular = "/A/" + std::string(364, 'B') + "/C//IR-MONTH/RUNONE/";
+    std::int32_t status = 0;
+    qor::kst::ZSITS(table(), irregular, times.data(), values.data(), 2, 36525, "CFS", "INST-VAL",
+                    0, status);
+    EXPECT_EQ(status, qor::kst::IRR_BAD_PATH);
+    EXPECT_EQ(inquire("NREC"), recordsBefore);
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+constexpr const char* kSeries = "/BASIN/LOC/FLOW//1HOUR/RUN/";
+
+// Three months of hourly values ending in missing ones: three blocks, one after another.
+std::vector<float> threeMonths() {
+    std::vector<float> v(24 * (31 + 29 + 31));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(i) + 0.5f;
+    std::fill(v.end() - 30, v.end(), qor::KST_MISSING);
+    return v;
+}
+
+class DamageTest : public TimeSeriesTest {
+protected:
+    // File address of word k of a block's information block, and of its last data word.
+    std::int64_t infoAddress(const std::string& block) {
+        std::int32_t nh = 0, nd = 0, st = 0;
+        qor::kst::ZRDINF(table(), block, nh, nd, st);
+        EXPECT_EQ(st, 0) << block;
+        return W(table(), 106); // the information block's address
+    }
+    std::int64_t lastDataWord(const std::string& block) {
+        infoAddress(block);
+        return infoAt(qor::kst::INFO_DATA_ADDR) + infoAt(qor::kst::INFO_NDATA) - 1;
+    }
+    void patchWord(std::int64_t address, std::int32_t value) {
+        std::fstream f(path("ts.kst"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4));
+        f.write(reinterpret_cast<const char*>(&value), 4);
+    }
+};
+
+// The file's last 512-byte slot is missing (a copy cut short): what it held is a read error,
+// not zeros.
+TEST_F(DamageTest, AMissingLastSlotIsAReadErrorNotZeros) {
+    const auto v = threeMonths();
+    ASSERT_EQ(store(kSeries, "01JAN2000", "0100", v), 0);
+    const std::int64_t last = lastDataWord("/BASIN/LOC/FLOW/01MAR2000/1HOUR/RUN/");
+    qor::kst::ZCLOSE(table());
+    fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>((last - 1) / 127) * 512);
+    ASSERT_EQ(open("ts.kst"), 0);
+    const ReadResult jan = read(kSeries, "01JAN2000", "0100", 24 * 31);
+    EXPECT_EQ(jan.status, 0);
+    EXPECT_EQ(jan.values, std::vector<float>(v.begin(), v.begin() + 24 * 31));
+    const ReadResult all = read(kSeries, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()));
+    EXPECT_EQ(all.status, qor::kst::KST_READ_ERROR);
+}
+
+// An information block whose counts claim INT32_MAX values or words: the block is refused as
+// damage, and its neighbours still read back exactly.
+TEST_F(DamageTest, ABlockClaimingTooManyValuesIsDamageAndSparesItsNeighbours) {
+    const auto v = threeMonths();
+    for (const int word : {qor::kst::INFO_LOGICAL, qor::kst::INFO_NDATA}) {
+        SCOPED_TRACE(word);
+        ASSERT_EQ(store(kSeries, "01JAN2000", "0100", v), 0);
+        const std::int64_t info = infoAddress("/BASIN/LOC/FLOW/01FEB2000/1HOUR/RUN/");
+        const auto n = static_cast<std::int64_t>((std::string(kSeries).size() + 9 - 1) / 4 + 1);
+        qor::kst::ZCLOSE(table());
+        patchWord(info + n + word - 1, INT32_MAX);
+        ASSERT_EQ(open("ts.kst"), 0);
+        const ReadResult jan = read(kSeries, "01JAN2000", "0100", 24 * 31);
+        EXPECT_EQ(jan.status, 0);
+        EXPECT_EQ(jan.values, std::vector<float>(v.begin(), v.begin() + 24 * 31));
+        const ReadResult mar = read(kSeries, "01MAR2000", "0100", 24 * 31);
+        EXPECT_EQ(mar.status, qor::kst::TS_SOME_MISSING);
+        EXPECT_EQ(mar.values, std::vector<float>(v.end() - 24 * 31, v.end()));
+        const ReadResult all =
+            read(kSeries, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()));
+        EXPECT_EQ(all.status, qor::kst::KST_DAMAGED);
+        qor::kst::ZCLOSE(table());
+        fs::remove(path("ts.kst"));
+        ASSERT_EQ(open("ts.kst"), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// A block deleted and then stored again through the series store: the store is a locked
+// update, so the old entry is marked as renewed (status 4, 14 for a long pathname), as the
+// record writer marks it.
+TEST_F(TimeSeriesTest, AStoreAfterADeleteRenewsTheOldEntry) {
+    const std::string shortName = "/A/B/FLOW//1HOUR/F/";
+    const std::string longName = "/A/B/" + std::string(70, 'C') + "//1HOUR/F/";
+    for (const auto& [series, renewed] : {std::pair{shortName, 4}, std::pair{longName, 14}}) {
+        SCOPED_TRACE(series);
+        ASSERT_EQ(store(series, "01JAN2000", "0100", {1, 2, 3}), 0);
+        std::string block = series;
+        block.insert(block.find("//") + 1, "01JAN2000");
+        bool found = false;
+        qor::kst::ZDELET(table(), block, static_cast<std::int32_t>(block.size()), found);
+        ASSERT_TRUE(found);
+        const std::int32_t entry =
+            qor::kst::detail::S().binAddress + qor::kst::detail::S().entryPos - 1;
+        ASSERT_EQ(store(series, "01JAN2000", "0100", {4, 5, 6}), 0);
+        std::int32_t status = 0;
+        ASSERT_TRUE(qor::kst::ZGTREC(table(), &status, 1, entry, 0));
+        EXPECT_EQ(status, renewed);
+        EXPECT_EQ(read(series, "01JAN2000", "0100", 3).values, (std::vector<float>{4, 5, 6}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Doubles of irregular series (type 115) and paired data (205) lie in a file as the file's own
+// machine lays them down: a big-endian file holds 0.25 as 3F D0 00 .. 00, a little-endian one
+// as 00 .. 00 D0 3F, and each reads back 0.25 here.
+TEST_F(KstTest, DoublesOfIrregularAndPairedDataKeepTheFilesByteOrder) {
+    const unsigned char big[8] = {0x3F, 0xD0, 0, 0, 0, 0, 0, 0};
+    const unsigned char little[8] = {0, 0, 0, 0, 0, 0, 0xD0, 0x3F};
+    for (const bool bigEndian : {true, false}) {
+        SCOPED_TRACE(bigEndian ? "big-endian file" : "little-endian file");
+        const std::string name = bigEndian ? "be.kst" : "le.kst";
+        if (bigEndian)
+            saveEmptyBigEndianFile(path(name));
+        ASSERT_EQ(open(name), 0);
+        ASSERT_EQ(W(table(), 4) != 0, bigEndian);
+
+        const std::string irr = "/A/B/STAGE/01JAN2000/IR-MONTH/F/";
+        const std::vector<std::int32_t> times{60};
+        const std::vector<double> value{0.25};
+        qor::kst::IrrStore s;
+        s.path = irr, s.times = times.data(), s.nvalue = 1, s.baseDay = 36525;
+        s.run.doubles = value.data(), s.run.isDouble = true, s.userHeaderWords = 0;
+        std::int32_t status = -1;
+        qor::kst::ZSITSI(table(), s, status);
+        ASSERT_EQ(status, 0);
+        const std::string pd = "/A/B/STAGE-FLOW///F/";
+        const std::vector<double> table2{0.25, 0.5};
+        qor::kst::PdStore p;
+        p.path = pd, p.nord = 1, p.ncurve = 1, p.doubles = table2.data(), p.isDouble = true;
+        qor::kst::ZSPDI(table(), p, status);
+        ASSERT_EQ(status, 0);
+
+        auto dataAddress = [&](const std::string& record) {
+            std::int32_t nh = 0, nd = 0, st = 0;
+            qor::kst::ZRDINF(table(), record, nh, nd, st);
+            EXPECT_EQ(st, 0);
+            return static_cast<std::int64_t>(infoAt(qor::kst::INFO_DATA_ADDR));
+        };
+        const std::int64_t irrDouble = dataAddress(irr) + 1; // after the element's time
+        const std::int64_t pdDouble = dataAddress(pd);
+        qor::kst::ZCLOSE(table());
+        const auto bytes = readBytes(path(name));
+        for (const std::int64_t address : {irrDouble, pdDouble}) {
+            const auto off =
+                static_cast<std::size_t>(((address - 1) / 127) * 512 + ((address - 1) % 127) * 4);
+            ASSERT_LE(off + 8, bytes.size());
+            EXPECT_EQ(std::memcmp(&bytes[off], bigEndian ? big : little, 8), 0) << address;
+        }
+
+        ASSERT_EQ(open(name), 0);
+        std::vector<std::int32_t> t(4);
+        std::vector<double> d(4, 0.0);
+        qor::kst::IrrRetrieve q;
+        q.path = irr, q.startDay = 36525, q.startMinutes = 0, q.endDay = 36530;
+        q.endMinutes = 0, q.times = t.data(), q.doubles = d.data(), q.isDouble = true;
+        q.capacity = 4;
+        qor::kst::IrrRetrieved r;
+        qor::kst::ZRITSI(table(), q, r);
+        ASSERT_EQ(r.nvalue, 1);
+        EXPECT_EQ(d[0], 0.25);
+        std::vector<double> pdv(2, 0.0);
+        qor::kst::PdRetrieve pr;
+        pr.path = pd, pr.doubles = pdv.data(), pr.isDouble = true, pr.capacity = 2;
+        qor::kst::PdTable got;
+        qor::kst::ZRPDI(table(), pr, got);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(pdv, table2);
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// A writer killed at any write while it creates a new file: the file is not there at all, or
+// it is there whole (it opens, and a store into it reads back).
+TEST_F(KstTest, ANewFileAppearsWholeOrNotAtAll) {
+    plat::files::armWriteFault({plat::files::WriteFault::Fail, INT64_MAX, 0, 0});
+    ASSERT_EQ(open("count.kst"), 0);
+    qor::kst::ZCLOSE(table());
+    const std::int64_t writes = plat::files::writesSinceArmed();
+    plat::files::armWriteFault({});
+    ASSERT_GE(writes, 2);
+    for (std::int64_t n = 1; n <= writes; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at write " << n);
+        fs::remove(path("new.kst"));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            plat::files::armWriteFault({plat::files::WriteFault::Exit, n, 100, 42});
+            std::int32_t t[qor::kst::IFLTAB_SIZE] = {};
+            std::int32_t st = 0;
+            qor::kst::ZOPEN(t, path("new.kst"), st);
+            qor::kst::ZCLOSE(t);
+            _exit(0);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        if (!fs::exists(path("new.kst")))
+            continue;
+        ASSERT_EQ(open("new.kst"), 0);
+        const std::vector<float> v{1, 2, 3};
+        std::int32_t status = -1;
+        qor::kst::ZSRTS(table(), "/A/B/C//1HOUR/F/", "01JAN2000", "0100", 3, v.data(), "CFS",
+                        "INST-VAL", 0, status);
+        EXPECT_EQ(status, 0);
+        std::vector<float> back(3);
+        std::string p = "/A/B/C//1HOUR/F/", units, type;
+        std::int32_t count = 3, offset = 0;
+        qor::kst::ZRRTS(table(), p, "01JAN2000", "0100", count, back.data(), units, type, offset,
+                        status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(back, v);
+        qor::kst::ZCLOSE(table());
+    }
 }
 
 } // namespace
