@@ -1,6 +1,10 @@
 // Element results: volumes and depths over the drainage area, residuals and their statistics.
 #include "tal/basin/ElementResults.h"
 
+#include "tal/basin/CurrentProject.h"
+#include "tal/basin/HydrologicElement.h"
+#include "tal/basin/InflowElement.h"
+
 #include "tal/core/MissingValue.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/core/UnitValue.h"
@@ -160,6 +164,203 @@ int summarizeObservedAndResiduals(const std::vector<double> &observed,
     summary.residualVolume.set(residualCubic / factors.unitFactor,
                                summary.observedVolume.decimals());
     summary.residualDepth.set(residualCubic / factors.areaVolume, factors.decimals);
+    return 0;
+}
+
+} // namespace tal
+
+// ---- element results ----
+
+namespace tal {
+
+namespace {
+
+// A copy of a record over the outflow's window, read afresh in the basin's unit system: the
+// count, -1 some missing, or below.
+int readFresh(TimeSeriesRecord &record, HydrologicElement &element, const double *&values) {
+    record.setStartTime(element.outflowRecord().startTime());
+    record.setEndTime(element.outflowRecord().endTime());
+    record.timesChanged();
+    record.resetWindow();
+    return record.retrieve(values, basinUnitSystem());
+}
+
+double areaOf(HydrologicElement &element) {
+    const PrecisionNumber area = element.totalDrainageArea();
+    return area.isDefined() ? area.value() : kMissingValue;
+}
+
+} // namespace
+
+int summarizeRecord(HydrologicElement &element, TimeSeriesRecord *record, FlowSummary &summary) {
+    if (!element.isComputed())
+        return -1;
+    if (!record)
+        return -2;
+    TimeSeriesRecord copy(*record);
+    const double *values = nullptr;
+    readFresh(copy, element, values);
+    return summarizeFlowRecord(copy, areaOf(element), basinUnitSystem(), summary) == 0 ? 0 : -2;
+}
+
+int getOutflowSummary(HydrologicElement &element, FlowSummary &summary) {
+    const int result = summarizeRecord(element, &element.outflowRecord(), summary);
+    if (result != 0)
+        return result;
+    summary.peakStage = PrecisionNumber();
+    return 0;
+}
+
+int getSummary(HydrologicElement &element, SummaryRow &row) {
+    if (!element.isComputed())
+        return -1;
+    row.name = element.name();
+    FlowSummary summary;
+    const int result = getOutflowSummary(element, summary);
+    if (result != 0)
+        return result;
+    row.peakFlow = summary.peak;
+    row.timeOfPeak = summary.timeOfPeak;
+    row.volume = summary.volume;
+    row.depth = summary.depth;
+    row.drainageArea = element.totalDrainageArea();
+    for (PrecisionNumber &number : row.subbasinNumbers)
+        number = PrecisionNumber();
+    row.peakStage = summary.peakStage;
+    return 0;
+}
+
+int getResidualValues(HydrologicElement &element, std::vector<double> &values) {
+    values.clear();
+    if (!element.hasObservedGage() || !element.isComputed())
+        return 0;
+    std::vector<double> observed;
+    const int observedCount = element.getObservedFlows(observed);
+    if (observedCount <= 0)
+        return 0;
+    TimeSeriesRecord outflow(element.outflowRecord());
+    const double *data = nullptr;
+    const int read = readFresh(outflow, element, data);
+    const int count = read > 0 ? read : (read == -1 ? outflow.dataBlock().count : 0);
+    if (count <= 0 || count != observedCount)
+        return 0;
+    const std::vector<double> computed(data, data + count);
+    values = flowResiduals(computed.data(), observed.data(), count);
+    TimeSeriesRecord residual(element.outflowRecord());
+    residual.setPartC("FLOW-RESIDUAL");
+    residual.setStartTime(element.outflowRecord().startTime());
+    residual.setEndTime(element.outflowRecord().endTime());
+    residual.timesChanged();
+    residual.setUnitSystem(basinUnitSystem());
+    residual.store(values.data(), count, 1);
+    return count;
+}
+
+int getObservedFlowSummary(HydrologicElement &element, ObservedFlowSummary &summary) {
+    if (!element.hasObservedGage())
+        return -1;
+    FlowGage *gage = findCurrentFlowGage(element.observedGageName());
+    if (!gage)
+        return -1;
+    FlowSummary observedSummary;
+    const int result = summarizeRecord(element, &gage->seriesRecord(), observedSummary);
+    if (result != 0)
+        return result;
+    summary.gageName = gage->seriesRecord().partB();
+    summary.peak = observedSummary.peak;
+    summary.timeOfPeak = observedSummary.timeOfPeak;
+    summary.observedVolume = observedSummary.volume;
+    summary.observedDepth = observedSummary.depth;
+    summary.centroidTime = observedSummary.centroidTime;
+    std::vector<double> observed, residuals;
+    element.getObservedFlows(observed);
+    getResidualValues(element, residuals);
+    const double seconds =
+        windowSeconds(element.outflowRecord().startTime(), element.outflowRecord().endTime());
+    return summarizeObservedAndResiduals(observed, residuals, seconds, areaOf(element),
+                                         basinUnitSystem(), summary);
+}
+
+namespace {
+
+// Times and outflow of the window with 5 significant digits: the count, or 0.
+int readOutflow(HydrologicElement &element, DateTimeArray &times, PrecisionNumberArray &outflow) {
+    TimeSeriesRecord record(element.outflowRecord());
+    record.timesChanged();
+    record.resetWindow();
+    record.retrieveNumbersWithTimes(times, outflow, basinUnitSystem());
+    outflow.setSignificantDigits(kPeakSignificantDigits);
+    return outflow.count();
+}
+
+void toNumbers(const std::vector<double> &values, int decimals, PrecisionNumberArray &numbers) {
+    numbers.setSize(static_cast<int>(values.size()));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i)
+        if (values[static_cast<std::size_t>(i)] != kMissingValue)
+            numbers.at(i).set(values[static_cast<std::size_t>(i)], decimals);
+}
+
+void fillObserved(HydrologicElement &element, HydrographData &data) {
+    std::vector<double> observed, residuals;
+    data.observed = 0;
+    data.observedValues.setSize(0);
+    data.residualValues.setSize(0);
+    if (!element.hasObservedGage() || element.getObservedFlows(observed) <= 0)
+        return;
+    getResidualValues(element, residuals);
+    data.observed = 1;
+    const int decimals = data.outflow.maxDecimals();
+    toNumbers(observed, decimals, data.observedValues);
+    toNumbers(residuals, decimals, data.residualValues);
+}
+
+} // namespace
+
+int getHydrographData(HydrologicElement &element, HydrographData &data) {
+    data.count = 0;
+    if (!element.isComputed())
+        return -1;
+    data.count = readOutflow(element, data.times, data.outflow);
+    fillObserved(element, data);
+    data.stage = 0;
+    data.stageValues.setSize(0);
+    return 0;
+}
+
+int getInflowAndOutflow(InflowElement &element, DateTimeArray &times, PrecisionNumberArray &inflow,
+                        PrecisionNumberArray &outflow) {
+    if (!element.isComputed()) {
+        times.setSize(0);
+        return -1;
+    }
+    readOutflow(element, times, outflow);
+    TimeSeriesRecord record(element.getInflowRecord());
+    record.setStartTime(element.outflowRecord().startTime());
+    record.setEndTime(element.outflowRecord().endTime());
+    record.timesChanged();
+    record.resetWindow();
+    const int result = record.retrieveNumbers(inflow, basinUnitSystem());
+    inflow.setDecimals(outflow.maxDecimals());
+    return result;
+}
+
+int getHydrographData(InflowElement &element, InflowHydrographData &data) {
+    data.count = 0;
+    if (!element.isComputed())
+        return -1;
+    getInflowAndOutflow(element, data.times, data.inflow, data.outflow);
+    data.count = data.outflow.count();
+    data.upstream.clear();
+    for (HydrologicElement *up : element.upstreamElements(1)) {
+        UpstreamHydrograph entry;
+        entry.name = up->name();
+        up->getOutflowValues(entry.outflow);
+        entry.outflow.setDecimals(data.outflow.maxDecimals());
+        data.upstream.push_back(std::move(entry));
+    }
+    fillObserved(element, data);
+    data.stage = 0;
+    data.stageValues.setSize(0);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 
 namespace tal {
 
+class HydrologicElement;
+class InflowElement;
 class TimeSeriesRecord;
 
 // Peaks and outflow volumes keep 5 significant digits, observed volumes 4.
@@ -114,5 +116,29 @@ int summarizeObservedAndResiduals(const std::vector<double> &observed,
                                   const std::vector<double> &residuals, double seconds,
                                   double drainageArea, int unitSystem,
                                   ObservedFlowSummary &summary);
+
+// ---- what an element gives after a compute; every figure is read again from storage ----
+
+// The summary of one of the element's flow records over its window, in the basin's unit
+// system: 0, -1 when the element is not computed, -2 without a record.
+int summarizeRecord(HydrologicElement &element, TimeSeriesRecord *record, FlowSummary &summary);
+// The outflow's summary; the peak stage stays unset (no stage series is given here).
+int getOutflowSummary(HydrologicElement &element, FlowSummary &summary);
+// The element's row of the summary table: -1 when it is not computed.
+int getSummary(HydrologicElement &element, SummaryRow &row);
+// Computed minus observed over the outflow's window, both read in the basin's unit system
+// (so the observed flow is converted once, on reading); stored as the element's
+// "FLOW-RESIDUAL" series. The count; 0 without an observed gage, a compute or equal lengths.
+int getResidualValues(HydrologicElement &element, std::vector<double> &values);
+// 0, or -1 (no observed data, no residuals, or no drainage area).
+int getObservedFlowSummary(HydrologicElement &element, ObservedFlowSummary &summary);
+// Times and outflow (5 significant digits), and the observed flow and residuals when the
+// element has an observed gage. -1 with count 0 when the element is not computed.
+int getHydrographData(HydrologicElement &element, HydrographData &data);
+// The outflow's times, the inflow and the outflow; -1 with empty times when not computed.
+int getInflowAndOutflow(InflowElement &element, DateTimeArray &times, PrecisionNumberArray &inflow,
+                        PrecisionNumberArray &outflow);
+// As for a hydrologic element, with the inflow and every upstream element's outflow.
+int getHydrographData(InflowElement &element, InflowHydrographData &data);
 
 } // namespace tal
