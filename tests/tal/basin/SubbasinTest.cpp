@@ -651,3 +651,23 @@ TEST_F(SubbasinTest, SeriesTableLaysEverySeriesOnTheOutflowRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubbasinTest, SeriesTableCarriesObservedFlowAndResiduals) {
+    storePrecipitation("Sub-1", "RUN", kStorm);
+    addGage("GAGE-1", std::vector<double>(25, 10.0));
+    auto s = make(201, 304, 401);
+    ASSERT_EQ(s->setObservedGage("GAGE-1"), 0);
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    SubbasinSeriesTable table;
+    ASSERT_EQ(s->getSeriesTable(table), 0);
+    ASSERT_EQ(table.observed, 1);
+    ASSERT_EQ(table.residuals.count(), 25);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(table.observedFlow.at(i).value(), 10.0);
+        EXPECT_NEAR(table.residuals.at(i).value(), table.outflow.at(i).value() - 10.0, 1e-9);
+    }
+}
+
+} // namespace
