@@ -85,6 +85,12 @@ public:
     // and the clearing of the element's own ratio when the basin disables flow ratios.
     virtual void setRunFlowRatio(double ratio) {}
     virtual void clearFlowRatio() {}
+    // The method codes of the kinds that have methods (0 for the others), for the basin's
+    // queries by method.
+    virtual int lossRateCode() const { return 0; }
+    virtual int transformCode() const { return 0; }
+    virtual int baseflowCode() const { return 0; }
+    virtual int routingCode() const { return 0; }
     // Makes the diversion link from this element (a diversion) to the receiver: 0, or the
     // link's refusal (-3 a missing end, -4 not a diversion, -1 already diverting).
     virtual int divertTo(HydrologicElement *receiver);

@@ -91,6 +91,7 @@ int ModifiedPulsRouting::readTable() {
     outflows_ = table.outflows;
     tableCount_ = std::min(storages_.count(), outflows_.count());
     tableUnitSystem_ = table.unitSystem;
+    tableName_ = table.name;
     tableEdited_ = 0;
     return 0;
 }
@@ -100,14 +101,14 @@ int ModifiedPulsRouting::storeTable() {
         return -1;
     if (tableUnitSystem_ == 0)
         tableUnitSystem_ = basinUnitSystem();
-    StorageOutflowTable table{storages_, outflows_, tableUnitSystem_};
+    StorageOutflowTable table{tableName_, storages_, outflows_, tableUnitSystem_};
     if (!owner() || owner()->storeStorageOutflowTable(tableName_, table) != 0) {
         postMessage1("Cannot store storage-outflow table for %s", ownerName(), kSeverityError,
                      kMessageNotice);
         return -1;
     }
     tableEdited_ = 0;
-    tableInStorageFile_ = tableName_.empty() ? 1 : tableInStorageFile_;
+    tableInStorageFile_ = 1;
     return 0;
 }
 

@@ -30,6 +30,8 @@ inline constexpr int kRouteStraddleStagger = 510;
 // A storage-outflow table as a routing uses it: storages in 1000 m3 (metric) or acre-feet
 // (English), outflows in m3/s or cfs.
 struct StorageOutflowTable {
+    // The name under which the owner found or filed the table ("" when it has none).
+    std::string name;
     PrecisionNumberArray storages;
     PrecisionNumberArray outflows;
     int unitSystem = 0; // 0 unknown, 1 English, 2 metric
@@ -60,7 +62,9 @@ public:
     // Stores a routed block given in unitSystem; the store's count or a negative status.
     virtual int storeOutflowBlock(const double *values, int count, int unitSystem) = 0;
 
-    // The project's storage-outflow table of that name: its number of points, or -1.
+    // The project's storage-outflow table of that name, or else the table kept under the
+    // owner's own record (then filed as a named table, whose name comes back in the table):
+    // its number of points, or -1.
     virtual int findStorageOutflowTable(const std::string &name, StorageOutflowTable &table) {
         (void)name;
         (void)table;

@@ -55,6 +55,7 @@ public:
         if (it == tables.end())
             return -1;
         table = it->second;
+        table.name = it->first;
         return table.storages.count();
     }
 
