@@ -1,6 +1,7 @@
 // Element results: volumes and depths over the drainage area, residuals and their statistics.
 #include "tal/basin/ElementResults.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/basin/CurrentProject.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/basin/InflowElement.h"
@@ -9,6 +10,7 @@
 #include "tal/core/TimeSeries.h"
 #include "tal/core/UnitValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tal {
@@ -207,8 +209,67 @@ int getOutflowSummary(HydrologicElement &element, FlowSummary &summary) {
     const int result = summarizeRecord(element, &element.outflowRecord(), summary);
     if (result != 0)
         return result;
-    summary.peakStage = PrecisionNumber();
+    if (stagePeak(element, getStageRecord(element), summary.peakStage) != 0)
+        summary.peakStage = PrecisionNumber();
     return 0;
+}
+
+TimeSeriesRecord *getStageRecord(HydrologicElement &element) {
+    if (!element.ratingTable())
+        return nullptr;
+    if (!element.stageRecord() && element.isComputed())
+        element.computeStage();
+    return element.stageRecord();
+}
+
+int stagePeak(HydrologicElement &element, TimeSeriesRecord *record, PrecisionNumber &peak) {
+    if (!element.isComputed())
+        return -1;
+    if (!record)
+        return -2;
+    TimeSeriesRecord copy(*record);
+    const double *values = nullptr;
+    const int read = readFresh(copy, element, values);
+    const int count = read > 0 ? read : (read == -1 ? copy.dataBlock().count : 0);
+    double largest = kMissingValue;
+    for (int i = 0; i < count; ++i)
+        if (values[i] != kMissingValue && (largest == kMissingValue || values[i] > largest))
+            largest = values[i];
+    peak = PrecisionNumber();
+    if (largest != kMissingValue)
+        peak = significant(largest, kPeakSignificantDigits);
+    return 0;
+}
+
+int getStageValues(HydrologicElement &element, PrecisionNumberArray &values) {
+    values.setSize(0);
+    TimeSeriesRecord *record = getStageRecord(element);
+    if (!record)
+        return 0;
+    TimeSeriesRecord copy(*record);
+    copy.timesChanged();
+    copy.resetWindow();
+    copy.retrieveNumbers(values, 0);
+    values.setDecimals(2);
+    return values.count();
+}
+
+int getSummaryTable(BasinManager &basin, std::vector<SummaryRow> &rows) {
+    rows.clear();
+    const std::vector<HydrologicElement *> elements = basin.getElements();
+    if (std::none_of(elements.begin(), elements.end(),
+                     [](HydrologicElement *e) { return e->isComputed(); }))
+        return -1;
+    for (HydrologicElement *outlet : basin.getOutlets()) {
+        std::vector<HydrologicElement *> group = outlet->upstreamOrder(1);
+        group.push_back(outlet);
+        for (HydrologicElement *element : group) {
+            SummaryRow row;
+            if (element->isComputed() && getSummary(*element, row) == 0)
+                rows.push_back(std::move(row));
+        }
+    }
+    return static_cast<int>(rows.size());
 }
 
 int getSummary(HydrologicElement &element, SummaryRow &row) {
@@ -322,8 +383,7 @@ int getHydrographData(HydrologicElement &element, HydrographData &data) {
         return -1;
     data.count = readOutflow(element, data.times, data.outflow);
     fillObserved(element, data);
-    data.stage = 0;
-    data.stageValues.setSize(0);
+    data.stage = getStageValues(element, data.stageValues) > 0 ? 1 : 0;
     return 0;
 }
 
@@ -359,8 +419,7 @@ int getHydrographData(InflowElement &element, InflowHydrographData &data) {
         data.upstream.push_back(std::move(entry));
     }
     fillObserved(element, data);
-    data.stage = 0;
-    data.stageValues.setSize(0);
+    data.stage = getStageValues(element, data.stageValues) > 0 ? 1 : 0;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 namespace tal {
 
+class BasinManager;
 class HydrologicElement;
 class InflowElement;
 class TimeSeriesRecord;
@@ -122,8 +123,19 @@ int summarizeObservedAndResiduals(const std::vector<double> &observed,
 // The summary of one of the element's flow records over its window, in the basin's unit
 // system: 0, -1 when the element is not computed, -2 without a record.
 int summarizeRecord(HydrologicElement &element, TimeSeriesRecord *record, FlowSummary &summary);
-// The outflow's summary; the peak stage stays unset (no stage series is given here).
+// The outflow's summary with the peak of the stage series (unset without one).
 int getOutflowSummary(HydrologicElement &element, FlowSummary &summary);
+// The stage series of an element with a rating table (computed when there is none yet);
+// null without a rating table.
+TimeSeriesRecord *getStageRecord(HydrologicElement &element);
+// The stages over the window with 2 decimals; the count (0 without a rating table).
+int getStageValues(HydrologicElement &element, PrecisionNumberArray &values);
+// The largest stage with 5 significant digits: 0, -1 not computed, -2 without a record.
+int stagePeak(HydrologicElement &element, TimeSeriesRecord *record, PrecisionNumber &peak);
+// The basin's summary table: for each outlet its upstream elements (diversions included) and
+// then the outlet, one row per computed element. -1 (and no rows) when nothing is computed,
+// else the number of rows.
+int getSummaryTable(BasinManager &basin, std::vector<SummaryRow> &rows);
 // The element's row of the summary table: -1 when it is not computed.
 int getSummary(HydrologicElement &element, SummaryRow &row);
 // Computed minus observed over the outflow's window, both read in the basin's unit system

@@ -2,6 +2,7 @@
 // observed flow with its residuals, and hydrograph data.
 #include "BasinTestSupport.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/basin/ElementResults.h"
 #include "tal/basin/Junction.h"
 #include "tal/basin/Sink.h"
@@ -132,6 +133,63 @@ TEST_F(ElementSummaryTest, AnEnglishBasinSubtractsObservedFlowConvertedOnce) {
     std::vector<double> residuals;
     ASSERT_EQ(getResidualValues(source, residuals), 6);
     EXPECT_NEAR(residuals[0], 40.0 - 35.3147, 1e-3);
+}
+
+TEST_F(ElementSummaryTest, TheStagePeakComesFromTheRatingTable) {
+    Source source("Gate", 0, 0, 0, 0);
+    source.setConstantValue("10");
+    PrecisionNumberArray stages, flows;
+    stages.at(0).set(0.0, 1);
+    stages.at(1).set(2.0, 1);
+    flows.at(0).set(0.0, 1);
+    flows.at(1).set(20.0, 1);
+    source.setRatingTable(stages, flows);
+    window({&source});
+    ASSERT_EQ(source.compute(), 0);
+    FlowSummary summary;
+    ASSERT_EQ(getOutflowSummary(source, summary), 0);
+    EXPECT_DOUBLE_EQ(summary.peakStage.value(), 1.0);
+    HydrographData data;
+    ASSERT_EQ(getHydrographData(source, data), 0);
+    EXPECT_EQ(data.stage, 1);
+    EXPECT_EQ(data.stageValues.at(0).text(), "1.00");
+}
+
+TEST_F(ElementSummaryTest, TheSummaryTableGroupsElementsByOutlet) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    std::vector<SummaryRow> rows;
+    for (const char *name : {"A", "B", "C"})
+        static_cast<Source *>(basin.addElement(name, kElementSource, 0, 0, 0, 0))
+            ->setConstantValue("1");
+    basin.addElement("J1", kElementJunction, 0, 0, 0, 0);
+    basin.addElement("S2", kElementSink, 0, 0, 0, 0);
+    ASSERT_EQ(basin.linkElements("A", "J1"), 0);
+    ASSERT_EQ(basin.linkElements("B", "J1"), 0);
+    ASSERT_EQ(basin.linkElements("C", "S2"), 0);
+    EXPECT_EQ(getSummaryTable(basin, rows), -1); // nothing computed yet
+    int startState = 0;
+    basin.prepareCompute(startState);
+    basin.setRunWindow(start_, end_, "RUN");
+    ASSERT_EQ(basin.computeFlows(1), 0);
+
+    ASSERT_EQ(getSummaryTable(basin, rows), 5);
+    std::vector<std::string> names;
+    for (const SummaryRow &row : rows)
+        names.push_back(row.name);
+    const auto j1 = std::find(names.begin(), names.end(), "J1");
+    const auto s2 = std::find(names.begin(), names.end(), "S2");
+    ASSERT_TRUE(j1 != names.end() && s2 != names.end());
+    // Each outlet closes its own group: A and B before J1, C just before S2.
+    const auto a = std::find(names.begin(), names.end(), "A");
+    const auto b = std::find(names.begin(), names.end(), "B");
+    const auto c = std::find(names.begin(), names.end(), "C");
+    if (j1 < s2) {
+        EXPECT_TRUE(a < j1 && b < j1 && j1 < c && c + 1 == s2) << ::testing::PrintToString(names);
+    } else {
+        EXPECT_TRUE(c + 1 == s2 && s2 < a && s2 < b && a < j1 && b < j1)
+            << ::testing::PrintToString(names);
+    }
+    EXPECT_DOUBLE_EQ(rows[static_cast<std::size_t>(j1 - names.begin())].peakFlow.value(), 2.0);
 }
 
 } // namespace
