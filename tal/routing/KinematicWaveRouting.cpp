@@ -130,15 +130,22 @@ int KinematicWaveRouting::routeFromState(const double *inflow, int count, double
     double minStep = 0, distanceStep = 0, peak = 0, peakTime = 0, celerity = 0;
     double initialStorage = 0, finalStorage = 0, inflowVolume = 0, outflowVolume = 0;
     int32_t code = 0;
-    const int32_t keepGrid = 0;
+    // Passed to every call of the routine, which may leave in it what the next call is to get.
+    int32_t keepGrid = 0;
     hydro::MessageBuffer message;
-    hydro::RouteKinematicWave(intervalMinutes(), length_.metricValue().value(), slope_.value(),
-                              manningN_.value(), std::string_view(shape).substr(0, 3),
-                              width_.metricValue().value(), sideSlope_.value(), increments_,
-                              nodeCount_, keepGrid, state_.data(), final.data(), count, inflow,
-                              lateral.data(), outflow, minStep, distanceStep, peak, peakTime,
-                              celerity, initialStorage, finalStorage, inflowVolume,
-                              outflowVolume, code, message);
+    hydro::TextField field = message.field();
+    const int32_t interval = intervalMinutes(), increments = increments_, nodes = nodeCount_,
+                  n = count;
+    const double length = length_.metricValue().value(), slope = slope_.value(),
+                 manningN = manningN_.value(), width = width_.metricValue().value(),
+                 sideSlope = sideSlope_.value();
+    // The routine's entry point: its argument list stays the same whatever the library does
+    // behind it.
+    routekinematicwave_(&interval, &length, &slope, &manningN, shape.data(), &width, &sideSlope,
+                        &increments, &nodes, &keepGrid, state_.data(), final.data(), &n, inflow,
+                        lateral.data(), outflow, &minStep, &distanceStep, &peak, &peakTime,
+                        &celerity, &initialStorage, &finalStorage, &inflowVolume, &outflowVolume,
+                        &code, field.data(), 3, field.length());
     if (code != 0 && postLibraryError("Reach %s", ownerName(), message.str(), code) != 0)
         return -1;
     postVolumeCheck(inflowVolume, initialStorage, outflowVolume, finalStorage);
