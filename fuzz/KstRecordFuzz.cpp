@@ -68,10 +68,16 @@ void readRegular(std::int32_t *table, const std::string &given, const char *date
     path = given;
     nvals = count;
     status = -1;
-    bool qread = false;
-    std::int32_t nuh = 0, comp = 0;
-    ZRRTSX(table, path, date, time, nvals, values.data(), flags.data(), true, qread, units, type,
-           uh.data(), 16, nuh, offset, comp, status);
+    TsRetrieve request;
+    request.date = date, request.time = time, request.capacity = nvals;
+    request.values = values.data();
+    request.flags = flags.data();
+    request.withFlags = true;
+    request.userHeader = uh.data();
+    request.userHeaderCapacity = 16;
+    request.quiet = true;
+    TsRetrieved result;
+    ZRRTSX(table, path, request, result);
     // The whole block that the D part names.
     path = given;
     std::vector<float> block(9000);

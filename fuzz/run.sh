@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a build for the given seconds; non-zero on a crash or hang.
-# Usage: bash fuzz/run.sh <build dir> <seconds>
+# Runs every fuzz target of a build within a fixed total time, shared evenly among the targets
+# (at least 10 s each); non-zero on a crash or hang.
+# Usage: bash fuzz/run.sh <build dir> <total seconds>
 set -euo pipefail
 build="$(cd "${1:?build dir}" && pwd)"
-seconds="${2:?seconds}"
+total="${2:?total seconds}"
 here="$(cd "$(dirname "$0")" && pwd)"
 status=0
 found=0
@@ -19,7 +20,10 @@ dump_hex() {
         echo "... (only the first $hex_limit bytes shown)"
     fi
 }
-for src in "$here"/*Fuzz.cpp; do
+targets=("$here"/*Fuzz.cpp)
+seconds=$(( total / ${#targets[@]} ))
+[ "$seconds" -ge 10 ] || seconds=10
+for src in "${targets[@]}"; do
     name="$(basename "$src" .cpp)"
     exe="$(find "$build" -type f -name "$name" -perm -u+x | head -n 1)"
     if [ -z "$exe" ]; then

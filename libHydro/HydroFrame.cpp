@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, routine::Count> kRoutineNames = {
     "IrregularToRegular",        "LeastSquareLine",          "LeastSquareParabola",
     "MatrixDecomp",              "ReservoirCapacity",        "StorageOutflow8Point",
     "KWaveRunoffTransform",      "HydrographDepth",          "RouteKinematicWave",
-    "AkimaCoefficients",         "AkimaInterpolate",
+    "AkimaCoefficients",         "AkimaInterpolate",         "ConvoluteUnitgraph2",
 };
 
 } // namespace

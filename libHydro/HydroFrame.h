@@ -70,10 +70,11 @@ inline constexpr int32_t HydrographDepth = 35;
 inline constexpr int32_t RouteKinematicWave = 36;
 inline constexpr int32_t AkimaCoefficients = 37;
 inline constexpr int32_t AkimaInterpolate = 38;
-inline constexpr int32_t Count = 38;
+inline constexpr int32_t ConvoluteUnitgraph2 = 39;
+inline constexpr int32_t Count = 39;
 } // namespace routine
 
-// The 32-character name of routine number 1..38, or "Unknown Subroutine" for any other.
+// The 32-character name of routine number 1..Count, or "Unknown Subroutine" for any other.
 std::string_view routineName(int32_t number);
 
 // A caller-owned, blank-padded, fixed-length text (no terminating NUL). The routines write

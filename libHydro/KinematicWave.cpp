@@ -346,277 +346,384 @@ double kwaveStartStorage(int32_t nodes, double upstreamFlow, int32_t profilePoin
     return nodeStorage(y, length / (nodes - 1));
 }
 
-void KWaveFiniteDiffRouter(double maxStep, int32_t nodes, double* outflow, double* outSteps,
-                           int32_t capacity, KWaveSeries lateral, KWaveSeries upstream,
-                           double endTime, double lateralEnd, int32_t followUpstream,
-                           double alpha, double m, double length, int32_t profilePoints,
-                           const double* startProfile, double* endProfile, double profileTime,
-                           KWaveRouterResult& result, int32_t& messageNumber, TextField message)
-{
-    const FlowLaw law{alpha, m};
-    const int N = std::max(nodes, 2);
-    const int P = std::max(profilePoints, 1);
-    const double dx = length / (N - 1);
-    const bool hasLateral = lateralEnd > 0.0;
-    result = KWaveRouterResult{};
-    result.minStep = 9999999.0;
+namespace {
 
-    std::vector<double> y, old;
-    try {
-        old.resize(N);
-    } catch (const std::bad_alloc&) {
-        messageNumber = 11;
+// Message numbers of the router and their texts: 2 to 5 are warnings, 11 and 14 errors.
+enum RouterMessage : int32_t {
+    kStepUnstable = 2,
+    kStepNotConverged = 3,
+    kTimeCheckFailed = 4,
+    kUpstreamVolumeLost = 5,
+    kRouterNoMemory = 11,
+    kArraysTooSmall = 14,
+};
+constexpr const char* kStepUnstableText =
+    "Time step calculation failed to converge. Kinematic wave routing may be unstable.";
+constexpr const char* kStepNotConvergedText =
+    "Estimation procedure for time step size failed to converge.";
+constexpr const char* kTimeCheckFailedText =
+    "Time check failed in kinematic-wave finite-difference router:";
+constexpr const char* kUpstreamVolumeLostText =
+    "Kinematic-wave finite-difference router failed to conserve upstream hydrograph volume:";
+constexpr const char* kRouterNoMemoryText = "Cannot allocate memory for dynamic arrays.";
+constexpr const char* kArraysTooSmallText = "Arrays are too small for kinematic-wave routing.";
+
+// One routing: the request, the rows of node depths and the clocks and cursors of the march.
+// Each stage of a time step is a member so that the march reads as the list of its stages.
+class FiniteDiffRouter {
+public:
+    FiniteDiffRouter(const KWaveRouterRequest& request, KWaveRouterResult& result,
+                     int32_t& messageNumber, TextField message)
+        : r_(request), result_(result), number_(messageNumber), message_(message),
+          law_{request.alpha, request.m}, N_(std::max(request.nodes, 2)),
+          P_(std::max(request.profilePoints, 1)), dx_(request.length / (N_ - 1)),
+          hasLateral_(request.lateralEnd > 0.0)
+    {
     }
-    if (messageNumber == 11 || capacity < 2) {
-        if (messageNumber != 11) {
-            messageNumber = 14;
-            message.assign("Arrays are too small for kinematic-wave routing.");
+
+    void run();
+
+private:
+    bool allocate();
+    void start();
+    void firstTrialStep();
+    double chooseStep(const KWaveCursor& latSaved, const KWaveCursor& upSaved);
+    double lateralDepth(double step, const KWaveCursor& latSaved, KWaveCursor& cursor,
+                        double& cumulative) const;
+    double upstreamAtStepEnd(double step, const KWaveCursor& upSaved);
+    void checkUpstreamStretch(double step, const KWaveCursor& upSaved, const KWaveCursor& probe,
+                              double upstreamNext);
+    void marchRow(double step, double dL, double upstreamNext);
+    void recordOutflow(double step);
+    void buildProfile(double fraction);
+
+    const KWaveRouterRequest& r_;
+    KWaveRouterResult& result_;
+    int32_t& number_;
+    TextField message_;
+    const FlowLaw law_;
+    const int N_, P_;
+    const double dx_;
+    const bool hasLateral_;
+
+    std::vector<double> y_, old_; // node depths after and before the current step, m
+    double firstUpstream_ = 0.0;  // m3/s
+    double tolerance_ = 999999.0; // allowed relative loss of upstream volume in one step
+    double ymax_ = 0.0;           // largest depth met, m
+    double trial_ = 0.0, trialPrev_ = 0.0, fPrev_ = 0.0; // secant pair of the step search
+    int written_ = 1;
+    bool profileDone_ = false;
+    int failures_ = 0;
+    KWaveCursor latCursor_, upCursor_;
+    double t_ = 0.0;             // s
+    double cumulativeNow_ = 0.0; // lateral depth fallen by t, m
+    double upstreamNow_ = 0.0;   // m3/s
+    double previousStep_ = 0.0;  // s
+};
+
+// Stage 0: the work row and the smallest output. False when the routing cannot start.
+bool FiniteDiffRouter::allocate()
+{
+    try {
+        old_.resize(N_);
+    } catch (const std::bad_alloc&) {
+        number_ = kRouterNoMemory;
+    }
+    if (number_ != kRouterNoMemory && r_.capacity >= 2)
+        return true;
+    if (number_ != kRouterNoMemory) {
+        number_ = kArraysTooSmall;
+        message_.assign(kArraysTooSmallText);
+        return false;
+    }
+    message_.assign(kRouterNoMemoryText);
+    if (r_.capacity >= 1) {
+        r_.outflow[0] = kUndefined;
+        r_.outSteps[0] = r_.maxStep;
+        result_.points = 1;
+    }
+    if (r_.capacity >= 2) {
+        r_.outflow[1] = kUndefined;
+        r_.outSteps[1] = r_.maxStep;
+        result_.points = 2;
+    }
+    return false;
+}
+
+// Stage 1: the first row of nodes and the tolerance of the upstream volume check.
+void FiniteDiffRouter::start()
+{
+    const KWaveSeries& up = r_.upstream;
+    firstUpstream_ = up.count > 0 ? up.values[0] : 0.0;
+    startNodes(law_, N_, firstUpstream_, P_, r_.startProfile, y_);
+    if (r_.followUpstream) {
+        double volume = 0.0;
+        for (int k = 2; k <= up.count; ++k)
+            volume += 0.5 * (up.values[k - 2] + up.values[k - 1]) * up.steps[k - 1];
+        tolerance_ = kVolumeTolerance * volume;
+    }
+    ymax_ = *std::max_element(y_.begin(), y_.end());
+}
+
+// Stage 2: the starting pair of the secant search for the step at Courant number one, from
+// the first interval with lateral inflow.
+void FiniteDiffRouter::firstTrialStep()
+{
+    trial_ = r_.maxStep;
+    trialPrev_ = 2.0 * r_.maxStep;
+    fPrev_ = 0.0;
+    if (!hasLateral_)
+        return;
+    const KWaveSeries& lateral = r_.lateral;
+    double time = 0.0;
+    for (int k = 1; k <= lateral.count; ++k) {
+        time += lateral.steps[k - 1];
+        if (lateral.values[k - 1] > 0.0) {
+            const double step = lateral.steps[k - 1];
+            if (step > 0.0) {
+                KWaveCursor probe;
+                const double c0 = KWaveGetCumulativeValueAtTime(0.0, lateral, probe);
+                const double half =
+                    KWaveGetCumulativeValueAtTime(time - 0.5 * step, lateral, probe);
+                const double cel = law_.celerity(ymax_ + (half - c0));
+                if (cel > 0.0) {
+                    trial_ = step;
+                    trialPrev_ = 0.5 * step;
+                    fPrev_ = 0.5 * step - dx_ / cel;
+                }
+            }
             return;
         }
-        message.assign("Cannot allocate memory for dynamic arrays.");
-        if (capacity >= 1) {
-            outflow[0] = kUndefined;
-            outSteps[0] = maxStep;
-            result.points = 1;
-        }
-        if (capacity >= 2) {
-            outflow[1] = kUndefined;
-            outSteps[1] = maxStep;
-            result.points = 2;
-        }
-        return;
     }
+}
 
-    const double firstUpstream = upstream.count > 0 ? upstream.values[0] : 0.0;
-    startNodes(law, N, firstUpstream, P, startProfile, y);
+// The lateral depth that falls between t and t + step, m; cursor and cumulative receive the
+// read position and the cumulative depth at t + step.
+double FiniteDiffRouter::lateralDepth(double step, const KWaveCursor& latSaved,
+                                      KWaveCursor& cursor, double& cumulative) const
+{
+    cursor = latSaved;
+    cumulative = KWaveGetCumulativeValueAtTime(t_ + step, r_.lateral, cursor);
+    return cumulative - cumulativeNow_;
+}
 
-    double tolerance = 999999.0;
-    if (followUpstream) {
-        double volume = 0.0;
-        for (int k = 2; k <= upstream.count; ++k)
-            volume += 0.5 * (upstream.values[k - 2] + upstream.values[k - 1]) * upstream.steps[k - 1];
-        tolerance = kVolumeTolerance * volume;
-    }
-    double ymax = *std::max_element(y.begin(), y.end());
-
-    // Starting pair of the secant search for the step at Courant number one.
-    double trial = maxStep, trialPrev = 2.0 * maxStep, fPrev = 0.0;
-    if (hasLateral) {
-        double time = 0.0;
-        for (int k = 1; k <= lateral.count; ++k) {
-            time += lateral.steps[k - 1];
-            if (lateral.values[k - 1] > 0.0) {
-                const double step = lateral.steps[k - 1];
-                if (step > 0.0) {
-                    KWaveCursor probe;
-                    const double c0 = KWaveGetCumulativeValueAtTime(0.0, lateral, probe);
-                    const double half = KWaveGetCumulativeValueAtTime(time - 0.5 * step, lateral, probe);
-                    const double cel = law.celerity(ymax + (half - c0));
-                    if (cel > 0.0) {
-                        trial = step;
-                        trialPrev = 0.5 * step;
-                        fPrev = 0.5 * step - dx / cel;
-                    }
-                }
-                break;
-            }
-        }
-    }
-
-    outflow[0] = law.flow(y[N - 1]);
-    outSteps[0] = 0.0;
-    int written = 1;
-    bool profileDone = false;
-    int failures = 0;
-
-    auto buildProfile = [&](double fraction) {
-        auto flowAt = [&](const std::vector<double>& row, double position) {
-            const int i = static_cast<int>(std::floor(position));
-            if (i >= N)
-                return law.flow(row[N - 1]);
-            return law.flow(row[i - 1]) +
-                   (position - i) * (law.flow(row[i]) - law.flow(row[i - 1]));
-        };
-        for (int k = 1; k <= P; ++k) {
-            const double position = (P == 1 || k == P) ? N : 1.0 + double(k - 1) * (N - 1) / (P - 1);
-            const double before = flowAt(old, position), after = flowAt(y, position);
-            endProfile[k - 1] = before + fraction * (after - before);
-        }
-        profileDone = true;
-    };
-
-    KWaveCursor latCursor, upCursor;
-    double t = 0.0;
-    double cumulativeNow = hasLateral ? KWaveGetCumulativeValueAtTime(0.0, lateral, latCursor) : 0.0;
-    double upstreamNow = firstUpstream;
-    if (followUpstream) {
-        double largest;
-        upstreamNow = KWaveGetInstantValueAtTime(0.0, upstream, upCursor, largest);
-    }
-    double previousStep = maxStep;
-    old = y;
-
-    while (t < endTime) {
-        const KWaveCursor latSaved = latCursor, upSaved = upCursor;
-        auto lateralDepth = [&](double step, KWaveCursor& cursor, double& cumulative) {
-            cursor = latSaved;
-            cumulative = KWaveGetCumulativeValueAtTime(t + step, lateral, cursor);
-            return cumulative - cumulativeNow;
-        };
-
-        // 1. The step at which the fastest wave crosses one node spacing.
-        bool accepted = false;
-        KWaveCursor scratch;
-        double cumulative = cumulativeNow, dL = 0.0;
-        for (int n = 1; n <= kMaxTrials && !accepted; ++n) {
-            dL = hasLateral ? lateralDepth(trial, scratch, cumulative) : 0.0;
-            if (followUpstream) {
-                KWaveCursor probe = upSaved;
-                double largest;
-                KWaveGetInstantValueAtTime(t + trial, upstream, probe, largest);
-                ymax = std::max(ymax, law.depth(largest));
-            }
-            const double yhat = ymax + dL;
-            if (yhat <= kDryDepth) {
-                trial = maxStep;
-                accepted = true;
-                break;
-            }
-            const double courantStep = dx / law.celerity(yhat);
-            if (std::fabs(courantStep - trial) <= 10.0) {
-                trial = std::max(trial, courantStep);
-                accepted = true;
-                break;
-            }
-            const double f = trial - courantStep;
-            double next;
-            if (std::fabs(trial - trialPrev) > kSecantGap && std::fabs(f - fPrev) > kSecantGap) {
-                next = trial - f * (trial - trialPrev) / (f - fPrev);
-            } else {
-                messageNumber = 3;
-                message.assign("Estimation procedure for time step size failed to converge.");
-                next = courantStep;
-            }
-            if (next < 1.0) {
-                next = courantStep; // keep the previous pair
-            } else {
-                trialPrev = trial;
-                fPrev = f;
-            }
-            trial = next;
-        }
-        if (!accepted) {
-            trial = std::min(previousStep, maxStep);
-            if (++failures >= 11) {
-                messageNumber = 2;
-                message.assign("Time step calculation failed to converge. Kinematic wave "
-                               "routing may be unstable.");
-            }
-        }
-        double step = trial;
-
-        // 2. The returned profile is taken exactly at its time.
-        if (!profileDone && t < profileTime && t + step > profileTime)
-            step = profileTime - t;
-        if (hasLateral) {
-            dL = lateralDepth(step, scratch, cumulative);
-            latCursor = scratch;
-        }
-
-        // 3. Upstream flow at the end of the step, with checks of the stretch passed.
-        double upstreamNext = firstUpstream;
-        if (followUpstream) {
+// Stage 3: the step at which the fastest wave crosses one node spacing (secant search).
+double FiniteDiffRouter::chooseStep(const KWaveCursor& latSaved, const KWaveCursor& upSaved)
+{
+    bool accepted = false;
+    KWaveCursor scratch;
+    double cumulative = cumulativeNow_, dL = 0.0;
+    for (int n = 1; n <= kMaxTrials && !accepted; ++n) {
+        dL = hasLateral_ ? lateralDepth(trial_, latSaved, scratch, cumulative) : 0.0;
+        if (r_.followUpstream) {
             KWaveCursor probe = upSaved;
             double largest;
-            upstreamNext = KWaveGetInstantValueAtTime(t + step, upstream, probe, largest);
-            if (probe.index > upSaved.index) {
-                if (probe.time > t + step + kTimeCheck) {
-                    messageNumber = 4;
-                    AppendDoubleToString("Time check failed in kinematic-wave finite-difference router:",
-                                         probe.time, "", message);
-                    AppendDoubleToString(message.trimmed(), t + step, "", message);
-                }
-                double seriesVolume = 0.0, time = t, value = upstreamNow;
-                double pointTime = upSaved.time;
-                for (int k = upSaved.index + 1; k <= probe.index && k <= upstream.count; ++k) {
-                    pointTime += upstream.steps[k - 1];
-                    if (pointTime <= t)
-                        continue;
-                    seriesVolume += 0.5 * (value + upstream.values[k - 1]) * (pointTime - time);
-                    time = pointTime;
-                    value = upstream.values[k - 1];
-                }
-                seriesVolume += 0.5 * (value + upstreamNext) * (t + step - time);
-                const double stepVolume = 0.5 * (upstreamNow + upstreamNext) * step;
-                if (seriesVolume > 0.0 &&
-                    std::fabs(seriesVolume - stepVolume) / seriesVolume > tolerance) {
-                    messageNumber = 5;
-                    AppendDoubleToString("Kinematic-wave finite-difference router failed to "
-                                         "conserve upstream hydrograph volume:",
-                                         seriesVolume, "", message);
-                    AppendDoubleToString(message.trimmed(), stepVolume, "", message);
-                }
-            }
-            upCursor = probe;
-            ymax = std::max(ymax, law.depth(largest));
+            KWaveGetInstantValueAtTime(t_ + trial_, r_.upstream, probe, largest);
+            ymax_ = std::max(ymax_, law_.depth(largest));
         }
-
-        // 4-5. One more output point.
-        if (written + 1 > capacity) {
-            messageNumber = 14;
-            message.assign("Arrays are too small for kinematic-wave routing.");
+        const double yhat = ymax_ + dL;
+        if (yhat <= kDryDepth) {
+            trial_ = r_.maxStep;
+            accepted = true;
             break;
         }
-        t += step;
-        outSteps[written] = step;
-        result.minStep = std::min(result.minStep, step);
-
-        // 6-7. New row: node 1 from the upstream flow, the others marching downstream.
-        old = y;
-        y[0] = law.depth(upstreamNext);
-        result.maxCelerity = std::max(result.maxCelerity, law.celerity(ymax + dL));
-        const double ratio = step / dx;
-        for (int j = 1; j < N; ++j) {
-            const double ystar = j == 1 ? y[0] : old[j - 1];
-            const double courant =
-                dL > 0.0 ? ratio * alpha * (std::pow(ystar + dL, m) - std::pow(ystar, m)) / dL
-                         : ratio * law.celerity(ystar);
-            double next;
-            if (courant < 1.0) {
-                next = old[j] - ratio * (law.flow(old[j]) - law.flow(ystar)) + dL;
-            } else {
-                double q = law.flow(y[j - 1]) + (dx / step) * (dL - (y[j - 1] - ystar));
-                next = law.depth(std::max(q, 0.0));
-            }
-            y[j] = std::max(next, 0.0);
+        const double courantStep = dx_ / law_.celerity(yhat);
+        if (std::fabs(courantStep - trial_) <= 10.0) {
+            trial_ = std::max(trial_, courantStep);
+            accepted = true;
+            break;
         }
-        ymax = *std::max_element(y.begin(), y.end());
-
-        // 8. Outflow, its volume and peak.
-        const double q = law.flow(y[N - 1]);
-        outflow[written] = q;
-        result.volume += 0.5 * (q + outflow[written - 1]) * step;
-        if (q > result.peak) {
-            result.peak = q;
-            result.peakTime = t;
+        const double f = trial_ - courantStep;
+        double next;
+        if (std::fabs(trial_ - trialPrev_) > kSecantGap && std::fabs(f - fPrev_) > kSecantGap) {
+            next = trial_ - f * (trial_ - trialPrev_) / (f - fPrev_);
+        } else {
+            number_ = kStepNotConverged;
+            message_.assign(kStepNotConvergedText);
+            next = courantStep;
         }
-        ++written;
-
-        // 9. Profile at its time, between the rows before and after this step.
-        if (!profileDone && t >= profileTime)
-            buildProfile((profileTime - (t - step)) / step);
-
-        cumulativeNow = cumulative;
-        upstreamNow = upstreamNext;
-        previousStep = step;
+        if (next < 1.0) {
+            next = courantStep; // keep the previous pair
+        } else {
+            trialPrev_ = trial_;
+            fPrev_ = f;
+        }
+        trial_ = next;
     }
-    if (!profileDone) {
-        old = y;
+    if (!accepted) {
+        trial_ = std::min(previousStep_, r_.maxStep);
+        if (++failures_ >= 11) {
+            number_ = kStepUnstable;
+            message_.assign(kStepUnstableText);
+        }
+    }
+    return trial_;
+}
+
+// Stage 5a: the time and volume checks of the stretch of upstream series that a step passes.
+void FiniteDiffRouter::checkUpstreamStretch(double step, const KWaveCursor& upSaved,
+                                            const KWaveCursor& probe, double upstreamNext)
+{
+    const KWaveSeries& up = r_.upstream;
+    if (probe.time > t_ + step + kTimeCheck) {
+        number_ = kTimeCheckFailed;
+        AppendDoubleToString(kTimeCheckFailedText, probe.time, "", message_);
+        AppendDoubleToString(message_.trimmed(), t_ + step, "", message_);
+    }
+    double seriesVolume = 0.0, time = t_, value = upstreamNow_;
+    double pointTime = upSaved.time;
+    for (int k = upSaved.index + 1; k <= probe.index && k <= up.count; ++k) {
+        pointTime += up.steps[k - 1];
+        if (pointTime <= t_)
+            continue;
+        seriesVolume += 0.5 * (value + up.values[k - 1]) * (pointTime - time);
+        time = pointTime;
+        value = up.values[k - 1];
+    }
+    seriesVolume += 0.5 * (value + upstreamNext) * (t_ + step - time);
+    const double stepVolume = 0.5 * (upstreamNow_ + upstreamNext) * step;
+    if (seriesVolume > 0.0 && std::fabs(seriesVolume - stepVolume) / seriesVolume > tolerance_) {
+        number_ = kUpstreamVolumeLost;
+        AppendDoubleToString(kUpstreamVolumeLostText, seriesVolume, "", message_);
+        AppendDoubleToString(message_.trimmed(), stepVolume, "", message_);
+    }
+}
+
+// Stage 5: upstream flow at the end of the step, m3/s.
+double FiniteDiffRouter::upstreamAtStepEnd(double step, const KWaveCursor& upSaved)
+{
+    if (!r_.followUpstream)
+        return firstUpstream_;
+    KWaveCursor probe = upSaved;
+    double largest;
+    const double upstreamNext =
+        KWaveGetInstantValueAtTime(t_ + step, r_.upstream, probe, largest);
+    if (probe.index > upSaved.index)
+        checkUpstreamStretch(step, upSaved, probe, upstreamNext);
+    upCursor_ = probe;
+    ymax_ = std::max(ymax_, law_.depth(largest));
+    return upstreamNext;
+}
+
+// Stage 6: the new row: node 1 from the upstream flow, the others marching downstream.
+void FiniteDiffRouter::marchRow(double step, double dL, double upstreamNext)
+{
+    const double alpha = r_.alpha, m = r_.m;
+    old_ = y_;
+    y_[0] = law_.depth(upstreamNext);
+    result_.maxCelerity = std::max(result_.maxCelerity, law_.celerity(ymax_ + dL));
+    const double ratio = step / dx_;
+    for (int j = 1; j < N_; ++j) {
+        const double ystar = j == 1 ? y_[0] : old_[j - 1];
+        const double courant =
+            dL > 0.0 ? ratio * alpha * (std::pow(ystar + dL, m) - std::pow(ystar, m)) / dL
+                     : ratio * law_.celerity(ystar);
+        double next;
+        if (courant < 1.0) {
+            next = old_[j] - ratio * (law_.flow(old_[j]) - law_.flow(ystar)) + dL;
+        } else {
+            double q = law_.flow(y_[j - 1]) + (dx_ / step) * (dL - (y_[j - 1] - ystar));
+            next = law_.depth(std::max(q, 0.0));
+        }
+        y_[j] = std::max(next, 0.0);
+    }
+    ymax_ = *std::max_element(y_.begin(), y_.end());
+}
+
+// Stage 7: the outflow of the new row, its volume and the peak.
+void FiniteDiffRouter::recordOutflow(double step)
+{
+    const double q = law_.flow(y_[N_ - 1]);
+    r_.outflow[written_] = q;
+    result_.volume += 0.5 * (q + r_.outflow[written_ - 1]) * step;
+    if (q > result_.peak) {
+        result_.peak = q;
+        result_.peakTime = t_;
+    }
+    ++written_;
+}
+
+// Stage 8: the end profile, between the rows before and after the step at the given fraction.
+void FiniteDiffRouter::buildProfile(double fraction)
+{
+    auto flowAt = [&](const std::vector<double>& row, double position) {
+        const int i = static_cast<int>(std::floor(position));
+        if (i >= N_)
+            return law_.flow(row[N_ - 1]);
+        return law_.flow(row[i - 1]) + (position - i) * (law_.flow(row[i]) - law_.flow(row[i - 1]));
+    };
+    for (int k = 1; k <= P_; ++k) {
+        const double position =
+            (P_ == 1 || k == P_) ? N_ : 1.0 + double(k - 1) * (N_ - 1) / (P_ - 1);
+        const double before = flowAt(old_, position), after = flowAt(y_, position);
+        r_.endProfile[k - 1] = before + fraction * (after - before);
+    }
+    profileDone_ = true;
+}
+
+void FiniteDiffRouter::run()
+{
+    result_ = KWaveRouterResult{};
+    result_.minStep = 9999999.0;
+    if (!allocate())
+        return;
+    start();
+    firstTrialStep();
+
+    r_.outflow[0] = law_.flow(y_[N_ - 1]);
+    r_.outSteps[0] = 0.0;
+    cumulativeNow_ = hasLateral_ ? KWaveGetCumulativeValueAtTime(0.0, r_.lateral, latCursor_) : 0.0;
+    upstreamNow_ = firstUpstream_;
+    if (r_.followUpstream) {
+        double largest;
+        upstreamNow_ = KWaveGetInstantValueAtTime(0.0, r_.upstream, upCursor_, largest);
+    }
+    previousStep_ = r_.maxStep;
+    old_ = y_;
+
+    while (t_ < r_.endTime) {
+        const KWaveCursor latSaved = latCursor_, upSaved = upCursor_;
+        double step = chooseStep(latSaved, upSaved);
+        // Stage 4: the returned profile is taken exactly at its time.
+        if (!profileDone_ && t_ < r_.profileTime && t_ + step > r_.profileTime)
+            step = r_.profileTime - t_;
+        double cumulative = cumulativeNow_, dL = 0.0;
+        if (hasLateral_)
+            dL = lateralDepth(step, latSaved, latCursor_, cumulative);
+        const double upstreamNext = upstreamAtStepEnd(step, upSaved);
+
+        if (written_ + 1 > r_.capacity) {
+            number_ = kArraysTooSmall;
+            message_.assign(kArraysTooSmallText);
+            break;
+        }
+        t_ += step;
+        r_.outSteps[written_] = step;
+        result_.minStep = std::min(result_.minStep, step);
+        marchRow(step, dL, upstreamNext);
+        recordOutflow(step);
+        if (!profileDone_ && t_ >= r_.profileTime)
+            buildProfile((r_.profileTime - (t_ - step)) / step);
+
+        cumulativeNow_ = cumulative;
+        upstreamNow_ = upstreamNext;
+        previousStep_ = step;
+    }
+    if (!profileDone_) {
+        old_ = y_;
         buildProfile(1.0);
     }
-    result.points = written;
-    result.peakTime /= 60.0;
-    result.endStorage = nodeStorage(y, dx);
+    result_.points = written_;
+    result_.peakTime /= 60.0;
+    result_.endStorage = nodeStorage(y_, dx_);
+}
+
+} // namespace
+
+void KWaveFiniteDiffRouter(const KWaveRouterRequest& request, KWaveRouterResult& result,
+                           int32_t& messageNumber, TextField message)
+{
+    FiniteDiffRouter(request, result, messageNumber, message).run();
 }
 
 } // namespace hydro

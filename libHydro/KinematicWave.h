@@ -76,16 +76,32 @@ struct KWaveRouterResult {
     double maxCelerity = 0.0; // largest celerity met, m/s
 };
 
+// What the router is asked to route. The arrays belong to the caller.
+struct KWaveRouterRequest {
+    double maxStep = 0.0;        // largest and first trial time step, s
+    int32_t nodes = 2;           // grid nodes, equally spaced, the outlet last
+    double* outflow = nullptr;   // out: outflow at each point, m3/s (per metre of width on a plane)
+    double* outSteps = nullptr;  // out: step before each point, s (the first is 0)
+    int32_t capacity = 0;        // points that outflow and outSteps can hold
+    KWaveSeries lateral;         // cumulative lateral inflow depth, m
+    KWaveSeries upstream;        // upstream inflow, m3/s
+    double endTime = 0.0;        // end of the routing, s
+    double lateralEnd = 0.0;     // time of the last lateral inflow, s; 0: no lateral inflow
+    int32_t followUpstream = 0;  // 0: the upstream node keeps the first upstream value
+    double alpha = 0.0;          // flow law q = alpha y^m
+    double m = 0.0;
+    double length = 0.0;         // length of the plane or channel, m
+    int32_t profilePoints = 1;   // points of the start and end profiles
+    const double* startProfile = nullptr; // flows from the upstream end to the outlet, m3/s
+    double* endProfile = nullptr;         // out: the same points at profileTime, m3/s
+    double profileTime = 0.0;             // time of the end profile, s
+};
+
 // Explicit finite-difference kinematic-wave routing of one plane (per metre of width) or
-// channel on nodes equally spaced over length L, with a time step that follows the flow.
-// lateral is a cumulative series, read only when lateralEnd > 0; with followUpstream 0 the
-// upstream node keeps the first upstream value. Messages 2 to 5 are warnings, 11 and 14 errors.
-void KWaveFiniteDiffRouter(double maxStep, int32_t nodes, double* outflow, double* outSteps,
-                           int32_t capacity, KWaveSeries lateral, KWaveSeries upstream,
-                           double endTime, double lateralEnd, int32_t followUpstream,
-                           double alpha, double m, double length, int32_t profilePoints,
-                           const double* startProfile, double* endProfile, double profileTime,
-                           KWaveRouterResult& result, int32_t& messageNumber, TextField message);
+// channel on nodes equally spaced over its length, with a time step that follows the flow.
+// Messages 2 to 5 are warnings, 11 and 14 errors.
+void KWaveFiniteDiffRouter(const KWaveRouterRequest& request, KWaveRouterResult& result,
+                           int32_t& messageNumber, TextField message);
 
 // The water held by an element when the router starts it from this profile and upstream flow:
 // the same node values and the same trapezoid sum as the router's final storage.

@@ -157,10 +157,24 @@ void KWaveCollectorRouteKWave(KWaveChannels& ch, double lateralEnd, std::vector<
 
         std::vector<double> q(capacity), steps(capacity), endProfile(points);
         KWaveRouterResult r;
-        KWaveFiniteDiffRouter(dt, nodes, q.data(), steps.data(), capacity, lateralSeries,
-                              upstream, ch.endTime, lateralEnd, main && ch.routeUpstream ? 1 : 0,
-                              alpha, m, length, points, profile.data(), endProfile.data(),
-                              ch.profileTime, r, messageNumber, message);
+        KWaveFiniteDiffRouter({.maxStep = dt,
+                               .nodes = nodes,
+                               .outflow = q.data(),
+                               .outSteps = steps.data(),
+                               .capacity = capacity,
+                               .lateral = lateralSeries,
+                               .upstream = upstream,
+                               .endTime = ch.endTime,
+                               .lateralEnd = lateralEnd,
+                               .followUpstream = main && ch.routeUpstream ? 1 : 0,
+                               .alpha = alpha,
+                               .m = m,
+                               .length = length,
+                               .profilePoints = points,
+                               .startProfile = profile.data(),
+                               .endProfile = endProfile.data(),
+                               .profileTime = ch.profileTime},
+                              r, messageNumber, message);
         if (messageNumber >= 11)
             return;
         storeEndProfile(ch, c, endProfile);
@@ -216,25 +230,29 @@ void KWaveCollectorRouteMCunge(KWaveChannels& ch, KWaveSeries planeFlow, int32_t
         std::vector<double> profile = startProfileOf(ch, c);
         const int32_t points = static_cast<int32_t>(profile.size());
         std::vector<double> endProfile(points), out(N);
-        double step = 0, dx = 0, peak = 0, peakTime = 0, celerity = 0, s0 = 0, s1 = 0, vin = 0,
-               vout = 0;
+        MuskingumCungeResult r;
         int32_t code = 0;
         const std::string_view shape =
             ch.shapes.substr(std::min<size_t>((c - 1) * 4, ch.shapes.size()), 4);
-        const double length = kwaveParam(ch.table, c, 1);
+        MuskingumCungeRun run;
+        run.interval = interval;
+        run.length = kwaveParam(ch.table, c, 1);
+        run.profilePoints = points;
+        run.useProfileSpacing = ch.keepGrid;
+        run.startProfile = profile.data();
+        run.endProfile = endProfile.data();
+        run.count = N;
+        run.upstream = up.data();
+        run.lateral = lateral.data();
+        run.outflow = out.data();
+        const double slope = kwaveParam(ch.table, c, 2);
         if (main && kwaveShapeIs(shape, "8PNT") && ch.stations) {
-            RouteMuskingumCunge8Point(interval, length, kwaveParam(ch.table, c, 2), ch.stations,
-                                      ch.elevations, ch.manningN, points, ch.keepGrid,
-                                      profile.data(), endProfile.data(), N, up.data(),
-                                      lateral.data(), out.data(), step, dx, peak, peakTime,
-                                      celerity, s0, s1, vin, vout, code, message);
+            RouteMuskingumCunge8Point({slope, ch.stations, ch.elevations, ch.manningN}, run, r,
+                                      code, message);
         } else {
-            RouteMuskingumCungePrism(interval, length, kwaveParam(ch.table, c, 2),
-                                     kwaveParam(ch.table, c, 3), shape, kwaveParam(ch.table, c, 6),
-                                     kwaveParam(ch.table, c, 7), points, ch.keepGrid,
-                                     profile.data(), endProfile.data(), N, up.data(),
-                                     lateral.data(), out.data(), step, dx, peak, peakTime,
-                                     celerity, s0, s1, vin, vout, code, message);
+            RouteMuskingumCungePrism({slope, kwaveParam(ch.table, c, 3), shape,
+                                      kwaveParam(ch.table, c, 6), kwaveParam(ch.table, c, 7)},
+                                     run, r, code, message);
         }
         const int32_t number = messageOf(code);
         if (number > 10) {
@@ -249,14 +267,14 @@ void KWaveCollectorRouteMCunge(KWaveChannels& ch, KWaveSeries planeFlow, int32_t
         const double channels = ch.area / area;
         kwaveParam(ch.table, c, 9) = kUndefined;
         kwaveParam(ch.table, c, 10) = kUndefined;
-        kwaveParam(ch.table, c, 11) = step / 60.0;
-        kwaveParam(ch.table, c, 12) = dx;
-        kwaveParam(ch.table, c, 13) = channels * peak;
-        kwaveParam(ch.table, c, 14) = peakTime;
-        kwaveParam(ch.table, c, 15) = vout / (area * 1e6) * 1000.0;
-        kwaveParam(ch.table, c, 16) = celerity;
-        ch.initialStorage += channels * s0;
-        ch.finalStorage += channels * s1;
+        kwaveParam(ch.table, c, 11) = r.timeStep / 60.0;
+        kwaveParam(ch.table, c, 12) = r.distanceStep;
+        kwaveParam(ch.table, c, 13) = channels * r.peak;
+        kwaveParam(ch.table, c, 14) = r.peakTime;
+        kwaveParam(ch.table, c, 15) = r.outflowVolume / (area * 1e6) * 1000.0;
+        kwaveParam(ch.table, c, 16) = r.maxCelerity;
+        ch.initialStorage += channels * r.startStorage;
+        ch.finalStorage += channels * r.endStorage;
 
         if (!main) {
             const double scale = channelArea(ch, c + 1) / (kwaveParam(ch.table, c + 1, 1) * area);

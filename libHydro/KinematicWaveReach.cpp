@@ -89,10 +89,24 @@ void RouteKinematicWave(const int32_t& interval, const double& length, const dou
                                          length);
 
         KWaveRouterResult result;
-        KWaveFiniteDiffRouter(dt, nodes, routed.data(), routedSteps.data(), capacity,
-                              lateralSeries, upstream, endTime, lateralEnd, 1, alpha, m, length,
-                              profilePoints, startProfile, endProfile, endTime, result, number,
-                              message);
+        KWaveFiniteDiffRouter({.maxStep = dt,
+                               .nodes = nodes,
+                               .outflow = routed.data(),
+                               .outSteps = routedSteps.data(),
+                               .capacity = capacity,
+                               .lateral = lateralSeries,
+                               .upstream = upstream,
+                               .endTime = endTime,
+                               .lateralEnd = lateralEnd,
+                               .followUpstream = 1,
+                               .alpha = alpha,
+                               .m = m,
+                               .length = length,
+                               .profilePoints = profilePoints,
+                               .startProfile = startProfile,
+                               .endProfile = endProfile,
+                               .profileTime = endTime},
+                              result, number, message);
         if (number >= 11)
             return finish();
         kwaveParam(table.data(), 1, 11) = result.minStep / 60.0;

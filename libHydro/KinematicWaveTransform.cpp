@@ -393,12 +393,24 @@ void KWaveRunoffTransform(const int32_t& interval, const double& area,
                 q[k].assign(capacity, 0.0);
                 s[k].assign(capacity, 0.0);
                 KWaveRouterResult r;
-                KWaveFiniteDiffRouter(dt, planeNodes[k], q[k].data(), s[k].data(), capacity,
-                                      {cumulative[k].data(), intervalSteps.data(), ne},
-                                      {zeros.data(), intervalSteps.data(), nStar}, endTime,
-                                      lastPlane[k], 0, kwaveParam(table, c, 9), kPlaneM, length,
-                                      static_cast<int32_t>(p.size()), p.data(), endProfile.data(),
-                                      endTime, r, number, message);
+                KWaveFiniteDiffRouter({.maxStep = dt,
+                                       .nodes = planeNodes[k],
+                                       .outflow = q[k].data(),
+                                       .outSteps = s[k].data(),
+                                       .capacity = capacity,
+                                       .lateral = {cumulative[k].data(), intervalSteps.data(), ne},
+                                       .upstream = {zeros.data(), intervalSteps.data(), nStar},
+                                       .endTime = endTime,
+                                       .lateralEnd = lastPlane[k],
+                                       .followUpstream = 0,
+                                       .alpha = kwaveParam(table, c, 9),
+                                       .m = kPlaneM,
+                                       .length = length,
+                                       .profilePoints = static_cast<int32_t>(p.size()),
+                                       .startProfile = p.data(),
+                                       .endProfile = endProfile.data(),
+                                       .profileTime = endTime},
+                                      r, number, message);
                 if (number >= 11)
                     return finish();
                 for (size_t i = 1; i <= endProfile.size(); ++i)

@@ -77,7 +77,7 @@ std::int64_t wordsFor(std::int64_t bytes) {
 }
 
 bool isMissing(float v) {
-    return v == MISSING || v == MISSING2;
+    return v == KST_MISSING || v == MISSING2;
 }
 
 // Halves away from zero, as std::round, without the library call, which took much of the time
@@ -180,7 +180,7 @@ void decodeWholeCodes(const std::int32_t *codes, std::int32_t count, const Scale
     auto pick = [](bool missing, float v) {
         const std::uint32_t all = 0u - static_cast<std::uint32_t>(missing);
         return std::bit_cast<float>((std::bit_cast<std::uint32_t>(v) & ~all) |
-                                    (std::bit_cast<std::uint32_t>(MISSING) & all));
+                                    (std::bit_cast<std::uint32_t>(KST_MISSING) & all));
     };
     const double power = scale.power;
     if (scale.multiplyDown) {
@@ -601,7 +601,7 @@ void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float bas
         for (std::int32_t k = 0; k < size; ++k)
             c |= static_cast<std::uint64_t>(getByte(codes, pos + k)) << (8 * k);
         const float v = c == mark
-                            ? MISSING
+                            ? KST_MISSING
                             : static_cast<float>(scaleUp(static_cast<double>(c), precision) + b);
         storeReal(values, i - 1, v);
     }
@@ -658,7 +658,7 @@ float SD32R(std::int32_t code) {
         break;
     }
     if (!isSignificantCode(code))
-        return MISSING;
+        return KST_MISSING;
     int e = code / 1024;
     const int m = code % 1024;
     bool negative = false;

@@ -1,6 +1,8 @@
 // Compression of time-series blocks: repeat flags, deltas and significant digits.
 #pragma once
 
+#include "QorLib42/DC/MissingMark.h"
+
 #include <cstdint>
 
 namespace qor::dc {
@@ -15,8 +17,7 @@ namespace qor::dc {
 // Arrays of reals and of words are accessed bytewise, so the in-place uses described below
 // (a routine's input and output sharing storage) are well defined.
 
-// Library missing value and its second marker inside the delta coding.
-inline constexpr float MISSING = -901.0f;
+// The second marker of a missing value inside the delta coding (the first is KST_MISSING).
 inline constexpr float MISSING2 = -902.0f;
 
 // Header layout.
@@ -99,7 +100,7 @@ void DUSD3R(float *values, std::int32_t count, const std::int32_t *codes, std::i
             std::int32_t startByte, std::int32_t &status);
 // Per-value codes. A NaN has no code; R2SD3 gives 0 for it, which SD32R refuses.
 std::int32_t R2SD3(float x);
-// A code that no real produces decodes as MISSING.
+// A code that no real produces decodes as KST_MISSING.
 float SD32R(std::int32_t code);
 
 // Status codes beyond the basic families, for callers that report them.

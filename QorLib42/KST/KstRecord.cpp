@@ -76,9 +76,7 @@ std::int32_t &infoWord(int k) {
 void clearPendingWriteValues() {
     State &s = S();
     s.recType = 0;
-    s.flagWord = 0;
     s.quality = 0;
-    s.logicalLength = -1;
     s.recTag.clear();
 }
 
@@ -142,7 +140,7 @@ std::string newRecordTag(std::int32_t *t, std::string_view path) {
 }
 
 // Fills the fields of an information block that a write stamps.
-void stampInfo(std::int32_t *t, std::vector<std::int32_t> &info, int n) {
+void stampInfo(std::int32_t *t, std::vector<std::int32_t> &info, int n, const RecordStamp &stamp) {
     State &s = S();
     const bool sw = T(t, KSWAP) != 0;
     auto w = [&](int k) -> std::int32_t & {
@@ -151,15 +149,16 @@ void stampInfo(std::int32_t *t, std::vector<std::int32_t> &info, int n) {
     packChars(&w(INFO_PROGRAM), 1, fixedText(s.program, 8), sw);
     packChars(&w(INFO_DATE), 1, fixedText(s.curDate, 8), sw);
     packChars(&w(INFO_TIME), 1, fixedText(s.curTime, 8), sw);
-    w(INFO_TYPE) = s.recType;
-    w(INFO_COMP) = s.flagWord;
-    w(INFO_QUAL) = s.quality;
+    w(INFO_TYPE) = stamp.type;
+    w(INFO_COMP) = stamp.compression;
+    w(INFO_QUAL) = stamp.quality;
     w(INFO_PREC) = s.precision;
 }
 
 // Lays the four areas out from the first address; returns the address after them.
-std::int32_t layOut(std::vector<std::int32_t> &info, int n, std::int32_t first, std::int32_t nihead,
-                    std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata) {
+std::int32_t layOut(std::vector<std::int32_t> &info, int n, std::int32_t first,
+                    const RecordAreas &areas) {
+    const auto [nihead, nchead, nuhead, ndata] = areas;
     auto w = [&](int k) -> std::int32_t & {
         return info[static_cast<std::size_t>(infoIndex(n, k))];
     };
@@ -185,9 +184,10 @@ void writePermanent(std::int32_t *t) {
 
 } // namespace
 
-void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
-            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata) {
+void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const RecordAreas &areas,
+            const RecordStamp &stamp) {
     State &s = S();
+    const std::int32_t nuhead = areas.nuhead, ndata = areas.ndata;
     msg(12, "(T3,'-----KST---Debug:  Enter ZNWRIT')");
     npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
     const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
@@ -235,7 +235,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
         return;
 
     const std::string tag = newRecordTag(t, path);
-    const std::int32_t logical = s.logicalLength >= 0 ? s.logicalLength : ndata;
+    const std::int32_t logical = stamp.logicalLength >= 0 ? stamp.logicalLength : ndata;
     const std::int32_t status = isLong ? 11 : 1;
     const auto e = static_cast<std::size_t>(s.entryPos - 1);
     auto &bin = s.bin;
@@ -247,7 +247,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
     bin[e + n + 3] = nuhead;
     bin[e + n + 4] = ndata;
     bin[e + n + 5] = logical;
-    bin[e + n + 6] = s.recType;
+    bin[e + n + 6] = stamp.type;
     packChars(&bin[e + n + 7], 1, tag, sw);
     bin[e + n + 9] = s.hashCode;
     bin[e + n + 10] = 0;
@@ -264,12 +264,12 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
     info[1] = status;
     info[2] = npath;
     packChars(&info[3], 1, path, sw);
-    P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, nihead, nchead, nuhead, ndata);
+    P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, areas);
     info[static_cast<std::size_t>(infoIndex(n, INFO_LOGICAL))] = logical;
     info[static_cast<std::size_t>(infoIndex(n, INFO_VERSION))] =
         std::clamp<std::int32_t>(s.recVersion, 1, 999);
     packChars(&info[static_cast<std::size_t>(infoIndex(n, INFO_TAG))], 1, tag, sw);
-    stampInfo(t, info, n);
+    stampInfo(t, info, n, stamp);
     s.infoValid = true;
     msg(14, "(T5,'-ZNWRIT:  Store info block')");
     if (!ZPTREC(t, s.info.data(), INFO_FIXED + n, infoAddress, 1))
@@ -280,9 +280,10 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
     msg(12, "(T3,'-----KST---Debug:  Exit ZNWRIT')");
 }
 
-void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
-            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata) {
+void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const RecordAreas &areas,
+            const RecordStamp &stamp) {
     State &s = S();
+    const auto [nihead, nchead, nuhead, ndata] = areas;
     msg(12, "(T3,'-----KST---Debug:  Enter ZOWRIT')");
     npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
     const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
@@ -318,7 +319,7 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
     const std::int64_t oldSpace = static_cast<std::int64_t>(oldNdata) + w(INFO_NIHEAD) +
                                   w(INFO_NCHEAD) + oldNuhead + oldSpare;
     const std::int64_t needed = static_cast<std::int64_t>(nihead) + nchead + nuhead + ndata;
-    const std::int32_t logical = s.logicalLength >= 0 ? s.logicalLength : ndata;
+    const std::int32_t logical = stamp.logicalLength >= 0 ? stamp.logicalLength : ndata;
     const std::int32_t oldDead = P(t, FDEAD);
     const bool moved = needed > oldSpace;
     std::int32_t infoAddress = oldAddress;
@@ -332,17 +333,17 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
         P(t, FDEAD) = static_cast<std::int32_t>(
             std::max<std::int64_t>(0, P(t, FDEAD) + n + oldSpace - oldSpare + INFO_FIXED));
         infoAddress = P(t, FNXFRE);
-        P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, nihead, nchead, nuhead, ndata);
+        P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, areas);
         w(INFO_SPARE) = 0;
         w(INFO_LOGICAL) = logical;
     } else {
-        layOut(info, n, w(INFO_IHEAD_ADDR), nihead, nchead, nuhead, ndata);
+        layOut(info, n, w(INFO_IHEAD_ADDR), areas);
         w(INFO_SPARE) = static_cast<std::int32_t>(oldSpace - needed);
         P(t, FDEAD) = static_cast<std::int32_t>(
             std::max<std::int64_t>(0, P(t, FDEAD) + (oldSpace - needed) - oldSpare));
         // The count of values follows the data when the caller says so or the data changed
         // size, so that the block and the bin entry agree.
-        if (s.logicalLength >= 0 || ndata != oldNdata)
+        if (stamp.logicalLength >= 0 || ndata != oldNdata)
             w(INFO_LOGICAL) = logical;
     }
 
@@ -353,14 +354,14 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::in
         s.bin[e + n + 3] = nuhead;
         s.bin[e + n + 4] = ndata;
         s.bin[e + n + 5] = logical;
-        s.bin[e + n + 6] = s.recType;
+        s.bin[e + n + 6] = stamp.type;
         if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 1))
             return;
         T(t, KPNLEN) = 0;
     }
 
     w(INFO_VERSION) = std::clamp<std::int32_t>(w(INFO_VERSION) + 1, 1, 999);
-    stampInfo(t, info, n);
+    stampInfo(t, info, n, stamp);
     s.info = info;
     s.infoValid = true;
     T(t, KINFAD) = infoAddress;

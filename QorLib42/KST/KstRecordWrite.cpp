@@ -17,125 +17,164 @@ bool putArea(std::int32_t *t, const std::int32_t *words, std::int32_t count, std
     return ZPTREC(t, const_cast<std::int32_t *>(words), count, address, 0);
 }
 
+// The checks made before the file is touched; 0 or the status of the refusal.
+std::int32_t checkRequest(std::int32_t *t, const RecordWrite &w, std::int32_t npath) {
+    if (!tableOpen(t)) {
+        ZERROR(t, 5, "ZWRITX", 0, "", "");
+        return T(t, KSTAT) != 0 ? T(t, KSTAT) : -10;
+    }
+    const std::string_view shown = w.path;
+    if (npath < 4 || npath > S().maxPath || npath > static_cast<std::int32_t>(w.path.size()) ||
+        static_cast<unsigned char>(w.path[0]) < '/') {
+        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Pathname',/,' Pathname: ',A)", {A(shown)});
+        return -10;
+    }
+    if (w.areas.ndata <= 0) {
+        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Number of Data:',I8,/,' Pathname: ',A)",
+            {I(w.areas.ndata), A(shown)});
+        return -11;
+    }
+    if (T(t, KREADO) != 0) {
+        msg(1, "(' -----KST---ZWRITE:  ERROR;  File has Read Access Only',/,' Pathname: ',A)",
+            {A(shown)});
+        return -12;
+    }
+    return 0;
+}
+
+// The file's error status after a step, reported once; 0 when the step went well.
+std::int32_t failure(std::int32_t *t, std::string_view path) {
+    if (T(t, KSTAT) == 0)
+        return 0;
+    msg(1,
+        "(' -----KST---ZWRITE:  ERROR;  Unable to store data,','  status:',I5,/,' "
+        "Pathname: ',A)",
+        {I(T(t, KSTAT)), A(path)});
+    return T(t, KSTAT);
+}
+
+// Whether the plan lets the write go on; the refusal's status in status otherwise.
+bool planAllows(const RecordWrite &w, bool found, std::string_view path, std::int32_t &status) {
+    if ((w.plan == 1 && found) || (S().protect && found)) {
+        msg(2,
+            "(' -----KST---ZWRITE;  Record Already Exists',/,' IPLAN set to write for new "
+            "records only (no data written)',/,' Pathname: ',A)",
+            {A(path)});
+        status = -2;
+        return false;
+    }
+    if (w.plan == 2 && !found) {
+        msg(2,
+            "(' -----KST---ZWRITE;  Record Does Not Exist',/,' IPLAN',' set to write for "
+            "existing records only (no data written)',/,' Pathname: ',A)",
+            {A(path)});
+        status = -1;
+        return false;
+    }
+    return true;
+}
+
+// Reads back as much of the stored user header as asked for into the request's area.
+bool keepStoredUserHeader(std::int32_t *t, RecordWrite &w, bool found, std::string_view path,
+                          std::int32_t &status) {
+    w.areas.nuhead = 0;
+    if (!found || w.userHeader == nullptr)
+        return true;
+    if (!readInfoBlock(t, T(t, KINFAD), path)) {
+        status = failure(t, path);
+        if (status == 0) {
+            ZERROR(t, 11, "ZWRITX", 0, path, "");
+            status = failure(t, path);
+        }
+        return false;
+    }
+    w.areas.nuhead = std::min(w.keepUserHeader, std::max(0, infoWord(INFO_NUHEAD)));
+    if (w.areas.nuhead > 0 &&
+        !ZGTREC(t, w.userHeader, w.areas.nuhead, infoWord(INFO_UHEAD_ADDR), 0)) {
+        status = failure(t, path);
+        return false;
+    }
+    return true;
+}
+
+// Allocates the record and writes its four areas.
+std::int32_t allocateAndWrite(std::int32_t *t, const RecordWrite &w, bool found,
+                              std::string_view path) {
+    const auto npath = static_cast<std::int32_t>(path.size());
+    if (found)
+        ZOWRIT(t, path, npath, w.areas, w.stamp);
+    else
+        ZNWRIT(t, path, npath, w.areas, w.stamp);
+    if (const std::int32_t st = failure(t, path); st != 0 || !S().infoValid)
+        return st;
+    const bool ok =
+        putArea(t, w.internalHeader, w.areas.nihead, infoWord(INFO_IHEAD_ADDR)) &&
+        putArea(t, w.compressionHeader, w.areas.nchead, infoWord(INFO_CHEAD_ADDR)) &&
+        putArea(t, w.userHeader, w.areas.nuhead, infoWord(INFO_UHEAD_ADDR)) &&
+        putArea(t, w.data, w.areas.ndata, infoWord(INFO_DATA_ADDR));
+    const std::int32_t st = failure(t, path);
+    if (ok && st == 0)
+        logRecordWritten(t, path);
+    return st;
+}
+
 } // namespace
+
+RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
+    State &s = S();
+    RecordWriteResult r;
+    const auto npath = static_cast<std::int32_t>(w.path.size());
+    r.status = checkRequest(t, w, npath);
+    if (r.status != 0)
+        return r;
+    w.areas.nihead = std::max(w.areas.nihead, 0);
+    w.areas.nchead = std::max(w.areas.nchead, 0);
+
+    ZMULTU(t, true, true);
+    s.lockedUpdate = true;
+    std::string path(w.path);
+    std::int32_t nh = 0, nd = 0, found = 0;
+    ZCHECK(t, path, npath, nh, nd, found);
+    r.found = found == 1;
+
+    r.status = failure(t, path);
+    if (r.status == 0 && planAllows(w, r.found, path, r.status) &&
+        (w.keepUserHeader == 0 || keepStoredUserHeader(t, w, r.found, path, r.status)))
+        r.status = allocateAndWrite(t, w, r.found, path);
+    ZMULTU(t, false, true);
+    s.lockedUpdate = false;
+    s.protect = false;
+    return r;
+}
 
 void ZWRITX(std::int32_t *t, std::string_view cpath, std::int32_t npath, const std::int32_t *iihead,
             std::int32_t nihead, const std::int32_t *ichead, std::int32_t nchead,
             std::int32_t *iuhead, std::int32_t nuhead, const std::int32_t *idata,
             std::int32_t ndata, std::int32_t itype, std::int32_t iplan, std::int32_t &istat,
             bool &lfound) {
-    State &s = S();
     istat = 0;
     lfound = false;
-    if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZWRITX", 0, "", "");
-        istat = T(t, KSTAT) != 0 ? T(t, KSTAT) : -10;
-        return;
-    }
-    const std::string_view shown = cpath.substr(
-        0, std::min<std::size_t>(cpath.size(), static_cast<std::size_t>(std::max(npath, 0))));
-    if (npath < 4 || npath > s.maxPath || npath > static_cast<std::int32_t>(cpath.size()) ||
-        static_cast<unsigned char>(cpath[0]) < '/') {
-        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Pathname',/,' Pathname: ',A)", {A(shown)});
+    RecordWrite w;
+    // npath characters of the text name the record; a length beyond the text is refused.
+    w.path = npath > static_cast<std::int32_t>(cpath.size())
+                 ? cpath
+                 : cpath.substr(0, static_cast<std::size_t>(std::max(npath, 0)));
+    if (npath > static_cast<std::int32_t>(cpath.size()) && tableOpen(t)) {
+        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Pathname',/,' Pathname: ',A)", {A(cpath)});
         istat = -10;
         return;
     }
-    if (ndata <= 0) {
-        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Number of Data:',I8,/,' Pathname: ',A)",
-            {I(ndata), A(shown)});
-        istat = -11;
-        return;
-    }
-    if (T(t, KREADO) != 0) {
-        msg(1, "(' -----KST---ZWRITE:  ERROR;  File has Read Access Only',/,' Pathname: ',A)",
-            {A(shown)});
-        istat = -12;
-        return;
-    }
-    nihead = std::max(nihead, 0);
-    nchead = std::max(nchead, 0);
-
-    ZMULTU(t, true, true);
-    s.lockedUpdate = true;
-    std::string path(shown);
-    std::int32_t nh = 0, nd = 0, found = 0;
-    ZCHECK(t, path, npath, nh, nd, found);
-    lfound = found == 1;
-
-    auto finish = [&]() {
-        ZMULTU(t, false, true);
-        s.lockedUpdate = false;
-        s.protect = false;
-    };
-    auto failed = [&]() {
-        if (T(t, KSTAT) == 0)
-            return false;
-        msg(1,
-            "(' -----KST---ZWRITE:  ERROR;  Unable to store data,','  status:',I5,/,' "
-            "Pathname: ',A)",
-            {I(T(t, KSTAT)), A(path)});
-        istat = T(t, KSTAT);
-        return true;
-    };
-    if (failed()) {
-        finish();
-        return;
-    }
-    if ((iplan == 1 && lfound) || (s.protect && lfound)) {
-        msg(2,
-            "(' -----KST---ZWRITE;  Record Already Exists',/,' IPLAN set to write for new "
-            "records only (no data written)',/,' Pathname: ',A)",
-            {A(path)});
-        istat = -2;
-        finish();
-        return;
-    }
-    if (iplan == 2 && !lfound) {
-        msg(2,
-            "(' -----KST---ZWRITE;  Record Does Not Exist',/,' IPLAN',' set to write for "
-            "existing records only (no data written)',/,' Pathname: ',A)",
-            {A(path)});
-        istat = -1;
-        finish();
-        return;
-    }
-
-    // A negative user-header length keeps the stored header (as much of it as asked for).
-    if (nuhead < 0) {
-        const std::int32_t asked = -nuhead;
-        nuhead = 0;
-        if (lfound && iuhead != nullptr) {
-            if (!readInfoBlock(t, T(t, KINFAD), path)) {
-                if (!failed()) {
-                    ZERROR(t, 11, "ZWRITX", 0, path, "");
-                    failed();
-                }
-                finish();
-                return;
-            }
-            nuhead = std::min(asked, std::max(0, infoWord(INFO_NUHEAD)));
-            if (nuhead > 0 && !ZGTREC(t, iuhead, nuhead, infoWord(INFO_UHEAD_ADDR), 0)) {
-                failed();
-                finish();
-                return;
-            }
-        }
-    }
-
-    s.recType = itype;
-    if (lfound)
-        ZOWRIT(t, path, npath, nihead, nchead, nuhead, ndata);
-    else
-        ZNWRIT(t, path, npath, nihead, nchead, nuhead, ndata);
-    if (!failed() && s.infoValid) {
-        const bool ok = putArea(t, iihead, nihead, infoWord(INFO_IHEAD_ADDR)) &&
-                        putArea(t, ichead, nchead, infoWord(INFO_CHEAD_ADDR)) &&
-                        putArea(t, iuhead, nuhead, infoWord(INFO_UHEAD_ADDR)) &&
-                        putArea(t, idata, ndata, infoWord(INFO_DATA_ADDR));
-        if (ok && !failed())
-            logRecordWritten(t, path);
-    }
-    finish();
+    w.areas = {nihead, nchead, nuhead < 0 ? 0 : nuhead, ndata};
+    w.keepUserHeader = nuhead < 0 ? -nuhead : 0;
+    w.internalHeader = iihead;
+    w.compressionHeader = ichead;
+    w.userHeader = iuhead;
+    w.data = idata;
+    w.stamp = RecordStamp{itype, 0, S().quality, -1};
+    w.plan = iplan;
+    const RecordWriteResult r = writeRecord(t, w);
+    istat = r.status;
+    lfound = r.found;
 }
 
 } // namespace qor::kst

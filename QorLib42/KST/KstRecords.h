@@ -37,13 +37,29 @@ inline constexpr int infoIndex(int pathWords, int k) {
     return pathWords + k - 1;
 }
 
+// Lengths of a record's four areas, in words.
+struct RecordAreas {
+    std::int32_t nihead = 0; // internal header
+    std::int32_t nchead = 0; // compression header
+    std::int32_t nuhead = 0; // user header
+    std::int32_t ndata = 0;  // data
+};
+
+// What a record write stamps into the information block and the bin entry besides addresses.
+struct RecordStamp {
+    std::int32_t type = 0;           // data-type code (100 regular series, 110 irregular, ...)
+    std::int32_t compression = 0;    // compression scheme of the data (0 plain)
+    std::int32_t quality = 0;        // 1 when the data carry quality flags
+    std::int32_t logicalLength = -1; // values the data stand for; -1: the data length in words
+};
+
 // Allocation of a record after a look-up (ZCHECK) of the same pathname: ZNWRIT for one that
 // was not found, ZOWRIT for one that was. Both leave the current information block (library
 // state) holding the addresses at which the caller writes the four areas.
-void ZNWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
-            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata);
-void ZOWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, std::int32_t nihead,
-            std::int32_t nchead, std::int32_t nuhead, std::int32_t ndata);
+void ZNWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
+            const RecordAreas &areas, const RecordStamp &stamp);
+void ZOWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
+            const RecordAreas &areas, const RecordStamp &stamp);
 
 // Reading. Each area reads at most its capacity; the lengths return the stored lengths.
 void ZREADX(std::int32_t *ifltab, std::string_view cpath, std::int32_t *iihead, std::int32_t kihead,
@@ -75,6 +91,28 @@ void ZWRITX(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
             std::int32_t nchead, std::int32_t *iuhead, std::int32_t nuhead,
             const std::int32_t *idata, std::int32_t ndata, std::int32_t itype, std::int32_t iplan,
             std::int32_t &istat, bool &lfound);
+
+// One complete record to write, with the lengths of its areas (words) and its stamp.
+struct RecordWrite {
+    std::string_view path;                          // the pathname as stored
+    const std::int32_t *internalHeader = nullptr;   // areas.nihead words
+    const std::int32_t *compressionHeader = nullptr; // areas.nchead words
+    std::int32_t *userHeader = nullptr; // areas.nuhead words; see keepUserHeader
+    const std::int32_t *data = nullptr; // areas.ndata words
+    RecordAreas areas;
+    RecordStamp stamp;
+    // Keep the record's user header: up to this many words are read back into userHeader
+    // and rewritten (0: the header given is written).
+    std::int32_t keepUserHeader = 0;
+    std::int32_t plan = 0; // 0 any, 1 new only, 2 existing only
+};
+
+// ZWRITX on a RecordWrite. status as ZWRITX's istat; found: the record existed.
+struct RecordWriteResult {
+    std::int32_t status = 0;
+    bool found = false;
+};
+RecordWriteResult writeRecord(std::int32_t *ifltab, RecordWrite request);
 
 // Logs a written record at message level 3 and above.
 void logRecordWritten(std::int32_t *ifltab, std::string_view cpath);

@@ -1,14 +1,15 @@
 // Regular-interval time series of the KST store: storing and retrieving blocks, and patterns.
 #pragma once
 
+#include "QorLib42/DC/MissingMark.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qor::kst {
 
-// Marks inside KST files: a position with no value, and (on retrieval) a block not in the file.
-inline constexpr float TS_MISSING = -901.0f;
+// Mark of a block not in the file, on retrieval (a position with no value is KST_MISSING).
 inline constexpr float TS_NO_BLOCK = -902.0f;
 
 // Record types of regular series.
@@ -34,22 +35,47 @@ void ZSRTS(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
            std::string_view cunits, std::string_view ctype, std::int32_t iplan,
            std::int32_t& istat);
 
-// ZSRTS with quality flags, a user header (nuhead -1 keeps the record's) and the compression
-// arguments (jcomp 0: the file's setting for the pathname applies).
-void ZSRTSX(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t nvals, const float* values,
-            const std::int32_t* jqual, bool lqual, std::string_view cunits,
-            std::string_view ctype, const std::int32_t* iuhead, std::int32_t nuhead,
-            std::int32_t iplan, std::int32_t jcomp, float base, bool lbase, bool lhigh,
-            std::int32_t iprec, std::int32_t& istat);
+// Compression asked of a store.
+struct TsCompression {
+    std::int32_t scheme = 0;    // 0: the file's setting for the pathname applies; 1..5
+    float base = 0.0f;          // delta base, used when useBase
+    bool useBase = false;
+    bool high = false;          // deltas of at least two bytes
+    std::int32_t precision = 0; // decimal exponent kept by the delta schemes, -6..6
+};
 
-// The store itself; ldouble selects dvalues (double precision) instead of values.
-void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t nvals, bool ldouble, const float* values,
-            const double* dvalues, const std::int32_t* jqual, bool lqual,
-            std::string_view cunits, std::string_view ctype, const std::int32_t* iuhead,
-            std::int32_t nuhead, std::int32_t iplan, std::int32_t jcomp, float base,
-            bool lbase, bool lhigh, std::int32_t iprec, std::int32_t& istat);
+// A caller's run of values (one per interval) with its quality flags.
+struct TsRun {
+    const float* values = nullptr;   // single precision, used unless isDouble
+    const double* doubles = nullptr; // double precision, used when isDouble
+    bool isDouble = false;
+    const std::int32_t* flags = nullptr; // one flag per value (null: flags of 0)
+    bool withFlags = false;              // the blocks are to carry flags
+    double value(std::int32_t j) const {
+        return isDouble ? doubles[j] : static_cast<double>(values[j]);
+    }
+    std::int32_t flag(std::int32_t j) const { return withFlags && flags ? flags[j] : 0; }
+};
+
+// One store of a regular series: the run from a start date and time (the caller's
+// fixed-length texts), with units, data type, user header, plan and compression.
+struct TsStore {
+    std::string_view path, date, time; // time: 24-hour clock, "2400" ends the day
+    std::int32_t nvals = 0;            // values in the run
+    TsRun run;
+    std::string_view units, type;
+    const std::int32_t* userHeader = nullptr;
+    std::int32_t userHeaderWords = -1; // -1 keeps each block's stored user header
+    std::int32_t plan = 0; // 0 store all, 1 only where the file has no value, 4 never missing
+    TsCompression compression;
+};
+
+// ZSRTS with quality flags, a user header and the compression of the request (its values
+// single precision: run.isDouble is ignored).
+void ZSRTSX(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat);
+
+// The store itself; run.isDouble selects the doubles.
+void ZSRTSI(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat);
 
 // Where a caller's run meets one block.
 struct TsBlockMove {
@@ -61,20 +87,24 @@ struct TsBlockMove {
     std::int32_t nvals = 0;        // values in the run
 };
 
-// Moves the run's values that fall into the block into the block buffer (its layout given by
-// blockDouble and blockFlags) and advances nextValue (1-based). planSign: -1, -4 or +1.
-// istat 21 when the position lies before the block.
-void ZMOVBK(const float* values, const double* dvalues, bool ldouble, bool blockDouble,
-            const std::int32_t* jqual, bool lqual, bool blockFlags, std::int32_t& nextValue,
-            const TsBlockMove& where, std::int32_t* buffer, std::int32_t& istat,
-            std::int32_t planSign);
+// Layout of a block's data: double precision, and a flag per value.
+struct TsBlockLayout {
+    bool isDouble = false;
+    bool flags = false;
+};
+
+// Moves the run's values that fall into the block into the block buffer (in the given layout)
+// and advances nextValue (1-based). planSign: -1, -4 or +1. istat 21 when the position lies
+// before the block.
+void ZMOVBK(const TsRun& run, const TsBlockMove& where, TsBlockLayout block,
+            std::int32_t planSign, std::int32_t* buffer, std::int32_t& nextValue,
+            std::int32_t& istat);
 
 // Writes the run's part of one block straight into the existing record just looked up (its
 // layout unchanged), after updating the information block as an overwrite does.
 void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove& where,
-            std::int32_t& nextValue, bool ldouble, const float* values, const double* dvalues,
-            const std::int32_t* jqual, bool lqual, bool recordFlags, bool recordDouble,
-            std::int32_t nuhead, std::int32_t& istat);
+            const TsRun& run, TsBlockLayout record, std::int32_t nuhead,
+            std::int32_t& nextValue, std::int32_t& istat);
 
 // Stores a time-series pattern: one record of type 101 holding the values as they are.
 void ZSRTPA(std::int32_t* ifltab, std::string_view cpath, const float* values,
@@ -91,21 +121,41 @@ void ZRRTS(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
            std::string_view ctime, std::int32_t& nvals, float* values, std::string& cunits,
            std::string& ctype, std::int32_t& iofset, std::int32_t& istat);
 
-// ZRRTS with quality flags, the user header of the last block and its compression scheme.
-void ZRRTSX(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t& nvals, float* values, std::int32_t* jqual,
-            bool lqual, bool& lqread, std::string& cunits, std::string& ctype,
-            std::int32_t* iuhead, std::int32_t kuhead, std::int32_t& nuhead,
-            std::int32_t& iofset, std::int32_t& jcomp, std::int32_t& istat);
+// One retrieval of a regular series: values over a window from a start date and time (a date
+// text of more than 4 characters), or the one block that the D part names.
+struct TsRetrieve {
+    std::string_view date, time;
+    std::int32_t capacity = 0;       // values wanted, at most the arrays' size
+    float* values = nullptr;         // single precision out, unless isDouble
+    double* doubles = nullptr;       // double precision out, when isDouble
+    bool isDouble = false;
+    std::int32_t* flags = nullptr;   // one flag per value, filled when withFlags
+    bool withFlags = false;
+    std::int32_t* userHeader = nullptr; // the last block's user header, up to its capacity
+    std::int32_t userHeaderCapacity = 0;  // words
+    bool quiet = false;              // no read line in the log
+};
 
-// The read itself; ldouble selects dvalues for the output; ldread returns whether the file's
-// data were double precision.
-void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t& nvals, bool ldouble, float* values,
-            double* dvalues, bool& ldread, std::int32_t* jqual, bool lqual, bool& lqread,
-            std::string& cunits, std::string& ctype, std::int32_t* iuhead,
-            std::int32_t kuhead, std::int32_t& nuhead, std::int32_t& iofset,
-            std::int32_t& jcomp, std::int32_t& istat);
+// What a retrieval returns besides the values.
+struct TsRetrieved {
+    std::int32_t nvals = 0;          // values returned
+    bool doubleRead = false;         // the file's data were double precision
+    bool flagsRead = false;          // the flags came from the file
+    std::string units, type;         // 8 characters each
+    std::int32_t userHeaderWords = 0;
+    std::int32_t offset = 0;         // of the times within an interval, minutes
+    std::int32_t compression = 0;    // scheme of the last compressed block read
+    std::int32_t status = 0;         // 0..5 (see the statuses of a read) or an error number
+};
+
+// ZRRTS with quality flags, the user header of the last block and its compression scheme
+// (single precision: request.isDouble is ignored). The D part is upper-cased in cpath.
+void ZRRTSX(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
+            TsRetrieved& result);
+
+// The read itself; request.isDouble selects the doubles for the output.
+void ZRRTSI(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
+            TsRetrieved& result);
 
 // Where a window meets one block on retrieval.
 struct TsBlockRead {
@@ -119,12 +169,11 @@ struct TsBlockRead {
 };
 
 // Copies the window's part of one block (the record whose information block is current, when
-// found) into the output at nextOut (1-based) and advances it. Statuses 15, 53, 54, or the
-// file's error status.
-void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOut,
-            bool ldouble, bool recordDouble, float* values, double* dvalues,
-            std::int32_t* jqual, bool recordFlags, bool lqual, std::int32_t& jcomp,
-            bool found, std::int32_t& istat);
+// found) into the request's output at nextOut (1-based) and advances it. Returns 0, 15, 53, 54
+// or the file's error status; a compressed block's scheme goes to compression.
+std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetrieve& request,
+                    TsBlockLayout record, bool found, std::int32_t& nextOut,
+                    std::int32_t& compression);
 
 // Reads a time-series pattern record whole; istat 5 when it does not exist.
 void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, float* values, std::int32_t& nvals,

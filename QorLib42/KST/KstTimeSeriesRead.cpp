@@ -51,7 +51,7 @@ void scanMarks(const R* values, std::int32_t n, bool& anyMissing, bool& anyValue
         std::memcpy(&w, &v, sizeof w);
         return w;
     };
-    const W missing = bits(static_cast<R>(TS_MISSING)), noBlock = bits(static_cast<R>(TS_NO_BLOCK));
+    const W missing = bits(static_cast<R>(KST_MISSING)), noBlock = bits(static_cast<R>(TS_NO_BLOCK));
     // One accumulator per lane, so that each chunk is a few vector operations.
     constexpr std::int32_t kChunk = 16;
     W ms[kChunk] = {}, vs[kChunk] = {};
@@ -93,27 +93,34 @@ std::string blank8() { return std::string(8, ' '); }
 void ZRRTS(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
            std::string_view ctime, std::int32_t& nvals, float* values, std::string& cunits,
            std::string& ctype, std::int32_t& iofset, std::int32_t& istat) {
-    bool lqread = false;
-    std::int32_t nuhead = 0, jcomp = 0;
-    ZRRTSX(ifltab, cpath, cdate, ctime, nvals, values, nullptr, false, lqread, cunits, ctype,
-           nullptr, 0, nuhead, iofset, jcomp, istat);
+    TsRetrieve request;
+    request.date = cdate, request.time = ctime, request.capacity = nvals;
+    request.values = values;
+    request.quiet = istat == -1;
+    TsRetrieved r;
+    // Texts and offset that a failed read does not set keep what the caller had.
+    r.units = cunits, r.type = ctype, r.offset = iofset;
+    ZRRTSI(ifltab, cpath, request, r);
+    nvals = r.nvals, cunits = r.units, ctype = r.type, iofset = r.offset, istat = r.status;
 }
 
-void ZRRTSX(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t& nvals, float* values, std::int32_t* jqual,
-            bool lqual, bool& lqread, std::string& cunits, std::string& ctype,
-            std::int32_t* iuhead, std::int32_t kuhead, std::int32_t& nuhead,
-            std::int32_t& iofset, std::int32_t& jcomp, std::int32_t& istat) {
-    bool ldread = false;
-    ZRRTSI(ifltab, cpath, cdate, ctime, nvals, false, values, nullptr, ldread, jqual, lqual,
-           lqread, cunits, ctype, iuhead, kuhead, nuhead, iofset, jcomp, istat);
+void ZRRTSX(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
+            TsRetrieved& result) {
+    TsRetrieve r = request;
+    r.isDouble = false;
+    r.doubles = nullptr;
+    ZRRTSI(ifltab, cpath, r, result);
 }
 
-void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOut,
-            bool ldouble, bool recordDouble, float* values, double* dvalues,
-            std::int32_t* jqual, bool recordFlags, bool lqual, std::int32_t& jcomp,
-            bool found, std::int32_t& istat) {
+std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetrieve& request,
+                    TsBlockLayout record, bool found, std::int32_t& nextOut,
+                    std::int32_t& jcomp) {
     std::int32_t* t = ifltab;
+    const bool ldouble = request.isDouble, recordDouble = record.isDouble;
+    const bool recordFlags = record.flags, lqual = request.withFlags;
+    float* values = request.values;
+    double* dvalues = request.doubles;
+    std::int32_t* jqual = request.flags;
     const std::int32_t pos =
         gen::NOPERS(where.interval, 0, where.blockJulian, 0, where.startJulian,
                     where.startMinutes) +
@@ -123,8 +130,7 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
             "(/,' **** ERROR - ZRRTSB:  Illegal starting date/time',/,' Julian date:',I8,'  "
             "Time:',I8,/)",
             {I(where.startJulian), I(where.startMinutes)});
-        istat = 15;
-        return;
+        return 15;
     }
     const std::int32_t n = where.blockValues;
     const std::int32_t count = std::max(0, std::min(n - pos + 1, where.nvals - nextOut + 1));
@@ -142,7 +148,7 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
             flagOut(k, 0);
         }
         nextOut += count;
-        return;
+        return 0;
     }
 
     const State& s = S();
@@ -164,8 +170,7 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
                 "(/,' **** ERROR - ZRRTSB:  Insufficient internal memory',' to Uncompress "
                 "Data',/,' Amount required:',I5,',  Amount available:',I5)",
                 {I(nwords), I(kHeaderWords)});
-            istat = 54;
-            return;
+            return 54;
         }
         // The areas only grow: the decoder reads no word past the nchead and nwords read
         // here before writing it, and returns every value of the block, so what earlier
@@ -174,8 +179,7 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
         grow(a.words, std::max(nwords, room) + 8);
         if (!ZGTREC(t, a.header.data(), nchead, iw(INFO_CHEAD_ADDR), 0) ||
             !ZGTREC(t, a.words.data(), nwords, dataAddr, 0)) {
-            istat = T(t, KSTAT);
-            return;
+            return T(t, KSTAT);
         }
         if (sw)
             tsCompressedFromFile(a.header.data(), nchead, a.words.data(), nwords, scheme);
@@ -186,19 +190,18 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
         if (st != 0) {
             msg(1, "(/,' **** ERROR - ZRRTSB:  Unable to Uncompress Data',/,' Status:',I6,/)",
                 {I(st)});
-            istat = 53;
-            return;
+            return 53;
         }
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t i = pos - 1 + k;
             const double v = i < std::min(decoded, room) ? a.floats[static_cast<std::size_t>(i)]
-                                                         : TS_MISSING;
+                                                         : KST_MISSING;
             put(ldouble, values, dvalues, out0 + k, v);
             flagOut(k, 0);
         }
         jcomp = scheme;
         nextOut += count;
-        return;
+        return 0;
     }
 
     // Plain layouts: read only the words of the wanted positions.
@@ -210,15 +213,13 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
                                         pos + 1));
     grow(a.words, std::max(1, per * held));
     if (held > 0 && !ZGTREC(t, a.words.data(), per * held, dataAddr + per * (pos - 1), 0)) {
-        istat = T(t, KSTAT);
-        return;
+        return T(t, KSTAT);
     }
     const bool dblFlags = recordDouble && recordFlags && lqual;
     if (dblFlags && held > 0) {
         grow(a.flags, held);
         if (!ZGTREC(t, a.flags.data(), held, dataAddr + 2 * n + pos - 1, 0)) {
-            istat = T(t, KSTAT);
-            return;
+            return T(t, KSTAT);
         }
     }
     // Plain singles into singles, the common case, without the per-value layout choices.
@@ -227,15 +228,15 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
             values[out0 + k] = static_cast<float>(
                 static_cast<double>(tsWordFloat(a.words[static_cast<std::size_t>(k)])));
         for (std::int32_t k = held; k < count; ++k)
-            values[out0 + k] = static_cast<float>(TS_MISSING);
+            values[out0 + k] = static_cast<float>(KST_MISSING);
         if (lqual && jqual != nullptr)
             std::fill(jqual + out0, jqual + out0 + count, 0);
         nextOut += count;
-        return;
+        return 0;
     }
     for (std::int32_t k = 0; k < count; ++k) {
         if (k >= held) {
-            put(ldouble, values, dvalues, out0 + k, TS_MISSING);
+            put(ldouble, values, dvalues, out0 + k, KST_MISSING);
             flagOut(k, 0);
             continue;
         }
@@ -248,6 +249,7 @@ void ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, std::int32_t& nextOu
             flagOut(k, recordFlags ? w[1] : 0);
     }
     nextOut += count;
+    return 0;
 }
 
 void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, float* values, std::int32_t& nvals,
@@ -287,340 +289,417 @@ void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, float* values, std::in
     ctype = nihead >= 5 ? unpackChars(&ih[3], 1, 8, sw) : blank8();
 }
 
-void ZRRTSI(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t& nvals, bool ldouble, float* values,
-            double* dvalues, bool& ldread, std::int32_t* jqual, bool lqual, bool& lqread,
-            std::string& cunits, std::string& ctype, std::int32_t* iuhead,
-            std::int32_t kuhead, std::int32_t& nuhead, std::int32_t& iofset,
-            std::int32_t& jcomp, std::int32_t& istat) {
-    std::int32_t* t = ifltab;
-    const bool quiet = istat == -1;
-    istat = 0;
-    lqread = false;
-    nuhead = 0;
-    jcomp = 0;
-    ldread = false;
+namespace {
+
+// What the checks of a retrieval settle before the blocks are read.
+struct ReadPlan {
+    std::string path;                       // the pathname, its D part upper-cased
+    std::array<std::int32_t, 6> ib{}, il{}; // parts: first position (1-based) and length
+    std::int32_t interval = 0, perBlock = 0;
+    bool window = false;                    // a window from a date, else the D part's block
+    bool pattern = false;
+    std::int32_t nvals = 0;                 // values wanted
+    std::int32_t julian = 0, minutes = 0;   // first time
+    std::string part(int k) const {
+        return il[k] > 0 ? path.substr(static_cast<std::size_t>(ib[k] - 1),
+                                       static_cast<std::size_t>(il[k]))
+                         : std::string();
+    }
+};
+
+std::int32_t readRefusal(std::int32_t status, std::string_view fmt,
+                         std::initializer_list<plat::units::FmtValue> values) {
+    msg(1, fmt, values);
+    return status;
+}
+
+std::int32_t illegalPath(const ReadPlan& plan) {
+    return readRefusal(24,
+                       "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
+                       "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
+                       {I(static_cast<std::int64_t>(plan.path.size())), A(plan.path)});
+}
+
+// The pathname, its interval and the count wanted; the D part is upper-cased in cpath too.
+std::int32_t checkRead(std::string& cpath, const TsRetrieve& request, ReadPlan& plan) {
+    std::int32_t npath = 0;
+    gen::CHRLNB(cpath, npath);
+    plan.path = cpath.substr(0, static_cast<std::size_t>(npath));
+    std::array<std::int32_t, 6> ie{};
+    std::int32_t ust = -1;
+    if (npath >= 2 && npath <= tsPathLimit() && plan.path[0] == '/')
+        ZUPATH(plan.path, plan.ib.data(), ie.data(), plan.il.data(), ust);
+    if (ust != 0)
+        return illegalPath(plan);
+    const std::string ePart = plan.part(4);
+    if (plan.il[4] <= 3)
+        return readRefusal(12,
+                           "(/,' *****KST*** ZRRTS:  ERROR  - NO TIME',' INTERVAL',/,' "
+                           "Pathname: ',A,/)",
+                           {A(plan.path)});
+    std::int32_t mode = 1;
+    std::string ename = ePart;
+    gen::ZGINTL(plan.interval, ename, plan.perBlock, mode);
+    // Irregular kinds have no regular blocks: refused like unknown names.
+    if (mode != 0 || plan.interval <= 0)
+        return readRefusal(12,
+                           "(/,' *****KST*** ZRRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,"
+                           "' Interval: ',A,2X,I8,/,' Pathname: ',A,/)",
+                           {A(ePart), I(plan.interval), A(plan.path)});
+    plan.window = tsTrim(request.date).size() > 4;
+    plan.nvals = request.capacity;
+    if (plan.nvals < 1)
+        return readRefusal(11,
+                           "(/,' *****KST*** ZRRTS:  ERROR  - NUMBER OF VALUES',' REQUESTED "
+                           "LESS THAN 1',/,' NVALS: ',I8,/,' Pathname: ',A,/)",
+                           {I(plan.nvals), A(plan.path)});
+    if (plan.il[3] > 3) {
+        const std::string d = upper(plan.part(3));
+        cpath.replace(static_cast<std::size_t>(plan.ib[3] - 1), d.size(), d);
+        plan.path.replace(static_cast<std::size_t>(plan.ib[3] - 1), d.size(), d);
+        plan.pattern = d.rfind("TS-", 0) == 0;
+    }
+    return 0;
+}
+
+// A time-series pattern, read whole into the request's output.
+void readPattern(std::int32_t* t, const ReadPlan& plan, const TsRetrieve& request,
+                 TsRetrieved& result) {
+    std::vector<float> single;
+    float* out = request.values;
+    std::int32_t nvals = plan.nvals;
+    if (request.isDouble) {
+        single.assign(static_cast<std::size_t>(nvals), 0.0f);
+        out = single.data();
+    }
+    ZRRTPA(t, plan.path, out, nvals, result.units, result.type, request.userHeader,
+           request.userHeaderCapacity, result.userHeaderWords, result.status);
+    if (request.isDouble)
+        for (std::int32_t i = 0; i < nvals; ++i)
+            request.doubles[i] = single[static_cast<std::size_t>(i)];
+    result.nvals = nvals;
+    result.offset = 0;
+    result.flagsRead = false;
+    result.compression = 0;
+}
+
+// The first time of a window from the request's date and time; 0 or 15.
+std::int32_t windowStart(const TsRetrieve& request, ReadPlan& plan) {
+    std::int32_t dstat = 0;
+    gen::DATJUL(std::string(request.date), plan.julian, dstat);
+    if (dstat != 0)
+        return readRefusal(15,
+                           "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' DATE "
+                           "SPECIFIED',/,' Date: ',A,3X,I8,/,' Pathname: ',A,/)",
+                           {A(request.date), I(plan.julian), A(plan.path)});
+    plan.minutes = gen::IHM2M(std::string(request.time));
+    if (plan.minutes == 0) {
+        plan.julian -= 1;
+        plan.minutes = 1440;
+    }
+    if (plan.minutes < 0 || plan.minutes > 1440)
+        return readRefusal(15,
+                           "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' TIME "
+                           "SPECIFIED',/,' Time: ',A,3X,I8,/,' Pathname: ',A,/)",
+                           {A(request.time), I(plan.minutes), A(plan.path)});
+    std::int32_t offset = 0;
+    gen::ZOFSET(plan.julian, plan.minutes, plan.interval, 1, offset);
+    msg(7, "(T10,'Time Window set.  Interval:',I6,'  Number of',' data values:',I7)",
+        {I(plan.interval), I(plan.nvals)});
+    return 0;
+}
+
+// The first time of the block the D part names; 0 or 24.
+std::int32_t blockStart(ReadPlan& plan) {
+    msg(7,
+        "(T10,'No time Window set.  Interval:',I7,'  Maximum',' number of data values:',"
+        "I7,/,T10,'Computed Maximum Times:')",
+        {I(plan.interval), I(plan.nvals)});
+    if (plan.nvals < plan.perBlock)
+        msg(5,
+            "(' -----KST--- ZRRTS:  Warning - More data available',' than requested',/,' "
+            "Pathname: ',A,/,' Number requested:',I5,'  Number Available:',I5)",
+            {A(plan.path), I(plan.nvals), I(plan.perBlock)});
+    const std::string d = plan.part(3);
+    std::int32_t dj = 0, dstat = -1;
+    if (d.size() > 4)
+        gen::DATJUL(d, dj, dstat);
+    if (dstat != 0)
+        return illegalPath(plan);
+    gen::INCTIM(plan.interval, 0, 1, dj, 0, plan.julian, plan.minutes);
+    plan.nvals = std::min(plan.nvals, plan.perBlock);
+    return 0;
+}
+
+// One block's record as the look-up found it, its headers read.
+struct ReadBlock {
+    bool found = false;
+    TsBlockLayout layout;
+    std::int32_t values = 0, dataWords = 0, nihead = 0;
+    std::array<std::int32_t, TS_INTERNAL_HEADER> ih{};
+};
+
+// Reads the found block's information, internal header and user header; 0 or a status.
+std::int32_t readBlockHeaders(std::int32_t* t, const std::string& bpath,
+                              const TsRetrieve& request, ReadBlock& b, TsRetrieved& result) {
+    const State& s = S();
+    const int pw = wordsFor(static_cast<std::int32_t>(bpath.size()));
+    auto iw = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(pw, k))]; };
+    const std::int32_t type = iw(INFO_TYPE);
+    if (type != TS_TYPE_SINGLE && type != TS_TYPE_DOUBLE)
+        return readRefusal(20,
+                           "(/,' *****KST*** ZRRTS:  ERROR  - The Data is not',' "
+                           "Regular-Interval Time Series',/,' Pathname: ',A,/,' Data Type:',"
+                           "I5,/)",
+                           {A(bpath), I(type)});
+    b.layout = {type == TS_TYPE_DOUBLE, iw(INFO_QUAL) != 0};
+    b.values = iw(INFO_LOGICAL);
+    b.dataWords = iw(INFO_NDATA);
+    b.nihead = iw(INFO_NIHEAD);
+    result.doubleRead = result.doubleRead || b.layout.isDouble;
+    msg(8,
+        "(T10,'Number of actual data:',I5,'  Header length:',I4,/,T10,'Compression:',"
+        "I4,'  Quality:',I4,'  Double:',L2)",
+        {I(b.values), I(b.nihead), I(iw(INFO_COMP)), I(iw(INFO_QUAL)), b.layout.isDouble});
+    if (!request.quiet && msgOn(4)) {
+        if (s.col80)
+            msg(4, "(' --ZREAD:  ',A)", {A(bpath)});
+        else
+            msg(4, "(' -----KST--- ZREAD Unit',I4,'; Vers.',I5,':',2X,A)",
+                {I(T(t, KUNIT)), I(iw(INFO_VERSION)), A(bpath)});
+    }
+    b.ih.fill(0);
+    const std::int32_t nread = std::clamp<std::int32_t>(b.nihead, 0, TS_INTERNAL_HEADER);
+    bool ok = nread == 0 || ZGTREC(t, b.ih.data(), nread, iw(INFO_IHEAD_ADDR), 0);
+    const std::int32_t nuh = iw(INFO_NUHEAD);
+    if (ok && request.userHeader != nullptr && request.userHeaderCapacity > 0 && nuh > 0) {
+        result.userHeaderWords = std::min(nuh, request.userHeaderCapacity);
+        ok = ZGTREC(t, request.userHeader, result.userHeaderWords, iw(INFO_UHEAD_ADDR), 0);
+    }
+    return ok ? 0 : T(t, KSTAT);
+}
+
+std::int32_t unableToRetrieve(std::int32_t status, std::string_view path) {
+    msg(1,
+        "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO ',' RETRIEVE DATA',/,' Status: "
+        "',I8,/,' Pathname: ',A,/)",
+        {I(status), A(path)});
+    return status;
+}
+
+// The texts and zone of a found block's internal header become the result's.
+void takeHeader(std::int32_t* t, const ReadBlock& b, const TsRetrieve& request,
+                TsRetrieved& result) {
     State& s = S();
+    const bool sw = T(t, KSWAP) != 0;
+    result.offset = b.ih[0];
+    result.units = unpackChars(&b.ih[1], 1, 8, sw);
+    result.type = unpackChars(&b.ih[3], 1, 8, sw);
+    s.zoneReadNumber = b.nihead >= 6 ? b.ih[5] : -1;
+    s.zoneReadText = b.nihead >= 9 ? unpackChars(&b.ih[6], 1, 12, sw) : std::string(12, ' ');
+    if (b.layout.flags && request.withFlags)
+        result.flagsRead = true;
+}
+
+// How a retrieval's walk over the blocks ends.
+enum class WalkEnd { Complete, MissingBlock, Failed };
+
+// Walks the blocks of the window (or the one block) and reads them.
+struct BlockReader {
+    std::int32_t* t;
+    const TsRetrieve& request;
+    ReadPlan& plan;
+    TsRetrieved& result;
+    bool anyFound = false;
+
+    // One block; Complete to go on, or how the walk ends.
+    WalkEnd readOne(const std::string& bpath, std::int32_t bStart, std::int32_t bNext,
+                    std::int32_t& nextOut) {
+        std::int32_t nhead = 0, ndata = 0, rstat = 0;
+        ZRDINF(t, bpath, nhead, ndata, rstat);
+        if (T(t, KSTAT) != 0)
+            return failed(unableToRetrieve(T(t, KSTAT), bpath));
+        ReadBlock b;
+        b.found = rstat == 0;
+        if (msgOn(8))
+            msg(8, "(T10,'After ZRDINF, Record found:',L2,/,T10,'Pathname: ',A)",
+                {b.found, A(bpath)});
+        if (b.found) {
+            if (const std::int32_t st = readBlockHeaders(t, bpath, request, b, result); st != 0)
+                return failed(st);
+            anyFound = true;
+        } else {
+            b.values = gen::NOPERS(plan.interval, 0, bStart, 0, bNext, 0);
+        }
+        if (!plan.window)
+            plan.nvals = std::min(plan.nvals, b.values);
+        const TsBlockRead where{plan.julian, plan.minutes, plan.interval, bStart,
+                                b.values,    b.dataWords,  plan.nvals};
+        const std::int32_t bstat =
+            ZRRTSB(t, where, request, b.layout, b.found, nextOut, result.compression);
+        if (bstat != 0 || T(t, KSTAT) != 0)
+            return failed(unableToRetrieve(bstat != 0 ? bstat : T(t, KSTAT), bpath));
+        ZBDUMP(t, 1);
+        if (b.found) {
+            takeHeader(t, b, request, result);
+            return WalkEnd::Complete;
+        }
+        return missingBlock(bpath);
+    }
+
+    WalkEnd failed(std::int32_t status) {
+        result.status = status;
+        return WalkEnd::Failed;
+    }
+
+    WalkEnd missingBlock(const std::string& bpath) {
+        State& s = S();
+        if (result.status == 0 && msgOn(2))
+            msg(2,
+                "(' -----KST*** ZRRTS:  CAUTION - Data block not ','found in file.  "
+                "Unit:',I4,/,' Pathname: ',A)",
+                {I(T(t, KUNIT)), A(bpath)});
+        if (plan.window) {
+            result.status = 2;
+            return WalkEnd::Complete;
+        }
+        result.status = 5;
+        result.offset = 0;
+        plan.nvals = 0;
+        result.units = blank8();
+        result.type = blank8();
+        s.zoneReadNumber = -1;
+        s.zoneReadText.assign(12, ' ');
+        return WalkEnd::MissingBlock;
+    }
+
+    // Every block from the first time to the last.
+    WalkEnd readAll() {
+        std::int32_t endJulian = 0, endMinutes = 0;
+        gen::INCTIM(plan.interval, 0, plan.nvals - 1, plan.julian, plan.minutes, endJulian,
+                    endMinutes);
+        const std::int32_t version = T(t, KVERS);
+        std::int32_t y = 0, m = 0, d = 0, btype = 0, ly = 0, lm = 0, ld = 0, lbtype = 0;
+        gen::ZBEGDT(plan.julian, plan.interval, y, m, d, btype, version);
+        gen::ZBEGDT(endJulian, plan.interval, ly, lm, ld, lbtype, version);
+        const std::int32_t lastBlock = gen::IYMDJL(ly, lm, ld);
+        std::int32_t blockJulian = gen::IYMDJL(y, m, d);
+        std::int32_t nextOut = 1;
+        // The path around the D part: up to the slash after C, and from the slash before E.
+        const std::string head = plan.path.substr(0, static_cast<std::size_t>(plan.ib[3] - 1));
+        const std::string tail = plan.path.substr(static_cast<std::size_t>(plan.ib[4] - 2));
+        std::string bpath;
+        bpath.reserve(head.size() + 12 + tail.size());
+        while (true) {
+            std::string dtext(12, ' ');
+            std::int32_t dlen = 0, ystat = 0;
+            gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
+            if (ystat != 0)
+                return failed(readRefusal(15,
+                                          "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO "
+                                          "GENERATE',' BLOCK DATE',/,' Date: ',A,3X,3I8,/,' "
+                                          "Pathname: ',A,/)",
+                                          {A(dtext), I(y), I(m), I(d), A(plan.path)}));
+            bpath.assign(head);
+            bpath.append(trimRight(
+                std::string_view(dtext).substr(0, static_cast<std::size_t>(std::max(0, dlen)))));
+            bpath.append(tail);
+            std::int32_t ny = y, nm = m, nd2 = d, jtmp = blockJulian;
+            const std::int32_t nextJulian = gen::ZINCBK(btype, jtmp, ny, nm, nd2);
+            std::int32_t bStart = blockJulian, bNext = nextJulian;
+            if (plan.interval == 10080) {
+                bStart = bStart + 1 - gen::IDAYWK(bStart);
+                bNext = bNext + 1 - gen::IDAYWK(bNext);
+            }
+            if (const WalkEnd end = readOne(bpath, bStart, bNext, nextOut);
+                end != WalkEnd::Complete)
+                return end;
+            if (!plan.window || nextOut > plan.nvals || nextJulian > lastBlock)
+                return WalkEnd::Complete;
+            y = ny, m = nm, d = nd2;
+            blockJulian = nextJulian;
+        }
+    }
+};
+
+// The statuses of a read from what came back: 1 some missing, 3 some missing and a block
+// absent, 4 nothing but missing, 5 no block at all.
+void finalStatus(const TsRetrieve& request, bool anyFound, TsRetrieved& result) {
+    if (result.status <= 3) {
+        bool anyMissing = false, anyValue = false;
+        if (request.isDouble)
+            scanMarks(request.doubles, result.nvals, anyMissing, anyValue);
+        else
+            scanMarks(request.values, result.nvals, anyMissing, anyValue);
+        if (anyMissing)
+            result.status = result.status == 2 ? 3 : 1;
+        if (!anyValue)
+            result.status = 4;
+        if (!anyFound) {
+            result.status = 5;
+            result.offset = 0;
+        }
+    }
+    if (result.status > 4) {
+        result.units = blank8();
+        result.type = blank8();
+    }
+}
+
+} // namespace
+
+void ZRRTSI(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
+            TsRetrieved& result) {
+    std::int32_t* t = ifltab;
+    result.status = 0;
+    result.flagsRead = false;
+    result.userHeaderWords = 0;
+    result.compression = 0;
+    result.doubleRead = false;
+    result.nvals = request.capacity;
     msg(7, "(T10,'----- Entering ZRRTSX for unit',I3,' -----')",
         {I(t != nullptr ? T(t, KUNIT) : 0)});
     auto fail = [&](std::int32_t status) {
-        istat = status;
-        nvals = 0;
-        msg(7, "(T10,'----- Exiting ZRRTS, Error return; Status:',I4)", {I(istat)});
+        result.status = status;
+        result.nvals = 0;
+        msg(7, "(T10,'----- Exiting ZRRTS, Error return; Status:',I4)", {I(status)});
     };
     if (!tableOpen(t)) {
         ZERROR(t, 5, "ZRRTSX", 0, "", "");
         fail(t != nullptr && T(t, KSTAT) != 0 ? T(t, KSTAT) : 70);
         return;
     }
-
-    std::int32_t npath = 0;
-    gen::CHRLNB(cpath, npath);
-    std::string path = cpath.substr(0, static_cast<std::size_t>(npath));
-    std::array<std::int32_t, 6> ib{}, ie{}, il{};
-    std::int32_t ust = -1;
-    if (npath >= 2 && npath <= tsPathLimit() && path[0] == '/')
-        ZUPATH(path, ib.data(), ie.data(), il.data(), ust);
-    auto badPath = [&]() {
-        msg(1,
-            "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME LENGTH',/,' "
-            "Length: ',I5,/,' Pathname: ',A,/)",
-            {I(npath), A(path)});
-        fail(24);
-    };
-    if (ust != 0) {
-        badPath();
+    ReadPlan plan;
+    std::int32_t st = checkRead(cpath, request, plan);
+    if (st == 0 && plan.pattern) {
+        readPattern(t, plan, request, result);
         return;
     }
-    auto partText = [&](int k) {
-        return il[k] > 0 ? path.substr(static_cast<std::size_t>(ib[k] - 1),
-                                       static_cast<std::size_t>(il[k]))
-                         : std::string();
-    };
-    const std::string ePart = partText(4);
-    if (il[4] <= 3) {
-        msg(1, "(/,' *****KST*** ZRRTS:  ERROR  - NO TIME',' INTERVAL',/,' Pathname: ',A,/)",
-            {A(path)});
-        fail(12);
+    if (st == 0)
+        st = plan.window ? windowStart(request, plan) : blockStart(plan);
+    if (st != 0) {
+        fail(st);
         return;
     }
-    std::int32_t interval = 0, perBlock = 0, mode = 1;
-    std::string ename = ePart;
-    gen::ZGINTL(interval, ename, perBlock, mode);
-    // Irregular kinds have no regular blocks: refused like unknown names.
-    if (mode != 0 || interval <= 0) {
-        msg(1,
-            "(/,' *****KST*** ZRRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,' Interval: "
-            "',A,2X,I8,/,' Pathname: ',A,/)",
-            {A(ePart), I(interval), A(path)});
-        fail(12);
+    result.offset = 0;
+    result.units = blank8();
+    result.type = blank8();
+    BlockReader reader{t, request, plan, result};
+    const WalkEnd end = reader.readAll();
+    if (end == WalkEnd::Failed) {
+        fail(result.status);
         return;
     }
-    const std::string dateText = tsTrim(cdate);
-    const bool window = dateText.size() > 4;
-    if (nvals < 1) {
-        msg(1,
-            "(/,' *****KST*** ZRRTS:  ERROR  - NUMBER OF VALUES',' REQUESTED LESS THAN 1',/,' "
-            "NVALS: ',I8,/,' Pathname: ',A,/)",
-            {I(nvals), A(path)});
-        fail(11);
+    result.nvals = plan.nvals;
+    if (end == WalkEnd::MissingBlock)
         return;
-    }
-    if (il[3] > 3) {
-        const std::string d = upper(partText(3));
-        cpath.replace(static_cast<std::size_t>(ib[3] - 1), d.size(), d);
-        path.replace(static_cast<std::size_t>(ib[3] - 1), d.size(), d);
-        if (d.rfind("TS-", 0) == 0) {
-            std::vector<float> single;
-            float* out = values;
-            if (ldouble) {
-                single.assign(static_cast<std::size_t>(nvals), 0.0f);
-                out = single.data();
-            }
-            ZRRTPA(t, path, out, nvals, cunits, ctype, iuhead, kuhead, nuhead, istat);
-            if (ldouble)
-                for (std::int32_t i = 0; i < nvals; ++i)
-                    dvalues[i] = single[static_cast<std::size_t>(i)];
-            iofset = 0;
-            lqread = false;
-            jcomp = 0;
-            return;
-        }
-    }
-
-    std::int32_t julian = 0, minutes = 0;
-    if (window) {
-        std::int32_t dstat = 0;
-        gen::DATJUL(std::string(cdate), julian, dstat);
-        if (dstat != 0) {
-            msg(1,
-                "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' DATE SPECIFIED',/,' "
-                "Date: ',A,3X,I8,/,' Pathname: ',A,/)",
-                {A(cdate), I(julian), A(path)});
-            fail(15);
-            return;
-        }
-        minutes = gen::IHM2M(std::string(ctime));
-        if (minutes == 0) {
-            julian -= 1;
-            minutes = 1440;
-        }
-        if (minutes < 0 || minutes > 1440) {
-            msg(1,
-                "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' TIME SPECIFIED',/,' "
-                "Time: ',A,3X,I8,/,' Pathname: ',A,/)",
-                {A(ctime), I(minutes), A(path)});
-            fail(15);
-            return;
-        }
-        std::int32_t offset = 0;
-        gen::ZOFSET(julian, minutes, interval, 1, offset);
-        msg(7, "(T10,'Time Window set.  Interval:',I6,'  Number of',' data values:',I7)",
-            {I(interval), I(nvals)});
-    } else {
-        msg(7,
-            "(T10,'No time Window set.  Interval:',I7,'  Maximum',' number of data values:',"
-            "I7,/,T10,'Computed Maximum Times:')",
-            {I(interval), I(nvals)});
-        if (nvals < perBlock)
-            msg(5,
-                "(' -----KST--- ZRRTS:  Warning - More data available',' than requested',/,' "
-                "Pathname: ',A,/,' Number requested:',I5,'  Number Available:',I5)",
-                {A(path), I(nvals), I(perBlock)});
-        const std::string d = partText(3);
-        std::int32_t dj = 0, dstat = -1;
-        if (d.size() > 4)
-            gen::DATJUL(d, dj, dstat);
-        if (dstat != 0) {
-            badPath();
-            return;
-        }
-        gen::INCTIM(interval, 0, 1, dj, 0, julian, minutes);
-        nvals = std::min(nvals, perBlock);
-    }
-    std::int32_t endJulian = 0, endMinutes = 0;
-    gen::INCTIM(interval, 0, nvals - 1, julian, minutes, endJulian, endMinutes);
-
-    const std::int32_t version = T(t, KVERS);
-    std::int32_t y = 0, m = 0, d = 0, btype = 0, ly = 0, lm = 0, ld = 0, lbtype = 0;
-    gen::ZBEGDT(julian, interval, y, m, d, btype, version);
-    gen::ZBEGDT(endJulian, interval, ly, lm, ld, lbtype, version);
-    const std::int32_t lastBlock = gen::IYMDJL(ly, lm, ld);
-    std::int32_t blockJulian = gen::IYMDJL(y, m, d);
-    std::int32_t nextOut = 1;
-    bool anyFound = false;
-    iofset = 0;
-    cunits = blank8();
-    ctype = blank8();
-    // The path around the D part: up to the slash after C, and from the slash before E.
-    const std::string head = path.substr(0, static_cast<std::size_t>(ib[3] - 1));
-    const std::string tail = path.substr(static_cast<std::size_t>(ib[4] - 2));
-    std::array<std::int32_t, TS_INTERNAL_HEADER> ih{};
-    std::string bpath;
-    bpath.reserve(head.size() + 12 + tail.size());
-
-    while (true) {
-        std::string dtext(12, ' ');
-        std::int32_t dlen = 0, ystat = 0;
-        gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
-        if (ystat != 0) {
-            msg(1,
-                "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO GENERATE',' BLOCK DATE',/,' Date: "
-                "',A,3X,3I8,/,' Pathname: ',A,/)",
-                {A(dtext), I(y), I(m), I(d), A(path)});
-            fail(15);
-            return;
-        }
-        bpath.assign(head);
-        bpath.append(trimRight(
-            std::string_view(dtext).substr(0, static_cast<std::size_t>(std::max(0, dlen)))));
-        bpath.append(tail);
-        std::int32_t ny = y, nm = m, nd2 = d, jtmp = blockJulian;
-        const std::int32_t nextJulian = gen::ZINCBK(btype, jtmp, ny, nm, nd2);
-        std::int32_t bStart = blockJulian, bNext = nextJulian;
-        if (interval == 10080) {
-            bStart = bStart + 1 - gen::IDAYWK(bStart);
-            bNext = bNext + 1 - gen::IDAYWK(bNext);
-        }
-
-        std::int32_t nhead = 0, ndata = 0, rstat = 0;
-        ZRDINF(t, bpath, nhead, ndata, rstat);
-        if (T(t, KSTAT) != 0) {
-            msg(1,
-                "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO ',' RETRIEVE DATA',/,' Status: "
-                "',I8,/,' Pathname: ',A,/)",
-                {I(T(t, KSTAT)), A(bpath)});
-            fail(T(t, KSTAT));
-            return;
-        }
-        const bool found = rstat == 0;
-        const int pw = wordsFor(static_cast<std::int32_t>(bpath.size()));
-        auto iw = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(pw, k))]; };
-        bool recDouble = false, recFlags = false;
-        std::int32_t blockValues = 0, dataWords = 0, nihead = 0;
-        if (msgOn(8))
-            msg(8, "(T10,'After ZRDINF, Record found:',L2,/,T10,'Pathname: ',A)",
-                {found, A(bpath)});
-        if (found) {
-            const std::int32_t type = iw(INFO_TYPE);
-            if (type != TS_TYPE_SINGLE && type != TS_TYPE_DOUBLE) {
-                msg(1,
-                    "(/,' *****KST*** ZRRTS:  ERROR  - The Data is not',' Regular-Interval "
-                    "Time Series',/,' Pathname: ',A,/,' Data Type:',I5,/)",
-                    {A(bpath), I(type)});
-                fail(20);
-                return;
-            }
-            anyFound = true;
-            recDouble = type == TS_TYPE_DOUBLE;
-            recFlags = iw(INFO_QUAL) != 0;
-            blockValues = iw(INFO_LOGICAL);
-            dataWords = iw(INFO_NDATA);
-            nihead = iw(INFO_NIHEAD);
-            ldread = ldread || recDouble;
-            msg(8,
-                "(T10,'Number of actual data:',I5,'  Header length:',I4,/,T10,'Compression:',"
-                "I4,'  Quality:',I4,'  Double:',L2)",
-                {I(blockValues), I(nihead), I(iw(INFO_COMP)), I(iw(INFO_QUAL)), recDouble});
-            if (!quiet && msgOn(4)) {
-                if (s.col80)
-                    msg(4, "(' --ZREAD:  ',A)", {A(bpath)});
-                else
-                    msg(4, "(' -----KST--- ZREAD Unit',I4,'; Vers.',I5,':',2X,A)",
-                        {I(T(t, KUNIT)), I(iw(INFO_VERSION)), A(bpath)});
-            }
-            ih.fill(0);
-            const std::int32_t nread = std::clamp<std::int32_t>(nihead, 0, TS_INTERNAL_HEADER);
-            bool ok = nread == 0 || ZGTREC(t, ih.data(), nread, iw(INFO_IHEAD_ADDR), 0);
-            const std::int32_t nuh = iw(INFO_NUHEAD);
-            if (ok && iuhead != nullptr && kuhead > 0 && nuh > 0) {
-                nuhead = std::min(nuh, kuhead);
-                ok = ZGTREC(t, iuhead, nuhead, iw(INFO_UHEAD_ADDR), 0);
-            }
-            if (!ok) {
-                fail(T(t, KSTAT));
-                return;
-            }
-        } else {
-            blockValues = gen::NOPERS(interval, 0, bStart, 0, bNext, 0);
-        }
-        if (!window)
-            nvals = std::min(nvals, blockValues);
-
-        TsBlockRead where{julian, minutes, interval, bStart, blockValues, dataWords, nvals};
-        std::int32_t bstat = 0;
-        ZRRTSB(t, where, nextOut, ldouble, recDouble, values, dvalues, jqual, recFlags, lqual,
-               jcomp, found, bstat);
-        if (bstat != 0 || T(t, KSTAT) != 0) {
-            const std::int32_t st = bstat != 0 ? bstat : T(t, KSTAT);
-            msg(1,
-                "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO ',' RETRIEVE DATA',/,' Status: "
-                "',I8,/,' Pathname: ',A,/)",
-                {I(st), A(bpath)});
-            fail(st);
-            return;
-        }
-        ZBDUMP(t, 1);
-
-        if (found) {
-            const bool sw = T(t, KSWAP) != 0;
-            iofset = ih[0];
-            cunits = unpackChars(&ih[1], 1, 8, sw);
-            ctype = unpackChars(&ih[3], 1, 8, sw);
-            s.zoneReadNumber = nihead >= 6 ? ih[5] : -1;
-            s.zoneReadText = nihead >= 9 ? unpackChars(&ih[6], 1, 12, sw) : std::string(12, ' ');
-            if (recFlags && lqual)
-                lqread = true;
-        } else {
-            if (istat == 0 && msgOn(2))
-                msg(2,
-                    "(' -----KST*** ZRRTS:  CAUTION - Data block not ','found in file.  "
-                    "Unit:',I4,/,' Pathname: ',A)",
-                    {I(T(t, KUNIT)), A(bpath)});
-            if (!window) {
-                istat = 5;
-                iofset = 0;
-                nvals = 0;
-                cunits = blank8();
-                ctype = blank8();
-                s.zoneReadNumber = -1;
-                s.zoneReadText.assign(12, ' ');
-                return;
-            }
-            istat = 2;
-        }
-        if (!window || nextOut > nvals || nextJulian > lastBlock)
-            break;
-        y = ny;
-        m = nm;
-        d = nd2;
-        blockJulian = nextJulian;
-    }
-
-    if (istat <= 3) {
-        bool anyMissing = false, anyValue = false;
-        if (ldouble)
-            scanMarks(dvalues, nvals, anyMissing, anyValue);
-        else
-            scanMarks(values, nvals, anyMissing, anyValue);
-        if (anyMissing)
-            istat = istat == 2 ? 3 : 1;
-        if (!anyValue)
-            istat = 4;
-        if (!anyFound) {
-            istat = 5;
-            iofset = 0;
-        }
-    }
-    if (istat > 4) {
-        cunits = blank8();
-        ctype = blank8();
-    }
+    finalStatus(request, reader.anyFound, result);
     if (msgOn(7))
         msg(7,
             "(T8,'----- Exiting ZRRTS, Number of data values:',I7,',  Status:',I3,/,T10,"
             "'Offset:',I8,',  Units: ',A,',  Type:',A)",
-            {I(nvals), I(istat), I(iofset), A(cunits), A(ctype)});
+            {I(result.nvals), I(result.status), I(result.offset), A(result.units),
+             A(result.type)});
 }
 
 } // namespace qor::kst

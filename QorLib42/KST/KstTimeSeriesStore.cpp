@@ -103,30 +103,670 @@ void endStore(std::int32_t* t, bool locked) {
     s.zoneText.assign(12, ' ');
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Checking a store and planning its blocks
+
+// What the checks of a store settle before any block is touched.
+struct StorePlan {
+    std::string path;                       // the caller's pathname, trimmed
+    std::array<std::string, 6> parts;       // its six parts
+    TsCompression compression;              // the caller's, or the file's setting
+    std::int32_t interval = 0;              // minutes
+    std::string intervalName;               // standard name of the interval (E part)
+    bool pattern = false;                   // the D part names a time-series pattern
+    std::int32_t julian = 0, minutes = 0;   // first time of the run
+    std::int32_t endJulian = 0;             // day of the run's last time
+    std::int32_t offset = 0;                // offset of the run's times within an interval
+};
+
+std::int32_t refuse(std::int32_t status, std::string_view fmt,
+                    std::initializer_list<plat::units::FmtValue> values) {
+    msg(1, fmt, values);
+    return status;
+}
+
+// The pathname and its six parts; 0 or status 24.
+std::int32_t checkPath(std::string_view cpath, StorePlan& plan) {
+    plan.path = tsTrim(cpath);
+    const auto npath = static_cast<std::int32_t>(plan.path.size());
+    std::array<std::int32_t, 6> n{};
+    std::int32_t st = -1;
+    auto& p = plan.parts;
+    if (npath > 1 && npath <= tsPathLimit() && plan.path[0] == '/')
+        ZUFPN(p[0], n[0], p[1], n[1], p[2], n[2], p[3], n[3], p[4], n[4], p[5], n[5], plan.path,
+              npath, st);
+    if (st != 0)
+        return refuse(24,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
+                      "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
+                      {I(npath), A(plan.path)});
+    for (std::size_t k = 0; k < 6; ++k)
+        p[k] = p[k].substr(0, static_cast<std::size_t>(std::clamp<std::int32_t>(
+                                  n[k], 0, static_cast<std::int32_t>(p[k].size()))));
+    if (msgOn(7))
+        msg(7, "(' Pathname: ',A,/,' Length:',I3)", {A(plan.path), I(npath)});
+    return 0;
+}
+
+// The caller's compression, or the file's setting that matches the pathname.
+void chooseCompression(std::int32_t* t, const TsStore& r, StorePlan& plan) {
+    TsCompression& c = plan.compression;
+    c = r.compression;
+    if (c.scheme == 0 && P(t, FCOMPL) > 0) {
+        const auto& p = plan.parts;
+        std::array<std::string_view, 6> parts{p[0], p[1], p[2], p[3], p[4], p[5]};
+        ZGETCI(t, parts, c.scheme, c.base, c.useBase, c.high, c.precision);
+    }
+    msg(8,
+        "(T5,'Compression Set, Scheme:',I3,', Size:',L2,',  Precision:',I3,', Base:',L2,2X,"
+        "F8.2)",
+        {I(c.scheme), c.high, I(c.precision), c.useBase, F(c.base)});
+}
+
+// The interval the E part names; 0 or status 12 (irregular kinds have no regular blocks and
+// are refused like unknown names).
+std::int32_t checkInterval(StorePlan& plan) {
+    std::int32_t perBlock = 0, mode = 1;
+    std::string ename = plan.parts[4];
+    gen::ZGINTL(plan.interval, ename, perBlock, mode);
+    if (mode != 0 || plan.interval <= 0)
+        return refuse(12,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,' "
+                      "Interval: ',A,2X,I8,/,' Pathname: ',A,/)",
+                      {A(plan.parts[4]), I(plan.interval), A(plan.path)});
+    std::string stdName(10, ' ');
+    mode = 2;
+    gen::ZGINTL(plan.interval, stdName, perBlock, mode);
+    plan.intervalName = tsTrim(stdName);
+    return 0;
+}
+
+// The first and last times of the run; 0 or status 15.
+std::int32_t checkStart(const TsStore& r, StorePlan& plan) {
+    std::int32_t dstat = 0;
+    gen::DATJUL(std::string(r.date), plan.julian, dstat);
+    if (dstat != 0)
+        return refuse(15,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' DATE SPECIFIED',/,"
+                      "' Date: ',A,3X,I8,/,' Pathname: ',A,/)",
+                      {A(r.date), I(plan.julian), A(plan.path)});
+    plan.minutes = gen::IHM2M(std::string(r.time));
+    if (plan.minutes == 0) {
+        plan.julian -= 1;
+        plan.minutes = 1440;
+    }
+    if (plan.minutes < 0 || plan.minutes > 1440)
+        return refuse(15,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' TIME SPECIFIED',/,"
+                      "' Time: ',A,3X,I8,/,' Pathname: ',A,/)",
+                      {A(r.time), I(plan.minutes), A(plan.path)});
+    gen::ZOFSET(plan.julian, plan.minutes, plan.interval, 1, plan.offset);
+    std::int32_t endMinutes = 0;
+    gen::INCTIM(plan.interval, 0, r.nvals - 1, plan.julian, plan.minutes, plan.endJulian,
+                endMinutes);
+    msg(7, "(T10,'Time Window set.  Interval:',I6,'  Number of',' data values:',I7)",
+        {I(plan.interval), I(r.nvals)});
+    msg(7, "(T10,'Tolerance Set: ',L1,',   Tolerance:',F12.9)", {S().tolOn, F(S().tolValue)});
+    return 0;
+}
+
+// Every check of a store before the file is locked; 0 or the status of the refusal.
+std::int32_t checkStore(std::int32_t* t, const TsStore& r, StorePlan& plan) {
+    if (!tableOpen(t)) {
+        ZERROR(t, 5, "ZSRTSX", 0, "", "");
+        const std::int32_t st = t ? T(t, KSTAT) : 70;
+        return st == 0 ? 70 : st;
+    }
+    if (T(t, KREADO) == 1)
+        return refuse(30,
+                      "(' -----KST---ZSRTSX:  ERROR;  File has Read Access Only',/,' "
+                      "Pathname: ',A)",
+                      {A(tsTrim(r.path))});
+    if (const std::int32_t st = checkPath(r.path, plan); st != 0)
+        return st;
+    chooseCompression(t, r, plan);
+    if (const std::int32_t st = checkInterval(plan); st != 0)
+        return st;
+    if (r.nvals < 1)
+        return refuse(11,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - NUMBER OF VALUES',' TO STORE IS LESS "
+                      "THAN 1',/,' NVALS: ',I8,/,' Pathname: ',A,/)",
+                      {I(r.nvals), A(plan.path)});
+    plan.pattern = upper(plan.parts[3]).rfind("TS-", 0) == 0;
+    if (plan.pattern)
+        return 0;
+    return checkStart(r, plan);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One block
+
+// Walks the calendar blocks that the run touches.
+struct BlockCursor {
+    std::int32_t y = 0, m = 0, d = 0, type = 0; // block start and kind of block
+    std::int32_t julian = 0;                    // day of the block start
+    std::int32_t last = 0;                      // day of the last block's start
+};
+
+// The block's pathname (upper case, as the file keeps pathnames) and its span; 0 or 15.
+struct BlockSpan {
+    std::string path;
+    std::int32_t start = 0, next = 0; // first day, and first day of the next block
+    std::int32_t nextJulian = 0;      // next block start as the calendar steps
+    std::int32_t ny = 0, nm = 0, nd = 0;
+    std::int32_t values = 0;          // values a block holds
+};
+
+std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b) {
+    std::string dtext(12, ' ');
+    std::int32_t dlen = 0, ystat = 0;
+    gen::YMDDAT(c.y, c.m, c.d, 104, dtext, dlen, ystat);
+    if (ystat != 0)
+        return refuse(15,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - UNABLE TO GENERATE',' BLOCK DATE',/,"
+                      "' Date: ',A,3X,3I8,/,' Pathname: ',A,/)",
+                      {A(dtext), I(c.y), I(c.m), I(c.d), A(plan.path)});
+    const auto& p = plan.parts;
+    std::int32_t nbpath = 0;
+    ZPATH(p[0], p[1], p[2],
+          tsTrim(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen)))),
+          plan.intervalName, p[5], b.path, nbpath, tsPathLimit());
+    b.path.resize(static_cast<std::size_t>(
+        std::clamp<std::int32_t>(nbpath, 0, static_cast<std::int32_t>(b.path.size()))));
+    for (char& ch : b.path)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 32);
+    b.ny = c.y, b.nm = c.m, b.nd = c.d;
+    std::int32_t jtmp = c.julian;
+    b.nextJulian = gen::ZINCBK(c.type, jtmp, b.ny, b.nm, b.nd);
+    b.start = c.julian;
+    b.next = b.nextJulian;
+    if (plan.interval == 10080) {
+        // Weekly blocks hold whole weeks ending on Saturday 24:00.
+        b.start = b.start + 1 - gen::IDAYWK(b.start);
+        b.next = b.next + 1 - gen::IDAYWK(b.next);
+    }
+    b.values = gen::NOPERS(plan.interval, 0, b.start, 0, b.next, 0);
+    return 0;
+}
+
+// The block's record as the look-up found it.
+struct StoredBlock {
+    bool found = false;
+    TsBlockLayout layout;
+    std::int32_t scheme = 0, nihead = 0, nuhead = 0, ndata = 0, logical = 0;
+    std::int32_t dataAddr = 0, cheadAddr = 0, nchead = 0, uheadAddr = 0;
+};
+
+StoredBlock storedBlock(const std::string& bpath, std::int32_t rstat) {
+    StoredBlock r;
+    r.found = rstat == 0 || rstat == 3;
+    if (!r.found)
+        return r;
+    const int pw = wordsFor(static_cast<std::int32_t>(bpath.size()));
+    auto iw = [&](int k) { return S().info[static_cast<std::size_t>(infoIndex(pw, k))]; };
+    r.layout = {iw(INFO_TYPE) == TS_TYPE_DOUBLE, iw(INFO_QUAL) != 0};
+    r.scheme = iw(INFO_COMP);
+    r.nihead = iw(INFO_NIHEAD);
+    r.nuhead = iw(INFO_NUHEAD);
+    r.ndata = iw(INFO_NDATA);
+    r.dataAddr = iw(INFO_DATA_ADDR);
+    r.cheadAddr = iw(INFO_CHEAD_ADDR);
+    r.nchead = iw(INFO_NCHEAD);
+    r.uheadAddr = iw(INFO_UHEAD_ADDR);
+    r.logical = iw(INFO_LOGICAL);
+    return r;
+}
+
+// Layout of the block after the store; false when the run's kind cannot join the record's.
+bool blockLayout(const StoredBlock& rec, const TsRun& run, TsBlockLayout& out) {
+    out = {run.isDouble, run.withFlags};
+    if (!rec.found)
+        return true;
+    const bool recDouble = rec.layout.isDouble, recFlags = rec.layout.flags;
+    if (!recFlags && !run.withFlags) {
+        out = {recDouble || run.isDouble, false};
+        return true;
+    }
+    if (recFlags && !run.withFlags) {
+        out.flags = true;
+        return !recDouble && !run.isDouble;
+    }
+    if (recFlags && recDouble == run.isDouble) {
+        out.isDouble = recDouble;
+        return true;
+    }
+    return !recDouble && !run.isDouble;
+}
+
+// Scheme, precision and size of the block's coding. A block that keeps its record's coding
+// keeps the precision it was coded with, even when the run covers the block and its values
+// are not read.
+TsCompression blockCoding(std::int32_t* t, const StorePlan& plan, const StoredBlock& rec,
+                          TsBlockLayout layout) {
+    TsCompression c = plan.compression;
+    const std::int32_t asked = c.scheme;
+    if (c.scheme == 0 && rec.scheme > 0)
+        c.scheme = rec.scheme;
+    if (layout.flags || layout.isDouble)
+        c.scheme = 0;
+    if (c.scheme > 0 && asked == 0 && rec.scheme > 0 && rec.nchead > 0 &&
+        rec.nchead <= kCompressHeader) {
+        std::vector<std::int32_t> h(static_cast<std::size_t>(rec.nchead));
+        if (ZGTREC(t, h.data(), rec.nchead, rec.cheadAddr, 0)) {
+            if (T(t, KSWAP) != 0) {
+                tsReverseBytes(h.data(), rec.nchead);
+                tsHeaderBase(h.data(), rec.nchead);
+            }
+            dc::CompressionInfo ci;
+            std::int32_t hs = 0;
+            dc::DHINFO(h.data(), rec.nchead, ci, hs);
+            if (hs == 0) {
+                c.precision = ci.precision;
+                c.high = ci.size >= 2;
+            }
+        }
+    }
+    return c;
+}
+
+// Everything one block's store needs besides the file.
+struct BlockJob {
+    const TsStore& request;
+    const StorePlan& plan;
+    const BlockSpan& span;
+    const StoredBlock& record;
+    TsBlockLayout layout;    // after the store
+    TsCompression coding;    // of the block
+    TsBlockMove where;
+    bool bypass = false;     // the run covers the block: its values are not read
+    std::int32_t planSign = 1;
+};
+
+std::int32_t unableToStoreStatus(std::int32_t status, std::string_view path) {
+    unableToStore(status, path);
+    return status;
+}
+
+// The run's part written into the record in place: same layout, plain, same headers.
+std::int32_t updateInPlace(std::int32_t* t, const BlockJob& job, std::int32_t& nextValue,
+                           const std::array<std::int32_t, TS_INTERNAL_HEADER>& ihead) {
+    std::int32_t ust = 0;
+    ZUPRTS(t, job.span.path, job.where, job.request.run, job.record.layout, job.record.nuhead,
+           nextValue, ust);
+    if (ust != 0)
+        return ust;
+    const int pw = wordsFor(static_cast<std::int32_t>(job.span.path.size()));
+    const std::int32_t ihAddr = S().info[static_cast<std::size_t>(infoIndex(pw, INFO_IHEAD_ADDR))];
+    auto ih = ihead;
+    if (!ZPTREC(t, ih.data(), TS_INTERNAL_HEADER, ihAddr, 0))
+        return unableToStoreStatus(T(t, KSTAT), job.span.path);
+    logRecordWritten(t, job.span.path);
+    return 0;
+}
+
+bool insufficientMemory(std::int32_t words, std::string_view path) {
+    msg(1,
+        "(/,' *****KST*** ZSRTS:  ERROR  - Insufficent',' internal memory to store data',/,' "
+        "NVALS: ',I8,/,' Pathname: ',A,/)",
+        {I(words), A(path)});
+    return false;
+}
+
+// The record's plain values into the work block; 0 or a status.
+std::int32_t readPlainValues(std::int32_t* t, const BlockJob& job, const TsLayout& lay) {
+    const StoredBlock& rec = job.record;
+    WorkArea& wk = work();
+    if (rec.ndata > TS_WORK_WORDS) {
+        insufficientMemory(rec.ndata, job.span.path);
+        return 16;
+    }
+    wk.record.assign(static_cast<std::size_t>(std::max(rec.ndata, 1)), 0);
+    if (!ZGTREC(t, wk.record.data(), rec.ndata, rec.dataAddr, 0))
+        return unableToStoreStatus(T(t, KSTAT), job.span.path);
+    const std::int32_t recN = std::min(rec.logical, job.span.values);
+    TsLayout rl{rec.logical, rec.layout.isDouble, rec.layout.flags, T(t, KSWAP) != 0};
+    const std::int32_t fits = std::min(
+        recN, rec.ndata / std::max(1, tsDataWords(1, rec.layout.isDouble, rec.layout.flags)));
+    for (std::int32_t i = 0; i < fits; ++i) {
+        lay.setValue(wk.block.data(), i, rl.value(wk.record.data(), i));
+        lay.setFlag(wk.block.data(), i, rl.flag(wk.record.data(), i));
+    }
+    return 0;
+}
+
+// The record's compressed values into the work block; 0 or a status.
+std::int32_t readCompressedValues(std::int32_t* t, const BlockJob& job, const TsLayout& lay) {
+    const StoredBlock& rec = job.record;
+    const std::int32_t nblock = job.span.values;
+    WorkArea& wk = work();
+    if (rec.nchead > 0 && rec.nchead <= kCompressHeader && rec.ndata > 0 &&
+        rec.ndata <= kCompressWords) {
+        wk.header.assign(static_cast<std::size_t>(kCompressHeader), 0);
+        wk.compressed.assign(static_cast<std::size_t>(std::max(rec.ndata, nblock) + 8), 0);
+        if (!ZGTREC(t, wk.header.data(), rec.nchead, rec.cheadAddr, 0) ||
+            !ZGTREC(t, wk.compressed.data(), rec.ndata, rec.dataAddr, 0))
+            return unableToStoreStatus(T(t, KSTAT), job.span.path);
+        if (T(t, KSWAP) != 0)
+            tsCompressedFromFile(wk.header.data(), rec.nchead, wk.compressed.data(), rec.ndata,
+                                 rec.scheme);
+        wk.floats.assign(static_cast<std::size_t>(std::max(nblock, rec.logical) + 1),
+                         KST_MISSING);
+        std::int32_t count = 0, ustat = -1;
+        dc::DUREAL(wk.floats.data(), static_cast<std::int32_t>(wk.floats.size()), 1, count,
+                   wk.compressed.data(), rec.ndata,
+                   static_cast<std::int32_t>(wk.compressed.size()), wk.header.data(),
+                   rec.nchead, ustat);
+        if (ustat == 0) {
+            const std::int32_t c = std::min(count, nblock);
+            for (std::int32_t i = 0; i < c; ++i)
+                lay.setValue(wk.block.data(), i, wk.floats[static_cast<std::size_t>(i)]);
+            return 0;
+        }
+    }
+    schemeError(rec.scheme);
+    return 51;
+}
+
+// The work block filled with missing values, then with the record's values unless the run
+// covers the block; 0 or a status.
+std::int32_t prepareBlock(std::int32_t* t, const BlockJob& job, const TsLayout& lay) {
+    WorkArea& wk = work();
+    const std::int32_t layoutWords = lay.words();
+    if (!job.layout.isDouble && !job.layout.flags) {
+        wk.block.assign(static_cast<std::size_t>(layoutWords), tsFloatWord(KST_MISSING));
+    } else {
+        wk.block.assign(static_cast<std::size_t>(layoutWords), 0);
+        for (std::int32_t i = 0; i < lay.n; ++i)
+            lay.setValue(wk.block.data(), i, KST_MISSING);
+    }
+    if (!job.record.found || job.bypass)
+        return 0;
+    return job.record.scheme == 0 ? readPlainValues(t, job, lay)
+                                  : readCompressedValues(t, job, lay);
+}
+
+// The data as written: the coded words, or the block itself.
+struct EncodedBlock {
+    const std::int32_t* words = nullptr;
+    std::int32_t count = 0;  // data words
+    std::int32_t nchead = 0; // compression header words (in the work area)
+    std::int32_t scheme = 0; // compression scheme used, 0 plain
+};
+
+// Compression, kept only when it saves space; 0 or a status.
+std::int32_t encodeBlock(const BlockJob& job, const TsLayout& lay, EncodedBlock& out) {
+    WorkArea& wk = work();
+    const TsCompression& c = job.coding;
+    const std::int32_t nblock = lay.n;
+    out = {wk.block.data(), lay.words(), 0, 0};
+    if (c.scheme <= 0)
+        return 0;
+    if (c.scheme > 5) {
+        schemeError(c.scheme);
+        return 51;
+    }
+    if ((c.scheme == 2 || c.scheme == 3) && (c.precision < -6 || c.precision > 6))
+        return refuse(52,
+                      "(/,' *** ERROR:  ZSRTSX;  Illegal Data Compression',' Precision "
+                      "Value',/,' Value:',I6,';  Min Allowed: -6,  Max: 6')",
+                      {I(c.precision)});
+    const std::int32_t deltaSize = (c.scheme == 2 || c.scheme == 3) && c.high ? 2 : 0;
+    grow(wk.floats, nblock);
+    for (std::int32_t i = 0; i < nblock; ++i)
+        wk.floats[static_cast<std::size_t>(i)] = static_cast<float>(lay.value(wk.block.data(), i));
+    // The coder writes every word it reports, so the areas need no clearing.
+    grow(wk.compressed, kCompressWords);
+    grow(wk.header, kCompressHeader);
+    std::int32_t cstat = 0, nout = 0, nchead = 0;
+    std::int32_t tryScheme = c.scheme;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        float b = c.base;
+        nout = 0;
+        nchead = 0;
+        dc::DCREAL(wk.floats.data(), nblock, tryScheme, b, c.useBase ? 1 : 0, deltaSize,
+                   c.precision, wk.compressed.data(), nout, kCompressWords, wk.header.data(),
+                   nchead, kCompressHeader, cstat);
+        msg(9, "(T5,'Compression;  NRB:',I6,'  NCHEAD:',I6,', STATUS:',I6)",
+            {I(nout), I(nchead), I(cstat)});
+        if (cstat == 0 || (tryScheme != 3 && tryScheme != 5))
+            break;
+        tryScheme = 1;
+    }
+    if (cstat != 0 || nout <= 0 || nout + nchead >= nblock) {
+        if (msgOn(2))
+            msg(2,
+                "(' -----KST---ZSRTSX;  WARNING:  Unable to Compress',' Data.  Status:',I6,/,' "
+                "Pathname: ',A)",
+                {I(cstat != 0 ? cstat : -1), A(job.span.path)});
+        return 0;
+    }
+    out = {wk.compressed.data(), nout, nchead, tryScheme};
+    return 0;
+}
+
+// Doubles of a plain block go to a file of the other byte order with their words exchanged.
+void toFileOrder(std::int32_t* t, const TsLayout& lay, EncodedBlock& out) {
+    if (out.scheme == 0 && lay.dbl && T(t, KSWAP) != 0) {
+        WorkArea& wk = work();
+        TsLayout fileLay{lay.n, true, lay.flags, true};
+        wk.record.assign(static_cast<std::size_t>(lay.words()), 0);
+        for (std::int32_t i = 0; i < lay.n; ++i) {
+            fileLay.setValue(wk.record.data(), i, lay.value(wk.block.data(), i));
+            fileLay.setFlag(wk.record.data(), i, lay.flag(wk.block.data(), i));
+        }
+        out.words = wk.record.data();
+    } else if (out.scheme > 0 && T(t, KSWAP) != 0) {
+        WorkArea& wk = work();
+        tsCompressedToFile(wk.header.data(), out.nchead, wk.compressed.data(), out.count,
+                           out.scheme);
+    }
+}
+
+// The user header to write: the caller's, or the record's when none is given; 0 or a status.
+std::int32_t userHeaderFor(std::int32_t* t, const BlockJob& job, std::vector<std::int32_t>& uh) {
+    const TsStore& r = job.request;
+    uh.clear();
+    if (r.userHeaderWords >= 0) {
+        if (r.userHeaderWords > 0 && r.userHeader != nullptr)
+            uh.assign(r.userHeader, r.userHeader + r.userHeaderWords);
+    } else if (job.record.found && job.record.nuhead > 0) {
+        uh.assign(static_cast<std::size_t>(job.record.nuhead), 0);
+        if (!ZGTREC(t, uh.data(), job.record.nuhead, job.record.uheadAddr, 0))
+            return unableToStoreStatus(T(t, KSTAT), job.span.path);
+    }
+    return 0;
+}
+
+// Allocates the block's record and writes its four areas; 0 or a status.
+std::int32_t writeBlockRecord(std::int32_t* t, const BlockJob& job, const EncodedBlock& data,
+                              const std::vector<std::int32_t>& uh,
+                              const std::array<std::int32_t, TS_INTERNAL_HEADER>& ihead) {
+    const std::string& bpath = job.span.path;
+    const auto nuh = static_cast<std::int32_t>(uh.size());
+    const RecordAreas areas{TS_INTERNAL_HEADER, data.nchead, nuh, data.count};
+    const RecordStamp stamp{job.layout.isDouble ? TS_TYPE_DOUBLE : TS_TYPE_SINGLE, data.scheme,
+                            job.layout.flags ? 1 : 0, job.span.values};
+    const auto nb2 = static_cast<std::int32_t>(bpath.size());
+    if (job.record.found)
+        ZOWRIT(t, bpath, nb2, areas, stamp);
+    else
+        ZNWRIT(t, bpath, nb2, areas, stamp);
+    if (T(t, KSTAT) != 0)
+        return unableToStoreStatus(T(t, KSTAT), bpath);
+    const int pw = wordsFor(nb2);
+    auto iw = [&](int k) { return S().info[static_cast<std::size_t>(infoIndex(pw, k))]; };
+    auto ih = ihead;
+    bool ok = ZPTREC(t, ih.data(), TS_INTERNAL_HEADER, iw(INFO_IHEAD_ADDR), 0);
+    if (ok && data.nchead > 0)
+        ok = ZPTREC(t, work().header.data(), data.nchead, iw(INFO_CHEAD_ADDR), 0);
+    if (ok && nuh > 0)
+        ok = ZPTREC(t, const_cast<std::int32_t*>(uh.data()), nuh, iw(INFO_UHEAD_ADDR), 0);
+    if (ok)
+        ok = ZPTREC(t, const_cast<std::int32_t*>(data.words), data.count, iw(INFO_DATA_ADDR), 0);
+    if (!ok || T(t, KSTAT) != 0)
+        return unableToStoreStatus(T(t, KSTAT), bpath);
+    logRecordWritten(t, bpath);
+    return 0;
+}
+
+// Merges the run into the block in the work area and writes the block whole; 0 or a status.
+std::int32_t rewriteBlock(std::int32_t* t, const BlockJob& job, std::int32_t& nextValue,
+                          const std::array<std::int32_t, TS_INTERNAL_HEADER>& ihead,
+                          std::int32_t& istat) {
+    const std::int32_t nblock = job.span.values;
+    const TsLayout lay{nblock, job.layout.isDouble, job.layout.flags, false};
+    if (lay.words() > TS_WORK_WORDS) {
+        insufficientMemory(nblock, job.span.path);
+        return 16;
+    }
+    if (const std::int32_t st = prepareBlock(t, job, lay); st != 0)
+        return st;
+    std::int32_t mstat = 0;
+    ZMOVBK(job.request.run, job.where, job.layout, job.planSign, work().block.data(), nextValue,
+           mstat);
+    if (mstat != 0) {
+        istat = mstat;
+        if (mstat >= 10)
+            return unableToStoreStatus(mstat, job.span.path);
+    }
+    EncodedBlock data;
+    if (const std::int32_t st = encodeBlock(job, lay, data); st != 0)
+        return st;
+    toFileOrder(t, lay, data);
+    std::vector<std::int32_t> uh;
+    if (const std::int32_t st = userHeaderFor(t, job, uh); st != 0)
+        return st;
+    return writeBlockRecord(t, job, data, uh, ihead);
+}
+
+void writeProtected(std::string_view path) {
+    msg(2,
+        "(' -----KST---ZSRTSX:  Write Protection for Existing',' Record (no data written)',/,' "
+        "Pathname: ',A)",
+        {A(path)});
+}
+
+// The run's part of one block, stored; 0 or the status that ends the store.
+std::int32_t storeBlock(std::int32_t* t, BlockJob& job, std::int32_t& nextValue,
+                        const std::array<std::int32_t, TS_INTERNAL_HEADER>& ihead,
+                        std::int32_t& istat) {
+    const State& s = S();
+    const StoredBlock& rec = job.record;
+    const TsStore& r = job.request;
+    const bool lqual = r.run.withFlags;
+    // Write protection and flag protection leave an existing block untouched.
+    if (rec.found && (s.protect || (rec.layout.flags && !lqual && s.qpro))) {
+        writeProtected(job.span.path);
+        skipBlock(job.where, nextValue);
+        return 0;
+    }
+    if (rec.found && lqual && !rec.layout.flags)
+        msg(3,
+            "(' -----KST---ZSRTS: Caution:  Writing flags to an',' existing data set that does "
+            "not have flags.',/,' Pathname: ',A)",
+            {A(job.span.path)});
+    if (rec.found && !lqual && rec.layout.flags)
+        msg(3,
+            "(' -----KST---ZSRTS: Caution:  Writing data without',' flags to an existing data "
+            "set that has flags.',/,' Pathname: ',A)",
+            {A(job.span.path)});
+    const std::int32_t layoutWords =
+        tsDataWords(job.span.values, job.layout.isDouble, job.layout.flags);
+    const bool inPlace = rec.found && rec.scheme == 0 && job.coding.scheme == 0 &&
+                         job.layout.flags == rec.layout.flags &&
+                         job.layout.isDouble == rec.layout.isDouble &&
+                         rec.nihead == TS_INTERNAL_HEADER &&
+                         (r.userHeaderWords < 0 || r.userHeaderWords == rec.nuhead) &&
+                         r.plan == 0 && !(s.qpro && rec.layout.flags) &&
+                         rec.ndata == layoutWords && rec.logical == job.span.values;
+    if (inPlace)
+        return updateInPlace(t, job, nextValue, ihead);
+    return rewriteBlock(t, job, nextValue, ihead, istat);
+}
+
+// Looks the block up and stores the run's part of it; 0 or the status that ends the store.
+std::int32_t lookUpAndStore(std::int32_t* t, const TsStore& r, const StorePlan& plan,
+                            const BlockSpan& span, std::int32_t& nextValue, std::int32_t& istat) {
+    const State& s = S();
+    const TsBlockMove where{plan.julian, plan.minutes, plan.interval, span.start, span.values,
+                            r.nvals};
+    const std::int32_t planSign = r.plan == 1 ? -1 : (r.plan == 4 ? -4 : 1);
+    const bool bypass = plan.julian < span.start && plan.endJulian > span.next && r.plan == 0 &&
+                        !s.qpro && !s.tolOn;
+    if (bypass)
+        msg(8, "(T10,'Bypass Read because time window spans entire block')");
+    std::int32_t nhead = 0, ndata = 0, rstat = 0;
+    ZRDINF(t, span.path, nhead, ndata, rstat);
+    if (T(t, KSTAT) != 0)
+        return unableToStoreStatus(T(t, KSTAT), span.path);
+    const StoredBlock rec = storedBlock(span.path, rstat);
+    TsBlockLayout layout;
+    if (!blockLayout(rec, r.run, layout))
+        return refuse(TS_STATUS_TYPE_MISMATCH,
+                      "(/,' *****KST*** ZSRTS:  ERROR  - Attempting ',' to store',/,' a "
+                      "different type of data set than',' what already exists.',/,' "
+                      "Pathname: ',A,/)",
+                      {A(span.path)});
+    BlockJob full{r, plan, span, rec, layout, blockCoding(t, plan, rec, layout), where, bypass,
+                  planSign};
+    const std::array<std::int32_t, TS_INTERNAL_HEADER> ihead =
+        internalHeader(plan.offset, r.units, r.type, T(t, KSWAP) != 0);
+    return storeBlock(t, full, nextValue, ihead, istat);
+}
+
+// The blocks from the run's first to its last, under one lock.
+void storeBlocks(std::int32_t* t, const TsStore& r, const StorePlan& plan,
+                 std::int32_t& nextValue, std::int32_t& istat) {
+    BlockCursor c;
+    std::int32_t ly = 0, lm = 0, ld = 0, lbtype = 0;
+    const std::int32_t version = T(t, KVERS);
+    gen::ZBEGDT(plan.julian, plan.interval, c.y, c.m, c.d, c.type, version);
+    gen::ZBEGDT(plan.endJulian, plan.interval, ly, lm, ld, lbtype, version);
+    c.last = gen::IYMDJL(ly, lm, ld);
+    c.julian = gen::IYMDJL(c.y, c.m, c.d);
+    bool firstBlock = true;
+    while (nextValue <= r.nvals && c.julian <= c.last) {
+        if (!firstBlock)
+            ZBDUMP(t, 2);
+        firstBlock = false;
+        BlockSpan span;
+        std::int32_t st = blockSpan(plan, c, span);
+        if (st == 0)
+            st = lookUpAndStore(t, r, plan, span, nextValue, istat);
+        if (st != 0) {
+            istat = st;
+            return;
+        }
+        c.y = span.ny, c.m = span.nm, c.d = span.nd;
+        c.julian = span.nextJulian;
+    }
+}
+
 } // namespace
 
 void ZSRTS(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
            std::string_view ctime, std::int32_t nvals, const float* values,
            std::string_view cunits, std::string_view ctype, std::int32_t iplan,
            std::int32_t& istat) {
-    ZSRTSX(ifltab, cpath, cdate, ctime, nvals, values, nullptr, false, cunits, ctype, nullptr, -1,
-           iplan, 0, 0.0f, false, false, 0, istat);
+    TsStore r;
+    r.path = cpath, r.date = cdate, r.time = ctime, r.nvals = nvals;
+    r.run.values = values;
+    r.units = cunits, r.type = ctype, r.plan = iplan;
+    ZSRTSI(ifltab, r, istat);
 }
 
-void ZSRTSX(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t nvals, const float* values,
-            const std::int32_t* jqual, bool lqual, std::string_view cunits,
-            std::string_view ctype, const std::int32_t* iuhead, std::int32_t nuhead,
-            std::int32_t iplan, std::int32_t jcomp, float base, bool lbase, bool lhigh,
-            std::int32_t iprec, std::int32_t& istat) {
-    ZSRTSI(ifltab, cpath, cdate, ctime, nvals, false, values, nullptr, jqual, lqual, cunits,
-           ctype, iuhead, nuhead, iplan, jcomp, base, lbase, lhigh, iprec, istat);
+void ZSRTSX(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat) {
+    TsStore r = request;
+    r.run.isDouble = false;
+    r.run.doubles = nullptr;
+    ZSRTSI(ifltab, r, istat);
 }
 
-void ZMOVBK(const float* values, const double* dvalues, bool ldouble, bool blockDouble,
-            const std::int32_t* jqual, bool lqual, bool blockFlags, std::int32_t& nextValue,
-            const TsBlockMove& where, std::int32_t* buffer, std::int32_t& istat,
-            std::int32_t planSign) {
+void ZMOVBK(const TsRun& run, const TsBlockMove& where, TsBlockLayout block,
+            std::int32_t planSign, std::int32_t* buffer, std::int32_t& nextValue,
+            std::int32_t& istat) {
     const std::int32_t pos = blockPosition(where, nextValue);
     if (pos < 1) {
         std::string sd(12, ' '), bd(12, ' ');
@@ -150,8 +790,9 @@ void ZMOVBK(const float* values, const double* dvalues, bool ldouble, bool block
     const State& s = S();
     // Singles into a plain single block, no plan rule and no tolerance: every value is
     // replaced, so the words are written straight.
-    if (!ldouble && !blockDouble && !blockFlags && planSign != -1 && planSign != -4 && !s.tolOn) {
-        const float* from = values + (nextValue - 1);
+    if (!run.isDouble && !block.isDouble && !block.flags && planSign != -1 && planSign != -4 &&
+        !s.tolOn) {
+        const float* from = run.values + (nextValue - 1);
         std::int32_t* to = buffer + (pos - 1);
         for (std::int32_t k = 0; k < count; ++k)
             to[k] = tsFloatWord(tsThroughDouble(from[k]));
@@ -159,26 +800,26 @@ void ZMOVBK(const float* values, const double* dvalues, bool ldouble, bool block
         return;
     }
     // The file's words are only touched through the layout; the buffer is in host order.
-    TsLayout lay{where.blockValues, blockDouble, blockFlags, false};
-    const bool narrowBand = blockDouble && !ldouble;
+    TsLayout lay{where.blockValues, block.isDouble, block.flags, false};
+    const bool narrowBand = block.isDouble && !run.isDouble;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t i = pos - 1 + k;           // block index
         const std::int32_t j = nextValue - 1 + k;     // run index
-        const double nv = ldouble ? dvalues[j] : static_cast<double>(values[j]);
+        const double nv = run.value(j);
         const double old = lay.value(buffer, i);
         if (planSign == -1 && !missingInBlock(old))
             continue;
         if (planSign == -4 && missingNew(nv, narrowBand))
             continue;
-        const std::int32_t nf = lqual && jqual ? jqual[j] : 0;
-        if (s.qpro && lqual && blockFlags && dc::ZTSTQP(lay.flag(buffer, i)) == 1 &&
+        const std::int32_t nf = run.flag(j);
+        if (s.qpro && run.withFlags && block.flags && dc::ZTSTQP(lay.flag(buffer, i)) == 1 &&
             dc::ZTSTQP(nf) != 1)
             continue;
         bool equal = false;
         if (s.tolOn)
-            equal = blockDouble ? dc::leqnerd(old, nv, s.tolValue)
-                                : dc::LEQNER(static_cast<float>(old), static_cast<float>(nv),
-                                             s.tolValue);
+            equal = block.isDouble ? dc::leqnerd(old, nv, s.tolValue)
+                                   : dc::LEQNER(static_cast<float>(old), static_cast<float>(nv),
+                                                s.tolValue);
         if (!equal)
             lay.setValue(buffer, i, nv);
         lay.setFlag(buffer, i, nf);
@@ -187,9 +828,8 @@ void ZMOVBK(const float* values, const double* dvalues, bool ldouble, bool block
 }
 
 void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove& where,
-            std::int32_t& nextValue, bool ldouble, const float* values, const double* dvalues,
-            const std::int32_t* jqual, bool lqual, bool recordFlags, bool recordDouble,
-            std::int32_t nuhead, std::int32_t& istat) {
+            const TsRun& run, TsBlockLayout record, std::int32_t nuhead,
+            std::int32_t& nextValue, std::int32_t& istat) {
     std::int32_t* t = ifltab;
     const std::int32_t pos = blockPosition(where, nextValue);
     if (pos < 1) {
@@ -200,18 +840,16 @@ void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove&
         istat = 21;
         return;
     }
+    const bool recordDouble = record.isDouble, recordFlags = record.flags;
     const std::int32_t count =
         std::max(0, std::min(where.blockValues - pos + 1, where.nvals - nextValue + 1));
     const std::int32_t npath = static_cast<std::int32_t>(blockPath.size());
     const std::int32_t ndata = tsDataWords(where.blockValues, recordDouble, recordFlags);
     // Same lengths: the information block is updated in place (version, date, program); the
-    // pending values it takes must describe the record as it stays.
-    State& ps = S();
-    ps.recType = recordDouble ? TS_TYPE_DOUBLE : TS_TYPE_SINGLE;
-    ps.flagWord = 0;
-    ps.quality = recordFlags ? 1 : 0;
-    ps.logicalLength = where.blockValues;
-    ZOWRIT(t, blockPath, npath, TS_INTERNAL_HEADER, 0, nuhead, ndata);
+    // stamp must describe the record as it stays.
+    const RecordStamp stamp{recordDouble ? TS_TYPE_DOUBLE : TS_TYPE_SINGLE, 0,
+                            recordFlags ? 1 : 0, where.blockValues};
+    ZOWRIT(t, blockPath, npath, RecordAreas{TS_INTERNAL_HEADER, 0, nuhead, ndata}, stamp);
     if (T(t, KSTAT) != 0) {
         istat = T(t, KSTAT);
         return;
@@ -239,8 +877,8 @@ void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove&
     }
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t j = nextValue - 1 + k;
-        const double nv = ldouble ? dvalues[j] : static_cast<double>(values[j]);
-        const std::int32_t nf = lqual && jqual ? jqual[j] : 0;
+        const double nv = run.value(j);
+        const std::int32_t nf = run.flag(j);
         std::int32_t* w = &seg[static_cast<std::size_t>(per * k)];
         if (recordDouble) {
             if (!(s.tolOn && dc::leqnerd(tsGetDouble(w, sw), nv, s.tolValue)))
@@ -287,579 +925,39 @@ void ZSRTPA(std::int32_t* ifltab, std::string_view cpath, const float* values,
            nuh, data.data(), nvals, TS_TYPE_PATTERN, iplan, istat, found);
 }
 
-void ZSRTSI(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-            std::string_view ctime, std::int32_t nvals, bool ldouble, const float* values,
-            const double* dvalues, const std::int32_t* jqual, bool lqual,
-            std::string_view cunits, std::string_view ctype, const std::int32_t* iuhead,
-            std::int32_t nuhead, std::int32_t iplan, std::int32_t jcomp, float base,
-            bool lbase, bool lhigh, std::int32_t iprec, std::int32_t& istat) {
+void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
     std::int32_t* t = ifltab;
     istat = 0;
     std::int32_t nextValue = 1;
-    State& s = S();
-    if (s.mlevel >= 7) {
+    if (msgOn(7)) {
         std::string ignored;
         std::int32_t unit = 0;
         ZINQIR(t, "UNIT", ignored, unit);
         msg(7, "(T10,'----- Enter ZSRTS for unit',I3,' -----',/,T10,'      IPLAN: ',I4)",
-            {I(unit), I(iplan)});
+            {I(unit), I(r.plan)});
     }
+    StorePlan plan;
     bool locked = false;
-    auto finish = [&]() {
-        endStore(t, locked);
-        if (istat >= 10)
-            msg(7, "(T10,'----- Exit ZSRTS, Error return; Status:',I4)", {I(istat)});
-        msg(7,
-            "(T10,'----- Exit ZSRTS, Number of data values ','stored:',I7,',  Status:',I4,/)",
-            {I(nextValue - 1), I(istat)});
-    };
-    if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZSRTSX", 0, "", "");
-        istat = t ? T(t, KSTAT) : 70;
-        if (istat == 0)
-            istat = 70;
-        finish();
-        return;
-    }
-    const std::string path = tsTrim(cpath);
-    const auto npath = static_cast<std::int32_t>(path.size());
-    if (T(t, KREADO) == 1) {
-        msg(1, "(' -----KST---ZSRTSX:  ERROR;  File has Read Access Only',/,' Pathname: ',A)",
-            {A(path)});
-        istat = 30;
-        finish();
-        return;
-    }
-
-    // Pathname and its parts.
-    std::string ca, cb, cc, cd, ce, cf;
-    std::int32_t na = 0, nb = 0, nc = 0, nd = 0, ne = 0, nf = 0, st = -1;
-    if (npath > 1 && npath <= tsPathLimit() && path[0] == '/')
-        ZUFPN(ca, na, cb, nb, cc, nc, cd, nd, ce, ne, cf, nf, path, npath, st);
-    if (st != 0) {
-        msg(1,
-            "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME LENGTH',/,' "
-            "Length: ',I5,/,' Pathname: ',A,/)",
-            {I(npath), A(path)});
-        istat = 24;
-        finish();
-        return;
-    }
-    auto part = [](const std::string& p, std::int32_t n) {
-        return p.substr(0, static_cast<std::size_t>(std::clamp<std::int32_t>(
-                               n, 0, static_cast<std::int32_t>(p.size()))));
-    };
-    ca = part(ca, na), cb = part(cb, nb), cc = part(cc, nc);
-    cd = part(cd, nd), ce = part(ce, ne), cf = part(cf, nf);
-    if (msgOn(7))
-        msg(7, "(' Pathname: ',A,/,' Length:',I3)", {A(path), I(npath)});
-
-    // Compression: the caller's, or the file's setting that matches the pathname.
-    if (jcomp == 0 && P(t, FCOMPL) > 0) {
-        std::array<std::string_view, 6> parts{ca, cb, cc, cd, ce, cf};
-        ZGETCI(t, parts, jcomp, base, lbase, lhigh, iprec);
-    }
-    msg(8,
-        "(T5,'Compression Set, Scheme:',I3,', Size:',L2,',  Precision:',I3,', Base:',L2,2X,"
-        "F8.2)",
-        {I(jcomp), lhigh, I(iprec), lbase, F(base)});
-
-    // Interval. Irregular kinds have no regular blocks and are refused like unknown names.
-    std::int32_t interval = 0, perBlock = 0, mode = 1;
-    std::string ename = ce;
-    gen::ZGINTL(interval, ename, perBlock, mode);
-    if (mode != 0 || interval <= 0) {
-        msg(1,
-            "(/,' *****KST*** ZSRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,' Interval: "
-            "',A,2X,I8,/,' Pathname: ',A,/)",
-            {A(ce), I(interval), A(path)});
-        istat = 12;
-        finish();
-        return;
-    }
-    std::string stdName(10, ' ');
-    mode = 2;
-    gen::ZGINTL(interval, stdName, perBlock, mode);
-    stdName = tsTrim(stdName);
-
-    if (nvals < 1) {
-        msg(1,
-            "(/,' *****KST*** ZSRTS:  ERROR  - NUMBER OF VALUES',' TO STORE IS LESS THAN 1',/,"
-            "' NVALS: ',I8,/,' Pathname: ',A,/)",
-            {I(nvals), A(path)});
-        istat = 11;
-        finish();
-        return;
-    }
-
-    if (upper(cd).rfind("TS-", 0) == 0) {
+    istat = checkStore(t, r, plan);
+    if (istat == 0 && plan.pattern) {
         std::vector<float> single;
-        const float* v = values;
-        if (ldouble) {
-            single.assign(dvalues, dvalues + nvals);
+        const float* v = r.run.values;
+        if (r.run.isDouble) {
+            single.assign(r.run.doubles, r.run.doubles + r.nvals);
             v = single.data();
         }
-        ZSRTPA(t, path, v, nvals, cunits, ctype, iuhead, nuhead, iplan, istat);
-        finish();
-        return;
+        ZSRTPA(t, plan.path, v, r.nvals, r.units, r.type, r.userHeader, r.userHeaderWords,
+               r.plan, istat);
+    } else if (istat == 0) {
+        ZMULTU(t, true, true);
+        locked = true;
+        storeBlocks(t, r, plan, nextValue, istat);
     }
-
-    // Start of the run.
-    std::int32_t julian = 0, dstat = 0;
-    gen::DATJUL(std::string(cdate), julian, dstat);
-    if (dstat != 0) {
-        msg(1,
-            "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' DATE SPECIFIED',/,' Date: "
-            "',A,3X,I8,/,' Pathname: ',A,/)",
-            {A(cdate), I(julian), A(path)});
-        istat = 15;
-        finish();
-        return;
-    }
-    std::int32_t minutes = gen::IHM2M(std::string(ctime));
-    if (minutes == 0) {
-        julian -= 1;
-        minutes = 1440;
-    }
-    if (minutes < 0 || minutes > 1440) {
-        msg(1,
-            "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' TIME SPECIFIED',/,' Time: "
-            "',A,3X,I8,/,' Pathname: ',A,/)",
-            {A(ctime), I(minutes), A(path)});
-        istat = 15;
-        finish();
-        return;
-    }
-    std::int32_t offset = 0;
-    gen::ZOFSET(julian, minutes, interval, 1, offset);
-    std::int32_t endJulian = 0, endMinutes = 0;
-    gen::INCTIM(interval, 0, nvals - 1, julian, minutes, endJulian, endMinutes);
-    msg(7,
-        "(T10,'Time Window set.  Interval:',I6,'  Number of',' data values:',I7)",
-        {I(interval), I(nvals)});
-    msg(7, "(T10,'Tolerance Set: ',L1,',   Tolerance:',F12.9)",
-        {s.tolOn, F(s.tolValue)});
-
-    const std::int32_t planSign = iplan == 1 ? -1 : (iplan == 4 ? -4 : 1);
-    const bool sw = T(t, KSWAP) != 0;
-
-    // First and last blocks.
-    std::int32_t y = 0, m = 0, d = 0, btype = 0;
-    std::int32_t ly = 0, lm = 0, ld = 0, lbtype = 0;
-    const std::int32_t version = T(t, KVERS);
-    gen::ZBEGDT(julian, interval, y, m, d, btype, version);
-    gen::ZBEGDT(endJulian, interval, ly, lm, ld, lbtype, version);
-    const std::int32_t lastBlock = gen::IYMDJL(ly, lm, ld);
-
-    ZMULTU(t, true, true);
-    locked = true;
-
-    WorkArea& wk = work();
-    const std::array<std::int32_t, TS_INTERNAL_HEADER> ihead =
-        internalHeader(offset, cunits, ctype, sw);
-    bool firstBlock = true;
-    std::int32_t blockJulian = gen::IYMDJL(y, m, d);
-    while (nextValue <= nvals && blockJulian <= lastBlock) {
-        if (!firstBlock)
-            ZBDUMP(t, 2);
-        firstBlock = false;
-        std::string dtext(12, ' ');
-        std::int32_t dlen = 0, ystat = 0;
-        gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
-        if (ystat != 0) {
-            msg(1,
-                "(/,' *****KST*** ZSRTS:  ERROR  - UNABLE TO GENERATE',' BLOCK DATE',/,' "
-                "Date: ',A,3X,3I8,/,' Pathname: ',A,/)",
-                {A(dtext), I(y), I(m), I(d), A(path)});
-            istat = 15;
-            break;
-        }
-        std::string bpath;
-        std::int32_t nbpath = 0;
-        ZPATH(ca, cb, cc, tsTrim(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen)))),
-              stdName, cf, bpath, nbpath, tsPathLimit());
-        bpath.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(
-            nbpath, 0, static_cast<std::int32_t>(bpath.size()))));
-        // The file keeps pathnames in upper case; the writers must name the record as found.
-        for (char& c : bpath)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        std::int32_t ny = y, nm = m, nd2 = d, jtmp = blockJulian;
-        std::int32_t nextJulian = gen::ZINCBK(btype, jtmp, ny, nm, nd2);
-        std::int32_t bStart = blockJulian, bNext = nextJulian;
-        if (interval == 10080) {
-            // Weekly blocks hold whole weeks ending on Saturday 24:00.
-            bStart = bStart + 1 - gen::IDAYWK(bStart);
-            bNext = bNext + 1 - gen::IDAYWK(bNext);
-        }
-        const std::int32_t nblock = gen::NOPERS(interval, 0, bStart, 0, bNext, 0);
-        TsBlockMove where{julian, minutes, interval, bStart, nblock, nvals};
-
-        const bool bypass = julian < bStart && endJulian > bNext && iplan == 0 && !s.qpro &&
-                            !s.tolOn;
-        if (bypass)
-            msg(8, "(T10,'Bypass Read because time window spans entire block')");
-
-        // Look the block up.
-        std::int32_t nhead = 0, ndata = 0, rstat = 0;
-        ZRDINF(t, bpath, nhead, ndata, rstat);
-        if (T(t, KSTAT) != 0) {
-            istat = T(t, KSTAT);
-            unableToStore(istat, bpath);
-            break;
-        }
-        const bool found = rstat == 0 || rstat == 3;
-        bool recDouble = false, recFlags = false;
-        std::int32_t recScheme = 0, recIhead = 0, recNuhead = 0, recNdata = 0, recDataAddr = 0,
-                     recCheadAddr = 0, recNchead = 0, recUheadAddr = 0, recLogical = 0;
-        const int pw = wordsFor(static_cast<std::int32_t>(bpath.size()));
-        if (found) {
-            const auto& info = s.info;
-            auto iw = [&](int k) { return info[static_cast<std::size_t>(infoIndex(pw, k))]; };
-            recDouble = iw(INFO_TYPE) == TS_TYPE_DOUBLE;
-            recScheme = iw(INFO_COMP);
-            recIhead = iw(INFO_NIHEAD);
-            recFlags = iw(INFO_QUAL) != 0;
-            recNuhead = iw(INFO_NUHEAD);
-            recNdata = iw(INFO_NDATA);
-            recDataAddr = iw(INFO_DATA_ADDR);
-            recCheadAddr = iw(INFO_CHEAD_ADDR);
-            recNchead = iw(INFO_NCHEAD);
-            recUheadAddr = iw(INFO_UHEAD_ADDR);
-            recLogical = iw(INFO_LOGICAL);
-        }
-
-        // Layout of the block after the store.
-        bool blockDouble = ldouble, blockFlags = lqual, accepted = true;
-        if (found) {
-            if (!recFlags && !lqual) {
-                blockDouble = recDouble || ldouble;
-                blockFlags = false;
-            } else if (recFlags && !lqual) {
-                accepted = !recDouble && !ldouble;
-                blockFlags = true;
-            } else if (recFlags && recDouble == ldouble) {
-                blockDouble = recDouble;
-            } else {
-                accepted = !recDouble && !ldouble;
-            }
-        }
-        if (!accepted) {
-            msg(1,
-                "(/,' *****KST*** ZSRTS:  ERROR  - Attempting ',' to store',/,' a different "
-                "type of data set than',' what already exists.',/,' Pathname: ',A,/)",
-                {A(bpath)});
-            istat = TS_STATUS_TYPE_MISMATCH;
-            break;
-        }
-
-        // Scheme for this block; plain layouts only.
-        std::int32_t scheme = jcomp;
-        std::int32_t precision = iprec;
-        bool high = lhigh;
-        if (scheme == 0 && recScheme > 0) {
-            scheme = recScheme;
-        }
-        if (blockFlags || blockDouble)
-            scheme = 0;
-        // A block that keeps its record's coding keeps the precision it was coded with, even
-        // when the run covers the block and its values are not read.
-        if (scheme > 0 && jcomp == 0 && recScheme > 0 && recNchead > 0 &&
-            recNchead <= kCompressHeader) {
-            std::vector<std::int32_t> h(static_cast<std::size_t>(recNchead));
-            if (ZGTREC(t, h.data(), recNchead, recCheadAddr, 0)) {
-                if (sw) {
-                    tsReverseBytes(h.data(), recNchead);
-                    tsHeaderBase(h.data(), recNchead);
-                }
-                dc::CompressionInfo ci;
-                std::int32_t hs = 0;
-                dc::DHINFO(h.data(), recNchead, ci, hs);
-                if (hs == 0) {
-                    precision = ci.precision;
-                    high = ci.size >= 2;
-                }
-            }
-        }
-
-        // Write protection and flag protection leave an existing block untouched.
-        if (found && s.protect) {
-            msg(2,
-                "(' -----KST---ZSRTSX:  Write Protection for Existing',' Record (no data "
-                "written)',/,' Pathname: ',A)",
-                {A(bpath)});
-            skipBlock(where, nextValue);
-        } else if (found && recFlags && !lqual && s.qpro) {
-            msg(2,
-                "(' -----KST---ZSRTSX:  Write Protection for Existing',' Record (no data "
-                "written)',/,' Pathname: ',A)",
-                {A(bpath)});
-            skipBlock(where, nextValue);
-        } else {
-            if (found && lqual && !recFlags)
-                msg(3,
-                    "(' -----KST---ZSRTS: Caution:  Writing flags to an',' existing data set "
-                    "that does not have flags.',/,' Pathname: ',A)",
-                    {A(bpath)});
-            if (found && !lqual && recFlags)
-                msg(3,
-                    "(' -----KST---ZSRTS: Caution:  Writing data without',' flags to an "
-                    "existing data set that has flags.',/,' Pathname: ',A)",
-                    {A(bpath)});
-
-            const std::int32_t layoutWords = tsDataWords(nblock, blockDouble, blockFlags);
-            const bool inPlace = found && recScheme == 0 && scheme == 0 &&
-                                 blockFlags == recFlags && blockDouble == recDouble &&
-                                 recIhead == TS_INTERNAL_HEADER &&
-                                 (nuhead < 0 || nuhead == recNuhead) && iplan == 0 &&
-                                 !(s.qpro && recFlags) && recNdata == layoutWords &&
-                                 recLogical == nblock;
-            if (inPlace) {
-                std::int32_t ust = 0;
-                ZUPRTS(t, bpath, where, nextValue, ldouble, values, dvalues, jqual, lqual,
-                       recFlags, recDouble, recNuhead, ust);
-                if (ust != 0) {
-                    istat = ust;
-                    break;
-                }
-                const std::int32_t ihAddr =
-                    s.info[static_cast<std::size_t>(infoIndex(pw, INFO_IHEAD_ADDR))];
-                auto ih = ihead;
-                if (!ZPTREC(t, ih.data(), TS_INTERNAL_HEADER, ihAddr, 0)) {
-                    istat = T(t, KSTAT);
-                    unableToStore(istat, bpath);
-                    break;
-                }
-                logRecordWritten(t, bpath);
-            } else {
-                if (layoutWords > TS_WORK_WORDS) {
-                    msg(1,
-                        "(/,' *****KST*** ZSRTS:  ERROR  - Insufficent',' internal memory to "
-                        "store data',/,' NVALS: ',I8,/,' Pathname: ',A,/)",
-                        {I(nblock), A(bpath)});
-                    istat = 16;
-                    break;
-                }
-                TsLayout lay{nblock, blockDouble, blockFlags, false};
-                if (!blockDouble && !blockFlags) {
-                    wk.block.assign(static_cast<std::size_t>(layoutWords), tsFloatWord(TS_MISSING));
-                } else {
-                    wk.block.assign(static_cast<std::size_t>(layoutWords), 0);
-                    for (std::int32_t i = 0; i < nblock; ++i)
-                        lay.setValue(wk.block.data(), i, TS_MISSING);
-                }
-
-                // Existing values come into the buffer unless the run covers the block.
-                if (found && !bypass) {
-                    const std::int32_t recN = std::min(recLogical, nblock);
-                    if (recScheme == 0) {
-                        if (recNdata > TS_WORK_WORDS) {
-                            msg(1,
-                                "(/,' *****KST*** ZSRTS:  ERROR  - Insufficent',' internal "
-                                "memory to store data',/,' NVALS: ',I8,/,' Pathname: ',A,/)",
-                                {I(recNdata), A(bpath)});
-                            istat = 16;
-                            break;
-                        }
-                        wk.record.assign(static_cast<std::size_t>(std::max(recNdata, 1)), 0);
-                        if (!ZGTREC(t, wk.record.data(), recNdata, recDataAddr, 0)) {
-                            istat = T(t, KSTAT);
-                            unableToStore(istat, bpath);
-                            break;
-                        }
-                        TsLayout rl{recLogical, recDouble, recFlags, sw};
-                        const std::int32_t fits =
-                            std::min(recN, recNdata / std::max(1, tsDataWords(1, recDouble,
-                                                                                recFlags)));
-                        for (std::int32_t i = 0; i < fits; ++i) {
-                            lay.setValue(wk.block.data(), i, rl.value(wk.record.data(), i));
-                            lay.setFlag(wk.block.data(), i, rl.flag(wk.record.data(), i));
-                        }
-                    } else {
-                        bool ok = recNchead > 0 && recNchead <= kCompressHeader &&
-                                  recNdata > 0 && recNdata <= kCompressWords;
-                        std::int32_t ustat = -1;
-                        if (ok) {
-                            wk.header.assign(static_cast<std::size_t>(kCompressHeader), 0);
-                            wk.compressed.assign(
-                                static_cast<std::size_t>(std::max(recNdata, nblock) + 8), 0);
-                            ok = ZGTREC(t, wk.header.data(), recNchead, recCheadAddr, 0) &&
-                                 ZGTREC(t, wk.compressed.data(), recNdata, recDataAddr, 0);
-                            if (!ok) {
-                                istat = T(t, KSTAT);
-                                unableToStore(istat, bpath);
-                                break;
-                            }
-                            if (sw)
-                                tsCompressedFromFile(wk.header.data(), recNchead,
-                                                     wk.compressed.data(), recNdata, recScheme);
-                            wk.floats.assign(static_cast<std::size_t>(
-                                                 std::max(nblock, recLogical) + 1),
-                                             TS_MISSING);
-                            std::int32_t count = 0;
-                            dc::DUREAL(wk.floats.data(),
-                                       static_cast<std::int32_t>(wk.floats.size()), 1, count,
-                                       wk.compressed.data(), recNdata,
-                                       static_cast<std::int32_t>(wk.compressed.size()),
-                                       wk.header.data(), recNchead, ustat);
-                            ok = ustat == 0;
-                            if (ok) {
-                                const std::int32_t c = std::min(count, nblock);
-                                for (std::int32_t i = 0; i < c; ++i)
-                                    lay.setValue(wk.block.data(), i,
-                                                 wk.floats[static_cast<std::size_t>(i)]);
-                            }
-                        }
-                        if (!ok) {
-                            schemeError(recScheme);
-                            istat = 51;
-                            break;
-                        }
-                    }
-                }
-
-                std::int32_t mstat = 0;
-                ZMOVBK(values, dvalues, ldouble, blockDouble, jqual, lqual, blockFlags,
-                       nextValue, where, wk.block.data(), mstat, planSign);
-                if (mstat != 0) {
-                    istat = mstat;
-                    if (mstat >= 10) {
-                        unableToStore(istat, bpath);
-                        break;
-                    }
-                }
-
-                // Compression, kept only when it saves space.
-                std::int32_t nchead = 0, nout = 0;
-                const std::int32_t* dataWords = wk.block.data();
-                std::int32_t ndataWords = layoutWords;
-                std::int32_t usedScheme = 0;
-                if (scheme > 0) {
-                    if (scheme > 5) {
-                        schemeError(scheme);
-                        istat = 51;
-                        break;
-                    }
-                    if ((scheme == 2 || scheme == 3) && (precision < -6 || precision > 6)) {
-                        msg(1,
-                            "(/,' *** ERROR:  ZSRTSX;  Illegal Data Compression',' Precision "
-                            "Value',/,' Value:',I6,';  Min Allowed: -6,  Max: 6')",
-                            {I(precision)});
-                        istat = 52;
-                        break;
-                    }
-                    const std::int32_t deltaSize = (scheme == 2 || scheme == 3) && high ? 2 : 0;
-                    grow(wk.floats, nblock);
-                    for (std::int32_t i = 0; i < nblock; ++i)
-                        wk.floats[static_cast<std::size_t>(i)] =
-                            static_cast<float>(lay.value(wk.block.data(), i));
-                    // The coder writes every word it reports, so the areas need no clearing.
-                    grow(wk.compressed, kCompressWords);
-                    grow(wk.header, kCompressHeader);
-                    std::int32_t cstat = 0;
-                    std::int32_t tryScheme = scheme;
-                    for (int attempt = 0; attempt < 2; ++attempt) {
-                        float b = base;
-                        nout = 0;
-                        nchead = 0;
-                        dc::DCREAL(wk.floats.data(), nblock, tryScheme, b, lbase ? 1 : 0,
-                                   deltaSize, precision, wk.compressed.data(), nout,
-                                   kCompressWords, wk.header.data(), nchead, kCompressHeader,
-                                   cstat);
-                        msg(9, "(T5,'Compression;  NRB:',I6,'  NCHEAD:',I6,', STATUS:',I6)",
-                            {I(nout), I(nchead), I(cstat)});
-                        if (cstat == 0 || (tryScheme != 3 && tryScheme != 5))
-                            break;
-                        tryScheme = 1;
-                    }
-                    if (cstat != 0 || nout <= 0 || nout + nchead >= nblock) {
-                        if (msgOn(2))
-                            msg(2,
-                                "(' -----KST---ZSRTSX;  WARNING:  Unable to Compress',' Data.  "
-                                "Status:',I6,/,' Pathname: ',A)",
-                                {I(cstat != 0 ? cstat : -1), A(bpath)});
-                        nchead = 0;
-                    } else {
-                        usedScheme = tryScheme;
-                        dataWords = wk.compressed.data();
-                        ndataWords = nout;
-                        if (sw)
-                            tsCompressedToFile(wk.header.data(), nchead, wk.compressed.data(),
-                                               nout, usedScheme);
-                    }
-                }
-
-                // The block goes to the file in the file's word order for doubles.
-                if (usedScheme == 0 && blockDouble && sw) {
-                    TsLayout fileLay{nblock, true, blockFlags, true};
-                    wk.record.assign(static_cast<std::size_t>(layoutWords), 0);
-                    for (std::int32_t i = 0; i < nblock; ++i) {
-                        fileLay.setValue(wk.record.data(), i, lay.value(wk.block.data(), i));
-                        fileLay.setFlag(wk.record.data(), i, lay.flag(wk.block.data(), i));
-                    }
-                    dataWords = wk.record.data();
-                }
-
-                // Keep the record's user header when none is given.
-                std::vector<std::int32_t> uh;
-                std::int32_t nuh = 0;
-                if (nuhead >= 0) {
-                    nuh = nuhead;
-                    if (nuh > 0 && iuhead != nullptr)
-                        uh.assign(iuhead, iuhead + nuh);
-                    else
-                        nuh = 0;
-                } else if (found && recNuhead > 0) {
-                    nuh = recNuhead;
-                    uh.assign(static_cast<std::size_t>(nuh), 0);
-                    if (!ZGTREC(t, uh.data(), nuh, recUheadAddr, 0)) {
-                        istat = T(t, KSTAT);
-                        unableToStore(istat, bpath);
-                        break;
-                    }
-                }
-
-                s.recType = blockDouble ? TS_TYPE_DOUBLE : TS_TYPE_SINGLE;
-                s.flagWord = usedScheme;
-                s.quality = blockFlags ? 1 : 0;
-                s.logicalLength = nblock;
-                const auto nb2 = static_cast<std::int32_t>(bpath.size());
-                if (found)
-                    ZOWRIT(t, bpath, nb2, TS_INTERNAL_HEADER, nchead, nuh, ndataWords);
-                else
-                    ZNWRIT(t, bpath, nb2, TS_INTERNAL_HEADER, nchead, nuh, ndataWords);
-                if (T(t, KSTAT) != 0) {
-                    istat = T(t, KSTAT);
-                    unableToStore(istat, bpath);
-                    break;
-                }
-                auto iw = [&](int k) {
-                    return s.info[static_cast<std::size_t>(infoIndex(pw, k))];
-                };
-                auto ih = ihead;
-                bool ok = ZPTREC(t, ih.data(), TS_INTERNAL_HEADER, iw(INFO_IHEAD_ADDR), 0);
-                if (ok && nchead > 0)
-                    ok = ZPTREC(t, wk.header.data(), nchead, iw(INFO_CHEAD_ADDR), 0);
-                if (ok && nuh > 0)
-                    ok = ZPTREC(t, uh.data(), nuh, iw(INFO_UHEAD_ADDR), 0);
-                if (ok)
-                    ok = ZPTREC(t, const_cast<std::int32_t*>(dataWords), ndataWords,
-                                iw(INFO_DATA_ADDR), 0);
-                if (!ok || T(t, KSTAT) != 0) {
-                    istat = T(t, KSTAT);
-                    unableToStore(istat, bpath);
-                    break;
-                }
-                logRecordWritten(t, bpath);
-            }
-        }
-
-        y = ny;
-        m = nm;
-        d = nd2;
-        blockJulian = nextJulian;
-    }
-    finish();
+    endStore(t, locked);
+    if (istat >= 10)
+        msg(7, "(T10,'----- Exit ZSRTS, Error return; Status:',I4)", {I(istat)});
+    msg(7, "(T10,'----- Exit ZSRTS, Number of data values ','stored:',I7,',  Status:',I4,/)",
+        {I(nextValue - 1), I(istat)});
 }
 
 } // namespace qor::kst

@@ -737,11 +737,11 @@ Options parseArguments(const std::vector<std::string> &args, std::ostream &err) 
         if (a[0] == '+') {
             Key k;
             if (!parsePosition(a, k, false))
-                throw SortError{"sort: bad key position " + a + "\n"};
+                throw SortError{"sort: bad field specification " + a + "\n"};
             ++i;
             if (i < args.size() && startsKeyEnd(args[i])) {
                 if (!parsePosition(args[i], k, true))
-                    throw SortError{"sort: bad key position " + args[i] + "\n"};
+                    throw SortError{"sort: bad field specification " + args[i] + "\n"};
                 ++i;
             }
             o.keys.push_back(k);

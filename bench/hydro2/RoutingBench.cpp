@@ -69,12 +69,27 @@ int main()
     // Muskingum-Cunge through the eight-point reach.
     std::vector<double> profile{5.0}, endProfile(1);
     double dt, dx, peak, peakTime, maxCel, s0, s1, vin, vout;
+    MuskingumCungeRun run;
+    run.interval = 60;
+    run.length = length;
+    run.profilePoints = 1;
+    run.startProfile = profile.data();
+    run.endProfile = endProfile.data();
+    run.count = n;
+    run.upstream = inflow.data();
+    run.lateral = lateral.data();
+    run.outflow = outflow.data();
+    MuskingumCungeResult mc;
     t0 = Clock::now();
-    RouteMuskingumCunge8Point(60, length, slope, x, z, nn, 1, 0, profile.data(), endProfile.data(),
-                              n, inflow.data(), lateral.data(), outflow.data(), dt, dx, peak,
-                              peakTime, maxCel, s0, s1, vin, vout, code, msg);
+    RouteMuskingumCunge8Point({slope, x, z, nn}, run, mc, code, msg);
     t1 = Clock::now();
     const double mcSeconds = seconds(t0, t1);
+    dt = mc.timeStep;
+    dx = mc.distanceStep;
+    s0 = mc.startStorage;
+    s1 = mc.endStorage;
+    vin = mc.inflowVolume;
+    vout = mc.outflowVolume;
     const double mcSteps = std::floor((n - 1) * 3600.0 / dt + 1.0);
     const double mcNodes = std::round(length / dx);
     const double mcNs = mcSeconds / (mcSteps * mcNodes) * 1e9;

@@ -78,9 +78,15 @@ Result runKst(const std::string& dir, const Shape& s, const std::vector<std::vec
     auto t0 = Clock::now();
     for (int i = 0; i < s.series; ++i) {
         const auto& v = data[static_cast<std::size_t>(i)];
-        qor::kst::ZSRTSX(table.data(), seriesPath(i, s), s.startDate, s.startTime,
-                         static_cast<std::int32_t>(v.size()), v.data(), nullptr, false, "CFS",
-                         "INST-VAL", nullptr, -1, 0, scheme, 0.0f, false, false, -1, status);
+        const std::string path = seriesPath(i, s);
+        qor::kst::TsStore r;
+        r.path = path, r.date = s.startDate, r.time = s.startTime;
+        r.nvals = static_cast<std::int32_t>(v.size());
+        r.run.values = v.data();
+        r.units = "CFS", r.type = "INST-VAL";
+        r.compression.scheme = scheme;
+        r.compression.precision = -1;
+        qor::kst::ZSRTSX(table.data(), r, status);
         if (status != 0) {
             std::fprintf(stderr, "store failed: %d\n", status);
             std::exit(1);

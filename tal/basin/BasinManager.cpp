@@ -83,13 +83,11 @@ void BasinManager::setName(const std::string &name) {
 }
 
 int BasinManager::setUnitSystem(int unitSystem) {
-    if (unitSystem != basinUnitSystem() || unitSystem != unitSystem_) {
-        if (unitSystem != basinUnitSystem()) {
-            for (const auto &element : elements_)
-                element->setUnitSystem(unitSystem);
-            setModelDirty(1);
-            setComputeDirty(1);
-        }
+    if (unitSystem != basinUnitSystem()) {
+        for (const auto &element : elements_)
+            element->setUnitSystem(unitSystem);
+        setModelDirty(1);
+        setComputeDirty(1);
     }
     unitSystem_ = unitSystem;
     setBasinUnitSystem(unitSystem);
@@ -164,6 +162,42 @@ std::vector<HydrologicElement *> BasinManager::getElementsOfKinds(int kind, int 
         if (element->kind() == kind || element->kind() == otherKind)
             list.push_back(element.get());
     return list;
+}
+
+namespace {
+template <typename Pick>
+std::vector<HydrologicElement *>
+pick(const std::vector<std::unique_ptr<HydrologicElement>> &elements, Pick keep) {
+    std::vector<HydrologicElement *> list;
+    for (const auto &element : elements)
+        if (keep(*element))
+            list.push_back(element.get());
+    return list;
+}
+} // namespace
+
+std::vector<HydrologicElement *> BasinManager::getSubbasinsWithLossRate(int code) const {
+    return pick(elements_, [&](const HydrologicElement &e) {
+        return isSubbasinKind(e.kind()) && e.lossRateCode() == code;
+    });
+}
+
+std::vector<HydrologicElement *> BasinManager::getSubbasinsWithTransform(int code) const {
+    return pick(elements_, [&](const HydrologicElement &e) {
+        return isSubbasinKind(e.kind()) && e.transformCode() == code;
+    });
+}
+
+std::vector<HydrologicElement *> BasinManager::getSubbasinsWithBaseflow(int code) const {
+    return pick(elements_, [&](const HydrologicElement &e) {
+        return isSubbasinKind(e.kind()) && e.baseflowCode() == code;
+    });
+}
+
+std::vector<HydrologicElement *> BasinManager::getReachesWithRouting(int code) const {
+    return pick(elements_, [&](const HydrologicElement &e) {
+        return e.kind() == kElementReach && e.routingCode() == code;
+    });
 }
 
 int BasinManager::countOfKind(int kind) const {

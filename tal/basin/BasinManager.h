@@ -65,6 +65,12 @@ public:
     std::vector<HydrologicElement *> getElements() const;
     std::vector<HydrologicElement *> getElementsOfKind(int kind) const;
     std::vector<HydrologicElement *> getElementsOfKinds(int kind, int otherKind) const;
+    // Subbasins and gridded subbasins whose loss, transform or baseflow method has the code;
+    // reaches whose routing method has it.
+    std::vector<HydrologicElement *> getSubbasinsWithLossRate(int code) const;
+    std::vector<HydrologicElement *> getSubbasinsWithTransform(int code) const;
+    std::vector<HydrologicElement *> getSubbasinsWithBaseflow(int code) const;
+    std::vector<HydrologicElement *> getReachesWithRouting(int code) const;
     int countOfKind(int kind) const;
     int countOfKinds(int kind, int otherKind) const;
     std::vector<std::string> getObservedGageElements() const;

@@ -5,6 +5,7 @@
 #include "tal/basin/Blending.h"
 #include "tal/basin/CurrentProject.h"
 #include "tal/basin/ElementLink.h"
+#include "tal/basin/RatingTable.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
@@ -38,6 +39,13 @@ HydrologicElement::HydrologicElement(const HydrologicElement &other)
     outflowRecord_.setPartC(kFlowName);
     if (other.blending_)
         blending_ = std::make_unique<Blending>(this, &outflowRecord_, *other.blending_);
+    if (other.ratingTable_) {
+        ratingTable_ = std::make_unique<RatingTable>(*other.ratingTable_);
+        ratingTable_->setElementName(name());
+    }
+    ratingTableFlag_ = other.ratingTableFlag_;
+    if (other.stageRecord_)
+        stageRecord_ = std::make_unique<TimeSeriesRecord>(*other.stageRecord_);
 }
 
 HydrologicElement::~HydrologicElement() {
@@ -343,10 +351,22 @@ int HydrologicElement::completeCompute(int result) {
     return stopped != 0 ? stopped : result;
 }
 
+int HydrologicElement::stageIfRated() {
+    if (!ratingTable_)
+        return 0;
+    const int staged = computeStage();
+    if (staged < 0)
+        computeFinished(0);
+    return staged < 0 ? staged : 0;
+}
+
 int HydrologicElement::finishCompute(int result) {
     const int blended = blendOutflow();
     if (blended < 0)
         return blended;
+    const int staged = stageIfRated();
+    if (staged < 0)
+        return staged;
     return completeCompute(result);
 }
 
@@ -364,6 +384,8 @@ void HydrologicElement::write(std::ostream &out) {
         out << "     Observed Hydrograph Gage: " << observedGageName_ << '\n';
     if (blending_)
         blending_->write(out);
+    if (ratingTable_)
+        ratingTable_->print(out);
     if (HydrologicElement *down = downstreamElement())
         out << "     Downstream: " << down->name() << '\n';
 }

@@ -18,6 +18,7 @@ namespace tal {
 
 class Blending;
 class ElementLink;
+class RatingTable;
 class FlowGage;
 
 class HydrologicElement : public Element {
@@ -84,6 +85,12 @@ public:
     // and the clearing of the element's own ratio when the basin disables flow ratios.
     virtual void setRunFlowRatio(double ratio) {}
     virtual void clearFlowRatio() {}
+    // The method codes of the kinds that have methods (0 for the others), for the basin's
+    // queries by method.
+    virtual int lossRateCode() const { return 0; }
+    virtual int transformCode() const { return 0; }
+    virtual int baseflowCode() const { return 0; }
+    virtual int routingCode() const { return 0; }
     // Makes the diversion link from this element (a diversion) to the receiver: 0, or the
     // link's refusal (-3 a missing end, -4 not a diversion, -1 already diverting).
     virtual int divertTo(HydrologicElement *receiver);
@@ -117,6 +124,20 @@ public:
     int blendMethod() const;
     Blending *blending() const { return blending_.get(); }
 
+    // Rating table, made on first use and named after the element.
+    void setRatingTable(const PrecisionNumberArray &stages, const PrecisionNumberArray &flows);
+    void setRatingTableName(const std::string &name);
+    void setRatingTableInKst(int flag);
+    // Copies of the table's arrays; their count, 0 without a table.
+    int getRatingTable(PrecisionNumberArray &stages, PrecisionNumberArray &flows);
+    void deleteRatingTable();
+    RatingTable *ratingTable() const { return ratingTable_.get(); }
+    int ratingTableFlag() const { return ratingTableFlag_; }
+    // The outflow's stages through the rating table, stored as "STAGE": 0 or below 0.
+    int computeStage();
+    // Null until a stage has been computed.
+    TimeSeriesRecord *stageRecord() const { return stageRecord_.get(); }
+
     // Observed flow: 0, or -1 when no flow gage has the name (then none is bound).
     int setObservedGage(const std::string &name);
     // The project removed a gage: an element bound to it forgets it.
@@ -132,12 +153,15 @@ public:
     int reloadResults() const { return reloadResults_; }
 
 protected:
-    // Steps that end every kind's compute: blending (its own checks first), then the
-    // compute-finished notice and the stop check. result is the running result of the kind's
+    // Steps that end every kind's compute: blending (its own checks first), the stage when
+    // there is a rating table, then the compute-finished notice and the stop check. result is the running result of the kind's
     // own work; a negative blend result is returned and the element stays compute-dirty.
     int finishCompute(int result);
     // Blending alone: 0, or its negative result (observers then hear computeFinished(0)).
     int blendOutflow();
+    // The stage when the element has a rating table: 0, or the failure (observers then hear
+    // computeFinished(0)).
+    int stageIfRated();
     // The compute-finished notice with ok 1, then the stop check: -1 on a stop, else result.
     int completeCompute(int result);
     // Points the outflow record at this element's "FLOW" series in the basin's unit system.
@@ -160,6 +184,7 @@ private:
     // it (nothing is left attached then).
     static ElementLink *makeFlowLink(HydrologicElement *up, HydrologicElement *down);
     Blending &ensureBlending();
+    RatingTable &ensureRatingTable();
     void forgetObservedGage();
 
     ElementLink *downstreamLink_ = nullptr;
@@ -171,6 +196,9 @@ private:
     std::string observedGageName_;
     int observedGageFlag_ = 0;
     std::unique_ptr<Blending> blending_;
+    std::unique_ptr<RatingTable> ratingTable_;
+    int ratingTableFlag_ = 0;
+    std::unique_ptr<TimeSeriesRecord> stageRecord_;
     int reloadResults_ = 1;
 };
 

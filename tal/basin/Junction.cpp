@@ -49,6 +49,9 @@ int Junction::compute() {
             return local;
         }
     }
+    const int staged = stageIfRated();
+    if (staged < 0)
+        return staged;
     return completeCompute(0);
 }
 

@@ -4,7 +4,7 @@
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
-#include "tal/core/PathUtilities.h"
+#include "tal/core/FilePaths.h"
 #include "tal/core/SeriesNames.h"
 
 #include <algorithm>

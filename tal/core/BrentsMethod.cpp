@@ -2,6 +2,7 @@
 #include "tal/core/BrentsMethod.h"
 
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 
 #include <cmath>
 
@@ -39,7 +40,7 @@ double BrentsMethod::solve(RootFunction &function, double target, double lower, 
     double fb = 0.0;
     if (!bracket(function, target, a, b, fa, fb)) {
         postMessage("Root is not bracketed in BrentsMethod::solve", kSeverityError, kMessageList);
-        return -1e38;
+        return kMissingValue;
     }
     double c = b;
     double fc = fb;

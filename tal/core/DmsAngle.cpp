@@ -43,7 +43,7 @@ int DmsAngle::isDefined() const {
 
 double DmsAngle::degrees() const {
     if (!isDefined())
-        return -1e38;
+        return kMissingValue;
     const double whole = std::abs(static_cast<double>(degrees_));
     const double size = whole + minutes_ / 60.0 + seconds_ / 3600.0;
     return negative_ ? -size : size;
@@ -83,7 +83,7 @@ int DmsAngle::normalize() {
 
 double DmsAngle::update() {
     normalize();
-    radians_ = isDefined() ? degrees() * 0.017453292519943295 : -1e38;
+    radians_ = isDefined() ? degrees() * 0.017453292519943295 : kMissingValue;
     return radians_;
 }
 

@@ -1,6 +1,8 @@
 // DmsAngle: a latitude or longitude in degrees, minutes and seconds.
 #pragma once
 
+#include "tal/core/MissingValue.h"
+
 #include <climits>
 
 namespace tal {
@@ -42,7 +44,7 @@ private:
     int minutes_ = kUndefinedPart;
     int seconds_ = kUndefinedPart;
     bool negative_ = false;
-    double radians_ = -1e38;
+    double radians_ = kMissingValue;
 };
 
 } // namespace tal

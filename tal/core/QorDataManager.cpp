@@ -4,8 +4,9 @@
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryRecords.h"
 #include "tal/core/EndLine.h"
+#include "tal/core/FilePaths.h"
 #include "tal/core/Messages.h"
-#include "tal/core/PathUtilities.h"
+#include "tal/core/UnitLabelConversion.h"
 
 #include <algorithm>
 #include <cctype>

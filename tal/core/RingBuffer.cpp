@@ -1,6 +1,8 @@
 // RingBuffer: the lag ring with linear interpolation and its state-file round trip.
 #include "tal/core/RingBuffer.h"
 
+#include "tal/core/MissingValue.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -58,7 +60,7 @@ int RingBuffer::setInitialValues(int &fromSavedState) {
 }
 
 void RingBuffer::fill(double value) {
-    if (value == -1e38)
+    if (value == kMissingValue)
         return;
     for (double &slot : slots_)
         slot = value;

@@ -3,7 +3,7 @@
 
 #include "tal/core/FileReplace.h"
 #include "tal/core/Messages.h"
-#include "tal/core/PathUtilities.h"
+#include "tal/core/FilePaths.h"
 #include "tal/core/QorDataManager.h"
 #include "tal/core/SeriesNames.h"
 

@@ -8,14 +8,16 @@
 using namespace hydro;
 
 TEST(ErrorCode, EncodesAndDecodesRoundTrip) {
+    // Expected codes worked by hand: routine * 512 + message * 8 + severity.
     struct Case {
         int32_t routine, message, severity, expected;
     } cases[] = {
-        {7, 11, 4, ((7 << 6 | 11) << 3) | 4},
-        {14, 1, 2, ((14 << 6 | 1) << 3) | 2},
-        {25, 0, 4, 0},                     // message 0 is success whatever else
-        {32, 70, 9, ((32 << 6 | 63) << 3) | 7}, // out-of-range parts saturate
-        {38, -3, -1, ((38 << 6 | 63) << 3) | 7},
+        {7, 11, 4, 3676},   // 3584 + 88 + 4
+        {14, 1, 2, 7178},   // 7168 + 8 + 2
+        {25, 0, 4, 0},      // message 0 is success whatever else
+        {32, 70, 9, 16895}, // out-of-range parts saturate: 16384 + 504 + 7
+        {38, -3, -1, 19967}, // 19456 + 504 + 7
+        {1, 63, 7, 1023},   // the largest message and severity fill the low nine bits
     };
     for (const Case& c : cases) {
         int32_t code = -1;
@@ -23,17 +25,28 @@ TEST(ErrorCode, EncodesAndDecodesRoundTrip) {
         EXPECT_EQ(code, c.expected) << c.routine << "/" << c.message;
     }
 
+    // Every routine, message and severity in range comes back whole from its code.
+    for (int32_t routine = 1; routine <= routine::Count; ++routine)
+        for (int32_t message = 1; message <= 63; ++message)
+            for (int32_t severity : {0, kWarning, kError, 7}) {
+                MessageBuffer name(33);
+                int32_t m = -1, s = -1;
+                DecodeErrorCode(encodeErrorCode(routine, message, severity), name, m, s);
+                ASSERT_EQ(m, message);
+                ASSERT_EQ(s, severity);
+                ASSERT_EQ(name.str(), routineName(routine));
+            }
+
     MessageBuffer name(33);
     int32_t message = 0, severity = 0;
-    const int32_t code = encodeErrorCode(routine::UnitgraphSnyder, 6, kWarning);
-    DecodeErrorCode(code, name, message, severity);
+    DecodeErrorCode(4658, name, message, severity); // 9 * 512 + 6 * 8 + 2
     EXPECT_EQ(name.str(), "UnitgraphSnyder");
     EXPECT_EQ(message, 6);
     EXPECT_EQ(severity, kWarning);
 }
 
 TEST(ErrorCode, DecodesUnknownRoutinesAndCutsNames) {
-    for (int32_t index : {0, 39, 500}) {
+    for (int32_t index : {0, routine::Count + 1, 500}) {
         MessageBuffer name(33);
         int32_t message = 0, severity = 0;
         DecodeErrorCode(encodeErrorCode(index, 1, 4), name, message, severity);

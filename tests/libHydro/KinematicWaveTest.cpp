@@ -134,11 +134,24 @@ TEST(KWaveFiniteDiffRouter, PlaneReachesEquilibriumUnderConstantExcess)
         KWaveRouterResult r;
         int32_t number = 0;
         MessageBuffer msg;
-        KWaveFiniteDiffRouter(dt, 21, q.data(), s.data(), capacity,
-                              {cumulative.data(), steps.data(), count},
-                              {zeros.data(), steps.data(), count}, (count - 1) * dt,
-                              (count - 1) * dt, 0, alpha, m, c.length, 1, profile.data(),
-                              endProfile.data(), (count - 1) * dt, r, number, msg);
+        KWaveFiniteDiffRouter({.maxStep = dt,
+                               .nodes = 21,
+                               .outflow = q.data(),
+                               .outSteps = s.data(),
+                               .capacity = capacity,
+                               .lateral = {cumulative.data(), steps.data(), count},
+                               .upstream = {zeros.data(), steps.data(), count},
+                               .endTime = (count - 1) * dt,
+                               .lateralEnd = (count - 1) * dt,
+                               .followUpstream = 0,
+                               .alpha = alpha,
+                               .m = m,
+                               .length = c.length,
+                               .profilePoints = 1,
+                               .startProfile = profile.data(),
+                               .endProfile = endProfile.data(),
+                               .profileTime = (count - 1) * dt},
+                              r, number, msg);
         ASSERT_LT(number, 11) << msg.str();
         EXPECT_NEAR(q[r.points - 1], equilibrium, 0.01 * equilibrium);
         EXPECT_NEAR(endProfile[0], equilibrium, 0.01 * equilibrium);

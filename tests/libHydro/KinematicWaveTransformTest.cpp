@@ -161,3 +161,56 @@ TEST(KWaveRunoffTransform, UndefinedExcessIsAnError)
         EXPECT_EQ(s.outflow[k], kUndefined);
     EXPECT_EQ(s.endProfiles[2], kUndefined);
 }
+
+TEST(KWaveRunoffTransform, PlaneRisingLimbIsAlphaTimesDepthToTheM)
+{
+    // Constant excess i on an empty plane: until the wave from the top edge arrives (the time
+    // of concentration), the depth at the outlet is i t and the flow per metre of width is
+    // alpha (i t)^m with alpha = sqrt(S) / n and m = 5/3 (Manning, wide plane). With the
+    // planes alone (two components) the subbasin's outflow is that flow times the plane's
+    // width, area / length.
+    struct {
+        double length, slope, n, mmPerHour;
+    } const cases[] = {
+        {300.0, 0.01, 0.3, 10.0},
+        {200.0, 0.02, 0.15, 30.0},
+        {500.0, 0.005, 0.4, 5.0},
+    };
+    const int interval = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L=" << c.length << " i=" << c.mmPerHour);
+        const double rate = c.mmPerHour / 1000.0 / 3600.0; // m/s
+        const double alpha = std::sqrt(c.slope) / c.n, m = 5.0 / 3.0;
+        const double tc = std::pow(c.length / (alpha * std::pow(rate, m - 1.0)), 1.0 / m);
+        const int count = static_cast<int>(0.9 * tc / (60.0 * interval)) + 1;
+        ASSERT_GE(count, 8);
+
+        Subbasin s(count - 1, count - 1, c.mmPerHour * interval / 60.0);
+        s.area = 1.0;
+        s.components = 2;
+        s.plane(1, c.length, c.slope, c.n, 100.0);
+        const int32_t counts[5] = {1, 1, 1, 1, 1};
+        std::vector<double> start(5, 0.0);
+        s.endProfiles.assign(5, 0.0);
+        s.outflow.assign(count, -3.0);
+        s.weighted.assign(count, -3.0);
+        const double x[8] = {}, z[8] = {}, n[3] = {};
+        MessageBuffer msg;
+        KWaveRunoffTransform(interval, s.area, s.components, s.table.data(), s.shapes, 0, x, z, n,
+                             count, s.excess1.data(), s.excess2.data(), s.weighted.data(), 0, 0.0,
+                             s.totalArea, counts, 0, start.data(), s.endProfiles.data(), count,
+                             s.upstream.data(), s.outflow.data(), s.summary, s.balance, s.code,
+                             msg);
+        ASSERT_LT(severityOf(s.code), kError) << msg.str();
+        const double width = s.area * 1e6 / c.length;
+        // The explicit scheme needs a few steps to settle; from half the time of
+        // concentration on the outflow follows the closed form closely.
+        for (int k = 1; k < count; ++k) {
+            const double t = k * 60.0 * interval;
+            if (t < 0.5 * tc)
+                continue;
+            const double expected = width * alpha * std::pow(rate * t, m);
+            EXPECT_NEAR(s.outflow[k], expected, 0.01 * expected) << "at " << t / 60 << " min";
+        }
+    }
+}

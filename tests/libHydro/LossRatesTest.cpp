@@ -113,6 +113,49 @@ TEST(LossGreenAmpt, ConservesRainAsExcessInfiltrationAndInitialLoss) {
     EXPECT_EQ(ponds.excess[2], 0.0);      // light rain infiltrates entirely again
 }
 
+// Cumulative infiltration F (mm) after t hours of ponding that began with a dry surface:
+// the root of F - S ln(1 + F/S) = K t with S the suction times the moisture deficit (mm) and
+// K the conductivity (mm/h), found by bisection (the left side grows with F).
+double pondedGreenAmpt(double suctionTimesDeficit, double conductivity, double hours) {
+    const double S = suctionTimesDeficit, target = conductivity * hours;
+    double lo = 0.0, hi = target + 10.0 * S + 1.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (mid - S * std::log(1.0 + mid / S) < target ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+TEST(LossGreenAmpt, PondedFromTheStartFollowsTheImplicitSolution) {
+    // Rain far above the conductivity ponds the surface within seconds, so every interval's
+    // infiltration is the capacity of a surface ponded since time 0.
+    struct {
+        double suction, deficit, conductivity; // mm, -, mm/h
+        int32_t interval;                      // min
+    } const cases[] = {
+        {100.0, 0.3, 10.0, 10},
+        {250.0, 0.4, 3.0, 15},
+        {50.0, 0.2, 25.0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "suction " << c.suction << ", K " << c.conductivity);
+        const int count = 8 * 60 / c.interval; // eight hours
+        const std::vector<double> rain(static_cast<size_t>(count), 2000.0);
+        const GreenAmptRun r =
+            greenAmpt(c.interval, 0.0, c.deficit, c.suction, c.conductivity, 0.0, 0.0, rain);
+        ASSERT_EQ(r.code, 0) << r.message;
+        double infiltrated = 0.0;
+        for (int i = 0; i < count; ++i) {
+            infiltrated += rain[static_cast<size_t>(i)] - r.excess[static_cast<size_t>(i)];
+            const double hours = (i + 1) * c.interval / 60.0;
+            const double expected =
+                pondedGreenAmpt(c.suction * c.deficit, c.conductivity, hours);
+            EXPECT_NEAR(infiltrated, expected, 0.01 * expected) << "after " << hours << " h";
+        }
+        EXPECT_NEAR(r.fOut, infiltrated, 1e-6 * infiltrated);
+    }
+}
+
 TEST(LossGreenAmpt, RejectsNonPositiveSuctionOrConductivity) {
     GreenAmptRun r = greenAmpt(60, 4, 0.3, 0.0, 2.5, 11, 0.0, {1, 2});
     EXPECT_EQ(r.code, encodeErrorCode(routine::LossGreenAmpt, 11, kError));

@@ -66,6 +66,39 @@ struct Routed {
     std::string message;
 };
 
+// The series of a routing over the given arrays, which must outlive it.
+MuskingumCungeRun runOf(int interval, double length, const std::vector<double>& inflow,
+                        const std::vector<double>& lateral, std::vector<double>& outflow,
+                        const std::vector<double>& profile, std::vector<double>& endProfile,
+                        int flag)
+{
+    MuskingumCungeRun run;
+    run.interval = interval;
+    run.length = length;
+    run.profilePoints = static_cast<int32_t>(profile.size());
+    run.useProfileSpacing = flag;
+    run.startProfile = profile.data();
+    run.endProfile = endProfile.data();
+    run.count = static_cast<int32_t>(inflow.size());
+    run.upstream = inflow.data();
+    run.lateral = lateral.data();
+    run.outflow = outflow.data();
+    return run;
+}
+
+void copyResult(const MuskingumCungeResult& from, Routed& r)
+{
+    r.dt = from.timeStep;
+    r.dx = from.distanceStep;
+    r.peak = from.peak;
+    r.peakTime = from.peakTime;
+    r.celerity = from.maxCelerity;
+    r.s0 = from.startStorage;
+    r.s1 = from.endStorage;
+    r.vin = from.inflowVolume;
+    r.vout = from.outflowVolume;
+}
+
 Routed routePrism(const std::string& shape, double width, double side, double length,
                   const std::vector<double>& inflow, std::vector<double> profile, int flag = 0,
                   int interval = 60)
@@ -76,11 +109,13 @@ Routed routePrism(const std::string& shape, double width, double side, double le
     r.outflow.assign(n, 0.0);
     r.profile.assign(profile.size(), 0.0);
     MessageBuffer msg;
-    RouteMuskingumCungePrism(interval, length, 0.001, 0.035, shape, width, side,
-                             static_cast<int32_t>(profile.size()), flag, profile.data(),
-                             r.profile.data(), n, inflow.data(), lateral.data(),
-                             r.outflow.data(), r.dt, r.dx, r.peak, r.peakTime, r.celerity, r.s0,
-                             r.s1, r.vin, r.vout, r.code, msg);
+    MuskingumCungeResult result;
+    result.peakTime = -1; // shows whether the routing wrote it
+    RouteMuskingumCungePrism({0.001, 0.035, shape, width, side},
+                             runOf(interval, length, inflow, lateral, r.outflow, profile,
+                                   r.profile, flag),
+                             result, r.code, msg);
+    copyResult(result, r);
     r.message = msg.str();
     return r;
 }
@@ -119,16 +154,16 @@ TEST(MuskingumCunge, EightPointReachConservesVolume)
     const std::vector<double> inflow = floodWave(96, 2.0, 40.0);
     std::vector<double> lateral(inflow.size(), 0.0), outflow(inflow.size()), profile{2.0},
         endProfile(1);
-    double dt, dx, peak, peakTime, celerity, s0, s1, vin, vout;
+    MuskingumCungeResult r;
     int32_t code;
     MessageBuffer msg;
-    RouteMuskingumCunge8Point(60, 20000.0, 0.001, x, z, n, 1, 0, profile.data(),
-                              endProfile.data(), static_cast<int32_t>(inflow.size()),
-                              inflow.data(), lateral.data(), outflow.data(), dt, dx, peak,
-                              peakTime, celerity, s0, s1, vin, vout, code, msg);
+    RouteMuskingumCunge8Point({0.001, x, z, n},
+                              runOf(60, 20000.0, inflow, lateral, outflow, profile, endProfile, 0),
+                              r, code, msg);
     ASSERT_EQ(severityOf(code), 0) << msg.str();
-    EXPECT_LT(std::fabs(vin + s0 - vout - s1), 0.01 * vin);
-    EXPECT_LT(peak, 40.0);
+    EXPECT_LT(std::fabs(r.inflowVolume + r.startStorage - r.outflowVolume - r.endStorage),
+              0.01 * r.inflowVolume);
+    EXPECT_LT(r.peak, 40.0);
 }
 
 TEST(MuskingumCunge, ProfileSpacingSetsTheGrid)
@@ -182,16 +217,84 @@ TEST(MuskingumCunge, FailuresLeaveOutputsUndefined)
         std::vector<double> lateral(ramp.size(), 0.0), profile{1.0}, endProfile(1);
         MessageBuffer msg;
         const double n = c.number == 11 ? 0.0 : 0.035;
-        RouteMuskingumCungePrism(c.interval, c.length, 0.001, n, "TRAP", c.width, 1.0, 1, 0,
-                                 profile.data(), endProfile.data(),
-                                 static_cast<int32_t>(ramp.size()), ramp.data(), lateral.data(),
-                                 r.outflow.data(), r.dt, r.dx, r.peak, r.peakTime, r.celerity,
-                                 r.s0, r.s1, r.vin, r.vout, r.code, msg);
+        MuskingumCungeResult result;
+        RouteMuskingumCungePrism(
+            {0.001, n, "TRAP", c.width, 1.0},
+            runOf(c.interval, c.length, ramp, lateral, r.outflow, profile, endProfile, 0), result,
+            r.code, msg);
+        copyResult(result, r);
         EXPECT_EQ(r.code, encodeErrorCode(routine::RouteMuskingumCungePrism, c.number, kError));
         EXPECT_EQ(msg.str().rfind(c.start, 0), 0u) << msg.str();
         EXPECT_EQ(r.outflow.front(), kUndefined);
         EXPECT_EQ(r.outflow.back(), kUndefined);
         EXPECT_EQ(r.vout, kUndefined);
         EXPECT_EQ(r.s1, kUndefined);
+    }
+}
+
+namespace {
+
+// Manning flow (m3/s) of a rectangular channel at depth y (m).
+double rectangleFlow(double width, double n, double slope, double y)
+{
+    const double area = width * y;
+    return area * std::pow(area / (width + 2.0 * y), 2.0 / 3.0) * std::sqrt(slope) / n;
+}
+
+// Kinematic wave speed dQ/dA (m/s) of a rectangular channel at flow q, from the normal depth
+// found by bisection and a central difference of the flow in the depth.
+double rectangleCelerity(double width, double n, double slope, double q)
+{
+    double lo = 0.0, hi = 100.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (rectangleFlow(width, n, slope, mid) < q ? lo : hi) = mid;
+    }
+    const double y = 0.5 * (lo + hi), h = 1e-4 * y;
+    return (rectangleFlow(width, n, slope, y + h) - rectangleFlow(width, n, slope, y - h)) /
+           (2.0 * h * width);
+}
+
+} // namespace
+
+TEST(MuskingumCunge, CourantOneWithoutDiffusionTranslatesByTheTravelTime)
+{
+    // One reach (profile spacing with two points) crossed in one step: C = c dt / dx = 1, and
+    // a steep, wide channel makes D = Q / (S B c dx) nearly 0. A slow ramp of inflow then
+    // leaves the reach as the same ramp, late by the travel time L / c.
+    struct {
+        double width, n, slope, length; // m, -, -, m
+    } const cases[] = {
+        {50.0, 0.035, 0.01, 10000.0},
+        {80.0, 0.03, 0.02, 15000.0},
+        {30.0, 0.05, 0.005, 6000.0},
+    };
+    const int interval = 120, count = 31;
+    const double base = 100.0, risePerStep = 0.1; // m3/s, m3/s per interval
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L=" << c.length << " B=" << c.width);
+        std::vector<double> inflow(count), lateral(count, 0.0), outflow(count);
+        for (int i = 0; i < count; ++i)
+            inflow[i] = base + risePerStep * i;
+        std::vector<double> profile{base, base}, endProfile(2);
+        MuskingumCungeResult r;
+        int32_t code;
+        MessageBuffer msg;
+        RouteMuskingumCungePrism(
+            {c.slope, c.n, "TRAP", c.width, 0.0},
+            runOf(interval, c.length, inflow, lateral, outflow, profile, endProfile, 1), r, code,
+            msg);
+        ASSERT_EQ(code, 0) << msg.str();
+        const double reference = base + 0.5 * risePerStep * (count - 1);
+        const double travel = c.length / rectangleCelerity(c.width, c.n, c.slope, reference);
+        ASSERT_LT(travel, 60.0 * interval); // the step is the travel time, not the interval
+        EXPECT_DOUBLE_EQ(r.distanceStep, c.length);
+        EXPECT_NEAR(r.timeStep, travel, 0.01 * travel);
+        const double ratePerSecond = risePerStep / (60.0 * interval);
+        // The last ordinate is the last computed one, taken wherever its step fell.
+        for (int i = 2; i < count - 1; ++i) {
+            const double lag = (inflow[i] - outflow[i]) / ratePerSecond; // s
+            EXPECT_NEAR(lag, travel, 0.03 * travel) << "at interval " << i;
+        }
     }
 }

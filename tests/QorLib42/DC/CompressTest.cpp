@@ -186,11 +186,11 @@ TEST(CompressLayout, SignificantDigitCodes) {
     }
     // Codes that no real produces.
     for (std::int32_t bad : {0, 1000, 1006, 1023, 65536})
-        EXPECT_EQ(SD32R(bad), MISSING) << bad;
+        EXPECT_EQ(SD32R(bad), qor::KST_MISSING) << bad;
 }
 
 TEST(CompressRoundTrip, EverySchemeWithMissingValues) {
-    const float M = MISSING;
+    const float M = qor::KST_MISSING;
     const std::vector<std::vector<float>> blocks = {
         {1.5f, 1.5f, 2.25f, M, M, 3.0f, 3.0f, -901.0f, 0.0f, 4.75f},
         {M, M, M, M},
@@ -239,7 +239,7 @@ TEST(CompressRoundTrip, DeltaSizesAndSecondMarker) {
     EXPECT_EQ(bytesOf(wide.data, 2), (std::vector<int>{0, 0, 44, 1, 255, 255, 0, 0}));
     Restored r = restore(wide.data, wide.header);
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.values, (std::vector<float>{0.0f, 300.0f, MISSING}));
+    EXPECT_EQ(r.values, (std::vector<float>{0.0f, 300.0f, qor::KST_MISSING}));
 
     Compressed asked = compress({1.0f, 2.0f}, 2, 0, 0.0f, 0, 2);
     ASSERT_EQ(asked.status, 0);
@@ -287,7 +287,7 @@ TEST(CompressRoundTrip, WholeByteCodesDecodeToScaledValues) {
                 const double scaled = precision <= 0 ? static_cast<double>(c) / 100.0
                                                      : static_cast<double>(c) * 10.0;
                 const float expected =
-                    c == mark ? MISSING : static_cast<float>(scaled + static_cast<double>(base));
+                    c == mark ? qor::KST_MISSING : static_cast<float>(scaled + static_cast<double>(base));
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(values[static_cast<std::size_t>(i)]),
                           std::bit_cast<std::uint32_t>(expected))
                     << "value " << i;
@@ -329,12 +329,12 @@ TEST(CompressRefusals, StatusCodes) {
 
 TEST(CompressRefusals, LargestRealCodeStaysBelowTheMissingMark) {
     // Just below the rounding point the largest code is 65534 and still reads back as a value.
-    const Compressed c = compress({0.0f, 6553.44f, MISSING}, 2, -1);
+    const Compressed c = compress({0.0f, 6553.44f, qor::KST_MISSING}, 2, -1);
     ASSERT_EQ(c.status, 0);
     const Restored r = restore(c.data, c.header);
     ASSERT_EQ(r.status, 0);
     EXPECT_NEAR(r.values[1], 6553.4f, 1e-3f);
-    EXPECT_EQ(r.values[2], MISSING);
+    EXPECT_EQ(r.values[2], qor::KST_MISSING);
 }
 
 TEST(CompressRoundTrip, GivenBaseOffThePrecisionGrid) {
@@ -426,7 +426,7 @@ TEST(CompressBounds, TruncatedOrDamagedInputIsRefused) {
 }
 
 TEST(CompressByteOrder, BlockFromAFileOfTheOtherByteOrder) {
-    const std::vector<float> values = {1.0f, 1.0f, 2.5f, MISSING, 7.25f, 7.25f, -3.0f};
+    const std::vector<float> values = {1.0f, 1.0f, 2.5f, qor::KST_MISSING, 7.25f, 7.25f, -3.0f};
     for (std::int32_t scheme = 1; scheme <= 5; ++scheme) {
         const Compressed c = compress(values, scheme, -2);
         ASSERT_EQ(c.status, 0);
@@ -462,12 +462,12 @@ TEST(CompressByteOrder, BlockFromAFileOfTheOtherByteOrder) {
                                      65, 0,  0, 83, 16, 4, 0, 82, 16, 7,  0,  0, 0, 0, 69, 0, 0, 0};
     const Restored r = restore(wordsOf({0, 25, 255, 0}), wordsOf(header));
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.values, (std::vector<float>{10.0f, 10.25f, MISSING}));
+    EXPECT_EQ(r.values, (std::vector<float>{10.0f, 10.25f, qor::KST_MISSING}));
 }
 
 TEST(CompressInPlace, MethodRoutinesShareOneArray) {
     // Deltas decoded back into the array that holds the codes.
-    const std::vector<float> values = {3.0f, 4.5f, MISSING, 100.0f, 3.5f};
+    const std::vector<float> values = {3.0f, 4.5f, qor::KST_MISSING, 100.0f, 3.5f};
     std::vector<std::int32_t> buffer(values.size(), 0);
     float base = 0.0f;
     std::int32_t words = 0, size = 0, status = 0;
@@ -526,7 +526,7 @@ TEST(CompressRoundTrip, FirstValueSkipsTheStartOfTheBlock) {
 }
 
 TEST(CompressRoundTrip, HalvesRoundAwayFromZeroAndRunsKeepTheirCodes) {
-    const float M = MISSING;
+    const float M = qor::KST_MISSING;
     // Precision 0: halves go away from zero, so the base is -3 and the codes follow from it;
     // runs of equal values and a missing value inside a run keep their own codes.
     const Compressed c =

@@ -131,9 +131,9 @@ TEST(LineSort, OptionErrorsAreReturned) {
         {{"-T"}, "sort: missing argument to -T\n"},
         {{"-S"}, "sort: missing argument to -S\n"},
         {{"-t"}, "sort: missing character for -tc\n"},
-        {{"+a"}, "sort: bad key position +a\n"},
-        {{"+1x"}, "sort: bad key position +1x\n"},
-        {{"+1", "-2q"}, "sort: bad key position -2q\n"},
+        {{"+a"}, "sort: bad field specification +a\n"},
+        {{"+1x"}, "sort: bad field specification +1x\n"},
+        {{"+1", "-2q"}, "sort: bad field specification -2q\n"},
     };
     for (const Case &c : cases) {
         const Result r = sortText(c.args, "b\na\n");

@@ -123,9 +123,14 @@ TEST_F(TimeSeriesTest, BadRequestsAreRefusedWithTheirStatus) {
 std::int32_t storeX(std::int32_t* t, const std::string& path, const std::vector<float>& v,
                     std::int32_t scheme, std::int32_t precision = 0) {
     std::int32_t status = -99;
-    qor::kst::ZSRTSX(t, path, "01JAN1990", "2400", static_cast<std::int32_t>(v.size()), v.data(),
-                     nullptr, false, "MM", "PER-CUM", nullptr, -1, 0, scheme, 0.0f, false, false,
-                     precision, status);
+    qor::kst::TsStore r;
+    r.path = path, r.date = "01JAN1990", r.time = "2400";
+    r.nvals = static_cast<std::int32_t>(v.size());
+    r.run.values = v.data();
+    r.units = "MM", r.type = "PER-CUM";
+    r.compression.scheme = scheme;
+    r.compression.precision = precision;
+    qor::kst::ZSRTSX(t, r, status);
     return status;
 }
 
@@ -192,9 +197,15 @@ std::int32_t storeDouble(std::int32_t* t, const std::string& path, const char* d
                          const char* time, const std::vector<double>& v,
                          const std::vector<std::int32_t>* flags) {
     std::int32_t status = -99;
-    qor::kst::ZSRTSI(t, path, date, time, static_cast<std::int32_t>(v.size()), true, nullptr,
-                     v.data(), flags ? flags->data() : nullptr, flags != nullptr, "CFS", "INST-VAL",
-                     nullptr, -1, 0, 0, 0.0f, false, false, 0, status);
+    qor::kst::TsStore r;
+    r.path = path, r.date = date, r.time = time;
+    r.nvals = static_cast<std::int32_t>(v.size());
+    r.run.doubles = v.data();
+    r.run.isDouble = true;
+    r.run.flags = flags ? flags->data() : nullptr;
+    r.run.withFlags = flags != nullptr;
+    r.units = "CFS", r.type = "INST-VAL";
+    qor::kst::ZSRTSI(t, r, status);
     return status;
 }
 
@@ -210,11 +221,18 @@ DoubleRead readDouble(std::int32_t* t, const std::string& path, const char* date
     DoubleRead r;
     r.values.assign(static_cast<std::size_t>(n), 0.0);
     r.flags.assign(static_cast<std::size_t>(n), -7);
-    std::string p = path, units, type;
-    std::int32_t nuhead = 0, offset = 0, comp = 0;
-    qor::kst::ZRRTSI(t, p, date, time, n, true, nullptr, r.values.data(), r.wasDouble,
-                     r.flags.data(), true, r.flagsRead, units, type, nullptr, 0, nuhead, offset,
-                     comp, r.status);
+    std::string p = path;
+    qor::kst::TsRetrieve q;
+    q.date = date, q.time = time, q.capacity = n;
+    q.doubles = r.values.data();
+    q.isDouble = true;
+    q.flags = r.flags.data();
+    q.withFlags = true;
+    qor::kst::TsRetrieved got;
+    qor::kst::ZRRTSI(t, p, q, got);
+    r.wasDouble = got.doubleRead;
+    r.flagsRead = got.flagsRead;
+    r.status = got.status;
     return r;
 }
 
@@ -255,8 +273,13 @@ TEST_F(TimeSeriesTest, DoublePrecisionAndFlagsKeepTheirLayout) {
     ASSERT_EQ(storeDouble(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", d, &f2), 0);
     std::int32_t status = -99;
     const float one = 1.0f;
-    qor::kst::ZSRTSX(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", 1, &one, f2.data(), true,
-                     "CFS", "INST-VAL", nullptr, -1, 0, 0, 0.0f, false, false, 0, status);
+    qor::kst::TsStore r;
+    r.path = "/D/S/FLAG//1HOUR/R/", r.date = "01JAN1990", r.time = "0100", r.nvals = 1;
+    r.run.values = &one;
+    r.run.flags = f2.data();
+    r.run.withFlags = true;
+    r.units = "CFS", r.type = "INST-VAL";
+    qor::kst::ZSRTSX(table(), r, status);
     EXPECT_EQ(status, qor::kst::TS_STATUS_TYPE_MISMATCH);
     EXPECT_EQ(readDouble(table(), "/D/S/FLAG//1HOUR/R/", "01JAN1990", "0100", 1).values[0], 0.1);
 }
@@ -265,19 +288,27 @@ TEST_F(TimeSeriesTest, ValuesWithoutFlagsClearTheFlagsTheyReplace) {
     const std::vector<float> v = {1, 2, 3};
     const std::vector<std::int32_t> f = {11, 12, 13};
     std::int32_t status = -99;
-    qor::kst::ZSRTSX(table(), "/Q/F/X//1HOUR/R/", "01JAN1990", "0100", 3, v.data(), f.data(), true,
-                     "CFS", "INST-VAL", nullptr, -1, 0, 0, 0.0f, false, false, 0, status);
+    qor::kst::TsStore r;
+    r.path = "/Q/F/X//1HOUR/R/", r.date = "01JAN1990", r.time = "0100", r.nvals = 3;
+    r.run.values = v.data();
+    r.run.flags = f.data();
+    r.run.withFlags = true;
+    r.units = "CFS", r.type = "INST-VAL";
+    qor::kst::ZSRTSX(table(), r, status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(store("/Q/F/X//1HOUR/R/", "01JAN1990", "0200", {9}), 0);
     std::vector<float> out(3);
     std::vector<std::int32_t> flags(3, -7);
-    std::string p = "/Q/F/X//1HOUR/R/", units, type;
-    std::int32_t n = 3, nuhead = 0, offset = 0, comp = 0, st = 0;
-    bool flagsRead = false;
-    qor::kst::ZRRTSX(table(), p, "01JAN1990", "0100", n, out.data(), flags.data(), true, flagsRead,
-                     units, type, nullptr, 0, nuhead, offset, comp, st);
-    EXPECT_EQ(st, 0);
-    EXPECT_TRUE(flagsRead);
+    std::string p = "/Q/F/X//1HOUR/R/";
+    qor::kst::TsRetrieve q;
+    q.date = "01JAN1990", q.time = "0100", q.capacity = 3;
+    q.values = out.data();
+    q.flags = flags.data();
+    q.withFlags = true;
+    qor::kst::TsRetrieved got;
+    qor::kst::ZRRTSX(table(), p, q, got);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.flagsRead);
     EXPECT_EQ(out, (std::vector<float>{1, 9, 3}));
     EXPECT_EQ(flags, (std::vector<std::int32_t>{11, 0, 13}));
 }

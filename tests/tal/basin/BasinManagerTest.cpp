@@ -7,6 +7,9 @@
 #include "tal/basin/ElementLink.h"
 #include "tal/basin/Junction.h"
 #include "tal/basin/Source.h"
+#include "tal/core/SeriesNames.h"
+
+#include <sstream>
 
 using namespace tal;
 using namespace basintest;
@@ -161,6 +164,52 @@ TEST_F(ConversionTest, CopyNetworkCopiesEverythingUpstreamLinked) {
     EXPECT_EQ(copies[1]->downstreamElement(), copies[2].get());
     EXPECT_EQ(copies[2]->downstreamElement(), copies[0].get());
     EXPECT_EQ(basin.getElement("R")->downstreamElement(), basin.getElement("J"));
+}
+
+struct LossCoded : TestSubbasin {
+    using TestSubbasin::TestSubbasin;
+    int lossRateCode() const override { return 203; }
+};
+
+TEST_F(ConversionTest, QueriesByMethodCodeAndKind) {
+    registerElementKind({kElementSubbasin, &createPlainElement<LossCoded>,
+                         &copyElementOfKind<LossCoded>, nullptr});
+    basin.addElement("S1", kElementSubbasin, 0, 0, 0, 0);
+    basin.addElement("R1", kElementReach, 0, 0, 0, 0);
+    basin.addElement("S2", kElementGriddedSubbasin, 0, 0, 0, 0);
+    basin.addElement("S3", kElementSubbasin, 0, 0, 0, 0);
+    ASSERT_EQ(basin.getSubbasinsWithLossRate(203).size(), 2u);
+    EXPECT_EQ(basin.getSubbasinsWithLossRate(203)[1]->name(), "S3");
+    EXPECT_TRUE(basin.getSubbasinsWithTransform(203).empty());
+    EXPECT_EQ(basin.getReachesWithRouting(0).size(), 1u);
+    EXPECT_EQ(basin.countOfKinds(kElementSubbasin, kElementGriddedSubbasin), 3);
+    EXPECT_EQ(basin.getElementsOfKinds(kElementReach, kElementGriddedSubbasin).size(), 2u);
+    EXPECT_EQ(basin.subbasinStyle(), 2);
+}
+
+TEST_F(BasinManagerTest, StateLinesAndSettings) {
+    basin.addElement("J", kElementJunction, 0, 0, 0, 0);
+    basin.setGridCellFileName("cells.grid");
+    std::ostringstream out;
+    EXPECT_EQ(basin.writeState(out, "snap.state"), 0);
+    EXPECT_EQ(out.str(), "     Grid Cell File: cells.grid\nEnd:\n");
+    std::istringstream in("Junction: J\nnothing here\n");
+    EXPECT_EQ(basin.readState(in), 0);
+
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    EXPECT_EQ(basin.writeState(broken, "snap.state"), -1);
+    EXPECT_TRUE(noticed("Error during write to snapshot file: snap.state"));
+
+    basin.setName("Renamed");
+    EXPECT_EQ(currentBasinName(), "Renamed");
+    EXPECT_EQ(basin.isComputeDirty(), 1);
+
+    auto *s = static_cast<Source *>(basin.addElement("S", kElementSource, 0, 0, 0, 0));
+    basin.setEnableFlowRatio(1);
+    s->setFlowRatio("0.5");
+    basin.setEnableFlowRatio(0);
+    EXPECT_FALSE(s->flowRatio().isDefined());
 }
 
 } // namespace

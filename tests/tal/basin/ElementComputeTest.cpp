@@ -223,4 +223,30 @@ TEST_F(ElementComputeTest, StopRequestEndsTheChainAfterTheFirstElement) {
     EXPECT_EQ(readSeries("A", "FLOW"), filled(1));
 }
 
+TEST_F(ElementComputeTest, StageFromTheRatingTableIsStoredAfterTheOutflow) {
+    Source a("A", 0, 0, 0, 0);
+    Junction j("J", 0, 0, 0, 0);
+    a.setConstantValue("15");
+    j.addUpstream(&a);
+    window({&a, &j});
+    EXPECT_EQ(j.computeStage(), -1);
+    EXPECT_EQ(listedCount("No rating table defined for J"), 1);
+
+    PrecisionNumberArray stages, flows;
+    for (int i = 0; i < 3; ++i) {
+        stages.at(i).set(100.0 + i, 1);
+        flows.at(i).set(10.0 * i, 0);
+    }
+    j.setRatingTable(stages, flows);
+    EXPECT_EQ(j.ratingTableFlag(), 1);
+    ASSERT_EQ(j.compute(), 0);
+    // 15 lies halfway between 10 and 20.
+    EXPECT_EQ(readSeries("J", "STAGE"), filled(101.5));
+    PrecisionNumberArray s2, f2;
+    EXPECT_EQ(j.getRatingTable(s2, f2), 3);
+    j.deleteRatingTable();
+    EXPECT_EQ(j.ratingTableFlag(), 0);
+    EXPECT_EQ(j.getRatingTable(s2, f2), 0);
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,6 @@ TEST_F(ComponentTest, FlagsAndTimes) {
     EXPECT_EQ(component.isComputeDirty(), 1);
     EXPECT_EQ(component.lastModified().isDefined(), 0);
     EXPECT_EQ(component.lastModified().granularity(), kGranularitySecond);
-    EXPECT_EQ(component.componentCount(), 0);
-    EXPECT_EQ(component.writeFile("x", "y"), 0);
 
     component.setDescription("first");
     const ProjectComponent copy(component);
@@ -150,9 +150,6 @@ TEST_F(ComponentTest, ProgressSubjectTellsItsObservers) {
     EXPECT_EQ(subject.isModified(), 1);
     EXPECT_EQ(subject.isComputeDirty(), 1);
     EXPECT_EQ(subject.value(), 0);
-    EXPECT_EQ(subject.kind(), 100);
-    EXPECT_EQ(subject.validate(), 0);
-    EXPECT_EQ(subject.compute(), 0);
 
     std::vector<std::string> log;
     ProgressRecorder recorder(&subject, log);
@@ -178,11 +175,44 @@ TEST_F(ComponentTest, ProgressSubjectTellsItsObservers) {
     log.clear();
     {
         std::unique_ptr<ProgressObserver> made = subject.createObserver();
-        EXPECT_EQ(made->kind(), 3);
         EXPECT_EQ(made->subject(), &subject);
     }
     subject.notifyAll();
     EXPECT_EQ(log, (std::vector<std::string>{"update"})); // the made observer detached
+}
+
+TEST_F(ComponentTest, TheBaseOperationsLeaveEverythingAsItWas) {
+    // A component or subject of no particular kind has nothing to check, compute or write:
+    // its operations must not touch its state, tell its observers, post or write anything.
+    std::vector<std::string> log;
+    ProgressSubject subject("zone");
+    ProgressRecorder recorder(&subject, log);
+    subject.setValue(4);
+    subject.setModified(0);
+    subject.setComputeDirty(0);
+    log.clear();
+    subject.validate();
+    subject.compute();
+    std::ostringstream written;
+    subject.writeParameters(written);
+    EXPECT_EQ(written.str(), "");
+    EXPECT_EQ(subject.value(), 4);
+    EXPECT_EQ(subject.isModified(), 0);
+    EXPECT_EQ(subject.isComputeDirty(), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(messageCount(), 0);
+
+    ProjectComponent component("Basin 1");
+    Recorder listener(&component, log, "listener");
+    component.setComputeDirty(0);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "qor-component-base-write.txt").string();
+    std::filesystem::remove(path);
+    component.writeFile(path, "text");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(component.isComputeDirty(), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(messageCount(), 0);
 }
 
 TEST_F(ComponentTest, ComputeStopPostsANoteEachTime) {

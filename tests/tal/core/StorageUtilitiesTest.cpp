@@ -1,6 +1,15 @@
-// Path, file, number and series utilities, and the units and types of new series.
-#include "tal/core/PathUtilities.h"
+// File paths and copies, number texts, unit labels, resampling, gridded cells, stream words
+// and text lists, and the units and types of new series.
+#include "tal/core/BoundingBox.h"
+#include "tal/core/FileCopy.h"
+#include "tal/core/FilePaths.h"
+#include "tal/core/GriddedRecord.h"
+#include "tal/core/NumberText.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/core/SeriesResampling.h"
+#include "tal/core/StreamWords.h"
+#include "tal/core/TextListSort.h"
+#include "tal/core/UnitLabelConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +45,7 @@ protected:
     std::string dir_;
 };
 
-TEST(PathUtilities, FileNamesAndPaths) {
+TEST(FilePaths, FileNamesAndPaths) {
     EXPECT_EQ(makeFileName("My Basin-1", ".basin"), "My_Basin_1.basin");
     EXPECT_EQ(makeFileName("Safe_+.name", ".kst"), "Safe_+.name.kst");
     EXPECT_EQ(makeFileName("a/b\\c:d", ".log"), "a_b_c_d.log");
@@ -59,7 +68,7 @@ TEST(PathUtilities, FileNamesAndPaths) {
     EXPECT_EQ(name, "c.txt");
 }
 
-TEST(PathUtilities, NumbersAndTheirDecimals) {
+TEST(NumberText, NumbersAndTheirDecimals) {
     struct Case {
         const char *text;
         double value;
@@ -78,7 +87,7 @@ TEST(PathUtilities, NumbersAndTheirDecimals) {
     EXPECT_EQ(formatNumber(1e30, 2), "1000000000000000019884624838656.00");
 }
 
-TEST(PathUtilities, UnitConversionByExactLabels) {
+TEST(UnitLabelConversion, UnitConversionByExactLabels) {
     struct Case {
         const char *label;
         int from, to;
@@ -114,7 +123,7 @@ TEST(PathUtilities, UnitConversionByExactLabels) {
     }
 }
 
-TEST(PathUtilities, ChangingTheIntervalKeepsMissingValuesMissing) {
+TEST(SeriesResampling, ChangingTheIntervalKeepsMissingValuesMissing) {
     PrecisionNumberArray values(3);
     values.at(0).set(10.0, 1);
     values.at(1).setText("");
@@ -150,7 +159,7 @@ TEST(PathUtilities, ChangingTheIntervalKeepsMissingValuesMissing) {
     EXPECT_EQ(output[4], kMissingValue);
 }
 
-TEST(PathUtilities, GriddedCellsStayInsideTheirArray) {
+TEST(GriddedRecord, GriddedCellsStayInsideTheirArray) {
     // Halves come high first: 0x8003 then 0xC002, then 5 and 0x8001.
     const std::uint32_t words[] = {0x8003C002u, 0x00058001u};
     std::vector<float> cells(7, -7.0f);
@@ -180,7 +189,7 @@ TEST(PathUtilities, GriddedCellsStayInsideTheirArray) {
     EXPECT_EQ(info.intWord(62), 0);
 }
 
-TEST(PathUtilities, WordsBoundsAndSorting) {
+TEST(StreamWordsBoundsAndTextLists, WordsBoundsAndSorting) {
     std::istringstream in("  first second\n" + std::string(1500, 'w'));
     EXPECT_EQ(streamToString(in), "first");
     EXPECT_EQ(streamToString(in), "second");

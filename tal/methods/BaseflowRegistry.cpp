@@ -1,0 +1,36 @@
+// The baseflow family's registry: a new baseflow method is a file pair and one row here.
+#include "tal/methods/BaseflowMethod.h"
+#include "tal/methods/BoundedRecessionBaseflow.h"
+#include "tal/methods/MonthlyConstantBaseflow.h"
+#include "tal/methods/NoBaseflow.h"
+#include "tal/methods/RecessionBaseflow.h"
+
+#include <array>
+
+namespace tal {
+
+namespace {
+
+template <class M> std::unique_ptr<BaseflowMethod> make(MethodOwner &owner) {
+    return std::make_unique<M>(owner);
+}
+
+// Code 404 gets its class with its row.
+constexpr std::array<MethodKind<BaseflowMethod>, 6> kBaseflowRows = {{
+    {400, "Unspecified", "", nullptr},
+    {401, "None", "none", make<NoBaseflow>},
+    {402, "Recession", "recession", make<RecessionBaseflow>},
+    {403, "Monthly Constant", "monthly constant", make<MonthlyConstantBaseflow>},
+    {404, "SMA Groundwater", "sma groundwater", nullptr},
+    {405, "Bounded Recession", "bounded recession", make<BoundedRecessionBaseflow>},
+}};
+
+} // namespace
+
+std::span<const MethodKind<BaseflowMethod>> baseflowRegistry() { return kBaseflowRows; }
+
+std::unique_ptr<BaseflowMethod> makeBaseflowMethod(int code, MethodOwner &owner) {
+    return makeMethod(baseflowRegistry(), code, owner);
+}
+
+} // namespace tal

@@ -1,0 +1,147 @@
+// Initial and constant loss through the routine library, block by block.
+#include "tal/methods/InitialConstantLoss.h"
+
+#include "libHydro/HydroFrame.h"
+#include "libHydro/LossRates.h"
+#include "tal/core/Messages.h"
+
+namespace tal {
+
+namespace {
+constexpr int kConstantRateCode = 3;
+constexpr int kInitialLossCode = 2;
+} // namespace
+
+InitialConstantLoss::InitialConstantLoss(MethodOwner &owner)
+    : LossRateMethod(owner), constantRate_(kConstantRateCode, kBasinModelKind),
+      initialLoss_(kInitialLossCode, kBasinModelKind),
+      savedInitialLoss_(kInitialLossCode, kBasinModelKind) {
+    savedInitialLoss_.setUnitSystem(kUnitSystemMetric);
+}
+
+InitialConstantLoss::InitialConstantLoss(const InitialConstantLoss &other, MethodOwner &owner)
+    : LossRateMethod(other, owner), constantRate_(other.constantRate_),
+      initialLoss_(other.initialLoss_), remaining_(other.remaining_),
+      savedInitialLoss_(other.savedInitialLoss_) {}
+
+std::unique_ptr<LossRateMethod> InitialConstantLoss::clone(MethodOwner &owner) const {
+    return std::make_unique<InitialConstantLoss>(*this, owner);
+}
+
+void InitialConstantLoss::setUnitSystem(int unitSystem) {
+    initialLoss_.setUnitSystem(unitSystem);
+    constantRate_.setUnitSystem(unitSystem);
+    // The saved state stays metric: it is what the state file holds.
+    LossRateMethod::setUnitSystem(unitSystem);
+}
+
+int InitialConstantLoss::hasParameters() const {
+    return constantRate_.isDefined() || initialLoss_.isDefined() ? 1 : 0;
+}
+
+int InitialConstantLoss::validate() {
+    int errors = LossRateMethod::validate();
+    const std::string name = owner_->ownerName();
+    auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
+        if (!p.isDefined()) {
+            postMessage1(unset, name, kSeverityError, kMessageList);
+            ++errors;
+        } else if (p.validate() != 0) {
+            postMessage1(outside, name, kSeverityError, kMessageList);
+            ++errors;
+        }
+    };
+    check(constantRate_, "No constant loss rate set for subbasin %s",
+          "Constant loss rate exceeds range for subbasin %s");
+    check(initialLoss_, "No initial loss set for subbasin %s",
+          "Initial loss exceeds range for subbasin %s");
+    return errors;
+}
+
+int InitialConstantLoss::initialise(int &startFromState) {
+    if (startFromState == 1)
+        remaining_ = savedInitialLoss_.metricValue().value();
+    else
+        remaining_ = initialLoss_.metricValue().value();
+    return 0;
+}
+
+int InitialConstantLoss::copyParameters(const LossRateMethod &other) {
+    if (other.type() != kCode)
+        return other.type();
+    const auto &source = static_cast<const InitialConstantLoss &>(other);
+    initialLoss_ = source.initialLoss_;
+    constantRate_ = source.constantRate_;
+    copyImpervious(source);
+    return 0;
+}
+
+int InitialConstantLoss::setInitialLoss(const std::string &text) {
+    return setParameterText(initialLoss_, text, [this] { changed(); });
+}
+int InitialConstantLoss::setConstantLossRate(const std::string &text) {
+    return setParameterText(constantRate_, text, [this] { changed(); });
+}
+int InitialConstantLoss::setInitialLossValue(const PrecisionNumber &number) {
+    return setParameterNumber(initialLoss_, number, [this] { changed(); });
+}
+int InitialConstantLoss::setConstantLossRateValue(const PrecisionNumber &number) {
+    return setParameterNumber(constantRate_, number, [this] { changed(); });
+}
+
+void InitialConstantLoss::writeParameters(std::ostream &os) {
+    LossRateMethod::writeParameters(os);
+    writeParameterLine(os, "Initial Loss", initialLoss_);
+    writeParameterLine(os, "Constant Loss Rate", constantRate_);
+}
+
+void InitialConstantLoss::saveState(std::ostream &os) {
+    writeStateHead(os);
+    writeStateValue(os, remaining_);
+    os << "\n";
+}
+
+int InitialConstantLoss::loadState(StateTokens &tokens) {
+    double value = 0.0;
+    const int read = readOneStateValue(tokens, value);
+    if (read == 1)
+        savedInitialLoss_.set(value, -1);
+    return read < 0 ? -1 : 0;
+}
+
+bool InitialConstantLoss::takeKey(const KeywordLine &line) {
+    if (line.key == "initialloss") {
+        setInitialLoss(line.value);
+        return true;
+    }
+    if (line.key == "constantlossrate") {
+        setConstantLossRate(line.value);
+        return true;
+    }
+    return LossRateMethod::takeKey(line);
+}
+
+int InitialConstantLoss::beginBlocks() {
+    step_ = precipRecord_.interval();
+    if (step_ <= 0)
+        step_ = TimeSeriesBase::defaultInterval();
+    rateMmPerHour_ = constantRate_.metricValue().value();
+    return 0;
+}
+
+int InitialConstantLoss::computeBlock(const double *precipitation, int count, double *excess) {
+    const int32_t step = step_, n = count;
+    const double fraction = imperviousFraction();
+    double end = remaining_;
+    int32_t code = 0;
+    hydro::MessageBuffer message;
+    hydro::LossInitialConstant(step, remaining_, end, rateMmPerHour_, fraction, n, precipitation,
+                               excess, code, message);
+    if (postRoutineError("Error in computing initial/constant loss for %s", message.str(),
+                         code) < 0)
+        return -1;
+    remaining_ = end;
+    return 0;
+}
+
+} // namespace tal

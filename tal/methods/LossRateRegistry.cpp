@@ -1,0 +1,39 @@
+// The loss family's registry: a new loss method is a file pair and one row here.
+#include "tal/methods/InitialConstantLoss.h"
+#include "tal/methods/LossRateMethod.h"
+#include "tal/methods/NoLoss.h"
+#include "tal/methods/SCSCurveNumberLoss.h"
+
+#include <array>
+
+namespace tal {
+
+namespace {
+
+template <class M> std::unique_ptr<LossRateMethod> make(MethodOwner &owner) {
+    return std::make_unique<M>(owner);
+}
+
+// Codes 205 to 209 get their rows with their classes.
+constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
+    {200, "Unspecified", "", nullptr},
+    {201, "None", "none", make<NoLoss>},
+    {202, "All", "all", nullptr},
+    {203, "Initial+Constant", "initial+constant", make<InitialConstantLoss>},
+    {204, "SCS", "scs", make<SCSCurveNumberLoss>},
+    {205, "Green and Ampt", "green and ampt", nullptr},
+    {206, "Deficit Constant", "deficit constant", nullptr},
+    {207, "Gridded SCS", "gridded scs", nullptr},
+    {208, "Soil Moisture Account", "soil moisture account", nullptr},
+    {209, "Gridded Soil Moisture Account", "gridded soil moisture account", nullptr},
+}};
+
+} // namespace
+
+std::span<const MethodKind<LossRateMethod>> lossRateRegistry() { return kLossRows; }
+
+std::unique_ptr<LossRateMethod> makeLossRateMethod(int code, MethodOwner &owner) {
+    return makeMethod(lossRateRegistry(), code == 0 ? NoLoss::kCode : code, owner);
+}
+
+} // namespace tal

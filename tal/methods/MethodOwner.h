@@ -1,0 +1,28 @@
+// What a loss, transform or baseflow method needs of the subbasin that owns it.
+#pragma once
+
+#include <string>
+
+namespace tal {
+
+class TimeSeriesRecord;
+
+// The subbasin implements this; tests implement it on their own to run methods alone.
+class MethodOwner {
+public:
+    virtual ~MethodOwner() = default;
+    // The element's name (part B of the method's series).
+    virtual std::string ownerName() const = 0;
+    // Area in square kilometres; kMissingValue when unset.
+    virtual double ownerAreaKm2() const = 0;
+    // 1 when the element holds the results of a finished compute.
+    virtual int ownerIsComputed() const = 0;
+    // The element's outflow series, into which the baseflow method writes the outflow.
+    virtual TimeSeriesRecord &ownerOutflowRecord() = 0;
+    // Parameter-change notices: the element becomes model-dirty and compute-dirty.
+    virtual void lossRateChanged() = 0;
+    virtual void transformChanged() = 0;
+    virtual void baseflowChanged() = 0;
+};
+
+} // namespace tal

@@ -1,0 +1,152 @@
+// SCS curve-number loss: potential retention, initial abstraction and its ratio message, and
+// the block arithmetic of the routine library.
+#include "tal/methods/SCSCurveNumberLoss.h"
+
+#include "libHydro/HydroFrame.h"
+#include "libHydro/LossRates.h"
+#include "tal/core/Messages.h"
+#include "tal/core/NumberText.h"
+
+namespace tal {
+
+namespace {
+constexpr int kCurveNumberCode = 9;
+constexpr int kAbstractionCode = 10;
+} // namespace
+
+SCSCurveNumberLoss::SCSCurveNumberLoss(MethodOwner &owner)
+    : LossRateMethod(owner), curveNumber_(kCurveNumberCode, kBasinModelKind),
+      initialAbstraction_(kAbstractionCode, kBasinModelKind),
+      savedCumulative_(kAbstractionCode, kBasinModelKind) {
+    savedCumulative_.setUnitSystem(kUnitSystemMetric);
+}
+
+SCSCurveNumberLoss::SCSCurveNumberLoss(const SCSCurveNumberLoss &other, MethodOwner &owner)
+    : LossRateMethod(other, owner), curveNumber_(other.curveNumber_),
+      initialAbstraction_(other.initialAbstraction_), cumulative_(other.cumulative_),
+      savedCumulative_(other.savedCumulative_) {}
+
+std::unique_ptr<LossRateMethod> SCSCurveNumberLoss::clone(MethodOwner &owner) const {
+    return std::make_unique<SCSCurveNumberLoss>(*this, owner);
+}
+
+void SCSCurveNumberLoss::setUnitSystem(int unitSystem) {
+    curveNumber_.setUnitSystem(unitSystem);
+    initialAbstraction_.setUnitSystem(unitSystem);
+    LossRateMethod::setUnitSystem(unitSystem);
+}
+
+int SCSCurveNumberLoss::hasParameters() const {
+    return curveNumber_.isDefined() || initialAbstraction_.isDefined() ? 1 : 0;
+}
+
+int SCSCurveNumberLoss::validate() {
+    int errors = LossRateMethod::validate();
+    const std::string name = owner_->ownerName();
+    if (!curveNumber_.isDefined()) {
+        postMessage1("No SCS curve number set for subbasin %s", name, kSeverityError,
+                     kMessageList);
+        ++errors;
+    } else if (curveNumber_.validate() != 0) {
+        postMessage1("Invalid SCS curve number for subbasin %s", name, kSeverityError,
+                     kMessageList);
+        ++errors;
+    }
+    if (initialAbstraction_.isDefined() && initialAbstraction_.validate() != 0) {
+        postMessage1("Invalid initial abstraction for subbasin %s", name, kSeverityError,
+                     kMessageList);
+        ++errors;
+    }
+    return errors;
+}
+
+int SCSCurveNumberLoss::initialise(int &startFromState) {
+    cumulative_ = startFromState == 1 ? savedCumulative_.metricValue().value() : 0.0;
+    return 0;
+}
+
+int SCSCurveNumberLoss::copyParameters(const LossRateMethod &other) {
+    if (other.type() != kCode)
+        return other.type();
+    const auto &source = static_cast<const SCSCurveNumberLoss &>(other);
+    initialAbstraction_ = source.initialAbstraction_;
+    curveNumber_ = source.curveNumber_;
+    copyImpervious(source);
+    return 0;
+}
+
+int SCSCurveNumberLoss::setCurveNumber(const std::string &text) {
+    return setParameterText(curveNumber_, text, [this] { changed(); });
+}
+int SCSCurveNumberLoss::setInitialAbstraction(const std::string &text) {
+    return setParameterText(initialAbstraction_, text, [this] { changed(); });
+}
+int SCSCurveNumberLoss::setCurveNumberValue(const PrecisionNumber &number) {
+    return setParameterNumber(curveNumber_, number, [this] { changed(); });
+}
+int SCSCurveNumberLoss::setInitialAbstractionValue(const PrecisionNumber &number) {
+    return setParameterNumber(initialAbstraction_, number, [this] { changed(); });
+}
+
+void SCSCurveNumberLoss::writeParameters(std::ostream &os) {
+    LossRateMethod::writeParameters(os);
+    writeParameterLine(os, "Curve Number", curveNumber_);
+    writeParameterLine(os, "Initial Abstraction", initialAbstraction_);
+}
+
+void SCSCurveNumberLoss::saveState(std::ostream &os) {
+    writeStateHead(os);
+    writeStateValue(os, cumulative_);
+    os << "\n";
+}
+
+int SCSCurveNumberLoss::loadState(StateTokens &tokens) {
+    double value = 0.0;
+    const int read = readOneStateValue(tokens, value);
+    if (read == 1)
+        savedCumulative_.set(value, -1);
+    return read < 0 ? -1 : 0;
+}
+
+bool SCSCurveNumberLoss::takeKey(const KeywordLine &line) {
+    if (line.key == "curvenumber") {
+        setCurveNumber(line.value);
+        return true;
+    }
+    if (line.key == "initialabstraction") {
+        setInitialAbstraction(line.value);
+        return true;
+    }
+    return LossRateMethod::takeKey(line);
+}
+
+int SCSCurveNumberLoss::beginBlocks() {
+    const double cn = curveNumber_.value();
+    const double retentionInches = (1000.0 - 10.0 * cn) / cn;
+    if (initialAbstraction_.isDefined()) {
+        abstractionMm_ = initialAbstraction_.metricValue().value();
+        const double ratio = abstractionMm_ / 25.4 / retentionInches;
+        const bool usual = ratio >= 0.095 && ratio <= 0.38;
+        postMessage2("Initial abstraction ratio for subbasin %s is %s", owner_->ownerName(),
+                     formatNumber(ratio, 3), usual ? kSeverityNote : kSeverityWarning, kMessageList);
+    } else {
+        abstractionMm_ = 0.2 * retentionInches * 25.4;
+    }
+    return 0;
+}
+
+int SCSCurveNumberLoss::computeBlock(const double *precipitation, int count, double *excess) {
+    const int32_t n = count;
+    const double cn = curveNumber_.value(), fraction = imperviousFraction();
+    double end = cumulative_;
+    int32_t code = 0;
+    hydro::MessageBuffer message;
+    hydro::LossSCSCurveNumber(cn, abstractionMm_, cumulative_, end, fraction, n, precipitation,
+                              excess, code, message);
+    if (postRoutineError("Error in computing SCS losses for %s", message.str(), code) < 0)
+        return -1;
+    cumulative_ = end;
+    return 0;
+}
+
+} // namespace tal

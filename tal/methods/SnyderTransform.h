@@ -1,0 +1,41 @@
+// SnyderTransform: the Clark unit graph fitted to a Snyder lag and peaking coefficient.
+#pragma once
+
+#include "tal/core/ParameterValue.h"
+#include "tal/methods/TransformMethod.h"
+
+namespace tal {
+
+class SnyderTransform : public TransformMethod {
+public:
+    static constexpr int kCode = 302;
+
+    explicit SnyderTransform(MethodOwner &owner);
+    SnyderTransform(const SnyderTransform &other, MethodOwner &owner);
+
+    int type() const override { return kCode; }
+    std::unique_ptr<TransformMethod> clone(MethodOwner &owner) const override;
+    void setUnitSystem(int unitSystem) override;
+    int validate() override;
+    int compute() override { return computeDirectRunoff(); }
+    int initialise(int &startFromState) override;
+    int copyParameters(const TransformMethod &other) override;
+    void writeParameters(std::ostream &os) override;
+    void readKeys(KeywordList &lines) override;
+
+    int setTp(const std::string &text);
+    int setCp(const std::string &text);
+    int setTp(const PrecisionNumber &number);
+    int setCp(const PrecisionNumber &number);
+    const ParameterValue &tp() const { return tp_; }
+    const ParameterValue &cp() const { return cp_; }
+
+protected:
+    int ordinateLimit() const override;
+
+private:
+    ParameterValue tp_;
+    ParameterValue cp_;
+};
+
+} // namespace tal

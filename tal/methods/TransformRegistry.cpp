@@ -1,0 +1,38 @@
+// The transform family's registry: a new transform is a file pair and one row here.
+#include "tal/methods/ClarkTransform.h"
+#include "tal/methods/SCSTransform.h"
+#include "tal/methods/SnyderTransform.h"
+#include "tal/methods/TransformMethod.h"
+
+#include <array>
+
+namespace tal {
+
+namespace {
+
+template <class M> std::unique_ptr<TransformMethod> make(MethodOwner &owner) {
+    return std::make_unique<M>(owner);
+}
+
+// Codes 305 to 308 get their classes with their rows; 306 needs a gridded subbasin.
+constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
+    {300, "Unspecified", "", nullptr},
+    {301, "All", "all", nullptr},
+    {302, "Snyder", "snyder", make<SnyderTransform>},
+    {303, "Clark", "clark", make<ClarkTransform>},
+    {304, "SCS", "scs", make<SCSTransform>},
+    {305, "User-Specified UH", "user-specified uh", nullptr},
+    {306, "Modified Clark", "modified clark", nullptr},
+    {307, "Kinematic Wave", "kinematic wave", nullptr},
+    {308, "User-Specified S-Graph", "user-specified s-graph", nullptr},
+}};
+
+} // namespace
+
+std::span<const MethodKind<TransformMethod>> transformRegistry() { return kTransformRows; }
+
+std::unique_ptr<TransformMethod> makeTransformMethod(int code, MethodOwner &owner) {
+    return makeMethod(transformRegistry(), code, owner);
+}
+
+} // namespace tal
