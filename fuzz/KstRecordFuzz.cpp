@@ -95,11 +95,13 @@ void readIrregular(std::int32_t *table) {
           type, status);
     // The neighbour searches (read flags 1 and 2) walk up to a thousand absent blocks: left
     // out to keep the target fast; they go through the same block reader.
-    bool qread = false;
-    std::int32_t nuh = 0;
-    status = -1;
-    ZRITSX(table, kIrregular, 32873, 0, 32880, 1440, times.data(), values.data(), 64, n, base,
-           flags.data(), true, qread, units, type, uh.data(), 8, nuh, 0, status);
+    IrrRetrieve q;
+    q.path = kIrregular, q.startDay = 32873, q.startMinutes = 0, q.endDay = 32880;
+    q.endMinutes = 1440, q.times = times.data(), q.values = values.data(), q.capacity = 64;
+    q.flags = flags.data(), q.withFlags = true, q.userHeader = uh.data();
+    q.userHeaderCapacity = 8, q.quiet = true;
+    IrrRetrieved result;
+    ZRITSX(table, q, result);
     status = -1;
     ZRITS(table, kIrregular, 0, -2, 0, 0, times.data(), values.data(), 64, n, base, units, type,
           status);
@@ -110,11 +112,12 @@ void readPaired(std::int32_t *table) {
         std::vector<float> values(static_cast<std::size_t>(cap));
         std::vector<std::string> labels(static_cast<std::size_t>(cap));
         std::vector<std::int32_t> uh(static_cast<std::size_t>(cap));
-        std::int32_t nord = 0, ncurve = 0, horiz = 0, nvals = 0, nuh = 0, status = 0;
-        std::string u1, t1, u2, t2;
-        bool label = false;
-        ZRPD(table, kPaired, nord, ncurve, horiz, u1, t1, u2, t2, values.data(), cap, nvals,
-             labels.data(), cap, label, uh.data(), cap, nuh, status);
+        PdRetrieve request;
+        request.path = kPaired, request.values = values.data(), request.capacity = cap;
+        request.labels = labels.data(), request.labelCapacity = cap;
+        request.userHeader = uh.data(), request.userHeaderCapacity = cap;
+        PdTable result;
+        ZRPD(table, request, result);
     }
 }
 

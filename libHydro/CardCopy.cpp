@@ -1,6 +1,8 @@
 // Copy of card-image input files into the numbered fixed-slot layout that the importer reads.
 #include "libHydro/CardCopy.h"
 
+#include "platform/text/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -158,8 +160,7 @@ private:
 
 std::string trimmedName(std::string_view name)
 {
-    const size_t end = name.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
+    return plat::text::stripTrailing(name, ' ');
 }
 
 } // namespace

@@ -18,7 +18,25 @@ const double kSecondEstimate = f32(1.1f);
 const double kPi = f32(3.14159f);
 constexpr int kMaxSteps = 20;
 
+// Message numbers of the depth and conveyance routines and their texts. 1 and 2 are warnings,
+// the others errors; 12 means out-of-order stations in the conveyance routine and a bad side
+// slope or diameter in the depth routines.
+enum Message : int32_t {
+    kNotConverged = 1,
+    kCircleFull = 2,
+    kBadManningN = 11,
+    kBadSection = 12,
+    kStationsOutOfOrder = 12,
+    kBadSlope = 13,
+};
 const char* const kNoConvergence = "Interative solution for channel depth failed to converge";
+constexpr const char* kCircleFullText = "Flow area is greater than 0.65 * diameter-squared.";
+constexpr const char* kCircleFullLine = "Depth and top width are assumed to be constant.";
+constexpr const char* kBadManningNText = "Manning's n is zero or negative:";
+constexpr const char* kBadSideSlopeText = "Channel side slope is negative:";
+constexpr const char* kBadDiameterText = "Channel diameter is zero or negative:";
+constexpr const char* kStationsOutOfOrderText = "Cross-section stations are out of order:";
+constexpr const char* kBadSlopeText = "Channel slope is zero or negative:";
 
 void setUndefined(double& a, double& b, double& c, double& d)
 {
@@ -42,7 +60,7 @@ bool newtonStepEnds(double& y, double next, int step, RoutineReport& report, Tex
     if (done)
         return true;
     if (step == kMaxSteps) {
-        report.set(1, kWarning);
+        report.set(kNotConverged, kWarning);
         message.assign(kNoConvergence);
         return true;
     }
@@ -66,11 +84,11 @@ void ChannelDepthPrism(const double& slope, const double& manningN, const double
         return;
     }
     if (manningN <= 0.0)
-        reportValue(report, 11, "Manning's n is zero or negative:", manningN, message);
+        reportValue(report, kBadManningN, kBadManningNText, manningN, message);
     else if (sideSlope < 0.0)
-        reportValue(report, 12, "Channel side slope is negative:", sideSlope, message);
+        reportValue(report, kBadSection, kBadSideSlopeText, sideSlope, message);
     else if (slope <= 0.0)
-        reportValue(report, 13, "Channel slope is zero or negative:", slope, message);
+        reportValue(report, kBadSlope, kBadSlopeText, slope, message);
     if (report.failed()) {
         setUndefined(depth, area, topWidth, celerity);
         report.encode(routine::ChannelDepthPrism, code);
@@ -120,11 +138,11 @@ void ChannelDepthCircle(const double& slope, const double& manningN, const doubl
         return;
     }
     if (manningN <= 0.0)
-        reportValue(report, 11, "Manning's n is zero or negative:", manningN, message);
+        reportValue(report, kBadManningN, kBadManningNText, manningN, message);
     else if (diameter <= 0.0)
-        reportValue(report, 12, "Channel diameter is zero or negative:", diameter, message);
+        reportValue(report, kBadSection, kBadDiameterText, diameter, message);
     else if (slope <= 0.0)
-        reportValue(report, 13, "Channel slope is zero or negative:", slope, message);
+        reportValue(report, kBadSlope, kBadSlopeText, slope, message);
     if (report.failed()) {
         setUndefined(depth, area, topWidth, celerity);
         report.encode(routine::ChannelDepthCircle, code);
@@ -137,9 +155,8 @@ void ChannelDepthCircle(const double& slope, const double& manningN, const doubl
     double y;
     if (flowArea > 0.65 * d * d) {
         y = 0.771 * d;
-        report.set(2, kWarning);
-        AppendLineToString("Flow area is greater than 0.65 * diameter-squared.",
-                           "Depth and top width are assumed to be constant.", message);
+        report.set(kCircleFull, kWarning);
+        AppendLineToString(kCircleFullText, kCircleFullLine, message);
     } else {
         const double r = 0.5 * d;
         y = 0.3 * d;
@@ -180,9 +197,8 @@ void Conveyance8Point(const double& elevation, const double* x, const double* z,
     for (int i = 1; i < 8; ++i) {
         // Stations may repeat (vertical walls) but never come back toward the first one.
         if (std::fabs(x[i - 1] - x[0]) > std::fabs(x[i] - x[0])) {
-            report.set(12, kError);
-            AppendDoubleToString("Cross-section stations are out of order:", x[i - 1], ", ",
-                                 message);
+            report.set(kStationsOutOfOrder, kError);
+            AppendDoubleToString(kStationsOutOfOrderText, x[i - 1], ", ", message);
             AppendDoubleToString(message.trimmed(), x[i], "", message);
             area = conveyance = topWidth = kUndefined;
             report.encode(routine::Conveyance8Point, code);
@@ -218,8 +234,8 @@ void Conveyance8Point(const double& elevation, const double* x, const double* z,
             if (perimeter > 0.0) {
                 if (n[sub] <= 0.0) {
                     badN = true;
-                    report.set(11, kError);
-                    AppendDoubleToString("Manning's n is zero or negative:", n[sub], "", message);
+                    report.set(kBadManningN, kError);
+                    AppendDoubleToString(kBadManningNText, n[sub], "", message);
                 } else {
                     subK[sub] = subArea[sub] * std::pow(subArea[sub] / perimeter, kTwoThirds) / n[sub];
                 }
@@ -245,11 +261,11 @@ void ChannelDepth8Point(const double& slope, const double* x, const double* z, c
         return;
     }
     if (slope <= 0.0) {
-        reportValue(report, 13, "Channel slope is zero or negative:", slope, message);
+        reportValue(report, kBadSlope, kBadSlopeText, slope, message);
     } else {
         for (int i = 0; i < 3; ++i) {
             if (n[i] <= 0.0) {
-                reportValue(report, 11, "Manning's n is zero or negative:", n[i], message);
+                reportValue(report, kBadManningN, kBadManningNText, n[i], message);
                 break;
             }
         }
@@ -298,7 +314,7 @@ void ChannelDepth8Point(const double& slope, const double* x, const double* z, c
         if (std::fabs(y3 - y1) <= kSecantTolerance || std::fabs(y3 - y2) <= kSecantTolerance)
             break;
         if (pass == kMaxSteps) {
-            report.set(1, kWarning);
+            report.set(kNotConverged, kWarning);
             message.assign(kNoConvergence);
             break;
         }

@@ -12,6 +12,19 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the storm routines. 1 is a warning; the errors differ by routine:
+// the standard project storm uses 11 to 13, the frequency-based storm 11 to 14.
+enum Message : int32_t {
+    kStormTruncated = 1,        // frequency-based storm longer than the array
+    kSpsArrayTooSmall = 11,
+    kSpsBadInterval = 12,
+    kSpsIndexTooSmall = 13,
+    kNoPositiveDepths = 11,
+    kDepthDecreases = 12,
+    kNegativeArea = 13,
+    kBadInterval = 14,
+};
+
 // Hourly fractions of the peak 6-hour period, and the fractions of its fourth hour by
 // interval; the NWQ set first.
 const double kPeakHoursNwq[6] = {f32(0.04f), f32(0.08f), f32(0.19f),
@@ -90,14 +103,14 @@ void StandardProjectStorm(const int32_t& interval, const double& indexPrecipitat
     if (interval > 0) {
         const int32_t n = 5760 / interval + 1;
         if (arraySize < n) {
-            report.set(11, kError);
+            report.set(kSpsArrayTooSmall, kError);
             AppendIntegerToString("Number of precipitation ordinates,", n, ", for SPS", message);
             AppendLineToString(message.view(), "is greater than array dimension,", message);
             AppendIntegerToString(message.view(), arraySize, " ", message);
         }
     }
     if (!validSpsInterval(interval)) {
-        report.set(12, kError);
+        report.set(kSpsBadInterval, kError);
         AppendIntegerToString("Invalid time interval for SPS:", interval, " minutes", message);
     }
     double a = area, p = indexPrecipitation;
@@ -106,7 +119,7 @@ void StandardProjectStorm(const int32_t& interval, const double& indexPrecipitat
     FENGLISH(&a, one, "SQ_KM", "SQ_MI", status);
     FENGLISH(&p, one, "MM", "INCHES", status);
     if (p < 6.0) {
-        report.set(13, kError);
+        report.set(kSpsIndexTooSmall, kError);
         AppendDoubleToString("Index precipitation is less than 6 inches for SPS:", p, " inches",
                              message);
     }
@@ -160,11 +173,11 @@ void FreqBasedHypStorm1(const int32_t& interval, const int32_t& returnPeriod, co
     const int32_t count = std::min(depthCount, 12);
 
     if (area < 0.0) {
-        report.set(13, kError);
+        report.set(kNegativeArea, kError);
         AppendDoubleToString("Storm area is less than zero:", area, " ", message);
     }
     if (interval <= 0) {
-        report.set(14, kError);
+        report.set(kBadInterval, kError);
         AppendIntegerToString("Time interval is zero or negative:", interval, " ", message);
     }
     int32_t k1 = 0;
@@ -172,12 +185,12 @@ void FreqBasedHypStorm1(const int32_t& interval, const int32_t& returnPeriod, co
         if (depths[k - 1] > 0.0)
             k1 = k;
     if (k1 == 0) {
-        report.set(11, kError);
+        report.set(kNoPositiveDepths, kError);
         message.assign("No positive depths for depth-duration data");
     } else {
         for (int32_t k = k1 + 1; k <= count; ++k) {
             if (depths[k - 1] < depths[k - 2]) {
-                report.set(12, kError);
+                report.set(kDepthDecreases, kError);
                 AppendDoubleToString("Depth decreases with duration:", depths[k - 2], " ", message);
                 AppendDoubleToString(message.view(), depths[k - 1], " ", message);
                 break;
@@ -241,7 +254,7 @@ void FreqBasedHypStorm1(const int32_t& interval, const int32_t& returnPeriod, co
     const double ts = kT[points - 1];
     const int32_t n = static_cast<int32_t>(ts / interval + 0.5);
     if (arraySize - 1 < n) {
-        report.set(1, kWarning);
+        report.set(kStormTruncated, kWarning);
         AppendIntegerToString("Storm is truncated from", n, " periods to", message);
         AppendIntegerToString(message.view(), arraySize - 1, " periods", message);
     }

@@ -1,6 +1,8 @@
 // Undefined values, error-code encoding and decoding, and the message builders.
 #include "libHydro/HydroFrame.h"
 
+#include "platform/text/Text.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -59,8 +61,7 @@ void TextField::put(int32_t pos, std::string_view text) const {
 }
 
 std::string MessageBuffer::str() const {
-    size_t end = text_.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text_.substr(0, end + 1);
+    return plat::text::stripTrailing(text_, ' ');
 }
 
 int32_t encodeErrorCode(int32_t routineNumber, int32_t message, int32_t severity) {
@@ -198,17 +199,9 @@ void AppendLineToString(std::string_view text, std::string_view line, TextField 
 }
 
 void PrependLineToMessage(std::string_view line, std::string_view message, TextField result) {
-    auto rtrim = [](std::string_view s) {
-        size_t end = s.find_last_not_of(' ');
-        return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-    };
-    std::string_view body = rtrim(message);
-    size_t begin = body.find_first_not_of(' ');
-    body = begin == std::string_view::npos ? std::string_view() : body.substr(begin);
-
-    std::string text(rtrim(line));
+    std::string text = plat::text::stripTrailing(line, ' ');
     text += '\n';
-    text += body;
+    text += plat::text::strip(message, ' ');
     result.assign(text);
 }
 

@@ -9,6 +9,20 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the interpolation routines (all errors). The table routines use 11 to 15;
+// the Akima coefficients 12 and 13, the Akima interpolation 11.
+enum Message : int32_t {
+    kBelowTable = 11,
+    kAboveTable = 12,
+    kTwoValues = 13,
+    kNoValues = 14,          // linear routines: no independent variable
+    kNotPositiveLogLog = 14, // log-log: a value not above zero
+    kTooFewPairs = 15,
+    kOnePoint = 11,          // Akima interpolation
+    kNotIncreasing = 12,     // Akima coefficients
+    kNoMemory = 13,          // Akima coefficients
+};
+
 enum class Where { Inside, Below, Above };
 
 // Bisection from the middle of the table; k is the 1-based segment (x(k) .. x(k + 1)).
@@ -73,7 +87,7 @@ void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const do
         // The caller's result array holds at least one element by the calling convention.
         if (yv)
             yv[0] = kUndefined;
-        report.set(14, kError);
+        report.set(kNoValues, kError);
         message.assign("No independent variable for interpolation");
         return;
     }
@@ -86,7 +100,7 @@ void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const do
         }
         if (pairs < 1 || (pairs == 1 && v != x[0])) {
             yv[i] = kUndefined;
-            report.set(15, kError);
+            report.set(kTooFewPairs, kError);
             message.assign("Not enough x-y pairs for interpolation");
             continue;
         }
@@ -99,12 +113,12 @@ void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const do
             if (extrapolate) {
                 yv[i] = pointOnLine(x[0], y[0], x[1], y[1], v);
                 if (isUndefinedDbl(yv[i])) {
-                    report.set(13, kError);
+                    report.set(kTwoValues, kError);
                     twoValuesMessage(v, y[0], y[1], message);
                 }
             } else {
                 yv[i] = kUndefined;
-                report.set(11, kError);
+                report.set(kBelowTable, kError);
                 belowMessage(v, x[0], message);
             }
             continue;
@@ -113,12 +127,12 @@ void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const do
             if (extrapolate) {
                 yv[i] = pointOnLine(x[pairs - 2], y[pairs - 2], x[pairs - 1], y[pairs - 1], v);
                 if (isUndefinedDbl(yv[i])) {
-                    report.set(13, kError);
+                    report.set(kTwoValues, kError);
                     twoValuesMessage(v, y[pairs - 2], y[pairs - 1], message);
                 }
             } else {
                 yv[i] = kUndefined;
-                report.set(12, kError);
+                report.set(kAboveTable, kError);
                 aboveMessage(v, x[pairs - 1], message);
             }
             continue;
@@ -128,7 +142,7 @@ void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const do
             // A vertical step in the table: two answers for one x.
             if (x1 == x2 && (extrapolate || y1 != y2)) {
                 yv[i] = kUndefined;
-                report.set(13, kError);
+                report.set(kTwoValues, kError);
                 twoValuesMessage(v, y1, y2, message);
             } else {
                 yv[i] = y2;
@@ -138,7 +152,7 @@ void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const do
         } else if (extrapolate) {
             yv[i] = pointOnLine(x1, y1, x2, y2, v);
             if (isUndefinedDbl(yv[i])) {
-                report.set(13, kError);
+                report.set(kTwoValues, kError);
                 twoValuesMessage(v, y1, y2, message);
             }
         } else {
@@ -192,21 +206,21 @@ void InterpolateLogLog(const int32_t& pairs, const double* x, const double* y, c
     int32_t k = 0;
     if (pairs < 2) {
         // A line in the logarithms needs two points; a shorter table is not read at all.
-        report.set(15, kError);
+        report.set(kTooFewPairs, kError);
         message.assign("Not enough x-y pairs for interpolation");
     } else {
         Where where = bisect(pairs, x, xv, k);
         if (where == Where::Below) {
-            report.set(11, kError);
+            report.set(kBelowTable, kError);
             belowMessage(xv, x[0], message);
         } else if (where == Where::Above) {
-            report.set(12, kError);
+            report.set(kAboveTable, kError);
             aboveMessage(xv, x[pairs - 1], message);
         } else {
             double x1 = x[k - 1], x2 = x[k], y1 = y[k - 1], y2 = y[k];
             if (xv == x2) {
                 if (x1 == x2 && y1 != y2) {
-                    report.set(13, kError);
+                    report.set(kTwoValues, kError);
                     twoValuesMessage(xv, y1, y2, message);
                 } else {
                     yv = y2;
@@ -218,7 +232,7 @@ void InterpolateLogLog(const int32_t& pairs, const double* x, const double* y, c
                 yv = std::exp(std::log(y1) + (std::log(xv) - lx1) / (std::log(x2) - lx1) *
                                                  (std::log(y2) - std::log(y1)));
             } else {
-                report.set(14, kError);
+                report.set(kNotPositiveLogLog, kError);
                 message.assign("Zero or negative value in log-log interpolation");
             }
         }
@@ -238,7 +252,7 @@ void AkimaCoefficients(const int32_t& points, const double* x, const double* y, 
     try {
         s.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
-        report.set(13, kError);
+        report.set(kNoMemory, kError);
         message.assign("Cannot allocate memory for dynamic array.");
         report.encode(routine::AkimaCoefficients, code);
         return;
@@ -247,7 +261,7 @@ void AkimaCoefficients(const int32_t& points, const double* x, const double* y, 
     for (int32_t k = 0; k < n - 1; ++k) {
         double dx = x[k + 1] - x[k];
         if (!(dx > 0)) {
-            report.set(12, kError);
+            report.set(kNotIncreasing, kError);
             message.assign("Independent variable is not unique and increasing.");
             report.encode(routine::AkimaCoefficients, code);
             return;
@@ -288,7 +302,7 @@ void AkimaInterpolate(const int32_t& points, const double* x, const double* y,
     RoutineReport report;
     const int32_t n = points;
     if (n <= 1) {
-        report.set(11, kError);
+        report.set(kOnePoint, kError);
         message.assign("Only one data point for interpolation");
         report.encode(routine::AkimaInterpolate, code);
         return;

@@ -9,6 +9,9 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the conversion: 11, an unknown data type, is its only error.
+enum Message : int32_t { kUnknownDataType = 11 };
+
 // Instantaneous values: straight lines between the irregular points.
 void instantaneous(int32_t count, const int32_t* times, const double* values, int64_t first,
                    int32_t interval, int32_t arraySize, double* regular) {
@@ -103,7 +106,7 @@ void IrregularToRegular(std::string_view dataType, const int32_t& baseDay, const
         periodic(true, n, times, values, first, interval, arraySize, regular);
         ordinates = arraySize;
     } else {
-        report.set(11, kError);
+        report.set(kUnknownDataType, kError);
         message.assign("Unrecognized data type for time series: " + type);
         ordinates = 1;
         if (arraySize >= 1)

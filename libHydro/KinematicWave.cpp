@@ -12,6 +12,10 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the channel coefficients and grid (both errors); the router's own follow
+// with their texts further down.
+enum ChannelMessage : int32_t { kNoRunoff = 13, kBadChannel = 15 };
+
 const double kTiny = f32(1e-20f);
 const double kSmallTime = f32(1e-10f);
 const double kRiseThreshold = f32(0.2f);
@@ -81,17 +85,17 @@ void KWaveAlphaM(const double& slope, const double& manningN, std::string_view s
 {
     const bool circle = kwaveShapeIs(shape, "CIRC");
     if (slope <= 0.0) {
-        messageNumber = 15;
+        messageNumber = kBadChannel;
         AppendDoubleToString("Channel slope is zero or negative:", slope, "", message);
         return;
     }
     if (manningN <= 0.0) {
-        messageNumber = 15;
+        messageNumber = kBadChannel;
         AppendDoubleToString("Manning's n is zero or negative:", manningN, "", message);
         return;
     }
     if (circle && widthOrDiameter <= 0.0) {
-        messageNumber = 15;
+        messageNumber = kBadChannel;
         AppendDoubleToString("Channel diameter is zero or negative:", widthOrDiameter, "",
                              message);
         return;
@@ -228,7 +232,7 @@ void KWaveFlowGrid(const double& timeStep, KWaveSeries lateral, const double& la
 {
     const double length = kwaveParam(table, component, 1);
     if (length <= 0.0) {
-        messageNumber = 15;
+        messageNumber = kBadChannel;
         AppendDoubleToString("Channel length is zero or negative:", length, "", message);
         return;
     }
@@ -263,7 +267,7 @@ void KWaveFlowGrid(const double& timeStep, KWaveSeries lateral, const double& la
         qmax += startFlow;
     }
     if (qmax <= 0.0 && upstreamVolume < kSmallTime) {
-        messageNumber = 13;
+        messageNumber = kNoRunoff;
         message.assign("Programmer Error in KWaveFlowGrid - No runoff from overland flow planes.");
         return;
     }

@@ -11,6 +11,11 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the channel routing: 1 (nothing flows) and 2 (a channel's
+// Muskingum-Cunge routing did not converge) are warnings.
+enum Message : int32_t { kNothingFlows = 1, kChannelNotConverged = 2 };
+constexpr int32_t kMuskingumCungeNotConverged = 1; // the routing's own number for it
+
 const double kNoFlow = f32(1e-5f);
 
 double& profileAt(double* table, int component, int point)
@@ -51,7 +56,7 @@ double upstreamVolume(const KWaveChannels& ch)
 // Nothing reaches the main channel: the subbasin's outflow is zero.
 void noFlow(KWaveChannels& ch, int32_t& messageNumber, TextField message)
 {
-    messageNumber = 1;
+    messageNumber = kNothingFlows;
     message.assign("No flow to route in main channel; outflow is zero.");
     std::fill(ch.outflow, ch.outflow + ch.count, 0.0);
     for (int c = 3; c <= ch.componentCount; ++c)
@@ -63,7 +68,7 @@ void noFlow(KWaveChannels& ch, int32_t& messageNumber, TextField message)
 // the level is passed over with a warning and the upstream hydrograph is routed on.
 void emptyLevel(KWaveChannels& ch, int component, int32_t& messageNumber, TextField message)
 {
-    messageNumber = 1;
+    messageNumber = kNothingFlows;
     message.assign("No flow to route in collector channel; upstream inflow is routed through "
                    "the main channel.");
     for (int row = 13; row <= 16; ++row)
@@ -259,8 +264,8 @@ void KWaveCollectorRouteMCunge(KWaveChannels& ch, KWaveSeries planeFlow, int32_t
             messageNumber = number;
             return;
         }
-        if (number == 1)
-            messageNumber = 2;
+        if (number == kMuskingumCungeNotConverged)
+            messageNumber = kChannelNotConverged;
         storeEndProfile(ch, c, endProfile);
 
         const double area = channelArea(ch, c);

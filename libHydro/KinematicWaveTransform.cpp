@@ -12,6 +12,23 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the transform and their texts: 1 to 10 are warnings, 11 and above
+// errors. The router's and the channels' numbers pass through unchanged.
+enum TransformMessage : int32_t {
+    kNoExcess = 1,
+    kPlanesTruncated = 6,
+    kTransformNoMemory = 11,
+    kBadInterval = 12,
+    kUndefinedExcess = 13,
+    kBadPlane = 15,
+    kBadChannelLength = 15,
+};
+constexpr const char* kNoExcessText = "Rainfall excess is zero.";
+constexpr const char* kUndefinedExcessText = "Rainfall excess contains undefined values.";
+constexpr const char* kTransformNoMemoryText = "Cannot allocate memory for dynamic arrays.";
+constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
+constexpr const char* kBadChannelLengthText = "Channel length is zero or negative:";
+
 const double kPlaneM = f32(5.0f / 3.0f);
 const double kOnePlane = f32(0.995f);
 const double kMillimetre = f32(0.001f);
@@ -52,7 +69,7 @@ void KWaveRunoffGrid(double timeStep, double* table, int32_t excessCount, const 
     auto check = [&](int row, const char* text) {
         const double v1 = kwaveParam(table, 1, row), v2 = kwaveParam(table, 2, row);
         if (v1 <= 0.0 || (second && v2 <= 0.0)) {
-            messageNumber = 15;
+            messageNumber = kBadPlane;
             AppendDoubleToString(text, v1, "", message);
             AppendDoubleToString(message.trimmed(), v2, "", message);
         }
@@ -81,16 +98,16 @@ void KWaveRunoffGrid(double timeStep, double* table, int32_t excessCount, const 
         const double* e = k == 0 ? excess1 : excess2;
         for (int i = 0; i < excessCount; ++i) {
             if (isUndefinedDbl(e[i])) {
-                messageNumber = 13;
-                message.assign("Rainfall excess contains undefined values.");
+                messageNumber = kUndefinedExcess;
+                message.assign(kUndefinedExcessText);
                 return;
             }
             peakExcess[k] = std::max(peakExcess[k], e[i]);
         }
     }
     if (peakExcess[0] + peakExcess[1] <= 0.0) {
-        messageNumber = 1;
-        message.assign("Rainfall excess is zero.");
+        messageNumber = kNoExcess;
+        message.assign(kNoExcessText);
     }
 
     double depth[2], intensity[2];
@@ -219,7 +236,7 @@ void KWaveCombineTime(double minStep, int32_t capacity, std::vector<double>& flo
         }
     }
     if (truncated) {
-        messageNumber = 6;
+        messageNumber = kPlanesTruncated;
         AppendLineToString("Programmer Error: Array is too small for combined overland flow "
                            "hydrographs.",
                            "Resulting overland flow hydrograph is truncated.", message);
@@ -244,296 +261,438 @@ void KWaveCombineTime(double minStep, int32_t capacity, std::vector<double>& flo
     steps2 = std::move(steps);
 }
 
-void KWaveRunoffTransform(const int32_t& interval, const double& area,
-                          const int32_t& componentCount, double* table, std::string_view shapes,
-                          const int32_t& muskingumCunge, const double* stations,
-                          const double* elevations, const double* manningN,
-                          const int32_t& excessCount, const double* excess1,
-                          const double* excess2, double* weightedExcess,
-                          const int32_t& routeUpstream, const double& upstreamArea,
-                          double& totalArea, const int32_t* profileCounts,
-                          const int32_t& keepGrid, const double* startProfiles,
-                          double* endProfiles, const int32_t& count, const double* upstream,
-                          double* outflow, double* summary, double* balance, int32_t& code,
-                          TextField message)
+namespace {
+
+// The planes' outflow on one time base, per metre of the first channel's plane width.
+struct PlaneOutflow {
+    std::vector<double> flow, steps; // m2/s and s
+    double width = 1.0;              // W: turns the flow into the channel's, m
+    double totalExcess = 0.0;        // sum of the weighted excess, mm
+    double lastExcessTime = 0.0;     // s
+};
+
+// One transform: the request, the plane grid and the storages and volumes it accumulates.
+class RunoffTransform {
+public:
+    RunoffTransform(const KWaveTransformRequest& request, double& totalArea, int32_t& number,
+                    TextField message)
+        : r_(request), table_(request.table), totalArea_(totalArea), number_(number),
+          message_(message), N_(std::max(request.count, 0)),
+          ne_(std::max(request.excessCount, 0)),
+          components_(std::clamp(request.componentCount, 2, kKWaveComponents)),
+          dt_(60.0 * request.interval), nStar_(std::max(N_, ne_)), endTime_((N_ - 1) * dt_)
+    {
+    }
+
+    // False when a fatal message ends the transform.
+    bool run();
+    int components() const { return components_; }
+
+private:
+    void clearResultRows();
+    void planeShares();
+    double planeStartStorage();
+    int outputCapacity() const;
+    KWaveChannels channels() const;
+    void nothingOnPlanes(PlaneOutflow& planes) const;
+    void bookExcess(PlaneOutflow& planes, std::vector<double> (&cumulative)[2],
+                    double (&lastPlane)[2]) const;
+    bool routePlane(int k, const std::vector<double>& cumulative, double lastExcess,
+                    int capacity, std::vector<double>& q, std::vector<double>& s,
+                    double& volume);
+    bool routePlanes(PlaneOutflow& planes, int capacity);
+    void combinePlanes(PlaneOutflow& planes, std::vector<double> (&q)[2],
+                       std::vector<double> (&s)[2], const double (&volume)[2], int capacity);
+    bool routeChannels(KWaveChannels& ch, const PlaneOutflow& planes);
+    double drainPlanesOnly(const PlaneOutflow& planes) const;
+    void summarise(const KWaveChannels& ch, double outflowVolume, double totalExcess);
+
+    const KWaveTransformRequest& r_;
+    double* const table_;
+    double& totalArea_;
+    int32_t& number_;
+    TextField message_;
+    const int N_, ne_, components_;
+    const double dt_;    // s
+    const int nStar_;    // points of the plane series
+    const double endTime_; // s
+    std::vector<double> zeros_, intervalSteps_;
+    int32_t planeNodes_[2] = {2, 2};
+    double gridStep_ = 0.0;     // s
+    double f_[2] = {0.0, 0.0};  // shares of the planes
+    bool twoPlanes_ = false;
+    double planeWidth_[2] = {0.0, 0.0}; // over the whole subbasin, m
+    double initialStorage_ = 0.0, finalStorage_ = 0.0; // m3
+};
+
+// Stage 1: result rows 8 to 16 of every component start at 0.
+void RunoffTransform::clearResultRows()
 {
-    int32_t number = 0;
-    const int N = std::max(count, 0);
-    const int ne = std::max(excessCount, 0);
-    const int components = std::clamp(componentCount, 2, kKWaveComponents);
+    for (int c = 1; c <= kKWaveComponents; ++c)
+        for (int row = 8; row <= 16; ++row)
+            kwaveParam(table_, c, row) = 0.0;
+}
+
+// Stage 3: the planes' shares of the subbasin; above 99.5 percent plane 1 takes it all.
+void RunoffTransform::planeShares()
+{
+    double f1 = kwaveParam(table_, 1, 4) / 100.0, f2 = kwaveParam(table_, 2, 4) / 100.0;
+    if (f1 > kOnePlane) {
+        f1 = 1.0;
+        f2 = 0.0;
+    }
+    f_[0] = f1;
+    f_[1] = f2;
+    twoPlanes_ = f2 > 0.0;
+}
+
+// Stage 4: the water on the planes at the start, m3; sets the planes' widths.
+double RunoffTransform::planeStartStorage()
+{
+    double storage = 0.0;
+    for (int k = 0; k < (twoPlanes_ ? 2 : 1); ++k) {
+        const double length = kwaveParam(table_, k + 1, 1);
+        planeWidth_[k] = r_.area * 1e6 * f_[k] / length;
+        const std::vector<double> p = profileOf(r_.startProfiles, r_.profileCounts, k + 1);
+        storage += planeWidth_[k] *
+                   kwaveStartStorage(planeNodes_[k], 0.0, static_cast<int32_t>(p.size()),
+                                     p.data(), kwaveParam(table_, k + 1, 9), kPlaneM, length);
+    }
+    return storage;
+}
+
+int RunoffTransform::outputCapacity() const
+{
+    return static_cast<int>(std::max(std::floor(1.5 * nStar_ * dt_ / gridStep_ + 1.5),
+                                     std::floor(5.0 * nStar_ / 2.0)));
+}
+
+KWaveChannels RunoffTransform::channels() const
+{
+    KWaveChannels ch;
+    ch.timeStep = dt_;
+    ch.area = r_.area;
+    ch.componentCount = components_;
+    ch.table = table_;
+    ch.shapes = r_.shapes;
+    ch.routeUpstream = r_.routeUpstream;
+    ch.upstream = r_.upstream;
+    ch.profileCounts = r_.profileCounts;
+    ch.keepGrid = r_.keepGrid;
+    ch.startProfiles = r_.startProfiles;
+    ch.endProfiles = r_.endProfiles;
+    ch.count = N_;
+    ch.outflow = r_.outflow;
+    ch.endTime = endTime_;
+    ch.profileTime = endTime_;
+    ch.stations = r_.stations;
+    ch.elevations = r_.elevations;
+    ch.manningN = r_.manningN;
+    return ch;
+}
+
+// Stage 5a: nothing on the planes: only upstream inflow may still flow.
+void RunoffTransform::nothingOnPlanes(PlaneOutflow& planes) const
+{
+    std::fill(r_.weightedExcess, r_.weightedExcess + ne_, 0.0);
+    planes.flow.assign(nStar_, 0.0);
+    planes.steps = intervalSteps_;
+    for (int k = 1; k <= 2; ++k) {
+        kwaveParam(table_, k, 11) = gridStep_ / 60.0;
+        for (int row = 13; row <= 16; ++row)
+            kwaveParam(table_, k, row) = 0.0;
+    }
+}
+
+// Stage 5b: the weighted excess, its total and last time, and the cumulative lateral depth
+// of each plane (m).
+void RunoffTransform::bookExcess(PlaneOutflow& planes, std::vector<double> (&cumulative)[2],
+                                 double (&lastPlane)[2]) const
+{
+    const double f1 = f_[0], f2 = f_[1];
+    cumulative[0].assign(ne_, 0.0);
+    cumulative[1].assign(ne_, 0.0);
+    if (ne_ > 0)
+        r_.weightedExcess[0] = f1 * r_.excess1[0] + (twoPlanes_ ? f2 * r_.excess2[0] : 0.0);
+    for (int k = 2; k <= ne_; ++k) {
+        const double e2 = twoPlanes_ ? r_.excess2[k - 1] : 0.0;
+        r_.weightedExcess[k - 1] = f1 * r_.excess1[k - 1] + f2 * e2;
+        planes.totalExcess += r_.weightedExcess[k - 1];
+        const double t = (k - 1) * dt_;
+        if (r_.weightedExcess[k - 1] > 0.0)
+            planes.lastExcessTime = t;
+        if (r_.excess1[k - 1] > 0.0)
+            lastPlane[0] = t;
+        if (e2 > 0.0)
+            lastPlane[1] = t;
+        cumulative[0][k - 1] = cumulative[0][k - 2] + kMillimetre * r_.excess1[k - 1];
+        cumulative[1][k - 1] = cumulative[1][k - 2] + kMillimetre * e2;
+    }
+}
+
+// Stage 6: one plane through the router; its results go to rows 8, 11 and 13 to 16.
+bool RunoffTransform::routePlane(int k, const std::vector<double>& cumulative,
+                                 double lastExcess, int capacity, std::vector<double>& q,
+                                 std::vector<double>& s, double& volume)
+{
+    const int c = k + 1;
+    const double length = kwaveParam(table_, c, 1);
+    std::vector<double> p = profileOf(r_.startProfiles, r_.profileCounts, c);
+    std::vector<double> endProfile(p.size());
+    q.assign(capacity, 0.0);
+    s.assign(capacity, 0.0);
+    KWaveRouterResult r;
+    KWaveFiniteDiffRouter({.maxStep = dt_,
+                           .nodes = planeNodes_[k],
+                           .outflow = q.data(),
+                           .outSteps = s.data(),
+                           .capacity = capacity,
+                           .lateral = {cumulative.data(), intervalSteps_.data(), ne_},
+                           .upstream = {zeros_.data(), intervalSteps_.data(), nStar_},
+                           .endTime = endTime_,
+                           .lateralEnd = lastExcess,
+                           .followUpstream = 0,
+                           .alpha = kwaveParam(table_, c, 9),
+                           .m = kPlaneM,
+                           .length = length,
+                           .profilePoints = static_cast<int32_t>(p.size()),
+                           .startProfile = p.data(),
+                           .endProfile = endProfile.data(),
+                           .profileTime = endTime_},
+                          r, number_, message_);
+    if (number_ >= 11)
+        return false;
+    for (size_t i = 1; i <= endProfile.size(); ++i)
+        r_.endProfiles[(i - 1) * kKWaveComponents + (c - 1)] = endProfile[i - 1];
+    q.resize(r.points);
+    s.resize(r.points);
+    volume = r.volume;
+    const double w = r_.area * 1e6 * kwaveParam(table_, c, 4) / (100.0 * length);
+    kwaveParam(table_, c, 8) = q.back();
+    kwaveParam(table_, c, 11) = r.minStep / 60.0;
+    kwaveParam(table_, c, 16) = r.maxCelerity;
+    kwaveParam(table_, c, 15) = 1000.0 * r.volume / length;
+    kwaveParam(table_, c, 13) = w * r.peak;
+    kwaveParam(table_, c, 14) = r.peakTime;
+    finalStorage_ += planeWidth_[k] * r.endStorage;
+    return true;
+}
+
+// Stage 7: both planes into one lateral inflow for the first channel.
+void RunoffTransform::combinePlanes(PlaneOutflow& planes, std::vector<double> (&q)[2],
+                                    std::vector<double> (&s)[2], const double (&volume)[2],
+                                    int capacity)
+{
+    const double f1 = f_[0], f2 = f_[1];
+    double a1 = components_ >= 3 ? kwaveParam(table_, 3, 4) : 0.0;
+    if (a1 <= 0.0 || components_ <= 3)
+        a1 = r_.area;
+    a1 *= 1e6;
+    const double v1 = a1 * f1 / kwaveParam(table_, 1, 1);
+    if (!twoPlanes_) {
+        planes.width = v1;
+        planes.flow = q[0];
+        planes.steps = s[0];
+        return;
+    }
+    const double v2 = (a1 - a1 * f1) / kwaveParam(table_, 2, 1);
+    planes.width = f1 * v1 + f2 * v2;
+    const double minStep = std::min(kwaveParam(table_, 1, 11), kwaveParam(table_, 2, 11)) * 60.0;
+    KWaveCombineTime(minStep, capacity, q[0], s[0], q[1], s[1], volume[0], volume[1], number_,
+                     message_);
+    planes.flow.assign(q[0].size(), 0.0);
+    for (size_t k = 0; k < planes.flow.size(); ++k)
+        planes.flow[k] = q[0][k] * v1 / planes.width + q[1][k] * v2 / planes.width;
+    planes.steps = s[0];
+}
+
+bool RunoffTransform::routePlanes(PlaneOutflow& planes, int capacity)
+{
+    double lastPlane[2] = {0.0, 0.0};
+    std::vector<double> cumulative[2];
+    bookExcess(planes, cumulative, lastPlane);
+    std::vector<double> q[2], s[2];
+    double volume[2] = {0.0, 0.0};
+    for (int k = 0; k < (twoPlanes_ ? 2 : 1); ++k)
+        if (!routePlane(k, cumulative[k], lastPlane[k], capacity, q[k], s[k], volume[k]))
+            return false;
+    combinePlanes(planes, q, s, volume, capacity);
+    return true;
+}
+
+// Stage 8: the channels, every one with a length, by Muskingum-Cunge or the kinematic wave.
+bool RunoffTransform::routeChannels(KWaveChannels& ch, const PlaneOutflow& planes)
+{
+    for (int c = 3; c <= components_; ++c) {
+        if (kwaveParam(table_, c, 1) <= 0.0) {
+            number_ = kBadChannelLength;
+            AppendDoubleToString(kBadChannelLengthText, kwaveParam(table_, c, 1), "", message_);
+            return false;
+        }
+    }
+    const std::vector<double>& combined = planes.flow;
+    const std::vector<double>& combinedSteps = planes.steps;
+    const double firstLength = kwaveParam(table_, 3, 1);
+    const double scale = planes.width / firstLength;
+    int32_t channelMessage = number_;
+    if (r_.muskingumCunge) {
+        std::vector<double> rate(combined.size());
+        for (size_t k = 0; k < rate.size(); ++k)
+            rate[k] = combined[k] * scale;
+        KWaveCollectorRouteMCunge(
+            ch, {rate.data(), combinedSteps.data(), static_cast<int32_t>(rate.size())},
+            channelMessage, message_);
+    } else {
+        std::vector<double> lateral(combined.size(), 0.0);
+        for (size_t k = 1; k < lateral.size(); ++k)
+            lateral[k] =
+                lateral[k - 1] + 0.5 * (combined[k - 1] + combined[k]) * combinedSteps[k] * scale;
+        KWaveCollectorRouteKWave(ch, planes.lastExcessTime, lateral, combinedSteps,
+                                 channelMessage, message_);
+    }
+    number_ = channelMessage;
+    if (number_ >= 11)
+        return false;
+    initialStorage_ += ch.initialStorage;
+    finalStorage_ += ch.finalStorage;
+    return true;
+}
+
+// Stage 8 without channels: the planes drain the subbasin directly; W times their flow is
+// m3/s. The outflow volume, m3.
+double RunoffTransform::drainPlanesOnly(const PlaneOutflow& planes) const
+{
+    std::vector<double> flow(planes.flow.size());
+    for (size_t k = 0; k < flow.size(); ++k)
+        flow[k] = planes.flow[k] * planes.width;
+    KWaveVariableToConstantInterval(
+        dt_, N_, {flow.data(), planes.steps.data(), static_cast<int32_t>(flow.size())},
+        r_.outflow);
+    double outflowVolume = 0.0;
+    for (size_t k = 1; k < flow.size(); ++k)
+        outflowVolume += 0.5 * (flow[k - 1] + flow[k]) * planes.steps[k];
+    return outflowVolume;
+}
+
+// Stage 9: total area, the main channel's runoff depth, summary and volume balance.
+void RunoffTransform::summarise(const KWaveChannels& ch, double outflowVolume,
+                                double totalExcess)
+{
+    const double area = r_.area;
+    totalArea_ = r_.routeUpstream ? area + r_.upstreamArea : area;
+    if (components_ >= 3) {
+        double& row15 = kwaveParam(table_, components_, 15);
+        row15 = totalArea_ > 0.0 ? row15 * area / totalArea_ : kUndefined;
+        outflowVolume = isUndefinedDbl(row15) ? kUndefined : row15 * totalArea_ * 1000.0;
+    }
+
+    double* summary = r_.summary;
+    summary[0] = r_.interval;
+    summary[1] = 0.0;
+    summary[2] = 0.0;
+    double sum = 0.0;
+    for (int k = 2; k <= N_; ++k) {
+        if (r_.outflow[k - 1] > summary[1]) {
+            summary[1] = r_.outflow[k - 1];
+            summary[2] = (k - 1) * dt_ / 60.0;
+        }
+        sum += r_.outflow[k - 2] + r_.outflow[k - 1];
+    }
+    summary[3] = totalArea_ > 0.0 ? 500.0 * dt_ * sum / (totalArea_ * 1e6) : kUndefined;
+
+    const double excessVolume = area * totalExcess * 1000.0;
+    const double inflowVolume = ch.inflowVolume;
+    const double storageChange = finalStorage_ - initialStorage_;
+    double* balance = r_.balance;
+    balance[0] = inflowVolume;
+    balance[1] = excessVolume;
+    balance[2] = outflowVolume;
+    balance[3] = storageChange;
+    if (isUndefinedDbl(outflowVolume))
+        balance[4] = kUndefined;
+    else if (excessVolume + inflowVolume > 0.0)
+        balance[4] =
+            100.0 * (1.0 - (outflowVolume + storageChange) / (excessVolume + inflowVolume));
+    else
+        balance[4] = 0.0;
+}
+
+bool RunoffTransform::run()
+{
+    clearResultRows();
+    // Planes take no upstream inflow: a series of zeros at the interval.
+    zeros_.assign(nStar_, 0.0);
+    intervalSteps_.assign(nStar_, dt_);
+    intervalSteps_[0] = 0.0;
+
+    gridStep_ = dt_;
+    KWaveRunoffGrid(dt_, table_, ne_, r_.excess1, r_.excess2, r_.profileCounts, r_.keepGrid,
+                    r_.startProfiles, planeNodes_[0], planeNodes_[1], gridStep_, number_,
+                    message_);
+    if (number_ >= 11)
+        return false;
+    planeShares();
+    initialStorage_ = planeStartStorage();
+    const int capacity = outputCapacity();
+    KWaveChannels ch = channels();
+
+    PlaneOutflow planes;
+    if (number_ == kNoExcess && initialStorage_ <= 0.0)
+        nothingOnPlanes(planes);
+    else if (!routePlanes(planes, capacity))
+        return false;
+
+    double outflowVolume = 0.0;
+    if (components_ >= 3) {
+        if (!routeChannels(ch, planes))
+            return false;
+    } else {
+        outflowVolume = drainPlanesOnly(planes);
+    }
+    summarise(ch, outflowVolume, planes.totalExcess);
+    return true;
+}
+
+// The fatal exit: the first outflow point from the main channel's starting profile, every
+// other point and every final profile undefined.
+void failTransform(const KWaveTransformRequest& r, int components, int32_t number,
+                   TextField message)
+{
     int maxPoints = 1;
     for (int c = 0; c < kKWaveComponents; ++c)
-        maxPoints = std::max(maxPoints, profileCounts[c]);
+        maxPoints = std::max(maxPoints, r.profileCounts[c]);
+    const int N = std::max(r.count, 0);
+    if (N > 0)
+        r.outflow[0] = profilePoint(r.startProfiles, components, 1);
+    for (int k = 1; k < N; ++k)
+        r.outflow[k] = kUndefined;
+    for (int k = 0; k < kKWaveComponents * maxPoints; ++k)
+        r.endProfiles[k] = kUndefined;
+    if (number == kTransformNoMemory)
+        message.assign(kTransformNoMemoryText);
+}
 
-    auto finish = [&]() {
-        if (number >= 11) {
-            if (N > 0)
-                outflow[0] = profilePoint(startProfiles, components, 1);
-            for (int k = 1; k < N; ++k)
-                outflow[k] = kUndefined;
-            for (int k = 0; k < kKWaveComponents * maxPoints; ++k)
-                endProfiles[k] = kUndefined;
-            if (number == 11)
-                message.assign("Cannot allocate memory for dynamic arrays.");
+} // namespace
+
+void KWaveRunoffTransform(const KWaveTransformRequest& request, double& totalArea,
+                          int32_t& code, TextField message)
+{
+    int32_t number = 0;
+    RunoffTransform transform(request, totalArea, number, message);
+    if (request.interval <= 0) {
+        number = kBadInterval;
+        AppendIntegerToString(kBadIntervalText, request.interval, "", message);
+    } else {
+        try {
+            transform.run();
+        } catch (const std::bad_alloc&) {
+            number = kTransformNoMemory;
         }
-        const int32_t severity = number >= 11 ? kError : (number >= 1 ? kWarning : 0);
-        EncodeErrorCode(routine::KWaveRunoffTransform, number, severity, code);
-    };
-
-    if (interval <= 0) {
-        number = 12;
-        AppendIntegerToString("Time interval is zero or negative:", interval, "", message);
-        return finish();
     }
-    try {
-        const double dt = 60.0 * interval;
-        const int nStar = std::max(N, ne);
-        const double endTime = (N - 1) * dt;
-        for (int c = 1; c <= kKWaveComponents; ++c)
-            for (int row = 8; row <= 16; ++row)
-                kwaveParam(table, c, row) = 0.0;
-
-        // Planes take no upstream inflow: a series of zeros at the interval.
-        std::vector<double> zeros(nStar, 0.0), intervalSteps(nStar, dt);
-        intervalSteps[0] = 0.0;
-
-        int32_t nodes1 = 2, nodes2 = 2;
-        double gridStep = dt;
-        KWaveRunoffGrid(dt, table, ne, excess1, excess2, profileCounts, keepGrid, startProfiles,
-                        nodes1, nodes2, gridStep, number, message);
-        if (number >= 11)
-            return finish();
-
-        double f1 = kwaveParam(table, 1, 4) / 100.0, f2 = kwaveParam(table, 2, 4) / 100.0;
-        if (f1 > kOnePlane) {
-            f1 = 1.0;
-            f2 = 0.0;
-        }
-        const bool twoPlanes = f2 > 0.0;
-        const double f[2] = {f1, f2};
-        const int32_t planeNodes[2] = {nodes1, nodes2};
-        // Width of each plane over the whole subbasin: per-metre results times this are m3.
-        double planeWidth[2] = {0.0, 0.0};
-        double initialStorage = 0.0, finalStorage = 0.0;
-        for (int k = 0; k < (twoPlanes ? 2 : 1); ++k) {
-            const double length = kwaveParam(table, k + 1, 1);
-            planeWidth[k] = area * 1e6 * f[k] / length;
-            const std::vector<double> p = profileOf(startProfiles, profileCounts, k + 1);
-            initialStorage += planeWidth[k] *
-                              kwaveStartStorage(planeNodes[k], 0.0, static_cast<int32_t>(p.size()),
-                                                p.data(), kwaveParam(table, k + 1, 9), kPlaneM,
-                                                length);
-        }
-
-        const int capacity = static_cast<int>(std::max(
-            std::floor(1.5 * nStar * dt / gridStep + 1.5), std::floor(5.0 * nStar / 2.0)));
-
-        KWaveChannels ch;
-        ch.timeStep = dt;
-        ch.area = area;
-        ch.componentCount = components;
-        ch.table = table;
-        ch.shapes = shapes;
-        ch.routeUpstream = routeUpstream;
-        ch.upstream = upstream;
-        ch.profileCounts = profileCounts;
-        ch.keepGrid = keepGrid;
-        ch.startProfiles = startProfiles;
-        ch.endProfiles = endProfiles;
-        ch.count = N;
-        ch.outflow = outflow;
-        ch.endTime = endTime;
-        ch.profileTime = endTime;
-        ch.stations = stations;
-        ch.elevations = elevations;
-        ch.manningN = manningN;
-
-        double totalExcess = 0.0, lastExcessTime = 0.0;
-        std::vector<double> combined, combinedSteps;
-        double combinedWidth = 1.0; // W: turns the combined per-metre flow into the channel's
-
-        if (number == 1 && initialStorage <= 0.0) {
-            // Nothing on the planes: only upstream inflow may still flow.
-            std::fill(weightedExcess, weightedExcess + ne, 0.0);
-            combined.assign(nStar, 0.0);
-            combinedSteps = intervalSteps;
-            for (int k = 1; k <= 2; ++k) {
-                kwaveParam(table, k, 11) = gridStep / 60.0;
-                for (int row = 13; row <= 16; ++row)
-                    kwaveParam(table, k, row) = 0.0;
-            }
-        } else {
-            double lastPlane[2] = {0.0, 0.0};
-            std::vector<double> cumulative[2] = {std::vector<double>(ne, 0.0),
-                                                 std::vector<double>(ne, 0.0)};
-            if (ne > 0)
-                weightedExcess[0] = f1 * excess1[0] + (twoPlanes ? f2 * excess2[0] : 0.0);
-            for (int k = 2; k <= ne; ++k) {
-                const double e2 = twoPlanes ? excess2[k - 1] : 0.0;
-                weightedExcess[k - 1] = f1 * excess1[k - 1] + f2 * e2;
-                totalExcess += weightedExcess[k - 1];
-                const double t = (k - 1) * dt;
-                if (weightedExcess[k - 1] > 0.0)
-                    lastExcessTime = t;
-                if (excess1[k - 1] > 0.0)
-                    lastPlane[0] = t;
-                if (e2 > 0.0)
-                    lastPlane[1] = t;
-                cumulative[0][k - 1] = cumulative[0][k - 2] + kMillimetre * excess1[k - 1];
-                cumulative[1][k - 1] = cumulative[1][k - 2] + kMillimetre * e2;
-            }
-
-            std::vector<double> q[2], s[2];
-            double volume[2] = {0.0, 0.0};
-            for (int k = 0; k < (twoPlanes ? 2 : 1); ++k) {
-                const int c = k + 1;
-                const double length = kwaveParam(table, c, 1);
-                std::vector<double> p = profileOf(startProfiles, profileCounts, c);
-                std::vector<double> endProfile(p.size());
-                q[k].assign(capacity, 0.0);
-                s[k].assign(capacity, 0.0);
-                KWaveRouterResult r;
-                KWaveFiniteDiffRouter({.maxStep = dt,
-                                       .nodes = planeNodes[k],
-                                       .outflow = q[k].data(),
-                                       .outSteps = s[k].data(),
-                                       .capacity = capacity,
-                                       .lateral = {cumulative[k].data(), intervalSteps.data(), ne},
-                                       .upstream = {zeros.data(), intervalSteps.data(), nStar},
-                                       .endTime = endTime,
-                                       .lateralEnd = lastPlane[k],
-                                       .followUpstream = 0,
-                                       .alpha = kwaveParam(table, c, 9),
-                                       .m = kPlaneM,
-                                       .length = length,
-                                       .profilePoints = static_cast<int32_t>(p.size()),
-                                       .startProfile = p.data(),
-                                       .endProfile = endProfile.data(),
-                                       .profileTime = endTime},
-                                      r, number, message);
-                if (number >= 11)
-                    return finish();
-                for (size_t i = 1; i <= endProfile.size(); ++i)
-                    endProfiles[(i - 1) * kKWaveComponents + (c - 1)] = endProfile[i - 1];
-                q[k].resize(r.points);
-                s[k].resize(r.points);
-                volume[k] = r.volume;
-                const double w = area * 1e6 * kwaveParam(table, c, 4) / (100.0 * length);
-                kwaveParam(table, c, 8) = q[k].back();
-                kwaveParam(table, c, 11) = r.minStep / 60.0;
-                kwaveParam(table, c, 16) = r.maxCelerity;
-                kwaveParam(table, c, 15) = 1000.0 * r.volume / length;
-                kwaveParam(table, c, 13) = w * r.peak;
-                kwaveParam(table, c, 14) = r.peakTime;
-                finalStorage += planeWidth[k] * r.endStorage;
-            }
-
-            // Both planes into one lateral inflow for the first channel.
-            double a1 = components >= 3 ? kwaveParam(table, 3, 4) : 0.0;
-            if (a1 <= 0.0 || components <= 3)
-                a1 = area;
-            a1 *= 1e6;
-            const double v1 = a1 * f1 / kwaveParam(table, 1, 1);
-            if (twoPlanes) {
-                const double v2 = (a1 - a1 * f1) / kwaveParam(table, 2, 1);
-                combinedWidth = f1 * v1 + f2 * v2;
-                const double minStep =
-                    std::min(kwaveParam(table, 1, 11), kwaveParam(table, 2, 11)) * 60.0;
-                KWaveCombineTime(minStep, capacity, q[0], s[0], q[1], s[1], volume[0], volume[1],
-                                 number, message);
-                combined.assign(q[0].size(), 0.0);
-                for (size_t k = 0; k < combined.size(); ++k)
-                    combined[k] = q[0][k] * v1 / combinedWidth + q[1][k] * v2 / combinedWidth;
-                combinedSteps = s[0];
-            } else {
-                combinedWidth = v1;
-                combined = q[0];
-                combinedSteps = s[0];
-            }
-        }
-
-        double outflowVolume = 0.0;
-        if (components >= 3) {
-            for (int c = 3; c <= components; ++c) {
-                if (kwaveParam(table, c, 1) <= 0.0) {
-                    number = 15;
-                    AppendDoubleToString("Channel length is zero or negative:",
-                                         kwaveParam(table, c, 1), "", message);
-                    return finish();
-                }
-            }
-            const double firstLength = kwaveParam(table, 3, 1);
-            const double scale = combinedWidth / firstLength;
-            int32_t channelMessage = number;
-            if (muskingumCunge) {
-                std::vector<double> rate(combined.size());
-                for (size_t k = 0; k < rate.size(); ++k)
-                    rate[k] = combined[k] * scale;
-                KWaveCollectorRouteMCunge(
-                    ch, {rate.data(), combinedSteps.data(), static_cast<int32_t>(rate.size())},
-                    channelMessage, message);
-            } else {
-                std::vector<double> lateral(combined.size(), 0.0);
-                for (size_t k = 1; k < lateral.size(); ++k)
-                    lateral[k] = lateral[k - 1] +
-                                 0.5 * (combined[k - 1] + combined[k]) * combinedSteps[k] * scale;
-                KWaveCollectorRouteKWave(ch, lastExcessTime, lateral, combinedSteps,
-                                         channelMessage, message);
-            }
-            number = channelMessage;
-            if (number >= 11)
-                return finish();
-            initialStorage += ch.initialStorage;
-            finalStorage += ch.finalStorage;
-        } else {
-            // Planes only: they drain the subbasin directly; W times the combined flow is m3/s.
-            std::vector<double> flow(combined.size());
-            for (size_t k = 0; k < flow.size(); ++k)
-                flow[k] = combined[k] * combinedWidth;
-            KWaveVariableToConstantInterval(dt, N, {flow.data(), combinedSteps.data(),
-                                                    static_cast<int32_t>(flow.size())},
-                                            outflow);
-            for (size_t k = 1; k < flow.size(); ++k)
-                outflowVolume += 0.5 * (flow[k - 1] + flow[k]) * combinedSteps[k];
-        }
-
-        totalArea = routeUpstream ? area + upstreamArea : area;
-        if (components >= 3) {
-            double& row15 = kwaveParam(table, components, 15);
-            row15 = totalArea > 0.0 ? row15 * area / totalArea : kUndefined;
-            outflowVolume = isUndefinedDbl(row15) ? kUndefined : row15 * totalArea * 1000.0;
-        }
-
-        summary[0] = interval;
-        summary[1] = 0.0;
-        summary[2] = 0.0;
-        double sum = 0.0;
-        for (int k = 2; k <= N; ++k) {
-            if (outflow[k - 1] > summary[1]) {
-                summary[1] = outflow[k - 1];
-                summary[2] = (k - 1) * dt / 60.0;
-            }
-            sum += outflow[k - 2] + outflow[k - 1];
-        }
-        summary[3] = totalArea > 0.0 ? 500.0 * dt * sum / (totalArea * 1e6) : kUndefined;
-
-        const double excessVolume = area * totalExcess * 1000.0;
-        const double inflowVolume = ch.inflowVolume;
-        const double storageChange = finalStorage - initialStorage;
-        balance[0] = inflowVolume;
-        balance[1] = excessVolume;
-        balance[2] = outflowVolume;
-        balance[3] = storageChange;
-        if (isUndefinedDbl(outflowVolume))
-            balance[4] = kUndefined;
-        else if (excessVolume + inflowVolume > 0.0)
-            balance[4] = 100.0 * (1.0 - (outflowVolume + storageChange) / (excessVolume + inflowVolume));
-        else
-            balance[4] = 0.0;
-    } catch (const std::bad_alloc&) {
-        number = 11;
-    }
-    finish();
+    if (number >= 11)
+        failTransform(request, transform.components(), number, message);
+    const int32_t severity = number >= 11 ? kError : (number >= 1 ? kWarning : 0);
+    EncodeErrorCode(routine::KWaveRunoffTransform, number, severity, code);
 }
 
 } // namespace hydro
@@ -549,11 +708,31 @@ extern "C" void kwaverunofftransform_(
     double* summary, double* balance, int32_t* code, char* message, int32_t shapesLength,
     int32_t messageLength)
 {
-    const std::string_view shapeText(shapes, shapes ? static_cast<size_t>(std::max(shapesLength, 0)) : 0);
-    hydro::KWaveRunoffTransform(*interval, *area, *componentCount, table, shapeText,
-                                *muskingumCunge, stations, elevations, manningN, *excessCount,
-                                excess1, excess2, weightedExcess, *routeUpstream, *upstreamArea,
-                                *totalArea, profileCounts, *keepGrid, startProfiles, endProfiles,
-                                *count, upstream, outflow, summary, balance, *code,
-                                hydro::stubField(message, messageLength));
+    const std::string_view shapeText(shapes,
+                                     shapes ? static_cast<size_t>(std::max(shapesLength, 0)) : 0);
+    hydro::KWaveRunoffTransform({.interval = *interval,
+                                 .area = *area,
+                                 .componentCount = *componentCount,
+                                 .table = table,
+                                 .shapes = shapeText,
+                                 .muskingumCunge = *muskingumCunge,
+                                 .stations = stations,
+                                 .elevations = elevations,
+                                 .manningN = manningN,
+                                 .excessCount = *excessCount,
+                                 .excess1 = excess1,
+                                 .excess2 = excess2,
+                                 .weightedExcess = weightedExcess,
+                                 .routeUpstream = *routeUpstream,
+                                 .upstreamArea = *upstreamArea,
+                                 .profileCounts = profileCounts,
+                                 .keepGrid = *keepGrid,
+                                 .startProfiles = startProfiles,
+                                 .endProfiles = endProfiles,
+                                 .count = *count,
+                                 .upstream = upstream,
+                                 .outflow = outflow,
+                                 .summary = summary,
+                                 .balance = balance},
+                                *totalArea, *code, hydro::stubField(message, messageLength));
 }

@@ -7,6 +7,11 @@ namespace hydro {
 
 namespace {
 
+// Message number of the one error of Green and Ampt, beside its text.
+constexpr int32_t kBadSuctionOrConductivity = 11;
+constexpr const char* kBadSuctionOrConductivityText = "Suction or conductivity is zero";
+constexpr const char* kBadSuctionOrConductivityLine = " or negative:";
+
 // Dimensionless cumulative infiltration after a dimensionless time t of ponding.
 double pondedInfiltration(double t) {
     double a = (t + std::sqrt(t * (t + 8.0))) / 2.0;
@@ -33,8 +38,8 @@ void LossGreenAmpt(const int32_t& interval, const double& initialLossIn, double&
     const double s = suction * moistureDeficit;
     if (s <= 0.0 || k <= 0.0) {
         RoutineReport report;
-        report.set(11, kError);
-        AppendLineToString("Suction or conductivity is zero", " or negative:", message);
+        report.set(kBadSuctionOrConductivity, kError);
+        AppendLineToString(kBadSuctionOrConductivityText, kBadSuctionOrConductivityLine, message);
         AppendDoubleToString(message.view(), suction, ",", message);
         AppendDoubleToString(message.view(), k, " ", message);
         for (int32_t i = 0; i < count; ++i)

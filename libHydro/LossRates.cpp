@@ -3,13 +3,21 @@
 
 namespace hydro {
 
+namespace {
+
+// Message numbers of the loss routines (both errors).
+constexpr int32_t kBadImperviousRatio = 15; // ImperviousAreaExcess
+constexpr int32_t kBadCurveNumber = 11;     // LossSCSCurveNumber
+
+} // namespace
+
 void ImperviousAreaExcess(const double& imperviousRatio, const int32_t& count,
                           const double* precipitation, double* excess, int32_t& code,
                           TextField message) {
     RoutineReport report;
     const double ratio = imperviousRatio;
     if (!(ratio >= 0.0 && ratio <= 1.0)) {
-        report.set(15, kError);
+        report.set(kBadImperviousRatio, kError);
         AppendDoubleToString("Invalid value for impervious area ratio:", ratio, " ", message);
         for (int32_t i = 0; i < count; ++i)
             excess[i] = kUndefined;
@@ -62,7 +70,7 @@ void LossSCSCurveNumber(const double& curveNumber, const double& initialAbstract
     const double pcIn = cumulativePrecipIn;
     if (!(cn > 0.0 && cn <= 100.0)) {
         RoutineReport report;
-        report.set(11, kError);
+        report.set(kBadCurveNumber, kError);
         AppendDoubleToString("Invalid curve number:", cn, " ", message);
         for (int32_t i = 0; i < count; ++i)
             excess[i] = kUndefined;

@@ -12,6 +12,16 @@ namespace hydro {
 
 namespace {
 
+// Message numbers of the routing routines: 1 is a warning, the others errors; 11 of the
+// reservoir capacity is posted with severity 0, as a note.
+enum Message : int32_t {
+    kMuskingumUnstable = 1,
+    kNoMemory = 11,
+    kNegativeReservoirArea = 11,
+    kBadTable = 12,           // a storage-outflow interpolation failed
+    kBadMuskingumParameters = 12,
+};
+
 void copyInflow(int32_t count, const double* inflow, double* outflow) {
     if (inflow != outflow && count > 0)
         std::copy(inflow, inflow + count, outflow);
@@ -30,7 +40,7 @@ double tableValue(int32_t tableSize, const double* x, const double* y, double xv
     const int32_t one = 1;
     InterpolateLinear(tableSize, x, y, one, &xv, &yv, code, message);
     if (code > 0) {
-        report.set(12, kError);
+        report.set(kBadTable, kError);
         PrependLineToMessage("Error in Storage-Outflow interpolation.", message.view(), message);
     }
     return yv;
@@ -96,7 +106,7 @@ bool indicationTable(int32_t tableSize, const double* storage, const double* out
     try {
         indication.resize(static_cast<size_t>(std::max(tableSize, 0)));
     } catch (const std::bad_alloc&) {
-        report.set(11, kError);
+        report.set(kNoMemory, kError);
         message.assign("Cannot allocate memory for dynamic arrays.");
         return false;
     }
@@ -158,7 +168,7 @@ void RouteMuskingum(const int32_t& interval, const double& k, const double& x,
     const double dt = interval * (1.0 / 60.0);
     const int32_t n = count;
     if (!(dt > 0.0) || !(k > 0.0) || subreaches <= 0 || !(x >= 0.0) || x > 0.5) {
-        report.set(12, kError);
+        report.set(kBadMuskingumParameters, kError);
         AppendDoubleToString("Invalid Muskingum parameters: K = ", k, ", x = ", message);
         AppendDoubleToString(message.view(), x, ", Number of reaches = ", message);
         AppendIntegerToString(message.view(), subreaches, " ", message);
@@ -172,7 +182,7 @@ void RouteMuskingum(const int32_t& interval, const double& k, const double& x,
     const double a = 2.0 * dt / d;
     const double b = (dt - 2.0 * ks * x) / d;
     if (a > 1.0 || b < 0.0) {
-        report.set(1, kWarning);
+        report.set(kMuskingumUnstable, kWarning);
         message.assign("Muskingum routing is unstable with the given parameters.");
     }
     // Coefficients of the inflow at the start of the step, the outflow at the start and the
@@ -320,7 +330,7 @@ void ReservoirCapacity(const int32_t& points, const double* elevation, const dou
     if (points >= 1) {
         capacity[0] = 0.0;
         if (area[0] < 0.0) {
-            report.set(11, 0);
+            report.set(kNegativeReservoirArea, 0);
             AppendDoubleToString("Reservoir area is negative:", area[0], " ", message);
         }
         double ep = elevation[0];

@@ -2,6 +2,7 @@
 #include "libHydro/UnitConversion.h"
 
 #include "libHydro/HydroFrame.h"
+#include "platform/text/Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -120,8 +121,7 @@ int convert(double* values, int32_t count, double factor) {
 
 // A blank-padded label up to its last non-blank character.
 std::string trimLabel(std::string_view label) {
-    size_t end = label.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(label.substr(0, end + 1));
+    return plat::text::stripTrailing(label, ' ');
 }
 
 } // namespace

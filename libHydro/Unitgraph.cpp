@@ -2,6 +2,7 @@
 #include "libHydro/Unitgraph.h"
 
 #include "libHydro/Interpolate.h"
+#include "platform/text/Text.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +12,25 @@
 namespace hydro {
 
 namespace {
+
+// Message numbers of the unit-graph routines. 1 to 9 are warnings, 11 and above errors; each
+// routine uses its own few.
+enum Message : int32_t {
+    kTimeOutsideCurve = 1,        // SynTimeAccumBasinArea
+    kBadBasinShape = 12,          // SynTimeAccumBasinArea
+    kTcIncreased = 1,             // UnitgraphClark
+    kStorageIncreased = 2,        // UnitgraphClark
+    kVolumeShort = 9,             // UnitgraphClark, UnitgraphSCS
+    kUnitGraphTooLong = 12,       // UnitgraphClark
+    kNoTimeAreaTable = 13,        // UnitgraphClark
+    kUndefinedOrdinates = 11,     // SnyderParameters
+    kBadSnyderCp = 14,            // UnitgraphSnyder
+    kNoSnyderConvergence = 6,     // UnitgraphSnyder
+    kIntervalTooLong = 4,         // UnitgraphSCS
+    kUnitGraphTruncated = 5,      // UnitgraphSCS
+    kBadStorageParameter = 12,    // UnitgraphSize
+    kUnknownUnitGraphType = 11,   // UnitgraphSize
+};
 
 double intervalHours(int32_t interval) { return interval * f32(1.0f / 60.0f); }
 
@@ -43,7 +63,7 @@ void SynTimeAccumBasinArea(const int32_t& shape, const double& t, double& area, 
                            TextField message) {
     RoutineReport report;
     if (shape != 1) {
-        report.set(12, kError);
+        report.set(kBadBasinShape, kError);
         AppendIntegerToString("Invalid value for basin shape:", shape, " ", message);
         area = kUndefined;
     } else {
@@ -58,7 +78,7 @@ void SynTimeAccumBasinArea(const int32_t& shape, const double& t, double& area, 
             area = 1.0;
         }
         if (t < 0.0 || t > 1.0) {
-            report.set(1, kWarning);
+            report.set(kTimeOutsideCurve, kWarning);
             message.assign("Time is less than zero, or greater than time of concentration");
         }
     }
@@ -78,18 +98,18 @@ void UnitgraphClark(const int32_t& interval, const double& tc, const double& sto
     if (!(nd >= 2.0)) {
         tcn = 1.0;
         nd = 2.0;
-        report.set(1, kWarning);
+        report.set(kTcIncreased, kWarning);
         AppendDoubleToString("Time of Concentration increased to one time interval: ", dt, " hr",
                              message);
     }
     if (!(rn >= 0.5)) {
         rn = 0.5;
-        report.set(2, kWarning);
+        report.set(kStorageIncreased, kWarning);
         AppendDoubleToString("Clark storage parameter increased to 0.5 time interval: ",
                              0.5 * dt, " hr", message);
     }
     if (nd >= arraySize) {
-        report.set(12, kError);
+        report.set(kUnitGraphTooLong, kError);
         AppendIntegerToString("Unit hydrograph is longer than available array size:",
                               truncToInt(nd), " ", message);
         AppendIntegerToString(message.view(), arraySize, " ", message);
@@ -118,7 +138,7 @@ void UnitgraphClark(const int32_t& interval, const double& tc, const double& sto
         }
     } else {
         if (tableSize < 1) {
-            report.set(13, kError);
+            report.set(kNoTimeAreaTable, kError);
             message.assign("Accumulated time vs. basin area was not specified");
             failOneOrdinate(arraySize, ordinates, unitGraph);
             report.encode(routine::UnitgraphClark, code);
@@ -167,7 +187,7 @@ void UnitgraphClark(const int32_t& interval, const double& tc, const double& sto
     if (!complete) {
         ordinates = arraySize;
         if (sum / v < f32(0.97f)) {
-            report.set(9, kWarning);
+            report.set(kVolumeShort, kWarning);
             AppendDoubleToString("Unit hydrograph volume is less than 0.97 basin-mm:", sum / v, " ",
                                  message);
         }
@@ -187,7 +207,7 @@ void SnyderParameters(const int32_t& interval, const double& area, const int32_t
     for (int32_t i = 0; defined && i < count; ++i)
         defined = !isUndefinedDbl(unitGraph[i]);
     if (!defined) {
-        report.set(11, kError);
+        report.set(kUndefinedOrdinates, kError);
         message.assign("Unit hydrograph contains undefined ordinates");
         lagOut = kUndefined;
         peakingOut = kUndefined;
@@ -229,7 +249,7 @@ void UnitgraphSnyder(const int32_t& interval, const double& snyderLag,
     RoutineReport report;
     const double cp = peakingCoefficient, lag = snyderLag;
     if (!(cp > 0.0)) {
-        report.set(14, kError);
+        report.set(kBadSnyderCp, kError);
         AppendDoubleToString("Snyder Cp is less than or equal to zero:", cp, " ", message);
         failOneOrdinate(arraySize, ordinates, unitGraph);
         report.encode(routine::UnitgraphSnyder, code);
@@ -271,7 +291,7 @@ void UnitgraphSnyder(const int32_t& interval, const double& snyderLag,
             break;
     }
     if (!converged) {
-        report.set(6, kWarning);
+        report.set(kNoSnyderConvergence, kWarning);
         AppendLineToString("Clark unit hydrograph does not converge to Snyder parameters",
                            "     Estimated Snyder Lag = ", message);
         AppendDoubleToString(message.view(), lagEst, ", Cp = ", message);
@@ -303,7 +323,7 @@ void UnitgraphSCS(const int32_t& interval, const double& lag, const double& area
     RoutineReport report;
     const double dt = intervalHours(interval);
     if (f32(0.29f) * lag < dt) {
-        report.set(4, kWarning);
+        report.set(kIntervalTooLong, kWarning);
         message.assign("Control specifications time interval is greater than 0.29 * subbasin "
                        "lag; reduce time interval");
     }
@@ -312,7 +332,7 @@ void UnitgraphSCS(const int32_t& interval, const double& lag, const double& area
     const double nd = scsOrdinates(tp, dt);
     int32_t n;
     if (arraySize < nd) {
-        report.set(5, kWarning);
+        report.set(kUnitGraphTruncated, kWarning);
         AppendIntegerToString("Unitgraph truncated from", truncToInt(nd), " ordinates to", message);
         AppendIntegerToString(message.view(), arraySize, " ordinates.", message);
         n = arraySize;
@@ -331,7 +351,7 @@ void UnitgraphSCS(const int32_t& interval, const double& lag, const double& area
     }
     const double v = unitVolume(area, dt);
     if (sum / v < f32(0.97f)) {
-        report.set(9, kWarning);
+        report.set(kVolumeShort, kWarning);
         AppendDoubleToString("Unit hydrograph volume is less than 0.97 basin-mm:", sum / v, " ",
                              message);
     }
@@ -345,12 +365,11 @@ void UnitgraphSize(const int32_t& interval, std::string_view type, const double&
                    const double& p2, int32_t& size, int32_t& code, TextField message) {
     RoutineReport report;
     const double dt = intervalHours(interval);
-    size_t end = type.find_last_not_of(' ');
-    std::string_view name = end == std::string_view::npos ? std::string_view() : type.substr(0, end + 1);
+    const std::string name = plat::text::stripTrailing(type, ' ');
     double estimate = 0.0;
     if (name == "CLARK") {
         if (p2 <= 0.0) {
-            report.set(12, kError);
+            report.set(kBadStorageParameter, kError);
             AppendDoubleToString("Invalid unitgraph storage parameter:", p2, " ", message);
         } else {
             double m = p1 / dt + 1.0;
@@ -369,7 +388,7 @@ void UnitgraphSize(const int32_t& interval, std::string_view type, const double&
     } else if (name == "SCS") {
         estimate = scsOrdinates(scsPeakTime(p1, dt), dt);
     } else {
-        report.set(11, kError);
+        report.set(kUnknownUnitGraphType, kError);
         std::string text = "Invalid unitgraph type: ";
         text += type;
         message.assign(text);

@@ -241,37 +241,37 @@ void DHCHEK(std::int32_t &position, const std::int32_t *header, std::int32_t hea
     status = 0;
     position = 0;
     if (headerWords <= 0) {
-        status = -1601;
+        status = DC_HEADER_EMPTY;
         return;
     }
     const std::int64_t bytes = 4 * static_cast<std::int64_t>(headerWords);
     if (getByte(header, 2) != 16) {
-        status = -1602;
+        status = DC_HEADER_FORMAT;
         return;
     }
     static constexpr char letters[] = {'C', 'D', 'S', 'R', 'E'};
     std::int64_t pos = 1;
     for (char letter : letters) {
         if (pos > bytes) {
-            status = -1604; // a section runs past the end of the header
+            status = DC_HEADER_SHORT; // a section runs past the end of the header
             return;
         }
         if (getByte(header, pos) != static_cast<unsigned char>(letter)) {
-            status = -1603;
+            status = DC_HEADER_SECTION;
             return;
         }
         if (letter == 'E')
             break;
         const std::int64_t needed = pos + (letter == 'R' ? 4 : 2);
         if (needed > bytes) {
-            status = -1604;
+            status = DC_HEADER_SHORT;
             return;
         }
         std::int64_t length = getByte(header, pos + 2);
         if (letter == 'R')
             length += 256 * static_cast<std::int64_t>(getByte(header, pos + 4));
         if (length <= 0) {
-            status = -1603;
+            status = DC_HEADER_SECTION;
             return;
         }
         pos += length;
@@ -288,7 +288,7 @@ void DHINFO(const std::int32_t *header, std::int32_t headerWords, CompressionInf
         return;
     info.scheme = static_cast<std::int32_t>(getByte(header, 4));
     if (info.scheme < 1 || info.scheme > 5) {
-        status = -1701;
+        status = DC_HEADER_SCHEME;
         return;
     }
     info.repeat = (info.scheme & SCHEME_REPEAT) != 0;
@@ -296,7 +296,7 @@ void DHINFO(const std::int32_t *header, std::int32_t headerWords, CompressionInf
     info.significant = (info.scheme & SCHEME_SIGNIFICANT) != 0;
     info.count = static_cast<std::int32_t>(getInt32(header, 5));
     if (info.count <= 0) {
-        status = -1703;
+        status = DC_HEADER_NO_VALUES;
         return;
     }
     info.stored = info.count;
@@ -307,7 +307,7 @@ void DHINFO(const std::int32_t *header, std::int32_t headerWords, CompressionInf
             getByte(header, 28) + 256 * static_cast<std::int64_t>(getByte(header, 30));
         if (sectionLength < 8 + 4 * static_cast<std::int64_t>(mapWords) ||
             headerWords < BITMAP_WORD + mapWords - 1) {
-            status = -1705;
+            status = DC_HEADER_MAP;
             return;
         }
         const std::int32_t *bitmap = header + (BITMAP_WORD - 1);
@@ -318,7 +318,7 @@ void DHINFO(const std::int32_t *header, std::int32_t headerWords, CompressionInf
     }
     if (info.delta) {
         if (getByte(header, 9) != 'D') {
-            status = -1704;
+            status = DC_HEADER_NO_DELTA;
             return;
         }
         info.size = static_cast<std::int32_t>(getByte(header, 12));
@@ -336,12 +336,12 @@ void DCREPT(const float *values, std::int32_t count, std::int32_t *output,
     status = 0;
     stored = 0;
     if (count <= 0) {
-        status = -1401;
+        status = DC_REPEAT_NO_VALUES;
         return;
     }
     const std::int32_t mapWords = bitmapWordsFor(count);
     if (bitmapCapacity < mapWords) {
-        status = -1403;
+        status = DC_REPEAT_MAP_FULL;
         return;
     }
     for (std::int32_t w = 0; w < mapWords; ++w)
@@ -354,7 +354,7 @@ void DCREPT(const float *values, std::int32_t count, std::int32_t *output,
                     getByte(bitmap, (i - 1) / 8 + 1) | (1u << ((i - 1) % 8)));
         } else {
             if (stored >= outputCapacity) {
-                status = -1402;
+                status = DC_REPEAT_OUTPUT_FULL;
                 return;
             }
             storeWord(output, stored, loadWord(values, i - 1));
@@ -368,19 +368,19 @@ void DUREPT(float *values, std::int32_t count, const std::int32_t *stored, std::
             const std::int32_t *bitmap, std::int32_t bitmapWords, std::int32_t &status) {
     status = 0;
     if (storedCount <= 0) {
-        status = -2201;
+        status = DC_UNREPEAT_NO_STORED;
         return;
     }
     if (bitmapWords <= 0) {
-        status = -2202;
+        status = DC_UNREPEAT_NO_MAP;
         return;
     }
     if (count <= 0) {
-        status = -2203;
+        status = DC_UNREPEAT_NO_VALUES;
         return;
     }
     if (bitmapWords < bitmapWordsFor(count)) {
-        status = -2204;
+        status = DC_UNREPEAT_MAP_SHORT;
         return;
     }
     // The stored value behind value i is the k-th, k counting value 1 and the 0 flags up to i.
@@ -389,7 +389,7 @@ void DUREPT(float *values, std::int32_t count, const std::int32_t *stored, std::
         if (!flagOf(bitmap, i))
             ++k;
     if (k > storedCount) {
-        status = -2205; // the bit map asks for more values than were stored
+        status = DC_UNREPEAT_TOO_MANY; // the bit map asks for more values than were stored
         return;
     }
     // Backwards: word i is written only after every stored word at or below it has been read.
@@ -407,15 +407,15 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
     status = 0;
     outputWords = 0;
     if (count > capacity) {
-        status = -1101;
+        status = DC_DELTA_OVER_CAPACITY;
         return;
     }
     if (count <= 0) {
-        status = -1102;
+        status = DC_DELTA_NO_VALUES;
         return;
     }
     if (precision < -6 || precision > 6) {
-        status = -1103;
+        status = DC_DELTA_BAD_PRECISION;
         return;
     }
     bool any = false;
@@ -436,7 +436,7 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
             continue;
         // NaN cannot be coded either; refuse it like an out-of-range value.
         if (!(v < 1.0e12f && v > -1.0e12f)) {
-            status = -1108;
+            status = DC_DELTA_UNCODABLE;
             return;
         }
         const std::uint32_t bits = realBits(v);
@@ -474,7 +474,7 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
     const double r = any ? scaleDown(largest - b, precision) : 0.0;
     // The all-ones code marks a missing value: the largest real code must stay below it.
     if (r >= 65535.0 || roundHalfAway(r) >= 65535.0) {
-        status = -1104;
+        status = DC_DELTA_RANGE_TOO_WIDE;
         return;
     }
     const std::int64_t n = static_cast<std::int64_t>(r + 1.0);
@@ -483,7 +483,7 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
         if (size > found)
             found = size;
     } else if (size != 0) {
-        status = -1107;
+        status = DC_DELTA_SIZE_TOO_SMALL;
         return;
     }
     size = found;
@@ -493,7 +493,7 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
     const std::int64_t firstWord = wordsFor(startByte);
     const std::int64_t lastByte = startByte + static_cast<std::int64_t>(count) * size - 1;
     if (firstWord > capacity || wordsFor(lastByte) > capacity) {
-        status = -1106;
+        status = DC_DELTA_OUTPUT_FULL;
         return;
     }
     const std::uint32_t mark = size == 1 ? 0xFFu : 0xFFFFu;
@@ -546,24 +546,24 @@ void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float bas
             std::int32_t startByte, std::int32_t size, std::int32_t &status) {
     status = 0;
     if (size < 1 || size > 6) {
-        status = -2001;
+        status = DC_UNDELTA_BAD_SIZE;
         return;
     }
     if (count < 1) {
-        status = -2002;
+        status = DC_UNDELTA_NO_VALUES;
         return;
     }
     if (precision < -6 || precision > 6) {
-        status = -2003;
+        status = DC_UNDELTA_BAD_PRECISION;
         return;
     }
     if (startByte < 1) {
-        status = -2004;
+        status = DC_UNDELTA_BAD_START;
         return;
     }
     const std::int64_t lastByte = startByte + static_cast<std::int64_t>(count) * size - 1;
     if (wordsFor(lastByte) > codeWords) {
-        status = -2005; // the codes run past the compressed words
+        status = DC_UNDELTA_SHORT; // the codes run past the compressed words
         return;
     }
     // Codes wider than a word would be overwritten by the values before them when both share
@@ -676,22 +676,22 @@ void DCSD3R(const float *values, std::int32_t count, std::int32_t *output,
     status = 0;
     outputWords = 0;
     if (count <= 0) {
-        status = -1501;
+        status = DC_SD3_NO_VALUES;
         return;
     }
     if (startByte <= 0) {
-        status = -1502;
+        status = DC_SD3_BAD_START;
         return;
     }
     const std::int64_t words = wordsFor(2 * static_cast<std::int64_t>(count));
     const std::int64_t lastByte = startByte + 2 * static_cast<std::int64_t>(count) - 1;
     if (capacity < wordsFor(startByte) || capacity < wordsFor(lastByte)) {
-        status = -1503;
+        status = DC_SD3_OUTPUT_FULL;
         return;
     }
     for (std::int32_t i = 0; i < count; ++i)
         if (std::isnan(loadReal(values, i))) {
-            status = -1504; // no code for NaN
+            status = DC_SD3_NAN; // no code for NaN
             return;
         }
     for (std::int32_t i = 0; i < count; ++i) {
@@ -709,16 +709,16 @@ void DUSD3R(float *values, std::int32_t count, const std::int32_t *codes, std::i
             std::int32_t startByte, std::int32_t &status) {
     status = 0;
     if (count <= 0) {
-        status = -2301;
+        status = DC_UNSD3_NO_VALUES;
         return;
     }
     if (startByte <= 0) {
-        status = -2302;
+        status = DC_UNSD3_BAD_START;
         return;
     }
     const std::int64_t lastByte = startByte + 2 * static_cast<std::int64_t>(count) - 1;
     if (wordsFor(lastByte) > codeWords) {
-        status = -2303; // the codes run past the compressed words
+        status = DC_UNSD3_SHORT; // the codes run past the compressed words
         return;
     }
     for (std::int32_t i = count; i >= 1; --i) {
@@ -726,7 +726,7 @@ void DUSD3R(float *values, std::int32_t count, const std::int32_t *codes, std::i
         const auto code =
             static_cast<std::int32_t>(getByte(codes, pos) | (getByte(codes, pos + 1) << 8));
         if (!isSignificantCode(code)) {
-            status = -2304; // a code that no real produces
+            status = DC_UNSD3_BAD_CODE; // a code that no real produces
             return;
         }
         storeReal(values, i - 1, SD32R(code));
@@ -742,15 +742,15 @@ void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float 
     outputWords = 0;
     headerWords = 0;
     if (count <= 0) {
-        status = -1301;
+        status = DC_NO_VALUES;
         return;
     }
     if (outputCapacity <= 0) {
-        status = -1302;
+        status = DC_NO_OUTPUT;
         return;
     }
     if (scheme < 1 || scheme > 5) {
-        status = -1303;
+        status = DC_BAD_SCHEME;
         return;
     }
     const bool repeat = (scheme & SCHEME_REPEAT) != 0;
@@ -803,7 +803,7 @@ void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
             std::int32_t &status) {
     status = 0;
     if (firstValue < 1) {
-        status = -2101;
+        status = DC_RESTORE_BAD_FIRST;
         return;
     }
     CompressionInfo info;
@@ -812,18 +812,18 @@ void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
         return;
     count = info.count;
     if (info.count > valuesCapacity || firstValue > info.count) {
-        status = -2102; // the block does not fit the values array
+        status = DC_RESTORE_TOO_MANY; // the block does not fit the values array
         return;
     }
     if (compressedWords > compressedCapacity) {
-        status = -2103;
+        status = DC_RESTORE_SHORT;
         return;
     }
     // With repeat flags the second method restores the stored values in place in the
     // compressed array; without them it writes the values directly.
     float *target = info.repeat ? reinterpret_cast<float *>(compressed) : values;
     if (info.repeat && (info.delta || info.significant) && info.stored > compressedCapacity) {
-        status = -2103;
+        status = DC_RESTORE_SHORT;
         return;
     }
     if (info.delta) {
@@ -832,7 +832,7 @@ void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
     } else if (info.significant) {
         DUSD3R(target, info.stored, compressed, compressedWords, 1, status);
     } else if (info.stored > compressedWords) {
-        status = -2103; // fewer stored values than the bit map asks for
+        status = DC_RESTORE_SHORT; // fewer stored values than the bit map asks for
     }
     if (status != 0)
         return;

@@ -103,8 +103,53 @@ std::int32_t R2SD3(float x);
 // A code that no real produces decodes as KST_MISSING.
 float SD32R(std::int32_t code);
 
-// Status codes beyond the basic families, for callers that report them.
-inline constexpr std::int32_t DC_VALUE_BELOW_BASE = -1105;
-inline constexpr std::int32_t DC_HEADER_CAPACITY = -1304;
+// Statuses of the compression routines (0 is success), with what each means. The thousands
+// and hundreds name the routine family, so that a status tells where a block was refused.
+enum CompressStatus : std::int32_t {
+    DC_DELTA_OVER_CAPACITY = -1101, // deltas: more values than the output can take
+    DC_DELTA_NO_VALUES = -1102, // deltas: no values
+    DC_DELTA_BAD_PRECISION = -1103, // deltas: precision exponent outside -6..6
+    DC_DELTA_RANGE_TOO_WIDE = -1104, // deltas: the scaled range reaches the missing code
+    DC_VALUE_BELOW_BASE = -1105, // deltas: a value below the base
+    DC_DELTA_OUTPUT_FULL = -1106, // deltas: the codes run past the output
+    DC_DELTA_SIZE_TOO_SMALL = -1107, // deltas: the code size asked for cannot hold the range
+    DC_DELTA_UNCODABLE = -1108, // deltas: a value beyond 1e12, or NaN
+    DC_NO_VALUES = -1301, // compress: no values
+    DC_NO_OUTPUT = -1302, // compress: no output capacity
+    DC_BAD_SCHEME = -1303, // compress: scheme outside 1..5
+    DC_HEADER_CAPACITY = -1304, // compress: the header area is too small
+    DC_REPEAT_NO_VALUES = -1401, // repeat flags: no values
+    DC_REPEAT_OUTPUT_FULL = -1402, // repeat flags: the stored values run past the output
+    DC_REPEAT_MAP_FULL = -1403, // repeat flags: the bit map area is too small
+    DC_SD3_NO_VALUES = -1501, // significant digits: no values
+    DC_SD3_BAD_START = -1502, // significant digits: start byte before 1
+    DC_SD3_OUTPUT_FULL = -1503, // significant digits: the codes run past the output
+    DC_SD3_NAN = -1504, // significant digits: no code for NaN
+    DC_HEADER_EMPTY = -1601, // header: no words
+    DC_HEADER_FORMAT = -1602, // header: unknown format byte
+    DC_HEADER_SECTION = -1603, // header: a section letter or length is wrong
+    DC_HEADER_SHORT = -1604, // header: a section runs past the end of the header
+    DC_HEADER_SCHEME = -1701, // header: scheme outside 1..5
+    DC_HEADER_NO_VALUES = -1703, // header: no values
+    DC_HEADER_NO_DELTA = -1704, // header: the delta section is missing
+    DC_HEADER_MAP = -1705, // header: the bit map section is too short
+    DC_UNDELTA_BAD_SIZE = -2001, // restore deltas: code size outside 1..6
+    DC_UNDELTA_NO_VALUES = -2002, // restore deltas: no values
+    DC_UNDELTA_BAD_PRECISION = -2003, // restore deltas: precision exponent outside -6..6
+    DC_UNDELTA_BAD_START = -2004, // restore deltas: start byte before 1
+    DC_UNDELTA_SHORT = -2005, // restore deltas: the codes run past the compressed words
+    DC_RESTORE_BAD_FIRST = -2101, // restore: first value before 1
+    DC_RESTORE_TOO_MANY = -2102, // restore: the block does not fit the values array
+    DC_RESTORE_SHORT = -2103, // restore: fewer compressed words than the block needs
+    DC_UNREPEAT_NO_STORED = -2201, // restore repeats: no stored values
+    DC_UNREPEAT_NO_MAP = -2202, // restore repeats: no bit map
+    DC_UNREPEAT_NO_VALUES = -2203, // restore repeats: no values
+    DC_UNREPEAT_MAP_SHORT = -2204, // restore repeats: the bit map is shorter than the block
+    DC_UNREPEAT_TOO_MANY = -2205, // restore repeats: the bit map asks for more values than stored
+    DC_UNSD3_NO_VALUES = -2301, // restore significant digits: no values
+    DC_UNSD3_BAD_START = -2302, // restore significant digits: start byte before 1
+    DC_UNSD3_SHORT = -2303, // restore significant digits: the codes run past the compressed words
+    DC_UNSD3_BAD_CODE = -2304, // restore significant digits: a code that no real produces
+};
 
 } // namespace qor::dc

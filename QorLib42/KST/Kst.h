@@ -12,8 +12,28 @@ inline constexpr int IFLTAB_SIZE = 600;
 inline constexpr std::int32_t NKEY = 13579;
 inline constexpr int MAX_PATHNAME = 392;
 
-// Status of a pathname that cannot be stored.
-inline constexpr std::int32_t STATUS_PATH_TOO_LONG = 340;
+// Error codes the store leaves in the file table's status word (through ZABORT), with the
+// texts that the last-error inquiry gives them.
+enum KstError : std::int32_t {
+    KST_DAMAGED = 11,           // "Damaged File": a file pointer points to an invalid area
+    KST_ILLEGAL_UNIT = 20,      // "Illegal Unit"
+    KST_READ_ERROR = 30,        // "Error on Read"
+    KST_WRITE_ERROR = 40,       // "Write Error"
+    KST_CORRUPT_KEY = 50,       // "Corrupt Key": the file table was overwritten
+    KST_BAD_ADDRESS = 70,       // "Bad Address", or "KST File Not Opened"
+    KST_BAD_TABLE = 100,        // "Bad KTABLE value ": the permanent section is damaged
+    KST_READ_ONLY_ERRORS = 130, // "Excess Read Only Errors"
+    KST_LOCK_FAILED = 210,      // "Can not lock file"
+    KST_BAD_VERSION = 300,      // "Incorrect KST Version"
+    STATUS_PATH_TOO_LONG = 340, // a pathname that cannot be stored
+};
+
+// The numbers ZERROR takes: the kind of trouble it reports.
+enum KstErrorReport : std::int32_t {
+    ZERROR_NOT_OPEN = 5,    // the table is not an open file's (KST_BAD_ADDRESS or KST_BAD_VERSION)
+    ZERROR_DAMAGED = 11,    // KST_DAMAGED
+    ZERROR_BAD_TABLE = 100, // KST_BAD_TABLE
+};
 
 // Opening, creating and closing.
 void ZOPEN(std::int32_t* ifltab, std::string_view cname, std::int32_t& istat);

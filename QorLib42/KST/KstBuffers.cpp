@@ -176,12 +176,12 @@ bool checkTable(std::int32_t* t, std::string_view routine) {
             "=',3I8,/,' Note: All keys must equal NKEY and IFLTAB must be ',' dimensioned to "
             "400',/,/)",
             {I(T(t, KUNIT)), I(NKEY), I(T(t, KEY1)), I(T(t, KEY2)), I(T(t, KEY3))});
-        ZABORT(t, 50, routine, 0, "Corrupt Key");
+        ZABORT(t, KST_CORRUPT_KEY, routine, 0, "Corrupt Key");
         return false;
     }
     if (T(t, KUNIT) < 1 || T(t, KUNIT) > 200) {
         msg(0, "(/,/,' ***** ILLEGAL UNIT NUMBER FOR KST FILE:',I9)", {I(T(t, KUNIT))});
-        ZABORT(t, 20, routine, T(t, KUNIT), "Illegal Unit");
+        ZABORT(t, KST_ILLEGAL_UNIT, routine, T(t, KUNIT), "Illegal Unit");
         return false;
     }
     return true;
@@ -250,7 +250,7 @@ int chooseBuffer(std::int32_t* t, std::int32_t rec, bool forWrite, bool& held,
                     {I(b.record), I(status), I(idx + 1)});
             b.record = -1;
             b.save = false;
-            ZABORT(t, 40, routine, status, "Write Error");
+            ZABORT(t, KST_WRITE_ERROR, routine, status, "Write Error");
             return -1;
         }
         if (b.handle == handle && b.record > T(t, KMXREC))
@@ -499,9 +499,11 @@ std::int32_t journalFlush(std::int32_t handle) {
     // not yet written; the directory records that point to them follow.
     // A run is wanted by the last record it holds: a run that reaches new records carries the
     // old record it starts in (the end of the previous record's data) along.
+    // A failed run ends the write-out: what follows (the permanent section, the directory
+    // records) would name records that are not on the disk.
     auto writeRuns = [&](auto&& wanted) {
         std::size_t i = 0;
-        while (i < n) {
+        while (i < n && status == 0) {
             std::size_t k = 1;
             if (j.records[order[i]] != 1)
                 while (i + k < n && k < static_cast<std::size_t>(MAX_SPAN) &&
@@ -552,6 +554,10 @@ std::int32_t journalFlush(std::int32_t handle) {
     };
     const std::int32_t end = j.endRecord;
     writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; });
+    if (status != 0) {
+        journalDiscard(handle);
+        return status;
+    }
     writeRuns([](std::int32_t, std::int32_t first) { return first == 1; });
     writeRuns([end](std::int32_t last, std::int32_t first) { return last <= end && first != 1; });
     j.endRecord = std::max(j.endRecord, j.maxRecord);
@@ -562,14 +568,34 @@ std::int32_t journalFlush(std::int32_t handle) {
     return status;
 }
 
+void journalDiscard(std::int32_t handle) {
+    State& s = S();
+    auto found = s.journals.find(handle);
+    if (found == s.journals.end())
+        return;
+    WriteJournal& j = found->second;
+    for (const std::int32_t record : j.records)
+        cacheDrop(handle, record);
+    j.records.clear();
+    j.words.clear();
+    j.slotOf.clear();
+    j.maxRecord = 0;
+}
+
 bool journalCommit(std::int32_t* t, std::string_view routine) {
+    // After a failed write of this update nothing more of it goes out: the records that
+    // remain would name what the disk does not hold.
+    if (T(t, KSTAT) == KST_WRITE_ERROR) {
+        journalDiscard(T(t, KHANDL));
+        return false;
+    }
     if (journalFlush(T(t, KHANDL)) == 0)
         return true;
     msg(0,
         "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE ZBDUMP, UNIT, "
         "RECORD =',2I8,'  STATUS =',2I8,/,'  Current Records: ',8I8)",
         {I(T(t, KUNIT)), I(0), I(-1), I(0)});
-    ZABORT(t, 40, routine, -1, "Write Error");
+    ZABORT(t, KST_WRITE_ERROR, routine, -1, "Write Error");
     return false;
 }
 
@@ -712,7 +738,7 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         std::int32_t rec = 0, word = 0;
         ZGETRW(address, rec, word);
         unitLine(t, rec, word, address);
-        ZABORT(t, 70, "ZGTREC", address, "Bad Address");
+        ZABORT(t, KST_BAD_ADDRESS, "ZGTREC", address, "Bad Address");
         return false;
     }
     std::int64_t a = address;
@@ -815,7 +841,7 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                     "ADDRESS:',I9,'  RECORD:',I8,'  STATUS:',8I8)",
                     {I(address), I(rec), I(st), I(st2)});
                 unitLine(t, rec, w, address);
-                ZABORT(t, 30, "ZGTREC", st, "Error on Read");
+                ZABORT(t, KST_READ_ERROR, "ZGTREC", st, "Error on Read");
                 return false;
             }
             claim(t, b, rec);
@@ -843,7 +869,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
             {I(T(t, KUNIT))});
         if (++s.readOnlyRefusals >= 40) {
             msg(0, "(' *** Excess Write with Read Only Errors ***')");
-            ZABORT(t, 130, "ZPTREC", s.readOnlyRefusals, "Excess Read Only Errors");
+            ZABORT(t, KST_READ_ONLY_ERRORS, "ZPTREC", s.readOnlyRefusals, "Excess Read Only Errors");
         }
         return false;
     }
@@ -869,7 +895,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         std::int32_t rec = 0, word = 0;
         ZGETRW(address, rec, word);
         unitLine(t, rec, word, address);
-        ZABORT(t, 70, "ZPTREC", address, "Bad Address");
+        ZABORT(t, KST_BAD_ADDRESS, "ZPTREC", address, "Bad Address");
         return false;
     }
     if (total <= 0)
@@ -889,7 +915,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                         "(/,/,/,' ********* KST ********* ERROR ON WRITE REQUEST',/,' ROUTINE "
                         "ZPTREC, RECORD =',I8,'  STATUS =',I8,/,'  Record Buffer: ',8I9)",
                         {I(rec), I(st), I(0)});
-                    ZABORT(t, 40, "ZPTREC", st, "Write Error");
+                    ZABORT(t, KST_WRITE_ERROR, "ZPTREC", st, "Write Error");
                     return false;
                 }
                 if (!repeat)
@@ -921,7 +947,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
                         "(/,/,/,' ********* KST ********* ERROR ON WRITE/READ REQUEST',/,' "
                         "ROUTINE ZPTREC, RECORD =',I8,'  STATUS =',I8)",
                         {I(rec), I(st)});
-                    ZABORT(t, 30, "ZPTREC", st, "Error on Read");
+                    ZABORT(t, KST_READ_ERROR, "ZPTREC", st, "Error on Read");
                     return false;
                 }
             }
@@ -982,11 +1008,22 @@ void ZBDUMP(std::int32_t* t, std::int32_t firstToFree) {
         "Buffer:',I4,',  Max Record:',I6)",
         {I(t ? T(t, KUNIT) : 0), I(handle), I(firstToFree), I(t ? T(t, KMXREC) : 0)});
     bool failed = false;
-    std::int32_t failStatus = 0, failRecord = 0, failUnit = 0;
+    std::int32_t failStatus = 0, failRecord = 0, failUnit = 0, failHandle = -1;
+    // After a failed write of this file (now or earlier in the update) its remaining records
+    // are dropped, not written: they would name records that the disk does not hold.
+    if (t && T(t, KSTAT) == KST_WRITE_ERROR)
+        failHandle = handle;
     auto writeOut = [&](int i, bool firstPass) {
         Buffer& b = s.buffers[static_cast<std::size_t>(i)];
         std::int32_t status = 0;
+        if (b.handle == failHandle) {
+            b.write = false;
+            b.record = -1;
+            b.save = false;
+            return;
+        }
         if (!flushBuffer(b, status)) {
+            failHandle = b.handle;
             failed = true;
             failStatus = status;
             failRecord = b.record;
@@ -1034,7 +1071,7 @@ void ZBDUMP(std::int32_t* t, std::int32_t firstToFree) {
              I(s.buffers[1].record), I(s.buffers[2].record), I(s.buffers[3].record),
              I(s.buffers[4].record), I(s.buffers[5].record)});
         if (t)
-            ZABORT(t, 40, "ZBDUMP", failStatus, "Write Error");
+            ZABORT(t, KST_WRITE_ERROR, "ZBDUMP", failStatus, "Write Error");
     }
 }
 

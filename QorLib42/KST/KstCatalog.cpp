@@ -401,7 +401,7 @@ void ZCATFI(std::int32_t* t, bool longForm, CatalogState& st, bool /*condensed*/
         s.cast = false;
     };
     if (P(t, FTTYPE) != 1 && P(t, FTTYPE) != 2) {
-        ZERROR(t, 100, "ZCATFI", P(t, FTTYPE), "", "");
+        ZERROR(t, ZERROR_BAD_TABLE, "ZCATFI", P(t, FTTYPE), "", "");
         done();
         error = true;
         return;
@@ -656,7 +656,7 @@ void ZCAT(std::int32_t* t, std::int32_t catalogUnit, std::int32_t condensedUnit,
     condensed = false;
     std::string instr = upper(instructions.substr(0, std::min<std::size_t>(392, instructions.size())));
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZCAT ", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZCAT ", 0, "", "");
         return;
     }
     std::string answer;

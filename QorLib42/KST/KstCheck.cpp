@@ -20,7 +20,7 @@ constexpr SizeClass kSizeClasses[9] = {{8, 4, 1},        {32, 4, 21},     {128, 
                                        {4096, 32, 15000}, {8192, 32, 30000}, {16384, 32, 60000}};
 
 void damaged(std::int32_t* t, std::string_view path, std::int32_t value) {
-    ZERROR(t, 11, "ZCHECK", value, path, "");
+    ZERROR(t, ZERROR_DAMAGED, "ZCHECK", value, path, "");
 }
 
 // The most bins a sound chain can hold: its bins are disjoint 127-word areas inside the file,
@@ -75,20 +75,11 @@ void ZHASH(std::string_view cpath, std::int32_t npath, std::int32_t hashSize,
     hashCode = hashSize > 0 ? static_cast<std::int32_t>(value % static_cast<std::uint32_t>(hashSize)) + 1 : 1;
 }
 
-void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_t& nhead,
-            std::int32_t& ndata, std::int32_t& lfound) {
-    State& s = S();
-    if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZCHECK", 0, "", "");
-        lfound = 0;
-        return;
-    }
-    msg(12, "(T3,'-----KST---Debug:  Enter ZCHECK')");
-    const bool sw = T(t, KSWAP) != 0;
-    lfound = 0;
-    nhead = 0;
-    ndata = 0;
-    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
+namespace {
+
+// Checks the pathname's length and folds it as the file keeps pathnames: upper case, control
+// characters as "?". False (status set) when it cannot be looked up.
+bool foldForLookup(std::int32_t* t, std::string& cpath, std::int32_t npath) {
     const std::int32_t n = (npath - 1) / 4 + 1;
     // Pathnames longer than the remembered-pathname room are refused like those that would
     // not fit a bin, so that nothing can overrun the file table.
@@ -98,7 +89,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
             "Length: ',I5,',  Pathname: ',A)",
             {I(npath), A(std::string_view(cpath).substr(0, std::min<std::size_t>(cpath.size(), 400)))});
         T(t, KSTAT) = STATUS_PATH_TOO_LONG;
-        return;
+        return false;
     }
     for (std::int32_t i = 0; i < npath; ++i) {
         auto c = static_cast<unsigned char>(cpath[static_cast<std::size_t>(i)]);
@@ -110,34 +101,228 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
             msg(9, "(' Illegal Pathname Character at ',I4,',  Code:',I4)", {I(i + 1), I(c)});
         }
     }
+    return true;
+}
+
+// What a look-up found: the answer, the look-up to go on, or a stop (the file's status set).
+enum class Lookup { Found, NotFound, Search, Stop };
+
+// The remembered result of the last look-up of this file, when it names the same pathname.
+Lookup rememberedLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead,
+                        std::int32_t& ndata) {
+    State& s = S();
+    const auto npath = static_cast<std::int32_t>(path.size());
+    if (!(npath == T(t, KPNLEN) && packedEquals(&T(t, KPATH), 1, path, false)))
+        return Lookup::Search;
+    s.inTable = T(t, KINTAB) != 0;
+    if (T(t, KFOUND) == 1) {
+        const std::int32_t pos = T(t, KBNPOS);
+        if (pos >= 1 && pos + 1 <= WPR && readDirectory(t, s.bin.data(), WPR, T(t, KBNADD))) {
+            s.binAddress = T(t, KBNADD);
+            if (s.bin[static_cast<std::size_t>(pos - 1)] != 2 &&
+                s.bin[static_cast<std::size_t>(pos)] == npath) {
+                s.entryPos = pos;
+                nhead = T(t, KNUHD);
+                ndata = T(t, KNDATA);
+                return Lookup::Found;
+            }
+        } else if (T(t, KSTAT) != 0) {
+            return Lookup::Stop;
+        }
+        return Lookup::Search;
+    }
+    return s.lockedUpdate ? Lookup::Search : Lookup::NotFound;
+}
+
+// The address of the first bin of the pathname's chain (0: none); false on a stop.
+bool chainStart(std::int32_t* t, std::string_view path, std::int32_t& address) {
+    State& s = S();
+    const std::int32_t hashSize = P(t, FHASH);
+    const std::int32_t type = P(t, FTTYPE);
+    if (hashSize < 1 || hashSize > (1 << 24)) {
+        ZERROR(t, ZERROR_BAD_TABLE, "ZCHECK", hashSize, path, "");
+        return false;
+    }
+    std::int32_t hash = 0;
+    ZHASH(path, static_cast<std::int32_t>(path.size()), hashSize, hash);
+    s.hashCode = hash;
+    s.inTable = false;
+    s.examined = 0;
+    s.entryPos = 0;
+    s.binAddress = 0;
+    address = 0;
+    if (type == 1) {
+        if (!readDirectory(t, &address, 1, NPERM + hash))
+            return false;
+        msg(10, "(T12,'Table address:',I8)", {I(address)});
+        return true;
+    }
+    if (type == 2) {
+        address = static_cast<std::int32_t>(std::min<std::int64_t>(
+            INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
+        return true;
+    }
+    msg(0, "(' IFLTAB CORRUPT IN ZCHECK, KTABLE DOES NOT MATCH',I8)", {I(type)});
+    ZABORT(t, KST_BAD_TABLE, "ZCHECK", type, "Bad KTABLE value ");
+    return false;
+}
+
+// Reads the chain's bin at address into the library's bin; false on a stop. visits and limit
+// bound the walk: a sound chain visits each bin once.
+bool readBin(std::int32_t* t, std::string_view path, std::int32_t address, std::int64_t& visits,
+             std::int64_t& limit) {
+    State& s = S();
+    // Past the limit, look once more: another process may have grown the file.
+    if (++visits > limit)
+        limit = chainLimit(t);
+    if (address < 1 || visits > limit) {
+        damaged(t, path, address);
+        return false;
+    }
+    if (static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) && !s.lockedUpdate)
+        ZRDPRM(t, 0); // another process may have grown the file
+    if (T(t, KSTAT) != 0)
+        return false;
+    // A bin must lie wholly inside the file.
+    if (static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE)) {
+        damaged(t, path, address);
+        return false;
+    }
+    if (!readDirectory(t, s.bin.data(), WPR, address))
+        return false;
+    s.binAddress = address;
+    return true;
+}
+
+// In a locked update, an entry of a deleted record of the same pathname is marked as being
+// renewed (status 2 or 12 becomes 4 or 14), in its bin and its information block.
+bool markRenewed(std::int32_t* t, std::size_t idx, std::int32_t status, std::int32_t nw) {
+    State& s = S();
+    s.bin[idx] = status + 2;
+    if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0))
+        return false;
+    std::int32_t infoAddress = s.bin[idx + static_cast<std::size_t>(nw) + 2];
+    std::int32_t head[2] = {0, 0};
+    if (infoAddress >= 1 && infoAddress < P(t, FNXFRE) && ZGTREC(t, head, 2, infoAddress, 0) &&
+        head[0] == INFO_MARK && head[1] == 2) {
+        head[1] = status + 2;
+        if (!ZPTREC(t, &head[1], 1, infoAddress + 1, 0))
+            return false;
+    }
+    return T(t, KSTAT) == 0;
+}
+
+// Walks the chain from address for the pathname's entry; the entry position (or the first
+// free one) is left in the library state.
+Lookup walkChain(std::int32_t* t, std::string_view path, std::int32_t address) {
+    State& s = S();
+    const bool sw = T(t, KSWAP) != 0;
+    const auto npath = static_cast<std::int32_t>(path.size());
+    s.inTable = true;
+    std::int64_t visits = 0;
+    // Every file has room for the two bins that the smallest limit allows: the real limit,
+    // which asks the system for the file size, is needed only by longer chains.
+    std::int64_t limit = 2;
+    std::int32_t pos = 1;
+    bool newBin = true;
+    Lookup result = Lookup::NotFound;
+    while (true) {
+        if (newBin) {
+            if (!readBin(t, path, address, visits, limit))
+                return Lookup::Stop;
+            pos = 1;
+            newBin = false;
+        }
+        const std::int32_t status = s.bin[static_cast<std::size_t>(pos - 1)];
+        if (status == 0)
+            break;
+        if (status == -1) {
+            address = s.bin[125];
+            newBin = true;
+            continue;
+        }
+        const std::int32_t len = s.bin[static_cast<std::size_t>(pos)];
+        // Checked before any arithmetic: the most negative length would overflow.
+        if (len < 0) {
+            damaged(t, path, address);
+            return Lookup::Stop;
+        }
+        const std::int32_t nw = (len - 1) / 4 + 1;
+        if (pos + 10 + nw > WPR) {
+            damaged(t, path, address);
+            return Lookup::Stop;
+        }
+        ++s.examined;
+        const auto idx = static_cast<std::size_t>(pos - 1);
+        const bool same = len == npath && packedEquals(&s.bin[idx + 2], 1, path, sw);
+        if ((status == 1 || status == 11) && same) {
+            result = Lookup::Found;
+            break;
+        }
+        if ((status == 2 || status == 12) && s.lockedUpdate && same &&
+            !markRenewed(t, idx, status, nw))
+            return Lookup::Stop;
+        pos += 11 + nw;
+        if (pos > 125)
+            break;
+    }
+    s.entryPos = pos;
+    return result;
+}
+
+// Remembers the look-up's result in the file table for the next look-up of the pathname.
+void rememberLookup(std::int32_t* t, std::string_view path, bool found, std::int32_t& nhead,
+                    std::int32_t& ndata) {
+    State& s = S();
+    const auto npath = static_cast<std::int32_t>(path.size());
+    T(t, KPNLEN) = npath;
+    packChars(&T(t, KPATH), 1, path, false);
+    if (!found) {
+        T(t, KFOUND) = 0;
+        T(t, KINTAB) = s.inTable ? 1 : 0;
+        return;
+    }
+    const auto e = static_cast<std::size_t>(s.entryPos - 1) + static_cast<std::size_t>(s.pathWords);
+    nhead = s.bin[e + 3];
+    ndata = s.bin[e + 4];
+    T(t, KINFAD) = s.bin[e + 2];
+    T(t, KTYPE) = s.bin[e + 6];
+    T(t, KBNADD) = s.binAddress;
+    T(t, KBNPOS) = s.entryPos;
+    T(t, KNUHD) = nhead;
+    T(t, KNDATA) = ndata;
+    T(t, KFOUND) = 1;
+    T(t, KINTAB) = 1;
+    if (T(t, KINFAD) >= P(t, FNXFRE) && !s.lockedUpdate)
+        ZRDPRM(t, 0);
+}
+
+} // namespace
+
+void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_t& nhead,
+            std::int32_t& ndata, std::int32_t& lfound) {
+    State& s = S();
+    if (!tableOpen(t)) {
+        ZERROR(t, ZERROR_NOT_OPEN, "ZCHECK", 0, "", "");
+        lfound = 0;
+        return;
+    }
+    msg(12, "(T3,'-----KST---Debug:  Enter ZCHECK')");
+    lfound = 0;
+    nhead = 0;
+    ndata = 0;
+    npath = std::clamp<std::int32_t>(npath, 0, static_cast<std::int32_t>(cpath.size()));
+    if (!foldForLookup(t, cpath, npath))
+        return;
     const std::string_view path(cpath.data(), static_cast<std::size_t>(npath));
     s.lastPath.assign(path);
-    s.pathWords = n;
+    s.pathWords = (npath - 1) / 4 + 1;
 
-    // The remembered result of the last look-up of this file.
-    if (npath == T(t, KPNLEN) && packedEquals(&T(t, KPATH), 1, path, false)) {
-        s.inTable = T(t, KINTAB) != 0;
-        if (T(t, KFOUND) == 1) {
-            const std::int32_t pos = T(t, KBNPOS);
-            if (pos >= 1 && pos + 1 <= WPR &&
-                readDirectory(t, s.bin.data(), WPR, T(t, KBNADD))) {
-                s.binAddress = T(t, KBNADD);
-                if (s.bin[static_cast<std::size_t>(pos - 1)] != 2 &&
-                    s.bin[static_cast<std::size_t>(pos)] == npath) {
-                    s.entryPos = pos;
-                    nhead = T(t, KNUHD);
-                    ndata = T(t, KNDATA);
-                    lfound = 1;
-                    return;
-                }
-            } else if (T(t, KSTAT) != 0) {
-                return;
-            }
-        } else if (!s.lockedUpdate) {
-            return;
-        }
-    }
-
+    const Lookup remembered = rememberedLookup(t, path, nhead, ndata);
+    if (remembered == Lookup::Found)
+        lfound = 1;
+    if (remembered != Lookup::Search)
+        return;
     if (!s.lockedUpdate) {
         ZCKMUL(t);
         if (T(t, KMULT) == 2) {
@@ -145,142 +330,15 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
             flushf(T(t, KHANDL), status);
         }
     }
-
-    const std::int32_t hashSize = P(t, FHASH);
-    const std::int32_t type = P(t, FTTYPE);
-    if (hashSize < 1 || hashSize > (1 << 24)) {
-        ZERROR(t, 100, "ZCHECK", hashSize, path, "");
-        return;
-    }
-    std::int32_t hash = 0;
-    ZHASH(path, npath, hashSize, hash);
-    s.hashCode = hash;
-    s.inTable = false;
-    s.examined = 0;
-    s.entryPos = 0;
-    s.binAddress = 0;
-
     std::int32_t address = 0;
-    if (type == 1) {
-        if (!readDirectory(t, &address, 1, NPERM + hash))
-            return;
-        msg(10, "(T12,'Table address:',I8)", {I(address)});
-    } else if (type == 2) {
-        address = static_cast<std::int32_t>(
-            std::min<std::int64_t>(INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
-    } else {
-        msg(0, "(' IFLTAB CORRUPT IN ZCHECK, KTABLE DOES NOT MATCH',I8)", {I(type)});
-        ZABORT(t, 100, "ZCHECK", type, "Bad KTABLE value ");
+    if (!chainStart(t, path, address))
         return;
-    }
-
-    bool found = false;
-    if (address != 0) {
-        s.inTable = true;
-        // A sound chain visits each bin once; more visits than the file has bins is a loop.
-        std::int64_t visits = 0;
-        // Every file has room for the two bins that the smallest limit allows: the real
-        // limit, which asks the system for the file size, is needed only by longer chains.
-        std::int64_t limit = 2;
-        std::int32_t pos = 1;
-        bool newBin = true;
-        while (true) {
-            if (newBin) {
-                // Past the limit, look once more: another process may have grown the file.
-                if (++visits > limit)
-                    limit = chainLimit(t);
-                if (address < 1 || visits > limit) {
-                    damaged(t, path, address);
-                    return;
-                }
-                if (static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) &&
-                    !s.lockedUpdate)
-                    ZRDPRM(t, 0); // another process may have grown the file
-                if (T(t, KSTAT) != 0)
-                    return;
-                // A bin must lie wholly inside the file.
-                if (static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE)) {
-                    damaged(t, path, address);
-                    return;
-                }
-                if (!readDirectory(t, s.bin.data(), WPR, address))
-                    return;
-                s.binAddress = address;
-                pos = 1;
-                newBin = false;
-            }
-            const std::int32_t status = s.bin[static_cast<std::size_t>(pos - 1)];
-            if (status == 0)
-                break;
-            if (status == -1) {
-                address = s.bin[125];
-                newBin = true;
-                continue;
-            }
-            const std::int32_t len = s.bin[static_cast<std::size_t>(pos)];
-            // Checked before any arithmetic: the most negative length would overflow.
-            if (len < 0) {
-                damaged(t, path, address);
-                return;
-            }
-            const std::int32_t nw = (len - 1) / 4 + 1;
-            if (pos + 10 + nw > WPR) {
-                damaged(t, path, address);
-                return;
-            }
-            ++s.examined;
-            const auto idx = static_cast<std::size_t>(pos - 1);
-            if ((status == 1 || status == 11) && len == npath &&
-                packedEquals(&s.bin[idx + 2], 1, path, sw)) {
-                found = true;
-                break;
-            }
-            if ((status == 2 || status == 12) && s.lockedUpdate && len == npath &&
-                packedEquals(&s.bin[idx + 2], 1, path, sw)) {
-                s.bin[idx] = status + 2;
-                if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0))
-                    return;
-                std::int32_t infoAddress = s.bin[idx + static_cast<std::size_t>(nw) + 2];
-                std::int32_t head[2] = {0, 0};
-                if (infoAddress >= 1 && infoAddress < P(t, FNXFRE) &&
-                    ZGTREC(t, head, 2, infoAddress, 0) && head[0] == INFO_MARK && head[1] == 2) {
-                    head[1] = status + 2;
-                    if (!ZPTREC(t, &head[1], 1, infoAddress + 1, 0))
-                        return;
-                }
-                if (T(t, KSTAT) != 0)
-                    return;
-            }
-            pos += 11 + nw;
-            if (pos > 125)
-                break;
-        }
-        s.entryPos = pos;
-    }
-
-    if (found) {
-        const auto e = static_cast<std::size_t>(s.entryPos - 1) + static_cast<std::size_t>(n);
-        lfound = 1;
-        nhead = s.bin[e + 3];
-        ndata = s.bin[e + 4];
-        T(t, KINFAD) = s.bin[e + 2];
-        T(t, KTYPE) = s.bin[e + 6];
-        T(t, KBNADD) = s.binAddress;
-        T(t, KBNPOS) = s.entryPos;
-        T(t, KNUHD) = nhead;
-        T(t, KNDATA) = ndata;
-        T(t, KFOUND) = 1;
-        T(t, KINTAB) = 1;
-        T(t, KPNLEN) = npath;
-        packChars(&T(t, KPATH), 1, path, false);
-        if (T(t, KINFAD) >= P(t, FNXFRE) && !s.lockedUpdate)
-            ZRDPRM(t, 0);
-    } else {
-        T(t, KFOUND) = 0;
-        T(t, KINTAB) = s.inTable ? 1 : 0;
-        T(t, KPNLEN) = npath;
-        packChars(&T(t, KPATH), 1, path, false);
-    }
+    const Lookup walked = address != 0 ? walkChain(t, path, address) : Lookup::NotFound;
+    if (walked == Lookup::Stop)
+        return;
+    const bool found = walked == Lookup::Found;
+    lfound = found ? 1 : 0;
+    rememberLookup(t, path, found, nhead, ndata);
     msg(12, "(T3,'-----KST---Debug:  Exit ZCHECK;  Found:',I3)", {I(lfound)});
 }
 

@@ -12,7 +12,7 @@ void ZDELET(std::int32_t *t, std::string_view cpath, std::int32_t npath, bool &l
     State &s = S();
     lfound = false;
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZDELET", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZDELET", 0, "", "");
         return;
     }
     msg(12, "(T3,'-----KST---Debug:  Enter ZDELET')");
@@ -33,7 +33,7 @@ void ZDELET(std::int32_t *t, std::string_view cpath, std::int32_t npath, bool &l
         if (ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0)) {
             if (!readInfoBlock(t, T(t, KINFAD), path, &pathRead)) {
                 if (T(t, KSTAT) == 0)
-                    ZERROR(t, 11, "ZDELET", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
+                    ZERROR(t, ZERROR_DAMAGED, "ZDELET", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
             } else {
                 s.info[1] = s.info[1] == 11 ? 12 : 2;
                 // A deleted record is no longer the current one.
@@ -69,7 +69,7 @@ void ZDTYPE(std::int32_t *t, std::string_view cpath, std::int32_t &ndata, bool &
     lexist = false;
     ctype = dataTypeName(0);
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZDTYPE", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZDTYPE", 0, "", "");
         return;
     }
     const std::int32_t npath = lastNonBlank(cpath);

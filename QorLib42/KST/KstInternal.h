@@ -208,6 +208,8 @@ void cacheForget(std::int32_t handle);
 // Writes out the records the handle's write journal holds; 0, or -1 when a write failed (the
 // error is recorded as the last error). The journal is empty afterwards either way.
 std::int32_t journalFlush(std::int32_t handle);
+// Drops what the handle's write journal holds without writing it.
+void journalDiscard(std::int32_t handle);
 // journalFlush for a routine that holds the file table: a failure is reported as a write error.
 bool journalCommit(std::int32_t* t, std::string_view routine);
 // The end, in bytes, of what the file will hold once its journal is written out (0 when the

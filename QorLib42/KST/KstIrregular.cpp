@@ -70,7 +70,7 @@ float narrow(double d) {
 }
 
 std::int32_t statusAfterNotOpen(std::int32_t *ifltab) {
-    return ifltab ? T(ifltab, KSTAT) : 70;
+    return ifltab ? T(ifltab, KSTAT) : KST_BAD_ADDRESS;
 }
 
 // The word of the current information block at position n + k.
@@ -236,78 +236,292 @@ void ZIRDBL(const std::int32_t *value, std::int32_t *result, std::int32_t direct
 void ZSITS(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
            const float *values, std::int32_t nvalue, std::int32_t ibsdat, std::string_view cunits,
            std::string_view ctype, std::int32_t inflag, std::int32_t &istat) {
-    ZSITSX(ifltab, cpath, itimes, values, nvalue, ibsdat, nullptr, false, cunits, ctype, nullptr,
-           -1, inflag, istat);
+    IrrStore r;
+    r.path = cpath, r.times = itimes, r.nvalue = nvalue, r.baseDay = ibsdat;
+    r.run.values = values;
+    r.units = cunits, r.type = ctype, r.inflag = inflag;
+    ZSITSI(ifltab, r, istat);
 }
 
-void ZSITSX(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
-            const float *values, std::int32_t nvalue, std::int32_t ibsdat,
-            const std::int32_t *jqual, bool lsqual, std::string_view cunits, std::string_view ctype,
-            const std::int32_t *iuhead, std::int32_t nuhead, std::int32_t inflag,
-            std::int32_t &istat) {
-    ZSITSI(ifltab, cpath, itimes, values, nullptr, false, nvalue, ibsdat, jqual, lsqual, cunits,
-           ctype, iuhead, nuhead, inflag, istat);
+void ZSITSX(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat) {
+    IrrStore r = request;
+    r.run.isDouble = false;
+    r.run.doubles = nullptr;
+    ZSITSI(ifltab, r, istat);
 }
 
 namespace {
 
-// The work of one store, so that every way out clears the one-store settings alike.
-void storeIrregular(std::int32_t *ifltab, std::string_view path, const std::int32_t *itimes,
-                    const float *values, const double *dvalues, bool ldouble, std::int32_t nvalue,
-                    std::int32_t ibsdat, const std::int32_t *jqual, bool lsqual,
-                    std::string_view cunits, std::string_view ctype, const std::int32_t *iuhead,
-                    std::int32_t nuhead, std::int32_t inflag, std::int32_t &istat,
-                    std::int32_t &written) {
-    State &s = S();
-    auto value = [&](std::int32_t i) -> double {
-        return ldouble ? dvalues[i] : static_cast<double>(values[i]);
-    };
-    auto absOf = [&](std::int32_t i) { return absMinutes(ibsdat, itimes[i]); };
+// One store, checked, with the calendar blocks it touches.
+struct IrrStoreJob {
+    std::int32_t *t;
+    const IrrStore &r;
+    std::string_view path;
+    IrregularPath parts;
+    std::int64_t firstAbs = 0, lastAbs = 0; // absolute minutes of the first and last element
+    bool replace = false;
+    std::int32_t &istat;
 
-    if (nvalue >= 1 && s.mlevel >= 9) {
-        const std::int64_t a0 = absOf(0), a1 = absOf(nvalue - 1);
-        msg(9,
-            "(T10,'----- ENTERING ZSITS-----',/,T5,'Starting date and time: ',3X,2I8,2X,A,/,T5,"
-            "'Ending date and time:   ',3X,2I8,2X,A,/,T5,'Pathname: ',A)",
-            {I(dayOf(a0)), I(minutesOf(a0)), A(dateText(dayOf(a0))), I(dayOf(a1)), I(minutesOf(a1)),
-             A(dateText(dayOf(a1))), A(path)});
-        msg(9, "(T5,'BUFF DIM:',I5,'  NUMBER OF DATA:',I6,',  INFLAG:',I4)",
-            {I(IRR_BUFFER_WORDS), I(nvalue), I(inflag)});
-        for (std::int32_t i = 0; i < std::min(nvalue, 25); ++i)
-            msg(9, "(' Element',I4,',  Time:',I8,',  Value:',F10.1)",
-                {I(i + 1), I(itimes[i]), F(value(i))});
+    std::int64_t absOf(std::int32_t i) const { return absMinutes(r.baseDay, r.times[i]); }
+    // A -902 at either end only marks where the data begin or end.
+    bool isMark(std::int32_t i) const {
+        return (i == 0 || i == r.nvalue - 1) &&
+               zircpyCompare(r.run.values, r.run.doubles, i + 1, r.run.isDouble, IRR_MARK);
     }
+    void storeError(std::string_view blockPath, std::int32_t status) {
+        msg(1,
+            "(/,' *****KST*** ZSITS:  ERROR  - UNABLE TO ',' STORE DATA',/,' Status: ',I8,/,' "
+            "Pathname: ',A,/)",
+            {I(status), A(blockPath)});
+        istat = status;
+    }
+};
+
+void logStoreEntry(const IrrStore &r, std::string_view path) {
+    if (r.nvalue < 1 || S().mlevel < 9)
+        return;
+    const std::int64_t a0 = absMinutes(r.baseDay, r.times[0]);
+    const std::int64_t a1 = absMinutes(r.baseDay, r.times[r.nvalue - 1]);
+    msg(9,
+        "(T10,'----- ENTERING ZSITS-----',/,T5,'Starting date and time: ',3X,2I8,2X,A,/,T5,"
+        "'Ending date and time:   ',3X,2I8,2X,A,/,T5,'Pathname: ',A)",
+        {I(dayOf(a0)), I(minutesOf(a0)), A(dateText(dayOf(a0))), I(dayOf(a1)), I(minutesOf(a1)),
+         A(dateText(dayOf(a1))), A(path)});
+    msg(9, "(T5,'BUFF DIM:',I5,'  NUMBER OF DATA:',I6,',  INFLAG:',I4)",
+        {I(IRR_BUFFER_WORDS), I(r.nvalue), I(r.inflag)});
+    for (std::int32_t i = 0; i < std::min(r.nvalue, 25); ++i)
+        msg(9, "(' Element',I4,',  Time:',I8,',  Value:',F10.1)",
+            {I(i + 1), I(r.times[i]), F(r.run.value(i))});
+}
+
+// The checks of a store before the file is touched; 0 or the status of the refusal.
+std::int32_t checkIrregularStore(std::int32_t *ifltab, const IrrStore &r, std::string_view path) {
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZSITS", 0, path, "");
-        istat = statusAfterNotOpen(ifltab);
-        return;
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZSITS", 0, path, "");
+        return statusAfterNotOpen(ifltab);
     }
-    if (nvalue < 1) {
-        istat = IRR_NO_DATA;
-        return;
-    }
-    for (std::int32_t i = 1; i < nvalue; ++i) {
-        if (itimes[i] > itimes[i - 1])
+    if (r.nvalue < 1)
+        return IRR_NO_DATA;
+    for (std::int32_t i = 1; i < r.nvalue; ++i) {
+        if (r.times[i] > r.times[i - 1])
             continue;
         msg(0,
             "(' -----KST*** ZSITS:  Error - Times are not Ascending:',/,' Pathname: ',A,/,' "
             "Relative Times: ',2I10)",
-            {A(path), I(itimes[i - 1]), I(itimes[i])});
-        const std::int64_t a0 = absOf(i - 1), a1 = absOf(i);
+            {A(path), I(r.times[i - 1]), I(r.times[i])});
+        const std::int64_t a0 = absMinutes(r.baseDay, r.times[i - 1]);
+        const std::int64_t a1 = absMinutes(r.baseDay, r.times[i]);
         msg(0,
             "(2(' Element',I4,', Value:',F8.3,' Time offset',I6,',  has a date of ',A,', and "
             "time ',A,/))",
-            {I(i), F(value(i - 1)), I(itimes[i - 1]), A(dateText(dayOf(a0))),
-             A(timeText(minutesOf(a0))), I(i + 1), F(value(i)), I(itimes[i]),
+            {I(i), F(r.run.value(i - 1)), I(r.times[i - 1]), A(dateText(dayOf(a0))),
+             A(timeText(minutesOf(a0))), I(i + 1), F(r.run.value(i)), I(r.times[i]),
              A(dateText(dayOf(a1))), A(timeText(minutesOf(a1)))});
-        istat = IRR_NOT_ASCENDING;
-        return;
+        return IRR_NOT_ASCENDING;
     }
+    return 0;
+}
 
-    const std::int64_t firstAbs = absOf(0), lastAbs = absOf(nvalue - 1);
-    const std::int32_t lastDay = dayOf(lastAbs);
-    IrregularPath parts;
-    if (!splitIrregular(ifltab, path, dayOf(firstAbs), parts)) {
+// One calendar block of the store and the caller's elements k0..k1-1 that fall into it.
+struct IrrBlock {
+    std::string path;
+    std::int32_t start = 0, next = 0; // julian days of this block's and the next one's start
+    std::int32_t k0 = 0, k1 = 0;
+    bool found = false;
+    Layout layout;
+    std::vector<std::int32_t> elems;
+    std::int32_t count = 0;      // elements in elems
+    std::int32_t storedUser = 0; // words of the record's user header
+};
+
+// How reading a block for the store ends.
+enum class BlockRead { Merge, Skip, Fail };
+
+// The block's existing elements, in the layout the store writes; a bypassed block (the new
+// elements replace its whole span) is only looked up for its user header.
+BlockRead readStoredBlock(IrrStoreJob &job, IrrBlock &b) {
+    const State &s = S();
+    const IrrStore &r = job.r;
+    const bool bypass = job.replace && !s.qpro && dayOf(job.firstAbs) < b.start &&
+                        dayOf(job.lastAbs) >= b.next;
+    b.layout = Layout{r.run.isDouble, r.run.withFlags};
+    if (bypass) {
+        if (r.userHeaderWords < 0) {
+            std::int32_t nh = 0, nd = 0, st = 0;
+            ZRDINF(job.t, b.path, nh, nd, st);
+            b.found = st == 0;
+            b.storedUser = b.found ? nh : 0;
+        }
+        return BlockRead::Merge;
+    }
+    std::vector<std::int32_t> header(STORE_HEADER_CAPACITY, 0);
+    std::vector<std::int32_t> data(IRR_BUFFER_WORDS, 0);
+    std::int32_t nihead = 0, nchead = 0, ndata = 0;
+    ZREADX(job.t, b.path, header.data(), STORE_HEADER_CAPACITY, nihead, nullptr, 0, nchead,
+           nullptr, 0, b.storedUser, data.data(), IRR_BUFFER_WORDS, ndata, 2, b.found);
+    if (T(job.t, KSTAT) != 0) {
+        job.storeError(b.path, T(job.t, KSTAT));
+        return BlockRead::Fail;
+    }
+    if (b.found && ndata > IRR_BUFFER_WORDS) {
+        msg(0,
+            "(/,' ***** ERROR - ZSITS;  The Buffer Array is not',' Large Enough to Read "
+            "Record',/,' Record: ',A,/,' Buffer Size Required:',I6,'  Size Provided',I6,/)",
+            {A(b.path), I(ndata), I(IRR_BUFFER_WORDS)});
+        job.istat = IRR_BUFFER;
+        return BlockRead::Fail;
+    }
+    if (!b.found)
+        return BlockRead::Merge;
+    const std::int32_t type = currentInfoWord(INFO_TYPE);
+    if (type != TYPE_SINGLE && type != TYPE_DOUBLE) {
+        msg(1,
+            "(/,' *****KST*** ZRITS:  ERROR  - The Data is not',' Irregular-Interval "
+            "Time Series',/,' Pathname: ',A,/,' Data Type:',I5,/)",
+            {A(b.path), I(type)});
+        job.istat = IRR_NOT_IRREGULAR;
+        return BlockRead::Fail;
+    }
+    const Layout old{type == TYPE_DOUBLE, currentInfoWord(INFO_QUAL) != 0};
+    b.count = std::clamp(header[1], 0, std::max(ndata, 0) / old.words());
+    msg(9, "(' RECORD READ; NPAIRS, IBSIZE = ',2I8)", {I(b.count), I(header[0])});
+    if (r.run.withFlags && !old.flags) {
+        msg(3,
+            "(' -----KST---ZSITS: Caution:  Writing flags to an',' existing data set "
+            "that does not have flags.',/,' Pathname: ',A)",
+            {A(b.path)});
+    } else if (!r.run.withFlags && old.flags) {
+        if (s.qpro) {
+            msg(2,
+                "(' -----KST---ZSRTSX:  Write Protection for',' Existing Record (no "
+                "data written)',/,' Cannot write data without flags to an existing',"
+                "' data set that has flags.',/,' Pathname: ',A)",
+                {A(b.path)});
+            return BlockRead::Skip;
+        }
+        msg(3,
+            "(' -----KST---ZSITS: Caution:  Writing data without',' flags to an "
+            "existing data set that has flags.',/,' Pathname: ',A)",
+            {A(b.path)});
+        b.layout.flags = true;
+    }
+    b.elems = convertElements(data.data(), b.count, old, b.layout);
+    return BlockRead::Merge;
+}
+
+// The new elements merged into the block in time order (equal times replace, others insert);
+// with replace, old elements within the span of the new data go first, except protected ones.
+// Returns the number of elements stored.
+std::int32_t mergeElements(const IrrStoreJob &job, IrrBlock &b) {
+    const IrrStore &r = job.r;
+    const std::int32_t ew = b.layout.words();
+    auto slot = [&](std::int32_t i) { return b.elems.data() + static_cast<std::ptrdiff_t>(i) * ew; };
+    auto timeAt = [&](std::int32_t i) { return slot(i)[0]; };
+    const bool protectFlags = S().qpro && r.run.withFlags && b.layout.flags;
+    std::int32_t stored = 0;
+    for (std::int32_t k = b.k0; k < b.k1; ++k)
+        if (!job.isMark(k))
+            ++stored;
+    b.elems.resize(static_cast<std::size_t>(b.count + stored) * ew, 0);
+    const std::int64_t blockAbs = absMinutes(b.start, 0);
+    if (job.replace) {
+        const std::int64_t lo = job.firstAbs - blockAbs, hi = job.lastAbs - blockAbs;
+        std::int32_t kept = 0;
+        for (std::int32_t i = 0; i < b.count; ++i) {
+            const bool inSpan = timeAt(i) >= lo && timeAt(i) <= hi;
+            if (inSpan && !(protectFlags && dc::ZTSTQP(slot(i)[ew - 1]) != 0))
+                continue;
+            if (kept != i)
+                std::memmove(slot(kept), slot(i), static_cast<std::size_t>(ew) * sizeof(std::int32_t));
+            ++kept;
+        }
+        b.count = kept;
+    }
+    std::int32_t p = 0;
+    for (std::int32_t k = b.k0; k < b.k1; ++k) {
+        if (job.isMark(k))
+            continue;
+        std::int32_t rel = static_cast<std::int32_t>(job.absOf(k) - blockAbs);
+        while (p < b.count && timeAt(p) < rel)
+            ++p;
+        if (p >= b.count || timeAt(p) != rel) {
+            ZIRDOW(p + 1, b.count, 1, ew, b.elems.data());
+            std::fill(slot(p), slot(p) + ew, 0);
+            ++b.count;
+        }
+        ZIRCPY(slot(p), rel, const_cast<double *>(r.run.doubles), const_cast<float *>(r.run.values),
+               const_cast<std::int32_t *>(r.run.flags), k + 1, r.run.isDouble, r.run.withFlags,
+               b.layout.flags, 1);
+        ++p;
+    }
+    return stored;
+}
+
+// Writes the merged block as one record; false when the store ends here (status set).
+bool writeIrregularBlock(IrrStoreJob &job, IrrBlock &b) {
+    const IrrStore &r = job.r;
+    const State &s = S();
+    const std::int32_t ew = b.layout.words();
+    if (static_cast<std::int64_t>(b.count) * ew > IRR_BUFFER_WORDS) {
+        msg(1,
+            "(/,' ***** ERROR - ZSITS;  Buffer size not large enough',' to store this amount "
+            "of data *****',/,' Pathname: ',A,/,' Buffer Size:',I6,/)",
+            {A(b.path), I(IRR_BUFFER_WORDS)});
+        job.istat = IRR_BUFFER;
+        return false;
+    }
+    const std::int32_t size = blockSize(b.count, job.parts.minSize, job.parts.increment, ew);
+    msg(9, "(T5,'NUMBER OF PAIRS THIS RECORD = ',I5,' BLOCK SIZE =',I5)", {I(b.count), I(size)});
+    b.elems.resize(static_cast<std::size_t>(size) * ew, 0);
+    std::fill(b.elems.begin() + static_cast<std::ptrdiff_t>(b.count) * ew, b.elems.end(), 0);
+
+    const bool swap = T(job.t, KSWAP) != 0;
+    std::vector<std::int32_t> header(IRR_HEADER_WORDS, 0);
+    header[0] = size;
+    header[1] = b.count;
+    header[2] = b.start;
+    header[3] = b.count > 0 ? b.elems[static_cast<std::size_t>(b.count - 1) * ew] : 0;
+    packChars(header.data(), 21, fixedText(r.units, 8), swap);
+    packChars(header.data(), 29, fixedText(r.type, 8), swap);
+    header[9] = s.zoneNumber;
+    packChars(header.data(), 41, fixedText(s.zoneText, 12), swap);
+
+    RecordWrite w;
+    std::vector<std::int32_t> user;
+    if (r.userHeaderWords >= 0) {
+        if (r.userHeader != nullptr)
+            user.assign(r.userHeader, r.userHeader + r.userHeaderWords);
+    } else if (b.found && b.storedUser > 0) {
+        user.assign(static_cast<std::size_t>(b.storedUser), 0);
+        w.keepUserHeader = b.storedUser;
+    }
+    w.path = b.path;
+    w.internalHeader = header.data();
+    w.userHeader = user.data();
+    w.data = b.elems.data();
+    w.areas = {IRR_HEADER_WORDS, 0, w.keepUserHeader > 0 ? 0 : static_cast<std::int32_t>(user.size()),
+               size * ew};
+    w.stamp = RecordStamp{r.run.isDouble ? TYPE_DOUBLE : TYPE_SINGLE, 0,
+                          b.layout.flags ? 1 : s.quality, -1};
+    const RecordWriteResult written = writeRecord(job.t, w);
+    if (written.status != 0) {
+        job.storeError(b.path, written.status);
+        return false;
+    }
+    return true;
+}
+
+// The work of one store, so that every way out clears the one-store settings alike.
+void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view path,
+                    std::int32_t &istat, std::int32_t &written) {
+    logStoreEntry(r, path);
+    istat = checkIrregularStore(ifltab, r, path);
+    if (istat != 0)
+        return;
+    IrrStoreJob job{ifltab, r, path, {}, 0, 0, r.inflag == 1, istat};
+    job.firstAbs = job.absOf(0);
+    job.lastAbs = job.absOf(r.nvalue - 1);
+    if (!splitIrregular(ifltab, path, dayOf(job.firstAbs), job.parts)) {
         msg(0,
             "(' -----KST*** ZSITS:  Error - Unable to ',' Recognize Pathname as Irregular "
             "Time-Series',/,' Pathname: ',A)",
@@ -315,241 +529,64 @@ void storeIrregular(std::int32_t *ifltab, std::string_view path, const std::int3
         istat = IRR_BAD_PATH;
         return;
     }
-
-    const bool replace = inflag == 1;
-    const bool swap = T(ifltab, KSWAP) != 0;
-    const Layout target{ldouble, false};
-    std::int32_t year = parts.year, month = parts.month, day = parts.day;
+    const std::int32_t lastDay = dayOf(job.lastAbs);
+    std::int32_t year = job.parts.year, month = job.parts.month, day = job.parts.day;
     std::int32_t blockStart = gen::IYMDJL(year, month, day);
     std::int32_t next = 0; // index of the first element not yet placed
-
-    // A -902 at either end only marks where the data begin or end.
-    auto isMark = [&](std::int32_t i) {
-        return (i == 0 || i == nvalue - 1) &&
-               zircpyCompare(values, dvalues, i + 1, ldouble, IRR_MARK);
-    };
-    auto storeError = [&](std::string_view blockPath, std::int32_t status) {
-        msg(1,
-            "(/,' *****KST*** ZSITS:  ERROR  - UNABLE TO ',' STORE DATA',/,' Status: ',I8,/,' "
-            "Pathname: ',A,/)",
-            {I(status), A(blockPath)});
-        istat = status;
-    };
-
     while (blockStart <= lastDay) {
-        std::int32_t nextStart = blockStart;
-        gen::ZINCBK(parts.blockType, nextStart, year, month, day);
-        const std::string blockPath = blockPathname(parts, blockStart);
-        const std::int64_t blockAbs = absMinutes(blockStart, 0);
-        const std::int64_t nextAbs = absMinutes(nextStart, 0);
-        const std::int32_t k0 = next;
-        std::int32_t k1 = k0;
-        while (k1 < nvalue && absOf(k1) <= nextAbs)
-            ++k1;
-        next = k1;
-        const std::int32_t thisBlock = blockStart;
-        blockStart = nextStart;
+        IrrBlock b;
+        b.start = blockStart;
+        b.next = blockStart;
+        gen::ZINCBK(job.parts.blockType, b.next, year, month, day);
+        b.path = blockPathname(job.parts, blockStart);
+        const std::int64_t nextAbs = absMinutes(b.next, 0);
+        b.k0 = next;
+        b.k1 = b.k0;
+        while (b.k1 < r.nvalue && job.absOf(b.k1) <= nextAbs)
+            ++b.k1;
+        next = b.k1;
+        blockStart = b.next;
         // Merging nothing changes nothing; a replace may still empty the block's span.
-        if (k1 == k0 && !replace)
+        if (b.k1 == b.k0 && !job.replace)
             continue;
-
         // The block is read and rewritten under one lock, so that another program's update
         // between the two is not lost.
         ZMULTU(ifltab, true, true);
-        auto unlock = [&]() { ZMULTU(ifltab, false, true); };
         if (T(ifltab, KSTAT) != 0) {
-            storeError(blockPath, T(ifltab, KSTAT));
+            job.storeError(b.path, T(ifltab, KSTAT));
             return;
         }
-
-        const bool bypass =
-            replace && !s.qpro && dayOf(firstAbs) < thisBlock && dayOf(lastAbs) >= nextStart;
-        bool found = false;
-        Layout layout = target;
-        layout.flags = lsqual;
-        std::vector<std::int32_t> elems;
-        std::int32_t count = 0;
-        std::int32_t storedUser = 0;
-        if (bypass) {
-            if (nuhead < 0) {
-                std::int32_t nh = 0, nd = 0, st = 0;
-                ZRDINF(ifltab, blockPath, nh, nd, st);
-                found = st == 0;
-                storedUser = found ? nh : 0;
-            }
-        } else {
-            std::vector<std::int32_t> header(STORE_HEADER_CAPACITY, 0);
-            std::vector<std::int32_t> data(IRR_BUFFER_WORDS, 0);
-            std::int32_t nihead = 0, nchead = 0, ndata = 0;
-            ZREADX(ifltab, blockPath, header.data(), STORE_HEADER_CAPACITY, nihead, nullptr, 0,
-                   nchead, nullptr, 0, storedUser, data.data(), IRR_BUFFER_WORDS, ndata, 2, found);
-            if (T(ifltab, KSTAT) != 0) {
-                storeError(blockPath, T(ifltab, KSTAT));
-                unlock();
-                return;
-            }
-            if (found && ndata > IRR_BUFFER_WORDS) {
-                msg(0,
-                    "(/,' ***** ERROR - ZSITS;  The Buffer Array is not',' Large Enough to Read "
-                    "Record',/,' Record: ',A,/,' Buffer Size Required:',I6,'  Size Provided',I6,/)",
-                    {A(blockPath), I(ndata), I(IRR_BUFFER_WORDS)});
-                istat = IRR_BUFFER;
-                unlock();
-                return;
-            }
-            if (found) {
-                const std::int32_t type = currentInfoWord(INFO_TYPE);
-                if (type != TYPE_SINGLE && type != TYPE_DOUBLE) {
-                    msg(1,
-                        "(/,' *****KST*** ZRITS:  ERROR  - The Data is not',' Irregular-Interval "
-                        "Time Series',/,' Pathname: ',A,/,' Data Type:',I5,/)",
-                        {A(blockPath), I(type)});
-                    istat = IRR_NOT_IRREGULAR;
-                    unlock();
-                    return;
-                }
-                const Layout old{type == TYPE_DOUBLE, currentInfoWord(INFO_QUAL) != 0};
-                count = std::clamp(header[1], 0, std::max(ndata, 0) / old.words());
-                msg(9, "(' RECORD READ; NPAIRS, IBSIZE = ',2I8)", {I(count), I(header[0])});
-                if (lsqual && !old.flags) {
-                    msg(3,
-                        "(' -----KST---ZSITS: Caution:  Writing flags to an',' existing data set "
-                        "that does not have flags.',/,' Pathname: ',A)",
-                        {A(blockPath)});
-                } else if (!lsqual && old.flags) {
-                    if (s.qpro) {
-                        msg(2,
-                            "(' -----KST---ZSRTSX:  Write Protection for',' Existing Record (no "
-                            "data written)',/,' Cannot write data without flags to an existing',"
-                            "' data set that has flags.',/,' Pathname: ',A)",
-                            {A(blockPath)});
-                        unlock();
-                        continue;
-                    }
-                    msg(3,
-                        "(' -----KST---ZSITS: Caution:  Writing data without',' flags to an "
-                        "existing data set that has flags.',/,' Pathname: ',A)",
-                        {A(blockPath)});
-                    layout.flags = true;
-                }
-                elems = convertElements(data.data(), count, old, layout);
-            }
+        S().lockedUpdate = true;
+        const BlockRead read = readStoredBlock(job, b);
+        bool ok = read != BlockRead::Fail;
+        // Nothing in the file and nothing to add: no empty record is made.
+        if (read == BlockRead::Merge && (b.found || b.k1 != b.k0)) {
+            const std::int32_t stored = mergeElements(job, b);
+            ok = writeIrregularBlock(job, b);
+            if (ok)
+                written += stored;
         }
-        if (!found && k1 == k0) {
-            // Nothing in the file and nothing to add: no empty record is made.
-            unlock();
-            continue;
+        S().lockedUpdate = false;
+        ZMULTU(ifltab, false, true);
+        // The block's records go to the disk when the lock is given up.
+        if (ok && T(ifltab, KSTAT) != 0) {
+            job.storeError(b.path, T(ifltab, KSTAT));
+            ok = false;
         }
-
-        const std::int32_t ew = layout.words();
-        auto slot = [&](std::int32_t i) {
-            return elems.data() + static_cast<std::ptrdiff_t>(i) * ew;
-        };
-        auto timeAt = [&](std::int32_t i) { return slot(i)[0]; };
-        const bool protectFlags = s.qpro && lsqual && layout.flags;
-        std::int32_t stored = 0;
-        for (std::int32_t k = k0; k < k1; ++k)
-            if (!isMark(k))
-                ++stored;
-        elems.resize(static_cast<std::size_t>(count + stored) * ew, 0);
-
-        if (replace) {
-            // Old elements within the span of the new data go, except protected ones.
-            const std::int64_t lo = firstAbs - blockAbs, hi = lastAbs - blockAbs;
-            std::int32_t kept = 0;
-            for (std::int32_t i = 0; i < count; ++i) {
-                const bool inSpan = timeAt(i) >= lo && timeAt(i) <= hi;
-                if (inSpan && !(protectFlags && dc::ZTSTQP(slot(i)[ew - 1]) != 0))
-                    continue;
-                if (kept != i)
-                    std::memmove(slot(kept), slot(i),
-                                 static_cast<std::size_t>(ew) * sizeof(std::int32_t));
-                ++kept;
-            }
-            count = kept;
-        }
-
-        // Merge the block's new elements in time order: equal times replace, others insert.
-        std::int32_t p = 0;
-        for (std::int32_t k = k0; k < k1; ++k) {
-            if (isMark(k))
-                continue;
-            std::int32_t rel = static_cast<std::int32_t>(absOf(k) - blockAbs);
-            while (p < count && timeAt(p) < rel)
-                ++p;
-            if (p >= count || timeAt(p) != rel) {
-                ZIRDOW(p + 1, count, 1, ew, elems.data());
-                std::fill(slot(p), slot(p) + ew, 0);
-                ++count;
-            }
-            ZIRCPY(slot(p), rel, const_cast<double *>(dvalues), const_cast<float *>(values),
-                   const_cast<std::int32_t *>(jqual), k + 1, ldouble, lsqual, layout.flags, 1);
-            ++p;
-        }
-
-        if (static_cast<std::int64_t>(count) * ew > IRR_BUFFER_WORDS) {
-            msg(1,
-                "(/,' ***** ERROR - ZSITS;  Buffer size not large enough',' to store this amount "
-                "of data *****',/,' Pathname: ',A,/,' Buffer Size:',I6,/)",
-                {A(blockPath), I(IRR_BUFFER_WORDS)});
-            istat = IRR_BUFFER;
-            unlock();
+        if (!ok)
             return;
-        }
-        const std::int32_t size = blockSize(count, parts.minSize, parts.increment, ew);
-        msg(9, "(T5,'NUMBER OF PAIRS THIS RECORD = ',I5,' BLOCK SIZE =',I5)", {I(count), I(size)});
-        elems.resize(static_cast<std::size_t>(size) * ew, 0);
-        std::fill(elems.begin() + static_cast<std::ptrdiff_t>(count) * ew, elems.end(), 0);
-
-        std::vector<std::int32_t> header(IRR_HEADER_WORDS, 0);
-        header[0] = size;
-        header[1] = count;
-        header[2] = thisBlock;
-        header[3] = count > 0 ? timeAt(count - 1) : 0;
-        packChars(header.data(), 21, fixedText(cunits, 8), swap);
-        packChars(header.data(), 29, fixedText(ctype, 8), swap);
-        header[9] = s.zoneNumber;
-        packChars(header.data(), 41, fixedText(s.zoneText, 12), swap);
-
-        std::vector<std::int32_t> user;
-        std::int32_t nuser = 0;
-        if (nuhead >= 0) {
-            user.assign(iuhead != nullptr ? iuhead : nullptr,
-                        iuhead != nullptr ? iuhead + nuhead : nullptr);
-            nuser = static_cast<std::int32_t>(user.size());
-        } else if (found && storedUser > 0) {
-            user.assign(static_cast<std::size_t>(storedUser), 0);
-            nuser = -storedUser;
-        }
-        if (layout.flags)
-            s.quality = 1;
-        std::int32_t status = 0;
-        bool recordFound = false;
-        ZWRITX(ifltab, blockPath, static_cast<std::int32_t>(blockPath.size()), header.data(),
-               IRR_HEADER_WORDS, nullptr, 0, user.data(), nuser, elems.data(), size * ew,
-               ldouble ? TYPE_DOUBLE : TYPE_SINGLE, 0, status, recordFound);
-        if (status != 0) {
-            storeError(blockPath, status);
-            unlock();
-            return;
-        }
-        written += stored;
     }
 }
 
 } // namespace
 
-void ZSITSI(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
-            const float *values, const double *dvalues, bool ldouble, std::int32_t nvalue,
-            std::int32_t ibsdat, const std::int32_t *jqual, bool lsqual, std::string_view cunits,
-            std::string_view ctype, const std::int32_t *iuhead, std::int32_t nuhead,
-            std::int32_t inflag, std::int32_t &istat) {
+void ZSITSI(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat) {
     ensureInit();
     istat = 0;
     std::int32_t written = 0;
-    storeIrregular(ifltab, trimRight(cpath), itimes, values, dvalues, ldouble, nvalue, ibsdat,
-                   jqual, lsqual && jqual != nullptr, cunits, ctype, iuhead, nuhead, inflag, istat,
-                   written);
+    IrrStore r = request;
+    r.run.withFlags = r.run.withFlags && r.run.flags != nullptr;
+    storeIrregular(ifltab, r, trimRight(request.path), istat, written);
     msg(9, "(T5,'----- Exiting ZSITS; Values Written:',I5,',  Status:',I4)",
         {I(written), I(istat)});
     State &s = S();
@@ -564,41 +601,31 @@ void ZRITS(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std:
            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
            std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::string &cunits,
            std::string &ctype, std::int32_t &istat) {
-    bool lqread = false;
-    std::int32_t nuhead = 0;
-    ZRITSX(ifltab, cpath, juls, istime, jule, ietime, itimes, values, kvalue, nvalue, ibsdat,
-           nullptr, false, lqread, cunits, ctype, nullptr, 0, nuhead, 0, istat);
+    IrrRetrieve q;
+    q.path = cpath, q.startDay = juls, q.startMinutes = istime, q.endDay = jule;
+    q.endMinutes = ietime, q.times = itimes, q.values = values, q.capacity = kvalue;
+    q.quiet = istat == -1;
+    IrrRetrieved r;
+    r.baseDay = ibsdat, r.units = cunits, r.type = ctype;
+    ZRITSI(ifltab, q, r);
+    nvalue = r.nvalue, ibsdat = r.baseDay, cunits = r.units, ctype = r.type, istat = r.status;
 }
 
-void ZRITSX(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
-            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
-            std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::int32_t *jqual,
-            bool lqual, bool &lqread, std::string &cunits, std::string &ctype, std::int32_t *iuhead,
-            std::int32_t kuhead, std::int32_t &nuhead, std::int32_t inflag, std::int32_t &istat) {
-    ZRITSI(ifltab, cpath, juls, istime, jule, ietime, itimes, values, nullptr, false, kvalue,
-           nvalue, ibsdat, jqual, lqual, lqread, cunits, ctype, iuhead, kuhead, nuhead, inflag,
-           istat);
+void ZRITSX(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &result) {
+    IrrRetrieve q = request;
+    q.isDouble = false;
+    q.doubles = nullptr;
+    ZRITSI(ifltab, q, result);
 }
 
 namespace {
 
 struct Retrieval {
     std::int32_t *ifltab;
+    const IrrRetrieve &q;
+    IrrRetrieved &r;
     std::string_view path;
-    std::int32_t *itimes;
-    float *values;
-    double *dvalues;
-    bool ldouble;
-    std::int32_t kvalue;
-    std::int32_t &nvalue;
     std::int32_t base = 0;
-    std::int32_t *jqual;
-    bool lqual;
-    bool &lqread;
-    std::int32_t *iuhead;
-    std::int32_t kuhead;
-    std::int32_t &nuhead;
-    bool quietCapacity = false;
     std::int32_t status = 0;
     bool anyBlock = false;
     bool full = false;
@@ -610,9 +637,9 @@ struct Retrieval {
         std::vector<std::int32_t> header(READ_HEADER_CAPACITY, 0);
         std::vector<std::int32_t> data(IRR_BUFFER_WORDS, 0);
         std::int32_t nihead = 0, nchead = 0, ndata = 0, nuStored = 0;
-        const std::int32_t kuser = iuhead != nullptr ? std::max(kuhead, 0) : 0;
+        const std::int32_t kuser = q.userHeader != nullptr ? std::max(q.userHeaderCapacity, 0) : 0;
         ZREADX(ifltab, blockPath, header.data(), READ_HEADER_CAPACITY, nihead, nullptr, 0, nchead,
-               iuhead, kuser, nuStored, data.data(), IRR_BUFFER_WORDS, ndata, 2, b.found);
+               q.userHeader, kuser, nuStored, data.data(), IRR_BUFFER_WORDS, ndata, 2, b.found);
         if (T(ifltab, KSTAT) != 0) {
             status = T(ifltab, KSTAT);
             msg(1,
@@ -641,13 +668,13 @@ struct Retrieval {
             return false;
         }
         anyBlock = true;
-        nuhead = std::min(nuStored, kuser);
+        r.userHeaderWords = std::min(nuStored, kuser);
         const Layout stored{type == TYPE_DOUBLE, currentInfoWord(INFO_QUAL) != 0};
-        if (stored.flags && lqual)
-            lqread = true;
+        if (stored.flags && q.withFlags)
+            r.flagsRead = true;
         b.count = std::clamp(header[1], 0, std::max(ndata, 0) / stored.words());
         b.start = header[2];
-        b.layout = Layout{ldouble, stored.flags};
+        b.layout = Layout{q.isDouble, stored.flags};
         b.data = convertElements(data.data(), b.count, stored, b.layout);
         header.resize(static_cast<std::size_t>(std::clamp(nihead, 0, READ_HEADER_CAPACITY)));
         b.header = header;
@@ -657,13 +684,13 @@ struct Retrieval {
 
     // Copies element i of the block out; false when the capacity is reached.
     bool put(const Block &b, std::int32_t i) {
-        if (nvalue >= kvalue) {
-            if (!full && !quietCapacity)
+        if (r.nvalue >= q.capacity) {
+            if (!full && !q.quiet)
                 msg(3,
                     "(' ***** WARNING - ZRITS;  Number of Data Found Exceeds',' Dimension "
                     "Limit;',/,T26,'Reading Terminated *****',/,' Dimension Limit: ',I6,/,' "
                     "Pathname: ',A)",
-                    {I(kvalue), A(path)});
+                    {I(q.capacity), A(path)});
             full = true;
             status = IRR_CAPACITY;
             return false;
@@ -671,211 +698,209 @@ struct Retrieval {
         std::int32_t time = 0;
         auto *slot = const_cast<std::int32_t *>(b.data.data()) +
                      static_cast<std::ptrdiff_t>(i) * b.layout.words();
-        ZIRCPY(slot, time, dvalues, values, jqual, nvalue + 1, ldouble, lqual, b.layout.flags, 0);
-        itimes[nvalue] = static_cast<std::int32_t>(absMinutes(b.start, time) - absMinutes(base, 0));
-        ++nvalue;
+        ZIRCPY(slot, time, q.doubles, q.values, q.flags, r.nvalue + 1, q.isDouble, q.withFlags,
+               b.layout.flags, 0);
+        q.times[r.nvalue] =
+            static_cast<std::int32_t>(absMinutes(b.start, time) - absMinutes(base, 0));
+        ++r.nvalue;
         return true;
     }
-};
 
-} // namespace
-
-void ZRITSI(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
-            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
-            double *dvalues, bool ldouble, std::int32_t kvalue, std::int32_t &nvalue,
-            std::int32_t &ibsdat, std::int32_t *jqual, bool lqual, bool &lqread,
-            std::string &cunits, std::string &ctype, std::int32_t *iuhead, std::int32_t kuhead,
-            std::int32_t &nuhead, std::int32_t inflag, std::int32_t &istat) {
-    ensureInit();
-    State &s = S();
-    const bool quiet = istat == -1;
-    lqread = false;
-    istat = 0;
-    nvalue = 0;
-    nuhead = 0;
-    s.zoneReadNumber = -1;
-    s.zoneReadText.assign(12, ' ');
-    const std::string_view path = trimRight(cpath);
-    if (s.mlevel >= 9) {
-        msg(9,
-            "(T10,'----- ENTERING ZRITSX-----',/,T5,'Starting date and time:',3X,2I8,2X,A,/,T5,"
-            "'Ending date and time:  ',3X,2I8,2X,A)",
-            {I(juls), I(istime), A(dateText(juls)), I(jule), I(ietime), A(dateText(jule))});
-        msg(9, "(T5,'Pathname: ',A)", {A(path)});
-        msg(9, "(T5,'Data dimension limit:',I6,'  INFLAG:',I3)", {I(kvalue), I(inflag)});
-    }
-    if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZRITS", 0, path, "");
-        istat = statusAfterNotOpen(ifltab);
-        return;
-    }
-
-    Retrieval r{ifltab,
-                path,
-                itimes,
-                values,
-                dvalues,
-                ldouble,
-                std::max(kvalue, 0),
-                nvalue,
-                0,
-                jqual,
-                lqual && jqual != nullptr,
-                lqread,
-                iuhead,
-                kuhead,
-                nuhead,
-                quiet,
-                0,
-                false,
-                false,
-                {}};
-    Block block;
-
-    auto finish = [&]() {
-        if (r.status == 0 || r.status == IRR_CAPACITY) {
-            if (!r.anyBlock) {
-                ibsdat = 0;
+    // The statuses and texts of the end of a retrieval.
+    void finish() {
+        State &s = S();
+        if (status == 0 || status == IRR_CAPACITY) {
+            if (!anyBlock) {
+                r.baseDay = 0;
                 msg(2,
                     "(' -----KST*** ZRITS:  Caution - Missing Block of Data;',' Unit:',I4,/,' "
                     "Pathname: ',A)",
                     {I(T(ifltab, KUNIT)), A(path)});
-                r.status = IRR_NO_DATA;
-            } else if (nvalue == 0) {
-                r.status = IRR_NO_DATA;
+                status = IRR_NO_DATA;
+            } else if (r.nvalue == 0) {
+                status = IRR_NO_DATA;
             }
         }
-        const std::vector<std::int32_t> &h = r.lastHeader;
+        const std::vector<std::int32_t> &h = lastHeader;
         const bool swap = T(ifltab, KSWAP) != 0;
         if (h.size() >= 9) {
-            cunits = unpackChars(h.data(), 21, 8, swap);
-            ctype = unpackChars(h.data(), 29, 8, swap);
+            r.units = unpackChars(h.data(), 21, 8, swap);
+            r.type = unpackChars(h.data(), 29, 8, swap);
             s.zoneReadNumber = h.size() >= 10 ? h[9] : -1;
             if (h.size() >= IRR_HEADER_WORDS)
                 s.zoneReadText = unpackChars(h.data(), 41, 12, swap);
         }
-        istat = r.status;
-        if (s.mlevel >= 9) {
-            msg(9, "(T5,'----- Exiting ZRITS;  Number of Data:',I7,',  Status:',I4)",
-                {I(nvalue), I(istat)});
-            if (nvalue > 0) {
-                const std::int64_t a0 = absMinutes(ibsdat, itimes[0]);
-                const std::int64_t a1 = absMinutes(ibsdat, itimes[nvalue - 1]);
-                msg(9,
-                    "(T10,'Date of first value: ',2I8,2X,A,/,T10,'Date of Last value:  ',2I8,"
-                    "2X,A,/,T10,'Base date: ',I8,/)",
-                    {I(dayOf(a0)), I(minutesOf(a0)), A(dateText(dayOf(a0))), I(dayOf(a1)),
-                     I(minutesOf(a1)), A(dateText(dayOf(a1))), I(ibsdat)});
-            }
-        }
-    };
+        r.status = status;
+        if (s.mlevel >= 9)
+            logExit();
+    }
 
-    if (istime == -2) {
-        // The one record the pathname names, whole.
-        if (!r.read(path, block)) {
-            finish();
+    void logExit() const {
+        msg(9, "(T5,'----- Exiting ZRITS;  Number of Data:',I7,',  Status:',I4)",
+            {I(r.nvalue), I(r.status)});
+        if (r.nvalue > 0) {
+            const std::int64_t a0 = absMinutes(r.baseDay, q.times[0]);
+            const std::int64_t a1 = absMinutes(r.baseDay, q.times[r.nvalue - 1]);
+            msg(9,
+                "(T10,'Date of first value: ',2I8,2X,A,/,T10,'Date of Last value:  ',2I8,"
+                "2X,A,/,T10,'Base date: ',I8,/)",
+                {I(dayOf(a0)), I(minutesOf(a0)), A(dateText(dayOf(a0))), I(dayOf(a1)),
+                 I(minutesOf(a1)), A(dateText(dayOf(a1))), I(r.baseDay)});
+        }
+    }
+
+    // The one record the pathname names, whole; its block start becomes the base day.
+    void readWholeRecord() {
+        Block block;
+        if (!read(path, block))
             return;
-        }
         if (block.found) {
-            ibsdat = block.start;
-            r.base = block.start;
-            for (std::int32_t i = 0; i < block.count && r.put(block, i); ++i) {
+            r.baseDay = block.start;
+            base = block.start;
+            for (std::int32_t i = 0; i < block.count && put(block, i); ++i) {
             }
         }
-        finish();
-        return;
     }
 
-    ibsdat = juls;
-    r.base = juls;
-    const std::int64_t startAbs = absMinutes(juls, istime);
-    const std::int64_t endAbs = absMinutes(jule, ietime);
-    IrregularPath parts;
-    if (!splitIrregular(ifltab, path, dayOf(startAbs), parts)) {
-        msg(1,
-            "(' -----KST*** ZRITS;  ERROR:  Unable to Recognize',' Pathname as Irregular "
-            "Time-Series',/,' Pathname: ',A)",
-            {A(path)});
-        istat = IRR_BAD_PATH;
-        return;
-    }
-    const std::int32_t endDay = dayOf(endAbs);
-    const std::int32_t firstBlock = gen::IYMDJL(parts.year, parts.month, parts.day);
-
-    // The last element before the window, searched from the window's first block backwards.
-    if ((inflag & 1) != 0) {
-        std::int32_t y = parts.year, m = parts.month, d = parts.day, jul = firstBlock;
-        bool done = false;
-        for (int n = 0; n < NEIGHBOUR_SEARCH_BLOCKS && !done; ++n) {
-            if (!r.read(blockPathname(parts, jul), block)) {
-                finish();
-                return;
-            }
+    // The last element before the window, searched from the window's first block backwards;
+    // false when a read failed.
+    bool searchBefore(const IrregularPath &parts, std::int64_t startAbs) {
+        Block block;
+        std::int32_t y = parts.year, m = parts.month, d = parts.day;
+        std::int32_t jul = gen::IYMDJL(y, m, d);
+        for (int n = 0; n < NEIGHBOUR_SEARCH_BLOCKS; ++n) {
+            if (!read(blockPathname(parts, jul), block))
+                return false;
             if (block.found) {
                 for (std::int32_t i = block.count - 1; i >= 0; --i) {
                     if (absMinutes(block.start, block.time(i)) < startAbs) {
-                        r.put(block, i);
-                        done = true;
-                        break;
+                        put(block, i);
+                        return true;
                     }
                 }
             }
             gen::ZINCBK(-parts.blockType, jul, y, m, d);
         }
+        return true;
     }
 
-    // The window.
-    std::int32_t y = parts.year, m = parts.month, d = parts.day, jul = firstBlock;
-    bool after = false; // the first element after the window has been met
-    std::int32_t lastJul = jul;
-    while (jul <= endDay && !r.full) {
-        if (!r.read(blockPathname(parts, jul), block)) {
-            finish();
-            return;
-        }
+    // The window's elements (and the first one after it when asked); false when a read
+    // failed. lastJul returns the last block read, after whether the element after was met.
+    bool readWindow(const IrregularPath &parts, std::int64_t startAbs, std::int64_t endAbs,
+                    std::int32_t &lastJul, bool &after) {
+        Block block;
+        std::int32_t y = parts.year, m = parts.month, d = parts.day;
+        std::int32_t jul = gen::IYMDJL(y, m, d);
+        const std::int32_t endDay = dayOf(endAbs);
         lastJul = jul;
-        if (block.found) {
-            for (std::int32_t i = 0; i < block.count; ++i) {
-                const std::int64_t t = absMinutes(block.start, block.time(i));
-                if (t < startAbs)
-                    continue;
-                if (t > endAbs) {
-                    if ((inflag & 2) != 0 && !after && !r.full)
-                        r.put(block, i);
-                    after = true;
-                    break;
+        while (jul <= endDay && !full) {
+            if (!read(blockPathname(parts, jul), block))
+                return false;
+            lastJul = jul;
+            if (block.found) {
+                for (std::int32_t i = 0; i < block.count; ++i) {
+                    const std::int64_t t = absMinutes(block.start, block.time(i));
+                    if (t < startAbs)
+                        continue;
+                    if (t > endAbs) {
+                        if ((q.readFlag & 2) != 0 && !after && !full)
+                            put(block, i);
+                        after = true;
+                        break;
+                    }
+                    if (!put(block, i))
+                        break;
                 }
-                if (!r.put(block, i))
-                    break;
             }
+            gen::ZINCBK(parts.blockType, jul, y, m, d);
         }
-        gen::ZINCBK(parts.blockType, jul, y, m, d);
+        return true;
     }
 
-    // The first element after the window, searched onwards from the block after the last read.
-    if ((inflag & 2) != 0 && !after && !r.full) {
-        jul = lastJul;
-        y = 0, m = 0, d = 0;
+    // The first element after the window, searched onwards from the block after lastJul.
+    void searchAfter(const IrregularPath &parts, std::int64_t endAbs, std::int32_t lastJul) {
+        Block block;
+        std::int32_t jul = lastJul, y = 0, m = 0, d = 0;
         gen::JLIYMD(jul, y, m, d);
         gen::ZINCBK(parts.blockType, jul, y, m, d);
-        for (int n = 0; n < NEIGHBOUR_SEARCH_BLOCKS && !after; ++n) {
-            if (!r.read(blockPathname(parts, jul), block)) {
-                finish();
+        for (int n = 0; n < NEIGHBOUR_SEARCH_BLOCKS; ++n) {
+            if (!read(blockPathname(parts, jul), block))
                 return;
-            }
             if (block.found) {
                 for (std::int32_t i = 0; i < block.count; ++i) {
                     if (absMinutes(block.start, block.time(i)) > endAbs) {
-                        r.put(block, i);
-                        after = true;
-                        break;
+                        put(block, i);
+                        return;
                     }
                 }
             }
             gen::ZINCBK(parts.blockType, jul, y, m, d);
         }
     }
-    finish();
+};
+
+void logRetrievalEntry(const IrrRetrieve &q, std::string_view path) {
+    if (S().mlevel < 9)
+        return;
+    msg(9,
+        "(T10,'----- ENTERING ZRITSX-----',/,T5,'Starting date and time:',3X,2I8,2X,A,/,T5,"
+        "'Ending date and time:  ',3X,2I8,2X,A)",
+        {I(q.startDay), I(q.startMinutes), A(dateText(q.startDay)), I(q.endDay),
+         I(q.endMinutes), A(dateText(q.endDay))});
+    msg(9, "(T5,'Pathname: ',A)", {A(path)});
+    msg(9, "(T5,'Data dimension limit:',I6,'  INFLAG:',I3)", {I(q.capacity), I(q.readFlag)});
+}
+
+} // namespace
+
+void ZRITSI(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &result) {
+    ensureInit();
+    State &s = S();
+    result.flagsRead = false;
+    result.status = 0;
+    result.nvalue = 0;
+    result.userHeaderWords = 0;
+    s.zoneReadNumber = -1;
+    s.zoneReadText.assign(12, ' ');
+    const std::string_view path = trimRight(request.path);
+    logRetrievalEntry(request, path);
+    if (!tableOpen(ifltab)) {
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZRITS", 0, path, "");
+        result.status = statusAfterNotOpen(ifltab);
+        return;
+    }
+    IrrRetrieve q = request;
+    q.capacity = std::max(request.capacity, 0);
+    q.withFlags = request.withFlags && request.flags != nullptr;
+    Retrieval r{ifltab, q, result, path, 0, 0, false, false, {}};
+    if (q.startMinutes == -2) {
+        r.readWholeRecord();
+        r.finish();
+        return;
+    }
+    result.baseDay = q.startDay;
+    r.base = q.startDay;
+    const std::int64_t startAbs = absMinutes(q.startDay, q.startMinutes);
+    const std::int64_t endAbs = absMinutes(q.endDay, q.endMinutes);
+    IrregularPath parts;
+    if (!splitIrregular(ifltab, path, dayOf(startAbs), parts)) {
+        msg(1,
+            "(' -----KST*** ZRITS;  ERROR:  Unable to Recognize',' Pathname as Irregular "
+            "Time-Series',/,' Pathname: ',A)",
+            {A(path)});
+        result.status = IRR_BAD_PATH;
+        return;
+    }
+    if ((q.readFlag & 1) != 0 && !r.searchBefore(parts, startAbs)) {
+        r.finish();
+        return;
+    }
+    std::int32_t lastJul = 0;
+    bool after = false; // the first element after the window has been met
+    if (r.readWindow(parts, startAbs, endAbs, lastJul, after) && (q.readFlag & 2) != 0 &&
+        !after && !r.full)
+        r.searchAfter(parts, endAbs, lastJul);
+    r.finish();
 }
 
 } // namespace qor::kst

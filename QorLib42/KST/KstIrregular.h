@@ -1,6 +1,8 @@
 // Irregular-interval time series: store and retrieve by calendar block, and their element helpers.
 #pragma once
 
+#include "QorLib42/KST/KstTimeSeries.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,20 +32,24 @@ void ZSITS(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *iti
            const float *values, std::int32_t nvalue, std::int32_t ibsdat, std::string_view cunits,
            std::string_view ctype, std::int32_t inflag, std::int32_t &istat);
 
-// With quality flags (jqual, used when lsqual) and a user header. A negative nuhead keeps the
-// user header that each block record already has.
-void ZSITSX(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
-            const float *values, std::int32_t nvalue, std::int32_t ibsdat,
-            const std::int32_t *jqual, bool lsqual, std::string_view cunits, std::string_view ctype,
-            const std::int32_t *iuhead, std::int32_t nuhead, std::int32_t inflag,
-            std::int32_t &istat);
+// One store of an irregular series: elements (time, value[, flag]) in ascending time.
+struct IrrStore {
+    std::string_view path;
+    const std::int32_t *times = nullptr; // minutes from the base day
+    std::int32_t nvalue = 0;             // elements
+    std::int32_t baseDay = 0;            // julian day of time 0
+    TsRun run;                           // values, doubles and flags of the elements
+    std::string_view units, type;
+    const std::int32_t *userHeader = nullptr;
+    std::int32_t userHeaderWords = -1; // negative: each block keeps its stored user header
+    std::int32_t inflag = 0;           // 0 merge, 1 replace within the span of the new ones
+};
 
-// The work: values come from dvalues when ldouble (the blocks are then double precision).
-void ZSITSI(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
-            const float *values, const double *dvalues, bool ldouble, std::int32_t nvalue,
-            std::int32_t ibsdat, const std::int32_t *jqual, bool lsqual, std::string_view cunits,
-            std::string_view ctype, const std::int32_t *iuhead, std::int32_t nuhead,
-            std::int32_t inflag, std::int32_t &istat);
+// ZSITS with quality flags and a user header (single precision: run.isDouble is ignored).
+void ZSITSX(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat);
+
+// The work: run.isDouble selects the doubles (the blocks are then double precision).
+void ZSITSI(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat);
 
 // Elements from (juls, istime) to (jule, ietime), both included, at most kvalue of them. Times
 // come back relative to ibsdat, the start day. istime -2 reads the record named by cpath whole
@@ -53,22 +59,41 @@ void ZRITS(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std:
            std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::string &cunits,
            std::string &ctype, std::int32_t &istat);
 
-// With flags (jqual filled when lqual and the records have them; lqread tells), the user header
-// of the last block read, and a read flag: 1 adds the last element before the window, 2 the
-// first one after it, 3 both.
-void ZRITSX(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
-            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
-            std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::int32_t *jqual,
-            bool lqual, bool &lqread, std::string &cunits, std::string &ctype, std::int32_t *iuhead,
-            std::int32_t kuhead, std::int32_t &nuhead, std::int32_t inflag, std::int32_t &istat);
+// One retrieval of an irregular series over a window of days and minutes.
+struct IrrRetrieve {
+    std::string_view path;
+    std::int32_t startDay = 0, startMinutes = 0; // -2 minutes: the record cpath names, whole
+    std::int32_t endDay = 0, endMinutes = 0;
+    std::int32_t *times = nullptr;  // minutes from the base day, out
+    float *values = nullptr;        // single precision out, unless isDouble
+    double *doubles = nullptr;      // double precision out, when isDouble
+    bool isDouble = false;
+    std::int32_t capacity = 0;      // elements the arrays hold
+    std::int32_t *flags = nullptr;  // filled when withFlags and the records have them
+    bool withFlags = false;
+    std::int32_t *userHeader = nullptr; // of the last block read
+    std::int32_t userHeaderCapacity = 0;
+    // 1 adds the last element before the window, 2 the first one after it, 3 both.
+    std::int32_t readFlag = 0;
+    bool quiet = false; // no capacity warning
+};
 
-// The work: values go to dvalues when ldouble.
-void ZRITSI(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
-            std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
-            double *dvalues, bool ldouble, std::int32_t kvalue, std::int32_t &nvalue,
-            std::int32_t &ibsdat, std::int32_t *jqual, bool lqual, bool &lqread,
-            std::string &cunits, std::string &ctype, std::int32_t *iuhead, std::int32_t kuhead,
-            std::int32_t &nuhead, std::int32_t inflag, std::int32_t &istat);
+// What a retrieval returns besides the elements.
+struct IrrRetrieved {
+    std::int32_t nvalue = 0;
+    std::int32_t baseDay = 0;     // julian day of time 0
+    bool flagsRead = false;
+    std::string units, type;      // 8 characters each; kept from the caller when no block read
+    std::int32_t userHeaderWords = 0;
+    std::int32_t status = 0;
+};
+
+// ZRITS with flags, the user header of the last block read and a read flag (single precision:
+// request.isDouble is ignored).
+void ZRITSX(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &result);
+
+// The work: request.isDouble sends the values to the doubles.
+void ZRITSI(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &result);
 
 // Element words of a block slot: time, value (1 word, or 2 for a double), then a flag word.
 inline constexpr std::int32_t irregularElementWords(bool isDouble, bool hasFlags) {

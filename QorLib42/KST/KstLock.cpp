@@ -25,7 +25,7 @@ void cannotLock(std::int32_t* t) {
         "(/,/,' ***** KST ERROR *****',/,' UNABLE TO LOCK FILE FOR MULTIPLE USER ACCESS; "
         "UNIT: ',I4)",
         {I(T(t, KUNIT))});
-    ZABORT(t, 210, "ZMULTU", 0, "Can not lock file");
+    ZABORT(t, KST_LOCK_FAILED, "ZMULTU", 0, "Can not lock file");
 }
 
 // Brings the file's record cache in line with the access mode and lock state on leaving a
@@ -77,7 +77,7 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
                     "(/,' ----- KST ERROR ----*',/,' Unable to lock file for Exclusive "
                     "access.   Unit: ',I4)",
                     {I(T(t, KUNIT))});
-                ZABORT(t, 210, "ZMULTU", 0, "Can not EXCLUSIVELY lock file");
+                ZABORT(t, KST_LOCK_FAILED, "ZMULTU", 0, "Can not EXCLUSIVELY lock file");
                 return;
             }
         } else if (lockOp(t, plat::files::TakeNoWait, WRITE_LOCK, 4) != 0) {

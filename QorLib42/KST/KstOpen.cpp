@@ -152,131 +152,141 @@ void ZRDPRM(std::int32_t* t, std::int32_t save) {
     ZGTREC(t, &P(t, 1), NPERM, 1, save);
 }
 
-void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
-    ensureInit();
-    State& s = S();
-    msg(10, "(/,T3,'-----KST---Debug:  Enter ZOPEN',/,T8,'File Name Provided: ',A)",
-        {A(trimRight(cname))});
-    std::fill(t, t + KEY3, 0);
-    std::string full;
-    std::int32_t nfull = 0;
-    bool exists = false;
-    ZFNAME(cname, full, nfull, exists);
-    if (nfull == 0) {
-        msg(0, "(/,T3,'-----KST*** ZOPEN ERROR:  No File Name Specified!',/)");
-        istat = -10;
-        return;
-    }
-    T(t, KREADO) = 0;
-    const bool isNew = !exists;
-    readClock();
+namespace {
 
-    std::int32_t unit;
-    if (s.openUnit > 0) {
-        unit = s.openUnit;
-        s.openUnit = 0;
-    } else {
-        s.unitCounter = std::min(s.unitCounter + 1, 200);
-        unit = s.unitCounter;
-    }
-    std::int32_t mode;
-    if (s.exclusive) {
-        mode = 4;
-    } else if (s.readOnly) {
-        mode = 1;
-        T(t, KREADO) = 1;
-    } else if (s.multiUser) {
-        mode = 2;
-        s.multiUser = false;
-    } else if (full.rfind("\\\\", 0) == 0) {
-        mode = 2;
-    } else {
-        mode = 3;
-    }
+// What an open settles step by step.
+struct OpenJob {
+    std::int32_t* t;
+    std::string full; // the file's full name
+    bool isNew = false;
+    std::int32_t unit = 0;
+    std::int32_t mode = 3; // access mode: 1 read only, 2 multi-user, 3 single user, 4 exclusive
+    std::int32_t handle = -1;
 
-    std::int32_t handle = -1, status = 0;
-    openf(full, plat::files::ReadWrite | plat::files::Create, handle, status);
-    if (status != 0) {
-        openf(full, plat::files::ReadOnly, handle, status);
-        if (status == 0) {
-            T(t, KREADO) = 1;
-            mode = 1;
-        } else {
-            msg(0,
-                "(/,' -----KST*** ZOPEN:  Error - Unable to Open File: ',A,/,'    Open "
-                "Status:',I8,/)",
-                {A(full), I(status)});
-            istat = status;
-            return;
-        }
-    }
-
-    // A handle number can come back after another file was closed under it.
-    cacheForget(handle);
-    auto fail = [&](std::int32_t code) {
+    // Closes the handle after a refusal; the table is left closed with the code as status.
+    std::int32_t fail(std::int32_t code) const {
         ZBDUMP(t, 1); // drops cached records of this handle
         cacheForget(handle);
         std::int32_t st = 0;
         closf(handle, st);
         T(t, KOPEN) = 0;
         T(t, KSTAT) = code;
-        istat = code;
-    };
+        return code;
+    }
+};
 
-    bool isKst = false;
-    while (true) {
-        // Fill the table (again, after a change of byte order).
-        T(t, KOPEN) = 6;
-        T(t, KUNIT) = unit;
-        T(t, KHANDL) = handle;
-        T(t, KMULT) = mode;
-        if (T(t, KOPSEQ) == 0)
-            T(t, KOPSEQ) = ++s.openSequence;
-        std::string name64 = full.substr(0, std::min<std::size_t>(64, full.size()));
-        name64.resize(64, ' ');
-        packChars(&T(t, KNAME), 1, name64, false);
-        T(t, KWRIT) = 0;
-        T(t, KEY1) = NKEY;
-        T(t, KEY2) = NKEY;
-        T(t, KEY3) = NKEY;
-        T(t, KLOCK) = 0;
-        T(t, KWAIT) = 0;
-        T(t, 35) = 0;
-        T(t, KPNLEN) = 0;
-        P(t, FNXFRE) = 0;
-        ZBDUMP(t, 1);
-        const bool sw = T(t, KSWAP) != 0;
-        if (!isNew) {
-            ZRDPRM(t, 0);
-            if (T(t, KSTAT) != 0) {
-                fail(T(t, KSTAT));
-                return;
-            }
-            if (P(t, FNXFRE) == NOT_CLOSED) {
-                msg(1,
-                    "(/,' *****KST***ZOPEN:  File was not closed during a',' Locked "
-                    "Access',/,' The file size is unknown;  Name: ',A,/,' --- FILE ACCESS IS "
-                    "READ ONLY ---',/,' Squeeze the file with KSTUTL to correct this "
-                    "condition.')",
-                    {A(full)});
-                T(t, KREADO) = 1;
-                std::int64_t size = 0;
-                filesize(handle, size);
-                std::int64_t next = (size - 1) / 4 + 1;
-                P(t, FNXFRE) = next < 100 ? 9999999 : static_cast<std::int32_t>(
-                                                          std::min<std::int64_t>(next, INT32_MAX));
-            }
+// The unit number and the access mode the settings ask for (they are used once).
+void chooseUnitAndMode(OpenJob& job) {
+    State& s = S();
+    if (s.openUnit > 0) {
+        job.unit = s.openUnit;
+        s.openUnit = 0;
+    } else {
+        s.unitCounter = std::min(s.unitCounter + 1, 200);
+        job.unit = s.unitCounter;
+    }
+    if (s.exclusive) {
+        job.mode = 4;
+    } else if (s.readOnly) {
+        job.mode = 1;
+        T(job.t, KREADO) = 1;
+    } else if (s.multiUser) {
+        job.mode = 2;
+        s.multiUser = false;
+    } else if (job.full.rfind("\\\\", 0) == 0) {
+        job.mode = 2;
+    } else {
+        job.mode = 3;
+    }
+}
+
+// Opens the file for reading and writing, or for reading only; 0 or the system's status.
+std::int32_t openHandle(OpenJob& job) {
+    std::int32_t status = 0;
+    openf(job.full, plat::files::ReadWrite | plat::files::Create, job.handle, status);
+    if (status != 0) {
+        openf(job.full, plat::files::ReadOnly, job.handle, status);
+        if (status == 0) {
+            T(job.t, KREADO) = 1;
+            job.mode = 1;
+        } else {
+            msg(0,
+                "(/,' -----KST*** ZOPEN:  Error - Unable to Open File: ',A,/,'    Open "
+                "Status:',I8,/)",
+                {A(job.full), I(status)});
+            return status;
         }
-        const std::string id = isNew ? std::string("    ") : unpackChars(&P(t, FID), 1, 4, sw);
+    }
+    // A handle number can come back after another file was closed under it.
+    cacheForget(job.handle);
+    return 0;
+}
+
+// Fills the file table's words of an open file (again, after a change of byte order).
+void fillTable(const OpenJob& job) {
+    std::int32_t* t = job.t;
+    T(t, KOPEN) = 6;
+    T(t, KUNIT) = job.unit;
+    T(t, KHANDL) = job.handle;
+    T(t, KMULT) = job.mode;
+    if (T(t, KOPSEQ) == 0)
+        T(t, KOPSEQ) = ++S().openSequence;
+    std::string name64 = job.full.substr(0, std::min<std::size_t>(64, job.full.size()));
+    name64.resize(64, ' ');
+    packChars(&T(t, KNAME), 1, name64, false);
+    T(t, KWRIT) = 0;
+    T(t, KEY1) = NKEY;
+    T(t, KEY2) = NKEY;
+    T(t, KEY3) = NKEY;
+    T(t, KLOCK) = 0;
+    T(t, KWAIT) = 0;
+    T(t, 35) = 0;
+    T(t, KPNLEN) = 0;
+    P(t, FNXFRE) = 0;
+    ZBDUMP(t, 1);
+}
+
+// A file left without its size by a writer that did not close it opens for reading only,
+// its size taken from the system.
+void unknownSize(const OpenJob& job) {
+    std::int32_t* t = job.t;
+    msg(1,
+        "(/,' *****KST***ZOPEN:  File was not closed during a',' Locked "
+        "Access',/,' The file size is unknown;  Name: ',A,/,' --- FILE ACCESS IS "
+        "READ ONLY ---',/,' Squeeze the file with KSTUTL to correct this "
+        "condition.')",
+        {A(job.full)});
+    T(t, KREADO) = 1;
+    std::int64_t size = 0;
+    filesize(job.handle, size);
+    std::int64_t next = (size - 1) / 4 + 1;
+    P(t, FNXFRE) = next < 100 ? 9999999
+                              : static_cast<std::int32_t>(std::min<std::int64_t>(next, INT32_MAX));
+}
+
+// Reads the permanent section, in the other byte order when the file was written so; 0 or a
+// refusal's code. isKst tells whether the file is a KST file at all.
+std::int32_t readPermanentSection(OpenJob& job, bool& isKst) {
+    std::int32_t* t = job.t;
+    while (true) {
+        fillTable(job);
+        const bool sw = T(t, KSWAP) != 0;
+        if (!job.isNew) {
+            ZRDPRM(t, 0);
+            if (T(t, KSTAT) != 0)
+                return T(t, KSTAT);
+            if (P(t, FNXFRE) == NOT_CLOSED)
+                unknownSize(job);
+        }
+        const std::string id = job.isNew ? std::string("    ") : unpackChars(&P(t, FID), 1, 4, sw);
         isKst = id == "ZKST";
         if (!isKst)
-            break;
+            return 0;
         const std::string version = unpackChars(&P(t, FVERS), 1, 4, sw);
         T(t, KVERS) = versionCode(version);
         if (version.compare(0, 2, "6-") != 0) {
             incompatible(version);
-            fail(-3);
-            return;
+            return -3;
         }
         if (P(t, FTTYPE) > 10000) {
             std::int32_t reversed = 0;
@@ -286,77 +296,83 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
                 continue;
             }
         }
-        break;
+        return 0;
     }
+}
 
-    if (isKst) {
-        const bool sw = T(t, KSWAP) != 0;
-        if (P(t, FNXFRE) < 0) {
-            msg(0,
-                "(/,' ----KST---ZOPEN;  ERROR:  Invalid file size',/,' Unable to open file, "
-                "Name: ',A)",
-                {A(full)});
-            fail(-2);
-            return;
-        }
-        const std::int64_t lockRec = lockRecord(t);
-        const std::int64_t lockByte = (lockRec - 1) * SLOT;
-        T(t, KLOCKB) = static_cast<std::int32_t>(std::clamp<std::int64_t>(lockByte, 0, INT32_MAX));
-        std::int32_t lockStatus = 0;
-        lockkst(handle, plat::files::Test, T(t, KLOCKB) + 8LL, 4, lockStatus);
-        if (lockStatus == 1) {
-            msg(1,
-                "(T5,'-----KST---ZOPEN:  ERROR:  KST file is ','currently exclusively "
-                "locked',/,T5,'KST file: ',A)",
-                {A(full)});
-            fail(-5);
-            return;
-        }
+// An existing KST file: its size and its lock checked; 0 or a refusal's code.
+std::int32_t openExisting(const OpenJob& job) {
+    std::int32_t* t = job.t;
+    const State& s = S();
+    const bool sw = T(t, KSWAP) != 0;
+    if (P(t, FNXFRE) < 0) {
+        msg(0,
+            "(/,' ----KST---ZOPEN;  ERROR:  Invalid file size',/,' Unable to open file, "
+            "Name: ',A)",
+            {A(job.full)});
+        return -2;
+    }
+    const std::int64_t lockRec = lockRecord(t);
+    const std::int64_t lockByte = (lockRec - 1) * SLOT;
+    T(t, KLOCKB) = static_cast<std::int32_t>(std::clamp<std::int64_t>(lockByte, 0, INT32_MAX));
+    std::int32_t lockStatus = 0;
+    lockkst(job.handle, plat::files::Test, T(t, KLOCKB) + 8LL, 4, lockStatus);
+    if (lockStatus == 1) {
         msg(1,
-            "(T5,'-----KST---ZOPEN:  Existing File Opened,  File: ',A,/,T24,'Unit:',I3,';  "
-            "KST Versions - Software: ',A,', File: ',A)",
-            {A(full), I(unit), A("6-MR"), A(unpackChars(&P(t, FVERS), 1, 4, sw))});
-        if (T(t, KREADO) == 1)
-            msg(2, "(T24,'(Read Access Only)')");
-        if (s.sizeSet || s.sizeClass != 0 || s.stable)
-            msg(2, "(T5,'-----KST--- Parameters Set for Existing File Ignored')");
-        T(t, KMXREC) = std::max(0, (P(t, FNXFRE) - 2) / WPR + 1);
-    } else {
-        if (!isNew) {
-            const std::string version = unpackChars(&P(t, FVERS), 1, 4, T(t, KSWAP) != 0);
-            if (version[1] == '-') {
-                incompatible(version);
-                fail(-3);
-                return;
-            }
-        }
-        if (T(t, KREADO) == 1) {
-            msg(0,
-                "(/,' ----KST---ZOPEN;  ERROR:  Read Access Only Given',' for New File',/,' "
-                "Unable to open file, Name: ',A)",
-                {A(full)});
-            fail(-2);
-            return;
-        }
-        // Only an empty file becomes a new KST file; anything else would lose its content.
-        std::int64_t size = 0;
-        filesize(handle, size);
-        if (size != 0) {
-            msg(0,
-                "(/,' ----KST---ZOPEN;  ERROR:  Existing file is not',' a KST File',/,' Unable "
-                "to open file, Name: ',A)",
-                {A(full)});
-            fail(-6);
-            return;
-        }
-        formatNewFile(t);
-        if (T(t, KSTAT) != 0) {
-            fail(T(t, KSTAT));
-            return;
+            "(T5,'-----KST---ZOPEN:  ERROR:  KST file is ','currently exclusively "
+            "locked',/,T5,'KST file: ',A)",
+            {A(job.full)});
+        return -5;
+    }
+    msg(1,
+        "(T5,'-----KST---ZOPEN:  Existing File Opened,  File: ',A,/,T24,'Unit:',I3,';  "
+        "KST Versions - Software: ',A,', File: ',A)",
+        {A(job.full), I(job.unit), A("6-MR"), A(unpackChars(&P(t, FVERS), 1, 4, sw))});
+    if (T(t, KREADO) == 1)
+        msg(2, "(T24,'(Read Access Only)')");
+    if (s.sizeSet || s.sizeClass != 0 || s.stable)
+        msg(2, "(T5,'-----KST--- Parameters Set for Existing File Ignored')");
+    T(t, KMXREC) = std::max(0, (P(t, FNXFRE) - 2) / WPR + 1);
+    return 0;
+}
+
+// A file that is not (yet) a KST file: only an empty one, open for writing, becomes one;
+// 0 or a refusal's code.
+std::int32_t openNew(const OpenJob& job) {
+    std::int32_t* t = job.t;
+    if (!job.isNew) {
+        const std::string version = unpackChars(&P(t, FVERS), 1, 4, T(t, KSWAP) != 0);
+        if (version[1] == '-') {
+            incompatible(version);
+            return -3;
         }
     }
+    if (T(t, KREADO) == 1) {
+        msg(0,
+            "(/,' ----KST---ZOPEN;  ERROR:  Read Access Only Given',' for New File',/,' "
+            "Unable to open file, Name: ',A)",
+            {A(job.full)});
+        return -2;
+    }
+    // Only an empty file becomes a new KST file; anything else would lose its content.
+    std::int64_t size = 0;
+    filesize(job.handle, size);
+    if (size != 0) {
+        msg(0,
+            "(/,' ----KST---ZOPEN;  ERROR:  Existing file is not',' a KST File',/,' Unable "
+            "to open file, Name: ',A)",
+            {A(job.full)});
+        return -6;
+    }
+    formatNewFile(t);
+    return T(t, KSTAT);
+}
 
-    if (mode == 4) {
+// The open settings are used once; the table starts its first update.
+void finishOpen(const OpenJob& job) {
+    State& s = S();
+    std::int32_t* t = job.t;
+    if (job.mode == 4) {
         ZMULTU(t, true, true);
         msg(1, "(T24,'(Exclusive Access Only)')");
     }
@@ -370,6 +386,41 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
     T(t, KCOMPS) = 0;
     T(t, KFSIZE) = P(t, FNXFRE);
     plat::units::flush(s.munit);
+}
+
+} // namespace
+
+void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
+    ensureInit();
+    msg(10, "(/,T3,'-----KST---Debug:  Enter ZOPEN',/,T8,'File Name Provided: ',A)",
+        {A(trimRight(cname))});
+    std::fill(t, t + KEY3, 0);
+    OpenJob job{t, {}};
+    std::int32_t nfull = 0;
+    bool exists = false;
+    ZFNAME(cname, job.full, nfull, exists);
+    if (nfull == 0) {
+        msg(0, "(/,T3,'-----KST*** ZOPEN ERROR:  No File Name Specified!',/)");
+        istat = -10;
+        return;
+    }
+    T(t, KREADO) = 0;
+    job.isNew = !exists;
+    readClock();
+    chooseUnitAndMode(job);
+    if (const std::int32_t st = openHandle(job); st != 0) {
+        istat = st;
+        return;
+    }
+    bool isKst = false;
+    std::int32_t st = readPermanentSection(job, isKst);
+    if (st == 0)
+        st = isKst ? openExisting(job) : openNew(job);
+    if (st != 0) {
+        istat = job.fail(st);
+        return;
+    }
+    finishOpen(job);
     istat = 0;
     msg(10, "(T3,'-----KST---Debug; Exit ZOPEN;  Status:',I4)", {I(istat)});
 }
@@ -377,7 +428,7 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
 void ZCLOSE(std::int32_t* t) {
     ensureInit();
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZCLOSE", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZCLOSE", 0, "", "");
         return;
     }
     msg(11, "(T3,'-----KST---Debug:  Enter ZCLOSE')");

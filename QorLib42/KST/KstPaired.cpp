@@ -24,26 +24,29 @@ std::string fixedText(std::string_view text, std::size_t n) {
 }
 
 std::int32_t notOpenStatus(std::int32_t *ifltab) {
-    return ifltab ? T(ifltab, KSTAT) : 70;
+    return ifltab ? T(ifltab, KSTAT) : KST_BAD_ADDRESS;
 }
 
 } // namespace
 
-void ZSPD(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std::int32_t ncurve,
-          std::int32_t ihoriz, std::string_view c1unit, std::string_view c1type,
-          std::string_view c2unit, std::string_view c2type, const float *values,
-          const std::string *clabel, bool label, const std::int32_t *iuhead, std::int32_t nuhead,
-          std::int32_t iplan, std::int32_t &istat) {
-    ZSPDI(ifltab, cpath, nord, ncurve, ihoriz, c1unit, c1type, c2unit, c2type, values, nullptr,
-          false, clabel, label, iuhead, nuhead, iplan, istat);
+void ZSPD(std::int32_t *ifltab, const PdStore &request, std::int32_t &istat) {
+    PdStore r = request;
+    r.isDouble = false;
+    r.doubles = nullptr;
+    ZSPDI(ifltab, r, istat);
 }
 
-void ZSPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std::int32_t ncurve,
-           std::int32_t ihoriz, std::string_view c1unit, std::string_view c1type,
-           std::string_view c2unit, std::string_view c2type, const float *values,
-           const double *dvalues, bool ldouble, const std::string *clabel, bool label,
-           const std::int32_t *iuhead, std::int32_t nuhead, std::int32_t iplan,
-           std::int32_t &istat) {
+void ZSPDI(std::int32_t *ifltab, const PdStore &r, std::int32_t &istat) {
+    const std::string_view cpath = r.path;
+    const std::int32_t nord = r.nord, ncurve = r.ncurve, ihoriz = r.ihoriz;
+    const std::string_view c1unit = r.c1unit, c1type = r.c1type, c2unit = r.c2unit,
+                           c2type = r.c2type;
+    const float *values = r.values;
+    const double *dvalues = r.doubles;
+    const bool ldouble = r.isDouble, label = r.withLabels;
+    const std::string *clabel = r.labels;
+    const std::int32_t *iuhead = r.userHeader;
+    const std::int32_t nuhead = r.userHeaderWords, iplan = r.plan;
     ensureInit();
     istat = 0;
     const std::string_view path = trimRight(cpath);
@@ -53,7 +56,7 @@ void ZSPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std:
         "T11,'LABEL: ',L1,',  IPLAN:',I3,',  NUHEAD:',I5,/,T11,'Pathname: ',A)",
         {I(nord), I(ncurve), I(ihoriz), label, I(iplan), I(nuhead), A(path)});
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZSPD  ", 0, path, "");
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZSPD  ", 0, path, "");
         istat = notOpenStatus(ifltab);
         return;
     }
@@ -126,20 +129,26 @@ void ZSPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std:
         {I(istat == 0 ? count : 0), I(istat)});
 }
 
-void ZRPD(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std::int32_t &ncurve,
-          std::int32_t &ihoriz, std::string &c1unit, std::string &c1type, std::string &c2unit,
-          std::string &c2type, float *values, std::int32_t kvals, std::int32_t &nvals,
-          std::string *clabel, std::int32_t klabel, bool &label, std::int32_t *iuhead,
-          std::int32_t kuhead, std::int32_t &nuhead, std::int32_t &istat) {
-    ZRPDI(ifltab, cpath, nord, ncurve, ihoriz, c1unit, c1type, c2unit, c2type, values, nullptr,
-          false, kvals, nvals, clabel, klabel, label, iuhead, kuhead, nuhead, istat);
+void ZRPD(std::int32_t *ifltab, const PdRetrieve &request, PdTable &table) {
+    PdRetrieve r = request;
+    r.isDouble = false;
+    r.doubles = nullptr;
+    ZRPDI(ifltab, r, table);
 }
 
-void ZRPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std::int32_t &ncurve,
-           std::int32_t &ihoriz, std::string &c1unit, std::string &c1type, std::string &c2unit,
-           std::string &c2type, float *values, double *dvalues, bool ldouble, std::int32_t kvals,
-           std::int32_t &nvals, std::string *clabel, std::int32_t klabel, bool &label,
-           std::int32_t *iuhead, std::int32_t kuhead, std::int32_t &nuhead, std::int32_t &istat) {
+void ZRPDI(std::int32_t *ifltab, const PdRetrieve &r, PdTable &tbl) {
+    const std::string_view cpath = r.path;
+    std::int32_t &nord = tbl.nord, &ncurve = tbl.ncurve, &ihoriz = tbl.ihoriz;
+    std::string &c1unit = tbl.c1unit, &c1type = tbl.c1type, &c2unit = tbl.c2unit,
+                &c2type = tbl.c2type;
+    float *values = r.values;
+    double *dvalues = r.doubles;
+    const bool ldouble = r.isDouble;
+    const std::int32_t kvals = r.capacity, klabel = r.labelCapacity, kuhead = r.userHeaderCapacity;
+    std::int32_t &nvals = tbl.nvals, &nuhead = tbl.userHeaderWords, &istat = tbl.status;
+    std::string *clabel = r.labels;
+    bool &label = tbl.labels;
+    std::int32_t *iuhead = r.userHeader;
     ensureInit();
     nvals = 0;
     nuhead = 0;
@@ -156,7 +165,7 @@ void ZRPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std
             {I(nvals), found, label, I(istat)});
     };
     if (!tableOpen(ifltab)) {
-        ZERROR(ifltab, 5, "ZRPD  ", 0, path, "");
+        ZERROR(ifltab, ZERROR_NOT_OPEN, "ZRPD  ", 0, path, "");
         istat = notOpenStatus(ifltab);
         return;
     }

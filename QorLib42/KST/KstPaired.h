@@ -22,38 +22,55 @@ inline constexpr std::int32_t pairedHeaderWords(std::int32_t ncurve) {
     return 11 + 3 * ncurve;
 }
 
-// Stores nord ordinates and ncurve curves: values holds the ordinates, then each curve in turn
-// ((ncurve + 1) * nord values). clabel holds ncurve labels, used when label is true. iplan is the
-// plan of the common record writer (0 any, 1 new records only, 2 existing records only).
-void ZSPD(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std::int32_t ncurve,
-          std::int32_t ihoriz, std::string_view c1unit, std::string_view c1type,
-          std::string_view c2unit, std::string_view c2type, const float *values,
-          const std::string *clabel, bool label, const std::int32_t *iuhead, std::int32_t nuhead,
-          std::int32_t iplan, std::int32_t &istat);
+// One table to store: nord ordinates and ncurve curves. The values hold the ordinates, then
+// each curve in turn ((ncurve + 1) * nord values).
+struct PdStore {
+    std::string_view path;
+    std::int32_t nord = 0, ncurve = 0;
+    std::int32_t ihoriz = 1; // which axis the ordinates go on when drawn: 1 or 2
+    std::string_view c1unit, c1type, c2unit, c2type; // of the ordinates and of the curves
+    const float *values = nullptr;   // single precision, unless isDouble
+    const double *doubles = nullptr; // double precision (the record then is), when isDouble
+    bool isDouble = false;
+    const std::string *labels = nullptr; // ncurve labels, used when withLabels
+    bool withLabels = false;
+    const std::int32_t *userHeader = nullptr;
+    std::int32_t userHeaderWords = 0; // negative: the record's user header is kept
+    std::int32_t plan = 0; // of the record writer: 0 any, 1 new records only, 2 existing only
+};
 
-// The same with a choice of precision: when ldouble the values come from dvalues and the record
-// is stored in double precision.
-void ZSPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t nord, std::int32_t ncurve,
-           std::int32_t ihoriz, std::string_view c1unit, std::string_view c1type,
-           std::string_view c2unit, std::string_view c2type, const float *values,
-           const double *dvalues, bool ldouble, const std::string *clabel, bool label,
-           const std::int32_t *iuhead, std::int32_t nuhead, std::int32_t iplan,
-           std::int32_t &istat);
+// Stores a table in single precision (isDouble is ignored).
+void ZSPD(std::int32_t *ifltab, const PdStore &request, std::int32_t &istat);
+// Stores a table in the precision the request gives.
+void ZSPDI(std::int32_t *ifltab, const PdStore &request, std::int32_t &istat);
 
-// Retrieves a table in single precision. kvals, klabel and kuhead are the capacities of the
-// caller's arrays; nvals and nuhead return what was filled. The four texts come back as their
-// stored 8 characters, the labels as 12; label tells whether any curve carries a label.
-void ZRPD(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std::int32_t &ncurve,
-          std::int32_t &ihoriz, std::string &c1unit, std::string &c1type, std::string &c2unit,
-          std::string &c2type, float *values, std::int32_t kvals, std::int32_t &nvals,
-          std::string *clabel, std::int32_t klabel, bool &label, std::int32_t *iuhead,
-          std::int32_t kuhead, std::int32_t &nuhead, std::int32_t &istat);
+// Where a retrieval puts a table: the capacities of the caller's arrays.
+struct PdRetrieve {
+    std::string_view path;
+    float *values = nullptr;   // single precision out, unless isDouble
+    double *doubles = nullptr; // double precision out, when isDouble
+    bool isDouble = false;
+    std::int32_t capacity = 0;       // values
+    std::string *labels = nullptr;   // 12 characters each
+    std::int32_t labelCapacity = 0;
+    std::int32_t *userHeader = nullptr;
+    std::int32_t userHeaderCapacity = 0; // words
+};
 
-// The same with a choice of precision: when ldouble the values go to dvalues.
-void ZRPDI(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nord, std::int32_t &ncurve,
-           std::int32_t &ihoriz, std::string &c1unit, std::string &c1type, std::string &c2unit,
-           std::string &c2type, float *values, double *dvalues, bool ldouble, std::int32_t kvals,
-           std::int32_t &nvals, std::string *clabel, std::int32_t klabel, bool &label,
-           std::int32_t *iuhead, std::int32_t kuhead, std::int32_t &nuhead, std::int32_t &istat);
+// A table as retrieved. The four texts come back as their stored 8 characters (a failed
+// retrieval leaves them as they were); labels tells whether any curve carries a label.
+struct PdTable {
+    std::int32_t nord = 0, ncurve = 0, ihoriz = 0;
+    std::string c1unit, c1type, c2unit, c2type;
+    std::int32_t nvals = 0; // values filled
+    bool labels = false;
+    std::int32_t userHeaderWords = 0;
+    std::int32_t status = 0;
+};
+
+// Retrieves a table in single precision (isDouble is ignored).
+void ZRPD(std::int32_t *ifltab, const PdRetrieve &request, PdTable &table);
+// Retrieves a table in the precision the request asks for.
+void ZRPDI(std::int32_t *ifltab, const PdRetrieve &request, PdTable &table);
 
 } // namespace qor::kst

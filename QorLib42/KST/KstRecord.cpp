@@ -214,7 +214,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     // Place the entry: at the chain's free position when it fits, else in a new bin.
     if (s.inTable) {
         if (s.entryPos < 1 || s.entryPos > 125) {
-            ZERROR(t, 11, "ZNWRIT", s.entryPos, path, "");
+            ZERROR(t, ZERROR_DAMAGED, "ZNWRIT", s.entryPos, path, "");
             return;
         }
         if (WPR < s.entryPos + 11 + n + 2) {
@@ -306,7 +306,7 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
         ZDEBUG(s.munit, s.info.data(), oldAddress, static_cast<std::int32_t>(s.info.size()));
         msg(0, "(/,' Pathname Bin:')");
         ZDEBUG(s.munit, s.bin.data(), s.binAddress, std::min(WPR, n + 10));
-        ZERROR(t, 11, "ZOWRIT", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
+        ZERROR(t, ZERROR_DAMAGED, "ZOWRIT", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
         s.infoValid = false;
         return;
     }

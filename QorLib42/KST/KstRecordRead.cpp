@@ -32,7 +32,7 @@ void ZRDINF(std::int32_t *t, std::string_view cpath, std::int32_t &nhead, std::i
     State &s = S();
     istat = -1;
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZRDINF", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZRDINF", 0, "", "");
         return;
     }
     msg(11, "(T3,'-----KST---Debug:  Enter ZRDINF')");
@@ -48,7 +48,7 @@ void ZRDINF(std::int32_t *t, std::string_view cpath, std::int32_t &nhead, std::i
             if (s.abortOn)
                 ZDEBUG(s.munit, s.info.data(), T(t, KINFAD),
                        std::min<std::int32_t>(30, static_cast<std::int32_t>(s.info.size())));
-            ZERROR(t, 11, "ZRDINF", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
+            ZERROR(t, ZERROR_DAMAGED, "ZRDINF", s.info.size() > 2 ? s.info[2] : 0, path, pathRead);
             s.infoValid = false;
             return;
         }
@@ -74,7 +74,7 @@ void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::
     nuhead = 0;
     ndata = 0;
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZRDBUF", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZRDBUF", 0, "", "");
         return;
     }
     const std::int32_t npath = lastNonBlank(cpath);
@@ -154,7 +154,7 @@ void ZREADX(std::int32_t *t, std::string_view cpath, std::int32_t *iihead, std::
     nihead = nchead = nuhead = ndata = 0;
     lfound = false;
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZREADX", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZREADX", 0, "", "");
         return;
     }
     T(t, KRBPNL) = -1;

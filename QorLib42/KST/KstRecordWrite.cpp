@@ -20,7 +20,7 @@ bool putArea(std::int32_t *t, const std::int32_t *words, std::int32_t count, std
 // The checks made before the file is touched; 0 or the status of the refusal.
 std::int32_t checkRequest(std::int32_t *t, const RecordWrite &w, std::int32_t npath) {
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZWRITX", 0, "", "");
+        ZERROR(t, ZERROR_NOT_OPEN, "ZWRITX", 0, "", "");
         return T(t, KSTAT) != 0 ? T(t, KSTAT) : -10;
     }
     const std::string_view shown = w.path;
@@ -83,7 +83,7 @@ bool keepStoredUserHeader(std::int32_t *t, RecordWrite &w, bool found, std::stri
     if (!readInfoBlock(t, T(t, KINFAD), path)) {
         status = failure(t, path);
         if (status == 0) {
-            ZERROR(t, 11, "ZWRITX", 0, path, "");
+            ZERROR(t, ZERROR_DAMAGED, "ZWRITX", 0, path, "");
             status = failure(t, path);
         }
         return false;
@@ -131,6 +131,9 @@ RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
     w.areas.nchead = std::max(w.areas.nchead, 0);
 
     ZMULTU(t, true, true);
+    // Inside a caller's own locked update (a block rewritten after it was read) the lock and
+    // the update stay the caller's.
+    const bool outerUpdate = s.lockedUpdate;
     s.lockedUpdate = true;
     std::string path(w.path);
     std::int32_t nh = 0, nd = 0, found = 0;
@@ -141,9 +144,14 @@ RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
     if (r.status == 0 && planAllows(w, r.found, path, r.status) &&
         (w.keepUserHeader == 0 || keepStoredUserHeader(t, w, r.found, path, r.status)))
         r.status = allocateAndWrite(t, w, r.found, path);
-    ZMULTU(t, false, true);
-    s.lockedUpdate = false;
+    s.lockedUpdate = outerUpdate;
+    if (!outerUpdate)
+        ZMULTU(t, false, true);
     s.protect = false;
+    // The update's records go to the disk when the lock is given up: a failure there is the
+    // write's failure.
+    if (r.status == 0 && T(t, KSTAT) != 0)
+        r.status = failure(t, path);
     return r;
 }
 

@@ -126,24 +126,24 @@ void ZERROR(std::int32_t* ifltab, std::int32_t number, std::string_view routine,
             std::int32_t value, std::string_view pathGiven, std::string_view pathRead) {
     std::int32_t code = number;
     std::string text;
-    if (number == 5) {
+    if (number == ZERROR_NOT_OPEN) {
         std::int32_t w1 = ifltab ? ifltab[0] : 0;
         if (w1 < 4 || w1 > 8) {
             msg(0,
                 "(/,' -----KST***  Error:  KST File Not Opened, or ','Invalid IFLTAB Array "
                 "***',/,' IFLTAB(1):',I7,',   Called from Subroutine ',A,/)",
                 {I(w1), A(routine)});
-            code = 70;
+            code = KST_BAD_ADDRESS;
             text = "KST File Not Opened";
         } else {
             msg(0,
                 "(/,' -----KST***  Error:  Incorrect KST Version ',/,' Version:',I7,',   "
                 "Called from Subroutine ',A,/)",
                 {I(w1), A(routine)});
-            code = 300;
+            code = KST_BAD_VERSION;
             text = "Incorrect KST Version";
         }
-    } else if (number == 11) {
+    } else if (number == ZERROR_DAMAGED) {
         msg(0,
             "(/,' -----KST***  Error:  KST Data Base File is Damaged',' ***',/,' A file "
             "pointer points to an invalid data area.',/,' Record: ',A,/,' Squeeze the file "
@@ -152,7 +152,7 @@ void ZERROR(std::int32_t* ifltab, std::int32_t number, std::string_view routine,
             {A(pathGiven), I(static_cast<std::int64_t>(pathGiven.size())), I(value),
              A(pathRead)});
         text = "Damaged File";
-    } else if (number == 100) {
+    } else if (number == ZERROR_BAD_TABLE) {
         msg(0,
             "(/,' -----KST***  Error:  KST Data Base File is Damaged',' ***',/,' An invalid "
             "value was found in the main section of',' the file.',/,' Squeeze the file with "

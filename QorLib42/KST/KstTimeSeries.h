@@ -24,8 +24,28 @@ inline constexpr std::int32_t TS_INTERNAL_HEADER = 9;
 // (2976 values of 15 minutes in double precision with flags), so that every new block fits.
 inline constexpr std::int32_t TS_WORK_WORDS = 2976 * 3;
 
-// Status of a store refused because the file's block holds another kind of data set.
-inline constexpr std::int32_t TS_STATUS_TYPE_MISMATCH = 40;
+// Statuses of the regular-series routines besides the file's own error codes (KstError).
+// A read returns 0 to 5 on success; the others are refusals.
+enum TsStatus : std::int32_t {
+    TS_SOME_MISSING = 1,          // read: some values missing
+    TS_BLOCK_ABSENT = 2,          // read: a block of the window is not in the file
+    TS_MISSING_AND_ABSENT = 3,    // read: both of the above
+    TS_ALL_MISSING = 4,           // read: no value at all
+    TS_NOT_FOUND = 5,             // read: no block of the window is in the file
+    TS_BAD_COUNT = 11,            // fewer than one value to store or read
+    TS_BAD_INTERVAL = 12,         // the E part names no standard interval
+    TS_BAD_DATE = 15,             // illegal starting date or time, or block date
+    TS_NO_MEMORY = 16,            // a block beyond the work area
+    TS_NOT_REGULAR = 20,          // the record is not a regular series
+    TS_BAD_POSITION = 21,         // a run that starts before its block
+    TS_BAD_PATH = 24,             // illegal pathname or pathname length
+    TS_READ_ONLY = 30,            // the file has read access only
+    TS_STATUS_TYPE_MISMATCH = 40, // the block holds another kind of data set
+    TS_BAD_SCHEME = 51,           // illegal compression scheme, or a block that does not decode
+    TS_BAD_PRECISION = 52,        // illegal compression precision
+    TS_UNCOMPRESS_FAILED = 53,    // a compressed block that does not decode on retrieval
+    TS_UNCOMPRESS_MEMORY = 54,    // a compressed block beyond the work areas on retrieval
+};
 
 // Stores a run of values (single precision) from a start date and time. Texts are the caller's
 // fixed-length texts. Plan: 0 store all, 1 only where the file has no value, 4 never replace by

@@ -130,7 +130,7 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
             "(/,' **** ERROR - ZRRTSB:  Illegal starting date/time',/,' Julian date:',I8,'  "
             "Time:',I8,/)",
             {I(where.startJulian), I(where.startMinutes)});
-        return 15;
+        return TS_BAD_DATE;
     }
     const std::int32_t n = where.blockValues;
     const std::int32_t count = std::max(0, std::min(n - pos + 1, where.nvals - nextOut + 1));
@@ -170,7 +170,7 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
                 "(/,' **** ERROR - ZRRTSB:  Insufficient internal memory',' to Uncompress "
                 "Data',/,' Amount required:',I5,',  Amount available:',I5)",
                 {I(nwords), I(kHeaderWords)});
-            return 54;
+            return TS_UNCOMPRESS_MEMORY;
         }
         // The areas only grow: the decoder reads no word past the nchead and nwords read
         // here before writing it, and returns every value of the block, so what earlier
@@ -190,7 +190,7 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
         if (st != 0) {
             msg(1, "(/,' **** ERROR - ZRRTSB:  Unable to Uncompress Data',/,' Status:',I6,/)",
                 {I(st)});
-            return 53;
+            return TS_UNCOMPRESS_FAILED;
         }
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t i = pos - 1 + k;
@@ -272,7 +272,7 @@ void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, float* values, std::in
         return;
     }
     if (!found) {
-        istat = 5;
+        istat = TS_NOT_FOUND;
         nvals = 0;
         nuhead = 0;
         cunits = blank8();
@@ -314,7 +314,7 @@ std::int32_t readRefusal(std::int32_t status, std::string_view fmt,
 }
 
 std::int32_t illegalPath(const ReadPlan& plan) {
-    return readRefusal(24,
+    return readRefusal(TS_BAD_PATH,
                        "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
                        "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
                        {I(static_cast<std::int64_t>(plan.path.size())), A(plan.path)});
@@ -333,7 +333,7 @@ std::int32_t checkRead(std::string& cpath, const TsRetrieve& request, ReadPlan& 
         return illegalPath(plan);
     const std::string ePart = plan.part(4);
     if (plan.il[4] <= 3)
-        return readRefusal(12,
+        return readRefusal(TS_BAD_INTERVAL,
                            "(/,' *****KST*** ZRRTS:  ERROR  - NO TIME',' INTERVAL',/,' "
                            "Pathname: ',A,/)",
                            {A(plan.path)});
@@ -342,14 +342,14 @@ std::int32_t checkRead(std::string& cpath, const TsRetrieve& request, ReadPlan& 
     gen::ZGINTL(plan.interval, ename, plan.perBlock, mode);
     // Irregular kinds have no regular blocks: refused like unknown names.
     if (mode != 0 || plan.interval <= 0)
-        return readRefusal(12,
+        return readRefusal(TS_BAD_INTERVAL,
                            "(/,' *****KST*** ZRRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,"
                            "' Interval: ',A,2X,I8,/,' Pathname: ',A,/)",
                            {A(ePart), I(plan.interval), A(plan.path)});
     plan.window = tsTrim(request.date).size() > 4;
     plan.nvals = request.capacity;
     if (plan.nvals < 1)
-        return readRefusal(11,
+        return readRefusal(TS_BAD_COUNT,
                            "(/,' *****KST*** ZRRTS:  ERROR  - NUMBER OF VALUES',' REQUESTED "
                            "LESS THAN 1',/,' NVALS: ',I8,/,' Pathname: ',A,/)",
                            {I(plan.nvals), A(plan.path)});
@@ -388,7 +388,7 @@ std::int32_t windowStart(const TsRetrieve& request, ReadPlan& plan) {
     std::int32_t dstat = 0;
     gen::DATJUL(std::string(request.date), plan.julian, dstat);
     if (dstat != 0)
-        return readRefusal(15,
+        return readRefusal(TS_BAD_DATE,
                            "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' DATE "
                            "SPECIFIED',/,' Date: ',A,3X,I8,/,' Pathname: ',A,/)",
                            {A(request.date), I(plan.julian), A(plan.path)});
@@ -398,7 +398,7 @@ std::int32_t windowStart(const TsRetrieve& request, ReadPlan& plan) {
         plan.minutes = 1440;
     }
     if (plan.minutes < 0 || plan.minutes > 1440)
-        return readRefusal(15,
+        return readRefusal(TS_BAD_DATE,
                            "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' TIME "
                            "SPECIFIED',/,' Time: ',A,3X,I8,/,' Pathname: ',A,/)",
                            {A(request.time), I(plan.minutes), A(plan.path)});
@@ -447,7 +447,7 @@ std::int32_t readBlockHeaders(std::int32_t* t, const std::string& bpath,
     auto iw = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(pw, k))]; };
     const std::int32_t type = iw(INFO_TYPE);
     if (type != TS_TYPE_SINGLE && type != TS_TYPE_DOUBLE)
-        return readRefusal(20,
+        return readRefusal(TS_NOT_REGULAR,
                            "(/,' *****KST*** ZRRTS:  ERROR  - The Data is not',' "
                            "Regular-Interval Time Series',/,' Pathname: ',A,/,' Data Type:',"
                            "I5,/)",
@@ -560,10 +560,10 @@ struct BlockReader {
                 "Unit:',I4,/,' Pathname: ',A)",
                 {I(T(t, KUNIT)), A(bpath)});
         if (plan.window) {
-            result.status = 2;
+            result.status = TS_BLOCK_ABSENT;
             return WalkEnd::Complete;
         }
-        result.status = 5;
+        result.status = TS_NOT_FOUND;
         result.offset = 0;
         plan.nvals = 0;
         result.units = blank8();
@@ -595,7 +595,7 @@ struct BlockReader {
             std::int32_t dlen = 0, ystat = 0;
             gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
             if (ystat != 0)
-                return failed(readRefusal(15,
+                return failed(readRefusal(TS_BAD_DATE,
                                           "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO "
                                           "GENERATE',' BLOCK DATE',/,' Date: ',A,3X,3I8,/,' "
                                           "Pathname: ',A,/)",
@@ -625,22 +625,22 @@ struct BlockReader {
 // The statuses of a read from what came back: 1 some missing, 3 some missing and a block
 // absent, 4 nothing but missing, 5 no block at all.
 void finalStatus(const TsRetrieve& request, bool anyFound, TsRetrieved& result) {
-    if (result.status <= 3) {
+    if (result.status <= TS_MISSING_AND_ABSENT) {
         bool anyMissing = false, anyValue = false;
         if (request.isDouble)
             scanMarks(request.doubles, result.nvals, anyMissing, anyValue);
         else
             scanMarks(request.values, result.nvals, anyMissing, anyValue);
         if (anyMissing)
-            result.status = result.status == 2 ? 3 : 1;
+            result.status = result.status == TS_BLOCK_ABSENT ? TS_MISSING_AND_ABSENT : TS_SOME_MISSING;
         if (!anyValue)
-            result.status = 4;
+            result.status = TS_ALL_MISSING;
         if (!anyFound) {
-            result.status = 5;
+            result.status = TS_NOT_FOUND;
             result.offset = 0;
         }
     }
-    if (result.status > 4) {
+    if (result.status > TS_ALL_MISSING) {
         result.units = blank8();
         result.type = blank8();
     }
@@ -665,8 +665,8 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
         msg(7, "(T10,'----- Exiting ZRRTS, Error return; Status:',I4)", {I(status)});
     };
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZRRTSX", 0, "", "");
-        fail(t != nullptr && T(t, KSTAT) != 0 ? T(t, KSTAT) : 70);
+        ZERROR(t, ZERROR_NOT_OPEN, "ZRRTSX", 0, "", "");
+        fail(t != nullptr && T(t, KSTAT) != 0 ? T(t, KSTAT) : KST_BAD_ADDRESS);
         return;
     }
     ReadPlan plan;

@@ -94,9 +94,11 @@ void skipBlock(const TsBlockMove& w, std::int32_t& nextValue) {
 
 // End of every store: unlock, and the one-store settings go back to their defaults.
 void endStore(std::int32_t* t, bool locked) {
-    if (locked)
-        ZMULTU(t, false, true);
     State& s = S();
+    if (locked) {
+        s.lockedUpdate = false;
+        ZMULTU(t, false, true);
+    }
     s.tolOn = false;
     s.tolValue = 0.0f;
     s.zoneNumber = -1;
@@ -137,7 +139,7 @@ std::int32_t checkPath(std::string_view cpath, StorePlan& plan) {
         ZUFPN(p[0], n[0], p[1], n[1], p[2], n[2], p[3], n[3], p[4], n[4], p[5], n[5], plan.path,
               npath, st);
     if (st != 0)
-        return refuse(24,
+        return refuse(TS_BAD_PATH,
                       "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
                       "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
                       {I(npath), A(plan.path)});
@@ -171,7 +173,7 @@ std::int32_t checkInterval(StorePlan& plan) {
     std::string ename = plan.parts[4];
     gen::ZGINTL(plan.interval, ename, perBlock, mode);
     if (mode != 0 || plan.interval <= 0)
-        return refuse(12,
+        return refuse(TS_BAD_INTERVAL,
                       "(/,' *****KST*** ZSRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,' "
                       "Interval: ',A,2X,I8,/,' Pathname: ',A,/)",
                       {A(plan.parts[4]), I(plan.interval), A(plan.path)});
@@ -187,7 +189,7 @@ std::int32_t checkStart(const TsStore& r, StorePlan& plan) {
     std::int32_t dstat = 0;
     gen::DATJUL(std::string(r.date), plan.julian, dstat);
     if (dstat != 0)
-        return refuse(15,
+        return refuse(TS_BAD_DATE,
                       "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' DATE SPECIFIED',/,"
                       "' Date: ',A,3X,I8,/,' Pathname: ',A,/)",
                       {A(r.date), I(plan.julian), A(plan.path)});
@@ -197,7 +199,7 @@ std::int32_t checkStart(const TsStore& r, StorePlan& plan) {
         plan.minutes = 1440;
     }
     if (plan.minutes < 0 || plan.minutes > 1440)
-        return refuse(15,
+        return refuse(TS_BAD_DATE,
                       "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' TIME SPECIFIED',/,"
                       "' Time: ',A,3X,I8,/,' Pathname: ',A,/)",
                       {A(r.time), I(plan.minutes), A(plan.path)});
@@ -214,12 +216,12 @@ std::int32_t checkStart(const TsStore& r, StorePlan& plan) {
 // Every check of a store before the file is locked; 0 or the status of the refusal.
 std::int32_t checkStore(std::int32_t* t, const TsStore& r, StorePlan& plan) {
     if (!tableOpen(t)) {
-        ZERROR(t, 5, "ZSRTSX", 0, "", "");
-        const std::int32_t st = t ? T(t, KSTAT) : 70;
-        return st == 0 ? 70 : st;
+        ZERROR(t, ZERROR_NOT_OPEN, "ZSRTSX", 0, "", "");
+        const std::int32_t st = t ? T(t, KSTAT) : KST_BAD_ADDRESS;
+        return st == 0 ? KST_BAD_ADDRESS : st;
     }
     if (T(t, KREADO) == 1)
-        return refuse(30,
+        return refuse(TS_READ_ONLY,
                       "(' -----KST---ZSRTSX:  ERROR;  File has Read Access Only',/,' "
                       "Pathname: ',A)",
                       {A(tsTrim(r.path))});
@@ -229,7 +231,7 @@ std::int32_t checkStore(std::int32_t* t, const TsStore& r, StorePlan& plan) {
     if (const std::int32_t st = checkInterval(plan); st != 0)
         return st;
     if (r.nvals < 1)
-        return refuse(11,
+        return refuse(TS_BAD_COUNT,
                       "(/,' *****KST*** ZSRTS:  ERROR  - NUMBER OF VALUES',' TO STORE IS LESS "
                       "THAN 1',/,' NVALS: ',I8,/,' Pathname: ',A,/)",
                       {I(r.nvals), A(plan.path)});
@@ -263,7 +265,7 @@ std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b
     std::int32_t dlen = 0, ystat = 0;
     gen::YMDDAT(c.y, c.m, c.d, 104, dtext, dlen, ystat);
     if (ystat != 0)
-        return refuse(15,
+        return refuse(TS_BAD_DATE,
                       "(/,' *****KST*** ZSRTS:  ERROR  - UNABLE TO GENERATE',' BLOCK DATE',/,"
                       "' Date: ',A,3X,3I8,/,' Pathname: ',A,/)",
                       {A(dtext), I(c.y), I(c.m), I(c.d), A(plan.path)});
@@ -420,7 +422,7 @@ std::int32_t readPlainValues(std::int32_t* t, const BlockJob& job, const TsLayou
     WorkArea& wk = work();
     if (rec.ndata > TS_WORK_WORDS) {
         insufficientMemory(rec.ndata, job.span.path);
-        return 16;
+        return TS_NO_MEMORY;
     }
     wk.record.assign(static_cast<std::size_t>(std::max(rec.ndata, 1)), 0);
     if (!ZGTREC(t, wk.record.data(), rec.ndata, rec.dataAddr, 0))
@@ -466,7 +468,7 @@ std::int32_t readCompressedValues(std::int32_t* t, const BlockJob& job, const Ts
         }
     }
     schemeError(rec.scheme);
-    return 51;
+    return TS_BAD_SCHEME;
 }
 
 // The work block filled with missing values, then with the record's values unless the run
@@ -505,10 +507,10 @@ std::int32_t encodeBlock(const BlockJob& job, const TsLayout& lay, EncodedBlock&
         return 0;
     if (c.scheme > 5) {
         schemeError(c.scheme);
-        return 51;
+        return TS_BAD_SCHEME;
     }
     if ((c.scheme == 2 || c.scheme == 3) && (c.precision < -6 || c.precision > 6))
-        return refuse(52,
+        return refuse(TS_BAD_PRECISION,
                       "(/,' *** ERROR:  ZSRTSX;  Illegal Data Compression',' Precision "
                       "Value',/,' Value:',I6,';  Min Allowed: -6,  Max: 6')",
                       {I(c.precision)});
@@ -619,7 +621,7 @@ std::int32_t rewriteBlock(std::int32_t* t, const BlockJob& job, std::int32_t& ne
     const TsLayout lay{nblock, job.layout.isDouble, job.layout.flags, false};
     if (lay.words() > TS_WORK_WORDS) {
         insufficientMemory(nblock, job.span.path);
-        return 16;
+        return TS_NO_MEMORY;
     }
     if (const std::int32_t st = prepareBlock(t, job, lay); st != 0)
         return st;
@@ -778,7 +780,7 @@ void ZMOVBK(const TsRun& run, const TsBlockMove& where, TsBlockLayout block,
             "',A,'  Block Date: ',A,/)",
             {I(where.startJulian), I(where.startMinutes), I(where.blockJulian), I(pos), A(sd),
              A(bd)});
-        istat = 21;
+        istat = TS_BAD_POSITION;
         return;
     }
     const std::int32_t count =
@@ -837,7 +839,7 @@ void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove&
             "(/,' ****ERROR - ZUPRTS:  Illegal starting date/time',/,' Julian date:',I8,'  "
             "Time:',I8,/)",
             {I(where.startJulian), I(where.startMinutes)});
-        istat = 21;
+        istat = TS_BAD_POSITION;
         return;
     }
     const bool recordDouble = record.isDouble, recordFlags = record.flags;
@@ -951,9 +953,18 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
     } else if (istat == 0) {
         ZMULTU(t, true, true);
         locked = true;
+        // A locked update: the look-ups renew the entries of deleted blocks and never give
+        // the lock up in the middle of the store.
+        S().lockedUpdate = true;
         storeBlocks(t, r, plan, nextValue, istat);
     }
     endStore(t, locked);
+    // The update's records go to the disk when the lock is given up: a failure there is the
+    // store's failure.
+    if (locked && istat == 0 && T(t, KSTAT) != 0) {
+        istat = T(t, KSTAT);
+        unableToStore(istat, plan.path);
+    }
     if (istat >= 10)
         msg(7, "(T10,'----- Exit ZSRTS, Error return; Status:',I4)", {I(istat)});
     msg(7, "(T10,'----- Exit ZSRTS, Number of data values ','stored:',I7,',  Status:',I4,/)",

@@ -28,9 +28,16 @@ void zspd_(std::int32_t *ifltab, const char *cpath, std::int32_t *nord, std::int
         for (std::int32_t i = 0; i < *ncurve; ++i)
             labels.emplace_back(in(clabel ? clabel + i * width : nullptr, llabel));
     }
-    qor::kst::ZSPD(ifltab, in(cpath, lpath), *nord, *ncurve, *ihoriz, in(c1unit, l1unit),
-                   in(c1type, l1type), in(c2unit, l2unit), in(c2type, l2type), values,
-                   useLabels ? labels.data() : nullptr, useLabels, iuhead, *nuhead, *iplan, *istat);
+    qor::kst::PdStore r;
+    r.path = in(cpath, lpath);
+    r.nord = *nord, r.ncurve = *ncurve, r.ihoriz = *ihoriz;
+    r.c1unit = in(c1unit, l1unit), r.c1type = in(c1type, l1type);
+    r.c2unit = in(c2unit, l2unit), r.c2type = in(c2type, l2type);
+    r.values = values;
+    r.labels = useLabels ? labels.data() : nullptr;
+    r.withLabels = useLabels;
+    r.userHeader = iuhead, r.userHeaderWords = *nuhead, r.plan = *iplan;
+    qor::kst::ZSPD(ifltab, r, *istat);
 }
 
 void zrpd_(std::int32_t *ifltab, const char *cpath, std::int32_t *nord, std::int32_t *ncurve,
@@ -40,18 +47,26 @@ void zrpd_(std::int32_t *ifltab, const char *cpath, std::int32_t *nord, std::int
            std::int32_t *nuhead, std::int32_t *istat, std::int32_t lpath, std::int32_t l1unit,
            std::int32_t l1type, std::int32_t l2unit, std::int32_t l2type, std::int32_t llabel) {
     *label = 0;
-    std::string u1(in(c1unit, l1unit)), t1(in(c1type, l1type)), u2(in(c2unit, l2unit)),
-        t2(in(c2type, l2type));
     const std::int32_t capacity = clabel != nullptr ? std::max(*klabel, 0) : 0;
     std::vector<std::string> labels(static_cast<std::size_t>(capacity));
-    bool anyLabel = false;
-    qor::kst::ZRPD(ifltab, in(cpath, lpath), *nord, *ncurve, *ihoriz, u1, t1, u2, t2, values,
-                   *kvals, *nvals, labels.data(), capacity, anyLabel, iuhead, *kuhead, *nuhead,
-                   *istat);
-    copyOut(u1, c1unit, l1unit);
-    copyOut(t1, c1type, l1type);
-    copyOut(u2, c2unit, l2unit);
-    copyOut(t2, c2type, l2type);
+    qor::kst::PdRetrieve r;
+    r.path = in(cpath, lpath);
+    r.values = values, r.capacity = *kvals;
+    r.labels = labels.data(), r.labelCapacity = capacity;
+    r.userHeader = iuhead, r.userHeaderCapacity = *kuhead;
+    // Texts that the retrieval does not set keep the caller's content.
+    qor::kst::PdTable t;
+    t.nord = *nord, t.ncurve = *ncurve, t.ihoriz = *ihoriz;
+    t.c1unit = in(c1unit, l1unit), t.c1type = in(c1type, l1type);
+    t.c2unit = in(c2unit, l2unit), t.c2type = in(c2type, l2type);
+    qor::kst::ZRPD(ifltab, r, t);
+    *nord = t.nord, *ncurve = t.ncurve, *ihoriz = t.ihoriz;
+    *nvals = t.nvals, *nuhead = t.userHeaderWords, *istat = t.status;
+    const bool anyLabel = t.labels;
+    copyOut(t.c1unit, c1unit, l1unit);
+    copyOut(t.c1type, c1type, l1type);
+    copyOut(t.c2unit, c2unit, l2unit);
+    copyOut(t.c2type, c2type, l2type);
     const std::size_t width = static_cast<std::size_t>(std::max(llabel, 0));
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (!labels[i].empty())

@@ -68,7 +68,7 @@ int main()
 
     // Muskingum-Cunge through the eight-point reach.
     std::vector<double> profile{5.0}, endProfile(1);
-    double dt, dx, peak, peakTime, maxCel, s0, s1, vin, vout;
+    double dt, dx, s0, s1, vin, vout;
     MuskingumCungeRun run;
     run.interval = 60;
     run.length = length;
@@ -101,11 +101,32 @@ int main()
     std::vector<double> kwProfile(11, 5.0), kwEnd(11);
     double minStep;
     t0 = Clock::now();
-    RouteKinematicWave(60, length, slope, 0.035, "TRAP", 20.0, 2.0, 10, 11, 0, kwProfile.data(),
-                       kwEnd.data(), n, inflow.data(), lateral.data(), outflow.data(), minStep,
-                       dx, peak, peakTime, maxCel, s0, s1, vin, vout, code, msg);
+    KWaveReachResult kw;
+    RouteKinematicWave({.interval = 60,
+                        .length = length,
+                        .slope = slope,
+                        .manningN = 0.035,
+                        .shape = "TRAP",
+                        .widthOrDiameter = 20.0,
+                        .sideSlope = 2.0,
+                        .minIncrements = 10,
+                        .profilePoints = 11,
+                        .keepGrid = 0,
+                        .startProfile = kwProfile.data(),
+                        .endProfile = kwEnd.data(),
+                        .count = n,
+                        .inflow = inflow.data(),
+                        .lateral = lateral.data(),
+                        .outflow = outflow.data()},
+                       kw, code, msg);
     t1 = Clock::now();
     const double kwSeconds = seconds(t0, t1);
+    minStep = kw.minStep;
+    dx = kw.distanceStep;
+    s0 = kw.startStorage;
+    s1 = kw.endStorage;
+    vin = kw.inflowVolume;
+    vout = kw.outflowVolume;
     const double kwNodes = std::round(length / dx);
     // The router's steps vary; the smallest bounds their count from above.
     const double kwStepsMax = (n - 1) * 3600.0 / minStep;

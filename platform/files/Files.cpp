@@ -1,7 +1,9 @@
 // POSIX implementation of the file handles, transfers, sizes and locks.
 #include "platform/files/Files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +25,36 @@ void realSleep(double seconds) {
 }
 
 Sleeper g_sleeper = &realSleep;
+
+WriteFault g_fault;
+std::int64_t g_writes = 0;
+
+// Applies an armed fault to the write about to be made of count bytes. Returns -1 when the
+// write is to fail before moving anything, else the bytes it may move (count, or fewer for a
+// partial write, after which it fails).
+std::int32_t faultLimit(std::int32_t count, bool& failAfter) {
+    failAfter = false;
+    if (g_fault.kind == WriteFault::None)
+        return count;
+    ++g_writes;
+    if (g_writes != g_fault.atWrite)
+        return count;
+    if (g_fault.kind == WriteFault::Fail) {
+        errno = ENOSPC;
+        return -1;
+    }
+    failAfter = true;
+    return std::clamp(g_fault.partBytes, 0, count);
+}
+
+// The end of a faulty write: a partial one fails as a full disk, a killed one ends here.
+int faultAfter(std::int32_t& done) {
+    if (g_fault.kind == WriteFault::Exit)
+        ::_exit(g_fault.exitCode);
+    (void)done;
+    errno = ENOSPC;
+    return -1;
+}
 
 enum class Direction { Read, Write };
 
@@ -93,9 +125,15 @@ int osReadFile(std::int32_t handle, void* bytes, std::int32_t count, std::int32_
 
 int osWriteFile(std::int32_t handle, const void* bytes, std::int32_t count, std::int32_t& done) {
     auto* p = static_cast<const char*>(bytes);
-    return transferAll(Direction::Write, count, done, [&](std::int32_t from) {
-        return ::write(handle, p + from, static_cast<size_t>(count - from));
+    bool failAfter = false;
+    const std::int32_t allowed = faultLimit(count, failAfter);
+    done = 0;
+    if (allowed < 0)
+        return -1;
+    const int rc = transferAll(Direction::Write, allowed, done, [&](std::int32_t from) {
+        return ::write(handle, p + from, static_cast<size_t>(allowed - from));
     });
+    return rc != 0 || !failAfter ? rc : faultAfter(done);
 }
 
 int osReadAt(std::int32_t handle, void* bytes, std::int32_t count, std::int64_t offset,
@@ -116,10 +154,44 @@ int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::i
     if (offset < 0)
         return -1;
     auto* p = static_cast<const char*>(bytes);
-    return transferAll(Direction::Write, count, done, [&](std::int32_t from) {
-        return ::pwrite(handle, p + from, static_cast<size_t>(count - from),
+    bool failAfter = false;
+    const std::int32_t allowed = faultLimit(count, failAfter);
+    if (allowed < 0)
+        return -1;
+    const int rc = transferAll(Direction::Write, allowed, done, [&](std::int32_t from) {
+        return ::pwrite(handle, p + from, static_cast<size_t>(allowed - from),
                         static_cast<off_t>(offset + from));
     });
+    return rc != 0 || !failAfter ? rc : faultAfter(done);
+}
+
+void armWriteFault(const WriteFault& fault) {
+    g_fault = fault;
+    g_writes = 0;
+}
+
+std::int64_t writesSinceArmed() { return g_writes; }
+
+int osRenameFile(const std::string& from, const std::string& to, bool replace) {
+    if (replace)
+        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    // A second name for the file, then the first one goes: an existing file is never lost.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    return ::unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+int osRemoveFile(const std::string& name) { return ::unlink(name.c_str()) == 0 ? 0 : errno; }
+
+int osCreateNewFile(const std::string& name, std::int32_t& handle) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    handle = fd;
+    return 0;
 }
 
 int osFlushFile(std::int32_t handle) { return ::fsync(handle) == 0 ? 0 : -1; }

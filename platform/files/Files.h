@@ -24,6 +24,31 @@ int osReadAt(std::int32_t handle, void* bytes, std::int32_t count, std::int64_t 
              std::int32_t& done);
 int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::int64_t offset,
               std::int32_t& done);
+// Fault injection, for tests only: the Nth write from the moment a fault is armed (counted
+// over every handle, sequential and positioned alike) fails outright, moves only partBytes
+// of its bytes and then fails (as a full disk does), or moves partBytes and then ends the
+// process at once with exitCode (as a kill does). Production code never arms a fault.
+struct WriteFault {
+    enum Kind : int { None, Fail, Partial, Exit };
+    Kind kind = None;
+    std::int64_t atWrite = 0;   // 1: the next write
+    std::int32_t partBytes = 0; // bytes that reach the file before a Partial or Exit fault
+    int exitCode = 0;
+};
+// Arms a fault (kind None disarms); writes are counted from here.
+void armWriteFault(const WriteFault& fault);
+// Writes made since the last arming, the faulty one included.
+std::int64_t writesSinceArmed();
+
+// Moves a file to a new name in the same file system. With replace false an existing file
+// under the new name is never replaced (the call then fails). 0 or the errno.
+int osRenameFile(const std::string& from, const std::string& to, bool replace);
+// Removes a name. 0 or the errno.
+int osRemoveFile(const std::string& name);
+// Opens a new file that must not exist yet (read and write). Returns 0 and the handle, or
+// the errno.
+int osCreateNewFile(const std::string& name, std::int32_t& handle);
+
 // Commits the file's data to the disk (fsync). 0 or -1.
 int osFlushFile(std::int32_t handle);
 // Length in bytes, -1 on failure.

@@ -78,7 +78,7 @@ QWidget *loadLayout(const QString &dictionary, const QString &name, QWidget *hos
         auto *layout = qobject_cast<QVBoxLayout *>(host->layout());
         if (!layout) {
             layout = new QVBoxLayout(host);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(8, 8, 8, 8);
         }
         layout->addWidget(form);
         if (host->windowTitle().isEmpty())

@@ -122,6 +122,25 @@ std::string strip(std::string_view s, char c) {
     return std::string(s.substr(b, e - b + 1));
 }
 
+std::string stripLeading(std::string_view s, char c) {
+    const std::size_t b = s.find_first_not_of(c);
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+std::string stripTrailing(std::string_view s, char c) {
+    const std::size_t e = s.find_last_not_of(c);
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string removeAll(std::string_view s, char c) {
+    std::string out;
+    out.reserve(s.size());
+    for (char k : s)
+        if (k != c)
+            out.push_back(k);
+    return out;
+}
+
 std::string removeBlanks(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -35,10 +35,15 @@ bool isAllBlank(std::string_view s);
 std::string trim(std::string_view s);         // both ends
 std::string trimLeading(std::string_view s);  // start only
 std::string trimTrailing(std::string_view s); // end only
-// Strips only the given character (a fixed-length field's padding, say) from both ends.
+// Strips only the given character (a fixed-length field's padding, say) from both ends, or
+// from one end.
 std::string strip(std::string_view s, char c);
+std::string stripLeading(std::string_view s, char c);
+std::string stripTrailing(std::string_view s, char c);
 // Removes every blank, wherever it stands.
 std::string removeBlanks(std::string_view s);
+// Removes every occurrence of one character.
+std::string removeAll(std::string_view s, char c);
 
 // Replaces every occurrence of from (not empty) with to.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);

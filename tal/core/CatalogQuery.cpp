@@ -2,6 +2,7 @@
 #include "tal/core/QorDataManager.h"
 
 #include "QorLib42/mixed/EntryCatalog.h"
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 
 #include <cctype>
@@ -24,18 +25,14 @@ bool isSafeCataloguePart(const std::string &part) {
 } // namespace
 
 int normaliseCataloguePart(std::string &part) {
-    const std::size_t first = part.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        part.clear();
+    part = plat::text::strip(part, ' ');
+    if (part.empty())
         return 0;
-    }
-    part = part.substr(first, part.find_last_not_of(' ') - first + 1);
     if (part == "*") {
         part.clear();
         return 0;
     }
-    for (char &c : part)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    part = plat::text::upper(part);
     if (part.front() == '*')
         part.front() = '@';
     if (part.back() == '*')

@@ -1,6 +1,7 @@
 // DateTime, TimeSpan and DateTimeArray: calendar arithmetic over the storage library's dates.
 #include "tal/core/DateTime.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/TextFormat.h"
 
 #include "QorLib42/mixed/Entry.h"
@@ -111,8 +112,7 @@ void normalizePair(std::int64_t &day, std::int64_t &seconds, int granularity, in
 
 // The date before a time: trailing blanks and then one trailing comma removed.
 std::string datePartOf(std::string text) {
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
+    text = plat::text::stripTrailing(text, ' ');
     if (!text.empty() && text.back() == ',')
         text.pop_back();
     return text;

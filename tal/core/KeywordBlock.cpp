@@ -1,6 +1,7 @@
 // Reading blocks of "key: value" lines and applying the keys that components and elements share.
 #include "tal/core/KeywordBlock.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/ElementInterface.h"
 #include "tal/core/Messages.h"
 #include "tal/core/ProjectComponent.h"
@@ -11,16 +12,6 @@
 namespace tal {
 
 namespace {
-
-void stripBlanks(std::string &text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    const std::size_t last = text.find_last_not_of(' ');
-    text = text.substr(first, last - first + 1);
-}
 
 void skipWhiteSpace(std::istream &in) {
     while (true) {
@@ -35,7 +26,7 @@ void skipWhiteSpace(std::istream &in) {
 
 int removeBlanks(std::string &text) {
     const std::size_t before = text.size();
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    text = plat::text::removeAll(text, ' ');
     return static_cast<int>(before - text.size());
 }
 
@@ -53,24 +44,20 @@ int readKeywordBlock(std::istream &in, KeywordList &block) {
             line.pop_back();
         if (line.empty() || line[0] == '*' || line[0] == '#')
             continue;
-        stripBlanks(line);
+        line = plat::text::strip(line, ' ');
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0)
             continue;
         KeywordLine record;
-        record.key = line.substr(0, colon);
-        for (char &c : record.key)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        record.key = plat::text::lower(line.substr(0, colon));
         removeBlanks(record.key);
         ++count;
         if (record.key == "end") {
             block.push_back(std::move(record));
             break;
         }
-        if (colon + 1 < line.size()) {
-            record.value = line.substr(colon + 1);
-            stripBlanks(record.value);
-        }
+        if (colon + 1 < line.size())
+            record.value = plat::text::strip(line.substr(colon + 1), ' ');
         block.push_back(std::move(record));
     }
     return count;

@@ -1,6 +1,8 @@
 // Tables of kind codes with their display names and the keywords the model files use.
 #include "tal/core/KindCodes.h"
 
+#include "platform/text/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -14,11 +16,7 @@ struct Entry {
     const char *text;
 };
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 template <std::size_t N> std::string nameOf(const Entry (&names)[N], int code, const char *other) {
     for (const Entry &e : names)
@@ -226,7 +224,7 @@ std::string unitLabel(int parameterCode, int unitSystem) {
 int elementKindFromKeyword(std::string keyword) {
     // Element keywords are compared without blanks, the way block keys reach them, so the
     // display name "Gridded Subbasin" reads back as its own kind.
-    keyword.erase(std::remove(keyword.begin(), keyword.end(), ' '), keyword.end());
+    keyword = plat::text::removeAll(keyword, ' ');
     return codeOf(kElementKeywords, keyword, kElementUnspecified);
 }
 int lossKindFromKeyword(std::string keyword) {

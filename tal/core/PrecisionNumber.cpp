@@ -1,6 +1,7 @@
 // PrecisionNumber and PrecisionNumberArray: numbers that keep their decimals through arithmetic.
 #include "tal/core/PrecisionNumber.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/TextFormat.h"
 
 #include <cmath>
@@ -17,10 +18,7 @@ int largerDecimals(int a, int b) {
 
 // Position after the last non-blank character (0 for an empty or blank text).
 std::size_t endOfText(const std::string &text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == ' ')
-        --end;
-    return end;
+    return plat::text::stripTrailing(text, ' ').size();
 }
 
 PrecisionNumber combine(const PrecisionNumber &a, const PrecisionNumber &b, double value) {

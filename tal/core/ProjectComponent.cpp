@@ -1,6 +1,8 @@
 // ProjectComponent and ComponentObserver: names, dirty flags, last-modified time and listeners.
 #include "tal/core/ProjectComponent.h"
 
+#include "platform/text/Text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,11 +10,7 @@ namespace tal {
 
 namespace {
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 } // namespace
 

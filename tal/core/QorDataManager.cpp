@@ -3,6 +3,7 @@
 
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryRecords.h"
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/Messages.h"
@@ -16,19 +17,9 @@ namespace tal {
 
 namespace {
 
-std::string upper(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::upper;
 
-std::string trimBlanks(const std::string &text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
+std::string trimBlanks(const std::string &text) { return plat::text::strip(text, ' '); }
 
 // A text the library filled, cut at its last non-blank character.
 std::string libraryText(const std::string &buffer, std::int32_t length) {

@@ -4,6 +4,7 @@
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryIrregular.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/RecordSupport.h"
 #include "tal/core/SeriesNames.h"
@@ -21,11 +22,7 @@ int &defaultIntervalValue() {
     return value;
 }
 
-std::string upper(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::upper;
 
 bool isIrregularPart(const std::string &part) { return upper(part).find("IR-") != std::string::npos; }
 
@@ -345,6 +342,24 @@ int convertForRead(TimeSeriesRecord &record, int wanted, int result) {
 
 } // namespace
 
+namespace {
+
+// What a block fresh from the store reads as: the count when every value is present, -1 when
+// some are missing, -2 when all are or none came, -3 for a failed read.
+int freshReadResult(int status, int missing, int count) {
+    if (missing != 0)
+        return missing < count ? -1 : -2;
+    if (status == 0)
+        return count;
+    if (status >= 1 && status <= 3)
+        return -1;
+    if (status == 4 || status == 5)
+        return -2;
+    return -3;
+}
+
+} // namespace
+
 int TimeSeriesRecord::read(int wantedSystem) {
     if (isChanged()) {
         pathnameStale = 1;
@@ -362,30 +377,8 @@ int TimeSeriesRecord::read(int wantedSystem) {
     if (prepared != 0)
         return prepared;
     KstDataBlock &block = dataBlock();
-    const int step = interval();
-
-    if (block.valid) {
-        if (kind == kKindRegular && blockEnd < block.end) {
-            block.end = blockEnd;
-            block.count = blockCount;
-        }
-        if (wantTimes == 1 && block.times.empty() && kind == kKindRegular) {
-            block.times.resize(static_cast<std::size_t>(std::max(block.count, 0)));
-            for (int i = 0; i < block.count; ++i)
-                block.times[static_cast<std::size_t>(i)] =
-                    plusMinutes(blockStart, static_cast<std::int64_t>(step) * i);
-        }
-        const int n = std::min(expectedValues, block.count);
-        int missing = 0;
-        for (int i = 0; i < n; ++i)
-            if (block.values[static_cast<std::size_t>(i)] == kMissingValue)
-                ++missing;
-        dataChanged = 0;
-        int result = missing == 0 ? n : (missing == n ? -2 : -1);
-        if (wantedSystem != 0 && result >= -1)
-            result = convertForRead(*this, wantedSystem, result);
-        return result;
-    }
+    if (block.valid)
+        return readBlockInHand(wantedSystem);
 
     if (blockCount != block.count) {
         block.values.clear();
@@ -393,119 +386,147 @@ int TimeSeriesRecord::read(int wantedSystem) {
     }
     if (wantTimes == 0)
         block.times.clear();
-    KstFileEntry *entry = fileEntry();
     int status = 0;
     int missing = 0;
     if (kind == kKindRegular) {
-        std::vector<float> buffer(static_cast<std::size_t>(std::max(blockCount, 1)));
-        std::string units(8, ' '), type(8, ' ');
-        const std::string date = blockStart.dateText(104);
-        const std::string time = blockStart.timeTextHHMM();
-        std::int32_t count = blockCount, offset = 0, libraryStatus = 0;
-        std::string path = fullPathname; // the library may fold it in place
-        zrrts_(entry->fileTable.data(), path.data(), date.c_str(), time.c_str(), &count,
-               buffer.data(), units.data(), type.data(), &offset, &libraryStatus,
-               static_cast<std::int32_t>(fullPathname.size()),
-               static_cast<std::int32_t>(date.size()), static_cast<std::int32_t>(time.size()), 8,
-               8);
-        status = libraryStatus;
-        if (status > 5) {
-            postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
-            reportLibraryError();
+        if (readRegularBlock(status, missing) != 0)
             return -3;
-        }
-        block.values.resize(static_cast<std::size_t>(blockCount));
-        for (int i = 0; i < blockCount; ++i) {
-            const float v = buffer[static_cast<std::size_t>(i)];
-            if (status >= 1 && (v == kStoredMissing || v == kStoredAbsent)) {
-                block.values[static_cast<std::size_t>(i)] = kMissingValue;
-                ++missing;
-            } else {
-                block.values[static_cast<std::size_t>(i)] = v;
-            }
-        }
-        std::int32_t day = blockStart.julian(), minutes = blockStart.minutesOfDay(), flag = 2,
-                     minutesStep = step;
-        zofset_(&day, &minutes, &minutesStep, &flag, &offset);
-        blockStart.set(day, minutes, 0);
-        blockEnd = plusMinutes(blockStart, static_cast<std::int64_t>(blockCount - 1) * step);
-        if (wantTimes == 1) {
-            block.times.resize(static_cast<std::size_t>(blockCount));
-            for (int i = 0; i < blockCount; ++i)
-                block.times[static_cast<std::size_t>(i)] =
-                    plusMinutes(blockStart, static_cast<std::int64_t>(step) * i);
-        }
-        block.start = blockStart;
-        block.end = blockEnd;
-        takeReadBlock(block, blockCount, units, type);
     } else if (kind == kKindIrregular) {
-        const std::size_t capacity = static_cast<std::size_t>(std::max(blockCount, 1));
-        std::vector<std::int32_t> times(capacity);
-        std::vector<float> buffer(capacity);
-        std::string units(8, ' '), type(8, ' ');
-        std::int32_t startDay = blockStart.julian(), startMinutes = blockStart.minutesOfDay(),
-                     endDay = blockEnd.julian(), endMinutes = blockEnd.minutesOfDay();
-        std::int32_t kvals = static_cast<std::int32_t>(capacity), nvals = 0, baseDay = 0,
-                     libraryStatus = -1;
-        zrits_(entry->fileTable.data(), fullPathname.c_str(), &startDay, &startMinutes, &endDay,
-               &endMinutes, times.data(), buffer.data(), &kvals, &nvals, &baseDay, units.data(),
-               type.data(), &libraryStatus, static_cast<std::int32_t>(fullPathname.size()), 8,
-               8);
-        status = libraryStatus;
-        if (status > 4) {
-            postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
-            reportLibraryError();
-            return -3;
-        }
-        if (nvals <= 0) {
-            if (blockStart == startTime())
-                postMessage1("No data available for %s", fullPathname, kSeverityError,
-                             kMessageList);
-            resetWindow();
-            return 0;
-        }
-        nvals = std::min(nvals, kvals);
-        block.values.resize(static_cast<std::size_t>(nvals));
-        block.times.resize(static_cast<std::size_t>(nvals));
-        for (int i = 0; i < nvals; ++i) {
-            const float v = buffer[static_cast<std::size_t>(i)];
-            if (v == kStoredMissing) {
-                block.values[static_cast<std::size_t>(i)] = kMissingValue;
-                ++missing;
-            } else {
-                block.values[static_cast<std::size_t>(i)] = v;
-            }
-            DateTime t(kGranularityMinute);
-            t.setUnits(static_cast<std::int64_t>(baseDay) * 1440 + times[static_cast<std::size_t>(i)]);
-            block.times[static_cast<std::size_t>(i)] = t;
-        }
-        blockCount = nvals;
-        if (status == 1)
-            blockEnd = block.times.back();
-        block.start = blockStart;
-        block.end = blockEnd;
-        takeReadBlock(block, nvals, units, type);
+        const int read = readIrregularBlock(status, missing);
+        if (read != 0)
+            return read < 0 ? -3 : 0;
     } else {
         postMessage1("Unknown data type for %s", fullPathname, kSeverityError, kMessageList);
         status = -3;
     }
     dataChanged = 0;
-    int result;
-    if (missing == 0) {
-        if (status == 0)
-            result = block.count;
-        else if (status >= 1 && status <= 3)
-            result = -1;
-        else if (status == 4 || status == 5)
-            result = -2;
-        else
-            result = -3;
-    } else {
-        result = missing < block.count ? -1 : -2;
-    }
+    int result = freshReadResult(status, missing, block.count);
     if (wantedSystem != 0 && status >= 0 && result >= -2)
         result = convertForRead(*this, wantedSystem, result);
     return result;
+}
+
+int TimeSeriesRecord::readBlockInHand(int wantedSystem) {
+    KstDataBlock &block = dataBlock();
+    const int step = interval();
+    if (kind == kKindRegular && blockEnd < block.end) {
+        block.end = blockEnd;
+        block.count = blockCount;
+    }
+    if (wantTimes == 1 && block.times.empty() && kind == kKindRegular) {
+        block.times.resize(static_cast<std::size_t>(std::max(block.count, 0)));
+        for (int i = 0; i < block.count; ++i)
+            block.times[static_cast<std::size_t>(i)] =
+                plusMinutes(blockStart, static_cast<std::int64_t>(step) * i);
+    }
+    const int n = std::min(expectedValues, block.count);
+    int missing = 0;
+    for (int i = 0; i < n; ++i)
+        if (block.values[static_cast<std::size_t>(i)] == kMissingValue)
+            ++missing;
+    dataChanged = 0;
+    int result = missing == 0 ? n : (missing == n ? -2 : -1);
+    if (wantedSystem != 0 && result >= -1)
+        result = convertForRead(*this, wantedSystem, result);
+    return result;
+}
+
+int TimeSeriesRecord::readRegularBlock(int &status, int &missing) {
+    KstDataBlock &block = dataBlock();
+    const int step = interval();
+    std::vector<float> buffer(static_cast<std::size_t>(std::max(blockCount, 1)));
+    std::string units(8, ' '), type(8, ' ');
+    const std::string date = blockStart.dateText(104);
+    const std::string time = blockStart.timeTextHHMM();
+    std::int32_t count = blockCount, offset = 0, libraryStatus = 0;
+    std::string path = fullPathname; // the library may fold it in place
+    zrrts_(fileEntry()->fileTable.data(), path.data(), date.c_str(), time.c_str(), &count,
+           buffer.data(), units.data(), type.data(), &offset, &libraryStatus,
+           static_cast<std::int32_t>(fullPathname.size()), static_cast<std::int32_t>(date.size()),
+           static_cast<std::int32_t>(time.size()), 8, 8);
+    status = libraryStatus;
+    if (status > 5) {
+        postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
+        reportLibraryError();
+        return -3;
+    }
+    block.values.resize(static_cast<std::size_t>(blockCount));
+    for (int i = 0; i < blockCount; ++i) {
+        const float v = buffer[static_cast<std::size_t>(i)];
+        if (status >= 1 && (v == kStoredMissing || v == kStoredAbsent)) {
+            block.values[static_cast<std::size_t>(i)] = kMissingValue;
+            ++missing;
+        } else {
+            block.values[static_cast<std::size_t>(i)] = v;
+        }
+    }
+    // The store may have begun the block elsewhere; the window follows it.
+    std::int32_t day = blockStart.julian(), minutes = blockStart.minutesOfDay(), flag = 2,
+                 minutesStep = step;
+    zofset_(&day, &minutes, &minutesStep, &flag, &offset);
+    blockStart.set(day, minutes, 0);
+    blockEnd = plusMinutes(blockStart, static_cast<std::int64_t>(blockCount - 1) * step);
+    if (wantTimes == 1) {
+        block.times.resize(static_cast<std::size_t>(blockCount));
+        for (int i = 0; i < blockCount; ++i)
+            block.times[static_cast<std::size_t>(i)] =
+                plusMinutes(blockStart, static_cast<std::int64_t>(step) * i);
+    }
+    block.start = blockStart;
+    block.end = blockEnd;
+    takeReadBlock(block, blockCount, units, type);
+    return 0;
+}
+
+int TimeSeriesRecord::readIrregularBlock(int &status, int &missing) {
+    KstDataBlock &block = dataBlock();
+    const std::size_t capacity = static_cast<std::size_t>(std::max(blockCount, 1));
+    std::vector<std::int32_t> times(capacity);
+    std::vector<float> buffer(capacity);
+    std::string units(8, ' '), type(8, ' ');
+    std::int32_t startDay = blockStart.julian(), startMinutes = blockStart.minutesOfDay(),
+                 endDay = blockEnd.julian(), endMinutes = blockEnd.minutesOfDay();
+    std::int32_t kvals = static_cast<std::int32_t>(capacity), nvals = 0, baseDay = 0,
+                 libraryStatus = -1;
+    zrits_(fileEntry()->fileTable.data(), fullPathname.c_str(), &startDay, &startMinutes,
+           &endDay, &endMinutes, times.data(), buffer.data(), &kvals, &nvals, &baseDay,
+           units.data(), type.data(), &libraryStatus,
+           static_cast<std::int32_t>(fullPathname.size()), 8, 8);
+    status = libraryStatus;
+    if (status > 4) {
+        postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
+        reportLibraryError();
+        return -3;
+    }
+    if (nvals <= 0) {
+        if (blockStart == startTime())
+            postMessage1("No data available for %s", fullPathname, kSeverityError, kMessageList);
+        resetWindow();
+        return 1;
+    }
+    nvals = std::min(nvals, kvals);
+    block.values.resize(static_cast<std::size_t>(nvals));
+    block.times.resize(static_cast<std::size_t>(nvals));
+    for (int i = 0; i < nvals; ++i) {
+        const float v = buffer[static_cast<std::size_t>(i)];
+        if (v == kStoredMissing) {
+            block.values[static_cast<std::size_t>(i)] = kMissingValue;
+            ++missing;
+        } else {
+            block.values[static_cast<std::size_t>(i)] = v;
+        }
+        DateTime t(kGranularityMinute);
+        t.setUnits(static_cast<std::int64_t>(baseDay) * 1440 +
+                   times[static_cast<std::size_t>(i)]);
+        block.times[static_cast<std::size_t>(i)] = t;
+    }
+    blockCount = nvals;
+    if (status == 1)
+        blockEnd = block.times.back();
+    block.start = blockStart;
+    block.end = blockEnd;
+    takeReadBlock(block, nvals, units, type);
+    return 0;
 }
 
 int TimeSeriesRecord::retrieve(const double *&values, int unitSystem) {

@@ -108,6 +108,13 @@ private:
     // Part D turned into the block that holds a time, for records named by a block date.
     int resolveWindowFor(const DateTime &time);
     int readNextBlockWithTimes();
+    // Stages of read. The block in hand, already valid: the read's result for it.
+    int readBlockInHand(int unitSystem);
+    // One block from the store into the record's block; status receives the store's status
+    // and missing the count of missing values. 0 read; -3 failed (posted); for an irregular
+    // series 1 when the window holds no more values (the window is reset).
+    int readRegularBlock(int &status, int &missing);
+    int readIrregularBlock(int &status, int &missing);
 };
 
 } // namespace tal

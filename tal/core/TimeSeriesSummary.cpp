@@ -3,6 +3,7 @@
 #include "tal/core/TimeSeries.h"
 
 #include "QorLib42/mixed/Entry.h"
+#include "platform/text/Text.h"
 #include "tal/core/RecordSupport.h"
 
 #include <algorithm>
@@ -13,10 +14,7 @@ namespace {
 
 enum class SeriesType { Instantaneous, Period, PerCum, PerAver, Other };
 
-std::string trimRight(const std::string &text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
-}
+std::string trimRight(const std::string &text) { return plat::text::stripTrailing(text, ' '); }
 
 bool isInstantaneous(const std::string &type) {
     const std::string t = trimRight(type);

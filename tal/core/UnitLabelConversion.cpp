@@ -2,6 +2,7 @@
 #include "tal/core/UnitLabelConversion.h"
 
 #include "libHydro/UnitConversion.h"
+#include "platform/text/Text.h"
 #include "tal/core/MissingValue.h"
 
 #include <cctype>
@@ -50,19 +51,15 @@ const std::vector<UnitConversionRow> &conversionRows() {
 
 // Upper case, no blanks at the ends, runs of blanks as one blank.
 std::string normaliseLabel(const std::string &label) {
+    // A label from a fixed-length field may be padded with NULs as well as blanks.
+    static constexpr std::string_view kBlanks(" \t\0", 3);
     std::string out;
-    bool blank = false;
-    for (char c : label) {
-        if (c == ' ' || c == '\t' || c == '\0') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank)
+    for (const std::string &word : plat::text::tokenize(label, kBlanks)) {
+        if (!out.empty())
             out.push_back(' ');
-        blank = false;
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        out += word;
     }
-    return out;
+    return plat::text::upper(out);
 }
 
 const UnitConversionRow *rowFor(const std::string &normalised) {
@@ -91,12 +88,8 @@ const UnitConversionRow *findRow(const std::string &label, std::string &timeSuff
     const std::size_t slash = normalised.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return nullptr;
-    std::string quantity = normalised.substr(0, slash);
-    while (!quantity.empty() && quantity.back() == ' ')
-        quantity.pop_back();
-    std::string time = normalised.substr(slash + 1);
-    while (!time.empty() && time.front() == ' ')
-        time.erase(time.begin());
+    const std::string quantity = plat::text::stripTrailing(normalised.substr(0, slash), ' ');
+    const std::string time = plat::text::stripLeading(normalised.substr(slash + 1), ' ');
     if (!isTimeLabel(time))
         return nullptr;
     const UnitConversionRow *row = rowFor(quantity);

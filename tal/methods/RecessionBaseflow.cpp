@@ -273,6 +273,10 @@ int RecessionBaseflow::computeBlock(const double *direct, int count, const DateT
     double end = start;
     hydro::BaseflowQOR1(interval, argument, start, end, ratio, peak_, threshold, n, direct,
                         baseflow, total);
+    // The routine gives the first ordinate (direct + start) - direct, which rounds; the start
+    // flow itself is the baseflow there, so a compute split at a state save repeats it.
+    if (count >= 1 && !isMissing(direct[0]))
+        baseflow[0] = start;
     recessionFlow_ = end;
     return 0;
 }

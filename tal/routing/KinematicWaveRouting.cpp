@@ -127,28 +127,30 @@ int KinematicWaveRouting::routeFromState(const double *inflow, int count, double
     const std::string shape = shape_ >= 0 && shape_ <= 2 ? kShapes[shape_] : "    ";
     std::vector<double> lateral(static_cast<std::size_t>(count), 0.0);
     std::vector<double> final(state_.size());
-    double minStep = 0, distanceStep = 0, peak = 0, peakTime = 0, celerity = 0;
-    double initialStorage = 0, finalStorage = 0, inflowVolume = 0, outflowVolume = 0;
+    hydro::KWaveReachResult result;
     int32_t code = 0;
-    // Passed to every call of the routine, which may leave in it what the next call is to get.
-    int32_t keepGrid = 0;
     hydro::MessageBuffer message;
-    hydro::TextField field = message.field();
-    const int32_t interval = intervalMinutes(), increments = increments_, nodes = nodeCount_,
-                  n = count;
-    const double length = length_.metricValue().value(), slope = slope_.value(),
-                 manningN = manningN_.value(), width = width_.metricValue().value(),
-                 sideSlope = sideSlope_.value();
-    // The routine's entry point: its argument list stays the same whatever the library does
-    // behind it.
-    routekinematicwave_(&interval, &length, &slope, &manningN, shape.data(), &width, &sideSlope,
-                        &increments, &nodes, &keepGrid, state_.data(), final.data(), &n, inflow,
-                        lateral.data(), outflow, &minStep, &distanceStep, &peak, &peakTime,
-                        &celerity, &initialStorage, &finalStorage, &inflowVolume, &outflowVolume,
-                        &code, field.data(), 3, field.length());
+    hydro::RouteKinematicWave({.interval = intervalMinutes(),
+                               .length = length_.metricValue().value(),
+                               .slope = slope_.value(),
+                               .manningN = manningN_.value(),
+                               .shape = std::string_view(shape).substr(0, 3),
+                               .widthOrDiameter = width_.metricValue().value(),
+                               .sideSlope = sideSlope_.value(),
+                               .minIncrements = increments_,
+                               .profilePoints = nodeCount_,
+                               .keepGrid = 0,
+                               .startProfile = state_.data(),
+                               .endProfile = final.data(),
+                               .count = count,
+                               .inflow = inflow,
+                               .lateral = lateral.data(),
+                               .outflow = outflow},
+                              result, code, message);
     if (code != 0 && postLibraryError("Reach %s", ownerName(), message.str(), code) != 0)
         return -1;
-    postVolumeCheck(inflowVolume, initialStorage, outflowVolume, finalStorage);
+    postVolumeCheck(result.inflowVolume, result.startStorage, result.outflowVolume,
+                    result.endStorage);
     state_ = final;
     return 0;
 }

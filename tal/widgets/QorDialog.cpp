@@ -29,6 +29,13 @@ std::vector<QorDialog *> &dialogRegistry() {
     return dialogs;
 }
 
+// The class name as layouts and the kit know it, without the namespace.
+QString kitClassName(const QWidget *item) {
+    const QString name = QString::fromUtf8(item->metaObject()->className());
+    const auto colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
 int nextGroupNumber() {
     static int number = 0;
     return ++number;
@@ -156,7 +163,7 @@ void QorDialog::registerItem(QWidget *item) {
         auto it = itemsByName_.find(name);
         if (it == itemsByName_.end() || !it->second) {
             itemsByName_[name] = item;
-            itemsByClass_[QString::fromUtf8(item->metaObject()->className())][name] = item;
+            itemsByClass_[kitClassName(item)][name] = item;
         } else if (it->second != item) {
             ItemMap &group = itemGroups_[name];
             if (group.empty())
@@ -183,7 +190,7 @@ void QorDialog::unregisterItem(QWidget *item) {
     auto it = itemsByName_.find(name);
     if (it != itemsByName_.end() && it->second == item) {
         itemsByName_.erase(it);
-        auto cls = itemsByClass_.find(QString::fromUtf8(item->metaObject()->className()));
+        auto cls = itemsByClass_.find(kitClassName(item));
         if (cls != itemsByClass_.end())
             cls->second.erase(name);
     } else if (auto key = groupKeys_.find(item); key != groupKeys_.end()) {

@@ -291,7 +291,7 @@ void showFileMissingNotice(QWidget *window, const std::string &name) {
     notice->open();
 }
 
-int copyFile(const std::string &fromPath, const std::string &toPath) {
+int talGlobal::copyFile(const std::string &fromPath, const std::string &toPath) {
     const std::string from = trim(fromPath);
     const std::string to = trim(toPath);
     if (from == to || sameFile(from, to))

@@ -49,10 +49,13 @@ std::string baseflowMethodKeyword(int code);
 
 void showFileMissingNotice(QWidget *window, const std::string &name);
 
+namespace talGlobal {
 // Copies a file: 1 done (or the two paths are the same file), 0 failed. The destination is
 // written beside itself and renamed into place, so a failed copy leaves no partial file and
-// an existing destination as it was.
+// an existing destination as it was. (Kept apart from the model's tal::copyFile, which keeps
+// file times and answers 0 for success.)
 int copyFile(const std::string &fromPath, const std::string &toPath);
+} // namespace talGlobal
 
 // Splits the text at blanks into lines that fit the width when measured with the font; a word
 // wider than the width is a line by itself.

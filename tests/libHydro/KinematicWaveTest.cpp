@@ -190,10 +190,34 @@ ReachRun routeReach(const std::string& shape, double width, double side, double 
     r.outflow.assign(n, -5.0);
     r.profile.assign(profile.size(), 0.0);
     MessageBuffer msg;
-    RouteKinematicWave(60, length, 0.002, 0.035, shape, width, side, minIncrements,
-                       static_cast<int32_t>(profile.size()), 0, profile.data(), r.profile.data(),
-                       n, inflow.data(), lateral.data(), r.outflow.data(), r.minStep, r.dx,
-                       r.peak, r.peakTime, r.celerity, r.s0, r.s1, r.vin, r.vout, r.code, msg);
+    KWaveReachResult result{r.minStep, r.dx, r.peak, r.peakTime, r.celerity,
+                            r.s0,      r.s1, r.vin,  r.vout};
+    RouteKinematicWave({.interval = 60,
+                        .length = length,
+                        .slope = 0.002,
+                        .manningN = 0.035,
+                        .shape = shape,
+                        .widthOrDiameter = width,
+                        .sideSlope = side,
+                        .minIncrements = minIncrements,
+                        .profilePoints = static_cast<int32_t>(profile.size()),
+                        .keepGrid = 0,
+                        .startProfile = profile.data(),
+                        .endProfile = r.profile.data(),
+                        .count = n,
+                        .inflow = inflow.data(),
+                        .lateral = lateral.data(),
+                        .outflow = r.outflow.data()},
+                       result, r.code, msg);
+    r.minStep = result.minStep;
+    r.dx = result.distanceStep;
+    r.peak = result.peak;
+    r.peakTime = result.peakTime;
+    r.celerity = result.maxCelerity;
+    r.s0 = result.startStorage;
+    r.s1 = result.endStorage;
+    r.vin = result.inflowVolume;
+    r.vout = result.outflowVolume;
     r.message = msg.str();
     return r;
 }

@@ -14,6 +14,7 @@ using namespace hydro;
 namespace {
 
 struct Subbasin {
+    int interval = 60; // min
     double area = 4.0; // km2
     int components = 3;
     std::vector<double> table = std::vector<double>(80, 0.0);
@@ -64,10 +65,31 @@ struct Subbasin {
         weighted.assign(count, -3.0);
         const double x[8] = {}, z[8] = {}, n[3] = {};
         MessageBuffer msg;
-        KWaveRunoffTransform(60, area, components, table.data(), shapes, mc, x, z, n, count,
-                             excess1.data(), excess2.data(), weighted.data(), routeUpstream, 10.0,
-                             totalArea, counts, 0, start.data(), endProfiles.data(), count,
-                             upstream.data(), outflow.data(), summary, balance, code, msg);
+        KWaveRunoffTransform({.interval = interval,
+                              .area = area,
+                              .componentCount = components,
+                              .table = table.data(),
+                              .shapes = shapes,
+                              .muskingumCunge = mc,
+                              .stations = x,
+                              .elevations = z,
+                              .manningN = n,
+                              .excessCount = count,
+                              .excess1 = excess1.data(),
+                              .excess2 = excess2.data(),
+                              .weightedExcess = weighted.data(),
+                              .routeUpstream = routeUpstream,
+                              .upstreamArea = 10.0,
+                              .profileCounts = counts,
+                              .keepGrid = 0,
+                              .startProfiles = start.data(),
+                              .endProfiles = endProfiles.data(),
+                              .count = count,
+                              .upstream = upstream.data(),
+                              .outflow = outflow.data(),
+                              .summary = summary,
+                              .balance = balance},
+                             totalArea, code, msg);
         message = msg.str();
     }
 };
@@ -189,19 +211,9 @@ TEST(KWaveRunoffTransform, PlaneRisingLimbIsAlphaTimesDepthToTheM)
         s.area = 1.0;
         s.components = 2;
         s.plane(1, c.length, c.slope, c.n, 100.0);
-        const int32_t counts[5] = {1, 1, 1, 1, 1};
-        std::vector<double> start(5, 0.0);
-        s.endProfiles.assign(5, 0.0);
-        s.outflow.assign(count, -3.0);
-        s.weighted.assign(count, -3.0);
-        const double x[8] = {}, z[8] = {}, n[3] = {};
-        MessageBuffer msg;
-        KWaveRunoffTransform(interval, s.area, s.components, s.table.data(), s.shapes, 0, x, z, n,
-                             count, s.excess1.data(), s.excess2.data(), s.weighted.data(), 0, 0.0,
-                             s.totalArea, counts, 0, start.data(), s.endProfiles.data(), count,
-                             s.upstream.data(), s.outflow.data(), s.summary, s.balance, s.code,
-                             msg);
-        ASSERT_LT(severityOf(s.code), kError) << msg.str();
+        s.interval = interval;
+        s.run();
+        ASSERT_LT(severityOf(s.code), kError) << s.message;
         const double width = s.area * 1e6 / c.length;
         // The explicit scheme needs a few steps to settle; from half the time of
         // concentration on the outflow follows the closed form closely.

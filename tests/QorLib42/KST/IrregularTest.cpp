@@ -269,28 +269,31 @@ TEST_F(IrregularTest, PreviousAndNextElementsAreFoundAcrossEmptyBlocks) {
           Case{3, {1, 2, 3, 4}, {-2 * 1440 + 360, 720, 1080, 3 * 1440 + 180}}}) {
         std::vector<std::int32_t> times(10);
         std::vector<float> values(10);
-        std::int32_t n = 0, base = 0, status = 0, nuhead = 0;
-        bool lqread = true;
-        std::string units, type;
-        ZRITSX(table(), DAY_PATH, d1 + 2, 1, d1 + 2, 1440, times.data(), values.data(), 10, n, base,
-               nullptr, false, lqread, units, type, nullptr, 0, nuhead, c.inflag, status);
-        EXPECT_EQ(status, 0) << c.inflag;
-        times.resize(static_cast<std::size_t>(n));
-        values.resize(static_cast<std::size_t>(n));
+        IrrRetrieve q;
+        q.path = DAY_PATH, q.startDay = d1 + 2, q.startMinutes = 1, q.endDay = d1 + 2;
+        q.endMinutes = 1440, q.times = times.data(), q.values = values.data(), q.capacity = 10;
+        q.readFlag = c.inflag;
+        IrrRetrieved r;
+        r.flagsRead = true;
+        ZRITSX(table(), q, r);
+        EXPECT_EQ(r.status, 0) << c.inflag;
+        times.resize(static_cast<std::size_t>(r.nvalue));
+        values.resize(static_cast<std::size_t>(r.nvalue));
         EXPECT_EQ(values, c.values) << c.inflag;
         EXPECT_EQ(times, c.times) << c.inflag;
-        EXPECT_FALSE(lqread);
+        EXPECT_FALSE(r.flagsRead);
     }
 
     // Within one block: the neighbours of 12:00..12:00 of day 3 sit beside it.
     std::vector<std::int32_t> times(10);
     std::vector<float> values(10);
-    std::int32_t n = 0, base = 0, status = 0, nuhead = 0;
-    bool lqread = false;
-    std::string units, type;
-    ZRITSX(table(), DAY_PATH, d1 + 2, 700, d1 + 2, 720, times.data(), values.data(), 10, n, base,
-           nullptr, false, lqread, units, type, nullptr, 0, nuhead, 3, status);
-    values.resize(static_cast<std::size_t>(n));
+    IrrRetrieve q;
+    q.path = DAY_PATH, q.startDay = d1 + 2, q.startMinutes = 700, q.endDay = d1 + 2;
+    q.endMinutes = 720, q.times = times.data(), q.values = values.data(), q.capacity = 10;
+    q.readFlag = 3;
+    IrrRetrieved r;
+    ZRITSX(table(), q, r);
+    values.resize(static_cast<std::size_t>(r.nvalue));
     EXPECT_EQ(values, (std::vector<float>{1, 2, 3}));
 }
 
@@ -300,8 +303,14 @@ TEST_F(IrregularTest, DoublePrecisionWithFlagsRoundTripsAndReadsAsSingle) {
     const std::vector<double> dv{1.0000000001, -2.5, 1e300};
     const std::vector<std::int32_t> flags{3, 0, 7};
     std::int32_t status = -99;
-    ZSITSI(table(), MONTH_PATH, times.data(), nullptr, dv.data(), true, 3, d1, flags.data(), true,
-           "FEET", "INST-VAL", nullptr, 0, 0, status);
+    IrrStore store;
+    store.path = MONTH_PATH, store.times = times.data(), store.nvalue = 3, store.baseDay = d1;
+    store.run.doubles = dv.data();
+    store.run.isDouble = true;
+    store.run.flags = flags.data();
+    store.run.withFlags = true;
+    store.units = "FEET", store.type = "INST-VAL", store.userHeaderWords = 0;
+    ZSITSI(table(), store, status);
     ASSERT_EQ(status, 0);
     RawBlock dec = raw("/BASIN/GAGE/FLOW/01DEC1999/IR-MONTH/OBS/");
     ASSERT_TRUE(dec.found);
@@ -314,14 +323,16 @@ TEST_F(IrregularTest, DoublePrecisionWithFlagsRoundTripsAndReadsAsSingle) {
 
     std::vector<std::int32_t> t(5), q(5, -1);
     std::vector<double> d(5);
-    std::int32_t count = 0, base = 0, nuhead = 0;
-    bool lqread = false;
-    std::string units, dtype;
-    status = 0;
-    ZRITSI(table(), MONTH_PATH, d1, 1, d1 + 1, 1440, t.data(), nullptr, d.data(), true, 5, count,
-           base, q.data(), true, lqread, units, dtype, nullptr, 0, nuhead, 0, status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(count, 3);
+    IrrRetrieve get;
+    get.path = MONTH_PATH, get.startDay = d1, get.startMinutes = 1, get.endDay = d1 + 1;
+    get.endMinutes = 1440, get.times = t.data(), get.doubles = d.data(), get.isDouble = true;
+    get.capacity = 5, get.flags = q.data(), get.withFlags = true;
+    IrrRetrieved got;
+    ZRITSI(table(), get, got);
+    const bool lqread = got.flagsRead;
+    const std::string units = got.units;
+    ASSERT_EQ(got.status, 0);
+    ASSERT_EQ(got.nvalue, 3);
     EXPECT_EQ(d[0], dv[0]);
     EXPECT_EQ(d[2], dv[2]);
     EXPECT_EQ(std::vector<std::int32_t>(q.begin(), q.begin() + 3), flags);
@@ -342,15 +353,21 @@ TEST_F(IrregularTest, ProtectedFlagsAreReplacedOnlyByProtectedOnes) {
     const std::vector<float> values{1, 2};
     const std::vector<std::int32_t> flags{protectedFlag, 0};
     std::int32_t status = -99;
-    ZSITSX(table(), MONTH_PATH, times.data(), values.data(), 2, d1, flags.data(), true, "CFS",
-           "INST-VAL", nullptr, 0, 0, status);
+    IrrStore store;
+    store.path = MONTH_PATH, store.times = times.data(), store.nvalue = 2, store.baseDay = d1;
+    store.run.values = values.data();
+    store.run.flags = flags.data();
+    store.run.withFlags = true;
+    store.units = "CFS", store.type = "INST-VAL", store.userHeaderWords = 0;
+    ZSITSX(table(), store, status);
     ASSERT_EQ(status, 0);
 
     ZSET("QPRO", "ON", 0);
     const std::vector<float> update{10, 20};
     const std::vector<std::int32_t> plain{0, 0};
-    ZSITSX(table(), MONTH_PATH, times.data(), update.data(), 2, d1, plain.data(), true, "CFS",
-           "INST-VAL", nullptr, 0, 0, status);
+    store.run.values = update.data();
+    store.run.flags = plain.data();
+    ZSITSX(table(), store, status);
     EXPECT_EQ(status, 0);
     // Data without flags cannot be written over a block that has them.
     ZSITS(table(), MONTH_PATH, times.data(), update.data(), 2, d1, "CFS", "INST-VAL", 0, status);

@@ -34,9 +34,15 @@ protected:
                        const std::vector<float> &values, const std::vector<std::string> &labels,
                        bool label, const std::vector<std::int32_t> &uhead = {}) {
         std::int32_t status = -99;
-        ZSPD(table(), p, nord, ncurve, 2, "ACRE-FT", "UNT", "CFS", "UNT", values.data(),
-             labels.empty() ? nullptr : labels.data(), label, uhead.data(),
-             static_cast<std::int32_t>(uhead.size()), 0, status);
+        PdStore r;
+        r.path = p, r.nord = nord, r.ncurve = ncurve, r.ihoriz = 2;
+        r.c1unit = "ACRE-FT", r.c1type = "UNT", r.c2unit = "CFS", r.c2type = "UNT";
+        r.values = values.data();
+        r.labels = labels.empty() ? nullptr : labels.data();
+        r.withLabels = label;
+        r.userHeader = uhead.data();
+        r.userHeaderWords = static_cast<std::int32_t>(uhead.size());
+        ZSPD(table(), r, status);
         return status;
     }
 
@@ -47,9 +53,17 @@ protected:
         t.dvalues.assign(static_cast<std::size_t>(std::max(kvals, 1)), 0.0);
         t.labels.assign(static_cast<std::size_t>(std::max(klabel, 1)), "");
         t.uhead.assign(static_cast<std::size_t>(std::max(kuhead, 1)), 0);
-        ZRPDI(table(), p, t.nord, t.ncurve, t.ihoriz, t.u1, t.t1, t.u2, t.t2, t.values.data(),
-              t.dvalues.data(), inDouble, kvals, t.nvals, t.labels.data(), klabel, t.label,
-              t.uhead.data(), kuhead, t.nuhead, t.status);
+        PdRetrieve r;
+        r.path = p, r.values = t.values.data(), r.doubles = t.dvalues.data();
+        r.isDouble = inDouble, r.capacity = kvals;
+        r.labels = t.labels.data(), r.labelCapacity = klabel;
+        r.userHeader = t.uhead.data(), r.userHeaderCapacity = kuhead;
+        PdTable got;
+        ZRPDI(table(), r, got);
+        t.nord = got.nord, t.ncurve = got.ncurve, t.ihoriz = got.ihoriz;
+        t.u1 = got.c1unit, t.t1 = got.c1type, t.u2 = got.c2unit, t.t2 = got.c2type;
+        t.nvals = got.nvals, t.label = got.labels, t.nuhead = got.userHeaderWords;
+        t.status = got.status;
         t.values.resize(static_cast<std::size_t>(t.nvals));
         t.dvalues.resize(static_cast<std::size_t>(t.nvals));
         return t;
@@ -128,8 +142,11 @@ TEST_F(PairedTest, ASmallValueArrayGetsWhatFitsAndStatusOne) {
 TEST_F(PairedTest, DoublePrecisionRoundTripsAndReadsInSinglePrecision) {
     const std::vector<double> dv{0.0, 1.0 / 3.0, 2.0, 1e10 + 0.5, -4.25, 7.0};
     std::int32_t status = -99;
-    ZSPDI(table(), PATH, 2, 2, 1, "FEET", "UNT", "CFS", "UNT", nullptr, dv.data(), true, nullptr,
-          false, nullptr, 0, 0, status);
+    PdStore r;
+    r.path = PATH, r.nord = 2, r.ncurve = 2, r.ihoriz = 1;
+    r.c1unit = "FEET", r.c1type = "UNT", r.c2unit = "CFS", r.c2type = "UNT";
+    r.doubles = dv.data(), r.isDouble = true;
+    ZSPDI(table(), r, status);
     ASSERT_EQ(status, 0);
     std::int32_t type = 0;
     ASSERT_TRUE(exists(PATH, &type));
@@ -191,15 +208,17 @@ TEST_F(PairedTest, RetrieveStatuses) {
 
     // A table that is not open is an error of the file table, not a missing record.
     std::vector<std::int32_t> closed(IFLTAB_SIZE, 0);
-    std::int32_t nord = 0, ncurve = 0, ihoriz = 0, nvals = 0, nuhead = 0, st = 0;
-    std::string a, b, c, d;
-    float v[2];
-    bool label = false;
-    ZRPD(closed.data(), PATH, nord, ncurve, ihoriz, a, b, c, d, v, 2, nvals, nullptr, 0, label,
-         nullptr, 0, nuhead, st);
-    EXPECT_NE(st, 0);
-    EXPECT_NE(st, PD_NOT_FOUND);
-    ZSPD(closed.data(), PATH, 1, 1, 1, "", "", "", "", v, nullptr, false, nullptr, 0, 0, st);
+    float v[2] = {0, 0};
+    PdRetrieve get;
+    get.path = PATH, get.values = v, get.capacity = 2;
+    PdTable got;
+    ZRPD(closed.data(), get, got);
+    EXPECT_NE(got.status, 0);
+    EXPECT_NE(got.status, PD_NOT_FOUND);
+    PdStore put;
+    put.path = PATH, put.nord = 1, put.ncurve = 1, put.values = v;
+    std::int32_t st = 0;
+    ZSPD(closed.data(), put, st);
     EXPECT_NE(st, 0);
 }
 

@@ -130,4 +130,56 @@ TEST_F(FilesTest, LockHeldByOneProcessBlocksAnotherAndSurvivesClosingASecondHand
         close(fd);
 }
 
+// The test seam: the Nth write fails, moves part of its bytes, or ends the process there.
+TEST_F(FilesTest, InjectedWriteFaultsHitTheNthWriteOnly) {
+    std::int32_t h = -1, done = 0;
+    ASSERT_EQ(osOpenFile(path("f"), ReadWrite | Create, h), 0);
+    armWriteFault({WriteFault::Fail, 2, 0, 0});
+    EXPECT_EQ(osWriteAt(h, "aaaa", 4, 0, done), 0);
+    EXPECT_EQ(osWriteAt(h, "bbbb", 4, 4, done), -1);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(osWriteFile(h, "cccc", 4, done), 0) << "only the second write fails";
+    EXPECT_EQ(writesSinceArmed(), 3);
+
+    armWriteFault({WriteFault::Partial, 1, 3, 0});
+    EXPECT_EQ(osWriteAt(h, "dddddd", 6, 100, done), -1);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(osFileSize(h), 103) << "three bytes reached the file";
+    armWriteFault({});
+    EXPECT_EQ(osWriteAt(h, "eeee", 4, 0, done), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        armWriteFault({WriteFault::Exit, 1, 2, 7});
+        std::int32_t d = 0;
+        osWriteAt(h, "ffff", 4, 200, d);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(osFileSize(h), 202) << "the killed write moved two bytes";
+    EXPECT_EQ(osCloseFile(h), 0);
+}
+
+// A new name never replaces an existing file unless asked to.
+TEST_F(FilesTest, RenameWithoutReplaceKeepsTheExistingFile) {
+    std::int32_t h = -1, done = 0;
+    ASSERT_EQ(osCreateNewFile(path("new"), h), 0);
+    ASSERT_EQ(osWriteAt(h, "new!", 4, 0, done), 0);
+    osCloseFile(h);
+    EXPECT_NE(osCreateNewFile(path("new"), h), 0) << "it exists";
+    ASSERT_EQ(osOpenFile(path("old"), ReadWrite | Create, h), 0);
+    osCloseFile(h);
+    EXPECT_NE(osRenameFile(path("new"), path("old"), false), 0);
+    EXPECT_EQ(osFileSizeByName(path("old")), 0);
+    EXPECT_EQ(osRenameFile(path("new"), path("old"), true), 0);
+    EXPECT_EQ(osFileSizeByName(path("old")), 4);
+    EXPECT_EQ(osFileSizeByName(path("new")), -1);
+    EXPECT_EQ(osRemoveFile(path("old")), 0);
+    EXPECT_EQ(osFileSizeByName(path("old")), -1);
+}
+
 } // namespace

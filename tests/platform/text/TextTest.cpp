@@ -56,6 +56,13 @@ TEST(TextTrim, RemovesBlanksWhereAsked) {
     EXPECT_EQ(trim("   "), "");
     EXPECT_EQ(strip("xxaxbxx", 'x'), "axb");
     EXPECT_EQ(strip("xxx", 'x'), "");
+    // Only the given character goes: a tab is kept, as a fixed-length field's data.
+    EXPECT_EQ(stripLeading("  \ta b  ", ' '), "\ta b  ");
+    EXPECT_EQ(stripTrailing("  a b\t  ", ' '), "  a b\t");
+    EXPECT_EQ(stripLeading("   ", ' '), "");
+    EXPECT_EQ(stripTrailing("", ' '), "");
+    EXPECT_EQ(removeAll(" Gridded Subbasin\t", ' '), "GriddedSubbasin\t");
+    EXPECT_EQ(removeAll("xxx", 'x'), "");
     EXPECT_EQ(removeBlanks(" Canvas X : "), "CanvasX:");
     EXPECT_TRUE(isAllBlank(" \t"));
     EXPECT_FALSE(isAllBlank(" . "));
