@@ -7,6 +7,7 @@
 #include "tal/basin/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
@@ -334,8 +335,35 @@ int Reach::getFlowSummary(ReachFlowSummary &summary) {
     summary.timeOfPeakOutflow = outflow.timeOfPeak;
     summary.outflowVolume = outflow.volume;
     summary.outflowDepth = outflow.depth;
-    summary.stageAtPeakOutflow = PrecisionNumber(); // no stage series without a rating table
+    summary.stageAtPeakOutflow = PrecisionNumber();
+    std::vector<double> stages;
+    if (out == 0 && readStages(stages) > 0 && summary.timeOfPeakOutflow.isDefined()) {
+        const int interval = outflowRecord_.interval();
+        DateTime peak = summary.timeOfPeakOutflow, start = outflowRecord_.startTime();
+        peak.setGranularity(kGranularityMinute);
+        start.setGranularity(kGranularityMinute);
+        const std::int64_t minutes = peak.units() - start.units();
+        const std::int64_t index = interval > 0 ? minutes / interval : -1;
+        if (index >= 0 && index < static_cast<std::int64_t>(stages.size()) &&
+            !isMissing(stages[static_cast<std::size_t>(index)]))
+            summary.stageAtPeakOutflow = PrecisionNumber(stages[static_cast<std::size_t>(index)], 2);
+    }
     return in != 0 ? in : out;
+}
+
+int Reach::readStages(std::vector<double> &stages) {
+    stages.clear();
+    TimeSeriesRecord *stored = stageRecord();
+    if (!stored)
+        return 0;
+    TimeSeriesRecord record = *stored;
+    record.timesChanged();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, basinUnitSystem());
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    if (count > 0)
+        stages.assign(values, values + count);
+    return count;
 }
 
 int Reach::getSeriesTable(ReachSeriesTable &table) {
@@ -357,6 +385,13 @@ int Reach::getSeriesTable(ReachSeriesTable &table) {
         table.residuals = data.residualValues;
         table.observedValues.setDecimals(decimals);
         table.residuals.setDecimals(decimals);
+    }
+    std::vector<double> stages;
+    if (readStages(stages) > 0) {
+        table.stage = 1;
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            table.stageValues.at(static_cast<int>(i)) =
+                isMissing(stages[i]) ? PrecisionNumber() : PrecisionNumber(stages[i], 2);
     }
     return 0;
 }

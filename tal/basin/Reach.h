@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tal {
 
@@ -92,6 +93,9 @@ public:
                                  const StorageOutflowTable &table) override;
 
 private:
+    // The stored stages of the outflow (basin units); their count, 0 without a stage series.
+    int readStages(std::vector<double> &stages);
+
     std::unique_ptr<RoutingMethod> routing_;
     std::string basinName_;
 };

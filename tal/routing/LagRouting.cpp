@@ -92,13 +92,10 @@ int LagRouting::loadState(std::istream &in) {
     // A lag ring of 30000 minutes at one minute holds 30002 slots.
     if (takeSavedValues(tokens, pos, 30002, slots) != 0)
         return -1;
-    std::istringstream ringTokens(tokens[0] + " " + [&] {
-        std::ostringstream rest;
-        rest.precision(17);
-        for (double v : slots)
-            rest << ' ' << v;
-        return rest.str();
-    }());
+    std::string counted;
+    for (std::size_t i = 0; i < pos; ++i)
+        counted += tokens[i] + ' ';
+    std::istringstream ringTokens(counted);
     if (ring_.readState(ringTokens) != 0)
         return refuseSavedState("the lag slots do not read");
     savedSlots_ = slots;

@@ -214,9 +214,12 @@ int ModifiedPulsRouting::routeFromState(const double *inflow, int count, double 
     std::vector<double> final(state_.size());
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::RoutePulsChannel(intervalMinutes(), tableCount_, metricStorages_.data(),
-                            metricOutflows_.data(), subreaches_, state_.data(), final.data(),
-                            count, inflow, outflow, code, message);
+    hydro::TextField field = message.field();
+    const int32_t interval = intervalMinutes(), points = tableCount_, subreaches = subreaches_,
+                  n = count;
+    routepulschannel_(&interval, &points, metricStorages_.data(), metricOutflows_.data(),
+                      &subreaches, state_.data(), final.data(), &n, inflow, outflow, &code,
+                      field.data(), field.length());
     if (code != 0 &&
         postLibraryError("Error in routing for %s", ownerName(), message.str(), code) != 0)
         return -1;

@@ -127,12 +127,14 @@ int MuskingumCungeStandardRouting::channelHydraulics(double flow, double depthGu
     const double slope = slope_.value();
     const double n = manningN_.value();
     const double width = width_.metricValue().value();
+    hydro::TextField field = message.field();
+    const double side = sideSlope_.value();
     if (circular()) {
-        hydro::ChannelDepthCircle(slope, n, width, flow, depth, area, topWidth, celerity, code,
-                                  message);
+        channeldepthcircle_(&slope, &n, &width, &flow, &depth, &area, &topWidth, &celerity, &code,
+                            field.data(), field.length());
     } else {
-        hydro::ChannelDepthPrism(slope, n, width, sideSlope_.value(), flow, depthGuess, depth,
-                                 area, topWidth, celerity, code, message);
+        channeldepthprism_(&slope, &n, &width, &side, &flow, &depthGuess, &depth, &area,
+                           &topWidth, &celerity, &code, field.data(), field.length());
     }
     if (code != 0 && hydraulicsError(code, message.str()) != 0)
         return -1;

@@ -160,8 +160,8 @@ protected:
     int setParameterNumber(ParameterValue &parameter, const PrecisionNumber &number);
     // Posts "format" with the owner's name as an error of the compute; 1.
     int postError(const std::string &format) const;
-    // The first line of a state line of this method: the values after "name:", or false when
-    // the line is of another method.
+    // Reads one state line (consumed in any case): the tokens after "name:", or false when the
+    // line is of another method.
     bool readStateLine(std::istream &in, std::vector<std::string> &tokens) const;
     // Posts the refusal of a saved state that does not fit the parameters; -1.
     int refuseSavedState(const std::string &why) const;

@@ -91,6 +91,31 @@ TEST_F(ReachTest, ARouteThroughTheStoreTranslatesByOneInterval) {
     EXPECT_FALSE(summary.stageAtPeakOutflow.isDefined());
 }
 
+TEST_F(ReachTest, ARatedReachHasItsStageInTheTableAndAtThePeak) {
+    StoredFlow up("Up", {10, 40, 90, 60, 30, 20});
+    Reach reach("R", 0, 0, 0, 0);
+    muskingum(reach, "1", "0.5");
+    PrecisionNumberArray stages, flows;
+    stages.at(0) = PrecisionNumber(0.0, 1);
+    stages.at(1) = PrecisionNumber(10.0, 1);
+    flows.at(0) = PrecisionNumber(0.0, 1);
+    flows.at(1) = PrecisionNumber(100.0, 1);
+    reach.setRatingTable(stages, flows);
+    ASSERT_EQ(reach.addUpstream(&up), 0);
+    up.setRunWindow(start_, end_, "RUN");
+    reach.setRunWindow(start_, end_, "RUN");
+    int fresh = 0;
+    ASSERT_EQ(reach.prepareCompute(fresh), 0);
+    ASSERT_EQ(reach.compute(), 0) << (messageList().empty() ? "" : messageList().back());
+    ReachSeriesTable table;
+    ASSERT_EQ(reach.getSeriesTable(table), 0);
+    ASSERT_EQ(table.stage, 1);
+    EXPECT_EQ(table.stageValues.at(3).text(), "9.00"); // 90 on a line through 0 and 100 -> 10
+    ReachFlowSummary summary;
+    EXPECT_EQ(reach.getFlowSummary(summary), 0);
+    EXPECT_EQ(summary.stageAtPeakOutflow.text(), "9.00");
+}
+
 TEST_F(ReachTest, AReachNotComputedHasNoSeriesTable) {
     Reach reach("R", 0, 0, 0, 0);
     ReachSeriesTable table;
