@@ -520,6 +520,11 @@ void BasinManager::setGridCellFileName(const std::string &name) {
     gridCellsStale_ = 1;
 }
 
+void BasinManager::gageRemoved(const std::string &gageName) {
+    for (const auto &element : elements_)
+        element->dropObservedGage(gageName);
+}
+
 // ---- saved states ----
 
 int BasinManager::writeState(std::ostream &out, const std::string &fileName) {

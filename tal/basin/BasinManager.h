@@ -115,6 +115,9 @@ public:
     const std::string &gridCellFileName() const { return gridCellFileName_; }
     int unitSystem() const { return unitSystem_; }
 
+    // The project removed a flow gage: every element bound to it forgets it.
+    void gageRemoved(const std::string &gageName);
+
     // Saved states.
     int writeState(std::ostream &out, const std::string &fileName);
     int readState(std::istream &in);

@@ -205,6 +205,13 @@ TEST_F(BasinManagerTest, StateLinesAndSettings) {
     EXPECT_EQ(currentBasinName(), "Renamed");
     EXPECT_EQ(basin.isComputeDirty(), 1);
 
+    addGage("Gage-1", std::vector<double>(6, 1.0));
+    HydrologicElement *j = basin.getElement("J");
+    ASSERT_EQ(j->setObservedGage("Gage-1"), 0);
+    basin.gageRemoved("Gage-1");
+    EXPECT_EQ(j->hasObservedGage(), 0);
+    EXPECT_TRUE(basin.getObservedGageElements().empty());
+
     auto *s = static_cast<Source *>(basin.addElement("S", kElementSource, 0, 0, 0, 0));
     basin.setEnableFlowRatio(1);
     s->setFlowRatio("0.5");

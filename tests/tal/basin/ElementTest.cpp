@@ -3,6 +3,7 @@
 
 #include "tal/basin/Junction.h"
 #include "tal/basin/Source.h"
+#include "tal/core/KeywordBlock.h"
 
 #include <sstream>
 
@@ -277,6 +278,29 @@ TEST_F(ElementTest, OutflowOfANeverComputedElementIsNotThere) {
     PrecisionNumberArray numbers;
     EXPECT_LT(j.getOutflowValues(numbers), 0);
     EXPECT_EQ(numbers.count(), 0);
+}
+
+TEST_F(ElementTest, WrittenLinesReadBackThroughTheKeywordReader) {
+    Junction original("Junction-1", 12.5, -3, 0, 0);
+    original.setDescription("at the bridge");
+    original.setLatitude(38, 45, 12);
+    original.setLongitude(-77, 1, 2);
+    original.location().setLabelPosition(4, 9);
+    std::stringstream file;
+    original.write(file);
+    file << "End:\n";
+
+    KeywordBlock block;
+    ASSERT_GT(block.readBlock(file), 0);
+    Junction copy("Junction-1", 0, 0, 0, 0);
+    block.applyLocationKeys(copy);
+    EXPECT_EQ(copy.description(), "at the bridge");
+    EXPECT_EQ(copy.latitude().packed(), original.latitude().packed());
+    EXPECT_EQ(copy.longitude().packed(), original.longitude().packed());
+    EXPECT_EQ(copy.location().canvasX(), 12.5);
+    EXPECT_EQ(copy.location().canvasY(), -3);
+    EXPECT_EQ(copy.location().labelY(), 9);
+    EXPECT_EQ(copy.location().isLabelSet(), 1);
 }
 
 } // namespace

@@ -15,7 +15,6 @@ namespace {
 class NetworkComputeTest : public BasinTest {};
 
 TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
-    registerReachKind();
     BasinManager basin("Basin", DefaultAttributes{});
     auto *upper = static_cast<Source *>(basin.addElement("Upper", kElementSource, 0, 0, 0, 0));
     auto *reach = dynamic_cast<Reach *>(basin.addElement("Reach-1", kElementReach, 0, 0, 0, 0));
