@@ -143,6 +143,10 @@ void PrecipGage::setGage(Gage *gage) {
     setComputeDirty(1);
 }
 
+Gage *PrecipGage::gage() const { return follower_ ? follower_->gage() : nullptr; }
+
+TimeSeriesRecord *PrecipGage::record() const { return gage() ? record_ : nullptr; }
+
 const DmsAngle &PrecipGage::gageLatitude() {
     Gage *bound = follower_ ? follower_->gage() : nullptr;
     if (bound && bound->latitude().isDefined() && bound->latitude() != latitude())
@@ -539,7 +543,7 @@ int NonRecordingPrecipGage::periodValues(int n, const DateTime &start) {
     if (seriesFlag_ == 2 && static_cast<int>(values_.size()) == n && valuesStart_ == start)
         return 0;
     Gage *bound = gage();
-    if (!bound || !record_) {
+    if (!bound) {
         postMessage1("Precipitation has not been defined for gage %s", name(), kSeverityError,
                      kMessageList);
         return -1;

@@ -39,8 +39,9 @@ public:
 
     // Binds the project gage (location, record) and follows it.
     void setGage(Gage *gage);
-    Gage *gage() const { return gage_; }
-    TimeSeriesRecord *record() const { return record_; }
+    // The bound gage and its record; null once the project's gage is gone.
+    Gage *gage() const;
+    TimeSeriesRecord *record() const;
     // The bound gage's angle when it has one, else the element's own.
     const DmsAngle &gageLatitude();
     const DmsAngle &gageLongitude();
