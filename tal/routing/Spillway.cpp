@@ -282,8 +282,10 @@ int OgeeSpillway::validate() {
     const double hd = designHead_.metricValue().value();
     if (depthErrors == 0 && designHead_.isDefined() && hd > 0.0 &&
         approachDepth_.metricValue().value() < 0.07 * hd) {
-        postMessage1("Approach depth is less than 7% of spillway design head for reservoir %s",
-                     reservoirName(), kSeverityError, kMessageList);
+        // Passed as a finished text: the per cent sign is no conversion.
+        postMessage("Approach depth is less than 7% of spillway design head for reservoir " +
+                        reservoirName(),
+                    kSeverityError, kMessageList);
         ++errors;
     }
     return errors;
