@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 
 namespace tal {
 
 namespace {
+
+constexpr double kElevationTolerance = 1e-5;
 
 class ElevationFunction : public RootFunction {
 public:
@@ -187,8 +190,10 @@ double ControlledOutflowRouting::solveElevation(bool continuity, double start, d
     ElevationFunction f([&](double e) {
         return continuity ? continuityResidual(e) : totalOutflow(e);
     });
+    // The elevation is found to a hundredth of a millimetre: a looser elevation leaves the
+    // slope of storage times the miss out of the step's volume balance.
     BrentsMethod solver;
-    const double e = solver.solve(f, target, start - 0.25, start + 0.25, 0.005);
+    const double e = solver.solve(f, target, start - 0.25, start + 0.25, kElevationTolerance);
     if (continuity)
         continuityResidual(e); // the trial values of the answer itself
     return e;
@@ -333,7 +338,10 @@ void ControlledOutflowRouting::write(std::ostream &out) {
 
 void ControlledOutflowRouting::saveState(std::ostream &out) {
     ReservoirRouting::saveState(out);
+    // Enough digits that a run resumed from the state goes on exactly where this one ended.
+    const auto precision = out.precision(17);
     out << " " << stateElevation_ << '\n';
+    out.precision(precision);
 }
 
 int ControlledOutflowRouting::loadState(std::istream &in) {

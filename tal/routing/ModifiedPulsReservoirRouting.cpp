@@ -6,6 +6,7 @@
 #include "tal/core/MissingValue.h"
 
 #include <cctype>
+#include <iomanip>
 #include <sstream>
 
 namespace tal {
@@ -107,7 +108,10 @@ void ModifiedPulsReservoirRouting::copyFrom(const ReservoirRouting &other) {
 
 void ModifiedPulsReservoirRouting::saveState(std::ostream &out) {
     ReservoirRouting::saveState(out);
+    // Enough digits that a run resumed from the state goes on exactly where this one ended.
+    const auto precision = out.precision(17);
     out << " " << stateStorage_ << '\n';
+    out.precision(precision);
 }
 
 std::string reservoirStateValue(std::istream &in, int code) {
