@@ -1,0 +1,297 @@
+#include "tal/basin/Reservoir.h"
+
+#include "tal/basin/ElementFactory.h"
+#include "tal/core/KindCodes.h"
+#include "tal/core/Messages.h"
+#include "tal/core/SeriesNames.h"
+
+namespace tal {
+
+namespace {
+
+[[maybe_unused]] const bool kReservoirRegistered = [] {
+    registerReservoirKind();
+    return true;
+}();
+
+} // namespace
+
+void registerReservoirKind() {
+    registerElementKind({kElementReservoir, &createPlainElement<Reservoir>,
+                         &copyElementOfKind<Reservoir>, nullptr});
+}
+
+Reservoir::Reservoir(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
+                     double fromCanvasY)
+    : InflowElement(name, canvasX, canvasY, fromCanvasX, fromCanvasY) {
+    Reservoir::initInflowRecord();
+    setRoutingMethod(kReservoirRouteModifiedPuls);
+}
+
+Reservoir::Reservoir(const Reservoir &other) : InflowElement(other) {
+    if (other.routing_)
+        routing_ = other.routing_->clone(this, inflowRecord_, outflowRecord_);
+    Reservoir::initInflowRecord();
+}
+
+int Reservoir::kind() const {
+    return kElementReservoir;
+}
+
+int Reservoir::routingCode() const {
+    return routing_ ? routing_->kind() : kReservoirRouteNone;
+}
+
+ReservoirRouting *Reservoir::setRoutingMethod(int code) {
+    if (routing_ && routing_->kind() == code)
+        return routing_.get();
+    routing_.reset();
+    if (code == kReservoirRouteNone) {
+        routingChanged();
+        return nullptr;
+    }
+    routing_ = makeReservoirRouting(code, this, inflowRecord_, outflowRecord_);
+    if (routing_)
+        routingChanged();
+    return routing_.get();
+}
+
+void Reservoir::readRoutingKeys(KeywordList &lines) {
+    for (auto &line : lines) {
+        if (line.key == "route") {
+            setRoutingMethod(routeKindFromKeyword(line.value));
+            line.used = 1;
+        }
+    }
+    if (routing_)
+        routing_->readKeys(lines);
+}
+
+void Reservoir::markChanged() {
+    setModelDirty(1);
+    setComputeDirty(1);
+    setComputed(0);
+}
+
+void Reservoir::routingChanged() {
+    markChanged();
+    const ReservoirRouting *routing = routing_.get();
+    tellReservoirObservers([&](ReservoirObserver &o) { o.routingChanged(routing); });
+}
+
+void Reservoir::initialConditionChanged(int kind, const std::string &value) {
+    markChanged();
+    tellReservoirObservers([&](ReservoirObserver &o) { o.initialConditionChanged(kind, value); });
+}
+
+void Reservoir::routingCurveTypeChanged(int type) {
+    markChanged();
+    tellReservoirObservers([&](ReservoirObserver &o) { o.routingCurveTypeChanged(type); });
+}
+
+void Reservoir::outflowsChanged() {
+    markChanged();
+    tellReservoirObservers([](ReservoirObserver &o) { o.outflowsChanged(); });
+}
+void Reservoir::storagesChanged() {
+    markChanged();
+    tellReservoirObservers([](ReservoirObserver &o) { o.storagesChanged(); });
+}
+void Reservoir::elevationsChanged() {
+    markChanged();
+    tellReservoirObservers([](ReservoirObserver &o) { o.elevationsChanged(); });
+}
+void Reservoir::areasChanged() {
+    markChanged();
+    tellReservoirObservers([](ReservoirObserver &o) { o.areasChanged(); });
+}
+
+int Reservoir::setInitialCondition(int kind, const std::string &text) {
+    return routing_ ? routing_->setInitialCondition(kind, text) : -1;
+}
+void Reservoir::setInitialOutflowEqualsInflow(int flag) {
+    if (routing_)
+        routing_->setInitialOutflowEqualsInflow(flag);
+}
+void Reservoir::setRoutingCurveType(int type) {
+    if (routing_)
+        routing_->setRoutingCurveType(type);
+}
+int Reservoir::setOutflows(const PrecisionNumberArray &v) {
+    return routing_ ? routing_->setOutflows(v) : -1;
+}
+int Reservoir::setStorages(const PrecisionNumberArray &v) {
+    return routing_ ? routing_->setStorages(v) : -1;
+}
+int Reservoir::setElevations(const PrecisionNumberArray &v) {
+    return routing_ ? routing_->setElevations(v) : -1;
+}
+int Reservoir::setAreas(const PrecisionNumberArray &v) {
+    return routing_ ? routing_->setAreas(v) : -1;
+}
+int Reservoir::getOutflows(PrecisionNumberArray &v) {
+    return routing_ ? routing_->getOutflows(v) : 0;
+}
+int Reservoir::getStorages(PrecisionNumberArray &v) {
+    return routing_ ? routing_->getStorages(v) : 0;
+}
+int Reservoir::getElevations(PrecisionNumberArray &v) {
+    return routing_ ? routing_->getElevations(v) : 0;
+}
+int Reservoir::getAreas(PrecisionNumberArray &v) {
+    return routing_ ? routing_->getAreas(v) : 0;
+}
+int Reservoir::getInitialConditionType() const {
+    return routing_ ? routing_->initialConditionKind() : 0;
+}
+int Reservoir::getRoutingCurveType() const {
+    return routing_ ? routing_->routingCurveType() : 0;
+}
+const ParameterValue *Reservoir::getInitialValue() const {
+    return routing_ ? &routing_->initialValue() : nullptr;
+}
+TimeSeriesRecord *Reservoir::getStorageRecord() {
+    return routing_ ? &routing_->storageRecord() : nullptr;
+}
+TimeSeriesRecord *Reservoir::getElevationRecord() {
+    return routing_ ? routing_->elevationRecord() : nullptr;
+}
+TimeSeriesRecord *Reservoir::getAreaRecord() {
+    const int type = getRoutingCurveType();
+    return routing_ && (type == 3 || type == 5) ? routing_->areaRecord() : nullptr;
+}
+
+int Reservoir::validate() {
+    if (!routing_) {
+        postMessage1("Routing method has not been set for reservoir %s", name(), kSeverityError,
+                     kMessageList);
+        return 1;
+    }
+    return routing_->validate();
+}
+
+int Reservoir::prepareCompute(int &startFromState) {
+    if (!routing_) {
+        postMessage1("No route method for reservoir %s", name(), kSeverityError, kMessageList);
+        return -1;
+    }
+    return routing_->initialCondition(startFromState);
+}
+
+int Reservoir::compute() {
+    const int inflow = InflowElement::compute();
+    if (inflow < 0)
+        return inflow;
+    if (inflow == 1 && isComputeDirty() == 0)
+        return 1;
+    computeStarting();
+    outflowRecord_.setPartB(name());
+    outflowRecord_.setPartC(kFlowName);
+    outflowRecord_.setUnitSystem(basinUnitSystem());
+    outflowRecord_.timesChanged();
+    if (!routing_) {
+        postMessage1("No route method for reservoir %s", name(), kSeverityError, kMessageList);
+        computeFinished(0);
+        return -1;
+    }
+    const int routed = routing_->route();
+    freeSummingBuffer();
+    if (routed < 0) {
+        computeFinished(0);
+        return routed;
+    }
+    if (blending()) {
+        const int blended = blendOutflow();
+        if (blended < 0) {
+            computeFinished(0);
+            return blended;
+        }
+    }
+    const int staged = stageIfRated();
+    if (staged < 0) {
+        computeFinished(0);
+        return staged;
+    }
+    computeFinished(1);
+    return stopRequested() ? -1 : 0;
+}
+
+void Reservoir::write(std::ostream &out) {
+    HydrologicElement::write(out);
+    if (routing_)
+        routing_->write(out);
+    setModelDirty(0);
+}
+
+std::unique_ptr<ElementObserver> Reservoir::createObserver() {
+    return std::make_unique<ReservoirObserver>(this);
+}
+
+void Reservoir::basinNameChanged(const std::string &basinName) {
+    if (routing_)
+        routing_->basinRenamed(basinName);
+}
+
+void Reservoir::setUnitSystem(int unitSystem) {
+    HydrologicElement::setUnitSystem(unitSystem);
+    if (routing_)
+        routing_->setUnitSystem(unitSystem);
+}
+
+void Reservoir::setTimeWindow(const DateTime &start, const DateTime &end) {
+    InflowElement::setTimeWindow(start, end);
+    if (routing_) {
+        routing_->setTimeWindow(start, end);
+    } else {
+        outflowRecord_.setStartTime(start);
+        outflowRecord_.setEndTime(end);
+        outflowRecord_.resetWindow();
+    }
+}
+
+void Reservoir::setRunWindow(const DateTime &start, const DateTime &end,
+                             const std::string &runName) {
+    InflowElement::setRunWindow(start, end, runName);
+    if (routing_) {
+        routing_->setRunWindow(start, end, runName);
+        return;
+    }
+    outflowRecord_.setPartB(name());
+    outflowRecord_.setPartC(kFlowName);
+    outflowRecord_.setPartF(runName);
+    Reservoir::setTimeWindow(start, end);
+}
+
+void Reservoir::initInflowRecord() {
+    InflowElement::initInflowRecord();
+    if (routing_)
+        routing_->initRecords();
+    outflowRecord_.setPartB(name());
+    outflowRecord_.setPartC(kFlowName);
+}
+
+void Reservoir::writeState(std::ostream &out) {
+    HydrologicElement::writeState(out);
+    if (routing_)
+        routing_->saveState(out);
+}
+
+int Reservoir::readState(std::istream &in) {
+    if (routing_)
+        routing_->loadState(in);
+    return 0;
+}
+
+int Reservoir::copyFrom(HydrologicElement &other) {
+    if (other.kind() != kElementReservoir)
+        return 0;
+    copyHydrologicValues(other);
+    auto &reservoir = static_cast<Reservoir &>(other);
+    if (routing_ && reservoir.routing_) {
+        routing_->copyFrom(*reservoir.routing_);
+        routingChanged();
+    }
+    return 0;
+}
+
+} // namespace tal
