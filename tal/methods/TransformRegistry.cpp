@@ -1,7 +1,9 @@
 // The transform family's registry: a new transform is a file pair and one row here.
 #include "tal/methods/ClarkTransform.h"
 #include "tal/methods/SCSTransform.h"
+#include "tal/methods/SGraphTransform.h"
 #include "tal/methods/SnyderTransform.h"
+#include "tal/methods/SpecifiedUHTransform.h"
 #include "tal/methods/TransformMethod.h"
 
 #include <array>
@@ -21,10 +23,10 @@ constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
     {302, "Snyder", "snyder", make<SnyderTransform>},
     {303, "Clark", "clark", make<ClarkTransform>},
     {304, "SCS", "scs", make<SCSTransform>},
-    {305, "User-Specified UH", "user-specified uh", nullptr},
+    {305, "User-Specified UH", "user-specified uh", make<SpecifiedUHTransform>},
     {306, "Modified Clark", "modified clark", nullptr},
     {307, "Kinematic Wave", "kinematic wave", nullptr},
-    {308, "User-Specified S-Graph", "user-specified s-graph", nullptr},
+    {308, "User-Specified S-Graph", "user-specified s-graph", make<SGraphTransform>},
 }};
 
 } // namespace
