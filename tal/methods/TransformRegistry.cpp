@@ -1,5 +1,6 @@
 // The transform family's registry: a new transform is a file pair and one row here.
 #include "tal/methods/ClarkTransform.h"
+#include "tal/methods/KinematicWaveTransform.h"
 #include "tal/methods/SCSTransform.h"
 #include "tal/methods/SGraphTransform.h"
 #include "tal/methods/SnyderTransform.h"
@@ -25,7 +26,7 @@ constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
     {304, "SCS", "scs", make<SCSTransform>},
     {305, "User-Specified UH", "user-specified uh", make<SpecifiedUHTransform>},
     {306, "Modified Clark", "modified clark", nullptr},
-    {307, "Kinematic Wave", "kinematic wave", nullptr},
+    {307, "Kinematic Wave", "kinematic wave", make<KinematicWaveTransform>},
     {308, "User-Specified S-Graph", "user-specified s-graph", make<SGraphTransform>},
 }};
 
