@@ -224,7 +224,13 @@ int DeficitConstantLoss::compute() {
         const int read = precipRecord_.retrieveWithTimes(times, values, kUnitSystemNone);
         if (read == 0)
             break;
-        const int count = read > 0 ? read : 0;
+        // Some missing values (-1) are still precipitation: they stay missing in the excess.
+        int count = read > 0 ? read : 0;
+        if (read == -1) {
+            count = precipRecord_.dataBlock().count;
+            if (precipRecord_.expectedValues > 0)
+                count = std::min(count, precipRecord_.expectedValues);
+        }
         if (count <= 0) {
             postMessage2("Cannot retrieve precipitation data for %s \n     Data set name: %s",
                          name, precipRecord_.pathname(), kSeverityError, kMessageList);
