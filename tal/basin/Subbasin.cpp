@@ -7,6 +7,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -59,6 +60,20 @@ Subbasin::~Subbasin() = default;
 
 double Subbasin::areaInBasinUnits() const {
     return area().isDefined() ? area().valueIn(basinUnitSystem()).value() : kMissingValue;
+}
+
+int Subbasin::ownerSecondLossHasParameters() const {
+    return secondLoss_ && secondLoss_->hasParameters() ? 1 : 0;
+}
+
+double Subbasin::ownerUpstreamAreaKm2() {
+    const PrecisionNumber total = totalDrainageArea();
+    const double own = ownerAreaKm2();
+    if (!total.isDefined() || own == kMissingValue)
+        return 0.0;
+    // The areas add up in the unit system of the element's area.
+    const double factor = area().unitSystem() == kUnitSystemEnglish ? unitKindFactor(7) : 1.0;
+    return std::max(total.value() * factor - own, 0.0);
 }
 
 double Subbasin::ownerAreaKm2() const {

@@ -144,6 +144,10 @@ public:
     std::string ownerName() const override { return name(); }
     double ownerAreaKm2() const override;
     int ownerIsComputed() const override { return isComputed(); }
+    int ownerSecondLossHasParameters() const override;
+    int ownerUpstreamCount() override { return upstreamCount(); }
+    double ownerUpstreamAreaKm2() override;
+    TimeSeriesRecord *ownerInflowRecord() override { return &inflowRecord(); }
     TimeSeriesRecord &ownerOutflowRecord() override { return outflowRecord_; }
 
 private:
