@@ -208,6 +208,23 @@ std::int32_t layOut(std::vector<std::int32_t> &info, int n, std::int32_t first,
     return a;
 }
 
+// Whether a record of the given areas can go at the next free word: every address of the
+// file, and the word after its last record, must stay within 32 bits. Refused (status
+// KST_FILE_FULL, nothing written) otherwise.
+bool roomForRecord(std::int32_t *t, std::string_view path, int n, const RecordAreas &areas) {
+    const std::int64_t end = static_cast<std::int64_t>(P(t, FNXFRE)) + INFO_FIXED + n +
+                             std::max(0, areas.nihead) + std::max(0, areas.nchead) +
+                             std::max(0, areas.nuhead) + std::max(0, areas.ndata);
+    if (P(t, FNXFRE) >= 1 && end <= static_cast<std::int64_t>(INT32_MAX) - WPR)
+        return true;
+    msg(1,
+        "(/,' -----KST---ERROR:  The file cannot grow past its largest address.',/,' Next free "
+        "word:',I12,',  Words needed:',I12,/,' Pathname: ',A)",
+        {I(P(t, FNXFRE)), I(end - P(t, FNXFRE)), A(path)});
+    T(t, KSTAT) = KST_FILE_FULL;
+    return false;
+}
+
 void writePermanent(std::int32_t *t) {
     ZPTREC(t, &P(t, 1), NPERM, 1, 0);
 }
@@ -223,6 +240,8 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
     const bool sw = T(t, KSWAP) != 0;
     const int n = wordsFor(npath);
+    if (!roomForRecord(t, path, n, areas))
+        return;
     T(t, KFSIZE) = P(t, FNXFRE);
     T(t, KPNLEN) = -1;
     bool isLong = npath > 80;
@@ -353,6 +372,8 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     const std::int32_t oldDead = P(t, FDEAD);
     const bool moved = needed > oldSpace;
     std::int32_t infoAddress = oldAddress;
+    if (moved && !roomForRecord(t, path, n, areas))
+        return;
 
     // Space that was already spare is counted dead once; a rewrite frees or reuses it.
     if (moved) {

@@ -442,3 +442,46 @@ TEST_F(KstTest, ANewFileAppearsWholeOrNotAtAll) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Near 2^31 words (8 GiB, made here as a sparse file) the next free word cannot pass the
+// largest address: a store that would pass it is refused with KST_FILE_FULL before it writes,
+// the file opens again and what it held reads back exactly. With the word at INT32_MAX
+// itself nothing is stored either.
+TEST_F(TimeSeriesTest, AStorePastTheLargestAddressIsRefused) {
+    const std::vector<float> before{1, 2, 3, 4};
+    ASSERT_EQ(store("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", before), 0);
+    qor::kst::ZCLOSE(table());
+    for (const std::int32_t nextFree : {INT32_MAX - 400, INT32_MAX}) {
+        SCOPED_TRACE(nextFree);
+        {
+            std::fstream f(path("ts.kst"), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(20); // file word 6: the next free word
+            f.write(reinterpret_cast<const char*>(&nextFree), 4);
+        }
+        fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+        ASSERT_EQ(open("ts.kst"), 0);
+        const std::int32_t records = inquire("NREC");
+        std::vector<float> during(24 * 31, 5.0f);
+        for (std::size_t i = 0; i < during.size(); ++i)
+            during[i] = static_cast<float>(i);
+        EXPECT_EQ(store("/A/B/DURING//1HOUR/F/", "01JAN2000", "0100", during),
+                  qor::kst::KST_FILE_FULL);
+        EXPECT_EQ(inquire("NREC"), records);
+        EXPECT_EQ(read("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", 4).values, before);
+        qor::kst::ZCLOSE(table());
+        ASSERT_EQ(open("ts.kst"), 0);
+        const ReadResult r = read("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", 4);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.values, before);
+        EXPECT_EQ(read("/A/B/DURING//1HOUR/F/", "01JAN2000", "0100", 4).status,
+                  qor::kst::TS_NOT_FOUND);
+        qor::kst::ZCLOSE(table());
+    }
+    fs::remove(path("ts.kst")); // give the sparse file's space back at once
+}
+
+} // namespace
