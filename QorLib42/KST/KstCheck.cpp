@@ -237,6 +237,8 @@ Lookup walkChain(std::int32_t* t, std::string_view path, std::int32_t address) {
         if (status == 0)
             break;
         if (status == -1) {
+            // The continuation mark is an entry of the chain too (the longest chain counts it).
+            ++s.examined;
             address = s.bin[125];
             newBin = true;
             continue;
@@ -348,11 +350,14 @@ void ZNWBIN(std::int32_t* t) {
     P(t, FBINUS) += 1;
     std::int32_t zero = 0;
     if (P(t, FSPARE) == 0) {
-        if (!ZPTREC(t, &zero, 1, P(t, FNXFRE), 0))
-            return;
+        // The rest of the record at the next free word is skipped: it is cleared whole, so
+        // that no mark of unwritten space stays below the next free word.
         const std::int32_t word = (P(t, FNXFRE) - 1) % WPR + 1;
+        const std::int32_t gap = word == 1 ? 1 : WPR - word + 1;
+        if (!ZPTREC(t, &zero, gap == 1 ? 1 : -gap, P(t, FNXFRE), 0))
+            return;
         if (word != 1)
-            P(t, FNXFRE) += WPR - word + 1;
+            P(t, FNXFRE) += gap;
     }
     if (s.inTable) {
         s.bin[125] = P(t, FSPARE) > 0 ? P(t, FNSBIN) : P(t, FNXFRE);

@@ -290,8 +290,10 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     auto &bin = s.bin;
     bin[e] = status;
     bin[e + 1] = npath;
-    std::fill(&bin[e + 2], &bin[e + 2] + n, 0);
-    packChars(&bin[e + 2], 1, path, sw);
+    // The word that holds the end of the pathname is filled with blanks.
+    std::string padded = path;
+    padded.resize(static_cast<std::size_t>(4 * n), ' ');
+    packChars(&bin[e + 2], 1, padded, sw);
     bin[e + n + 2] = P(t, FNXFRE);
     bin[e + n + 3] = nuhead;
     bin[e + n + 4] = ndata;
@@ -312,7 +314,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     info[0] = INFO_MARK;
     info[1] = status;
     info[2] = npath;
-    packChars(&info[3], 1, path, sw);
+    packChars(&info[3], 1, padded, sw);
     P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, areas);
     info[static_cast<std::size_t>(infoIndex(n, INFO_LOGICAL))] = logical;
     info[static_cast<std::size_t>(infoIndex(n, INFO_VERSION))] =

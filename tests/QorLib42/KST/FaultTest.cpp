@@ -485,3 +485,58 @@ TEST_F(TimeSeriesTest, AStorePastTheLargestAddressIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kst_test;
+
+void writeRecord(std::int32_t* t, const std::string& p) {
+    const std::int32_t data[2] = {7, 8};
+    std::int32_t status = -1;
+    bool found = false;
+    qor::kst::ZWRITX(t, p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr,
+                     0, data, 2, 300, 0, status, found);
+    ASSERT_EQ(status, 0) << p;
+}
+
+// The layout details of the file: the longest chain (file word 41) counts the continuation
+// mark of a full bin as an entry; the word that ends a pathname or a 7-character date holds
+// blanks; the mark of unwritten space (-9630) lies only at or past the next free word.
+TEST_F(KstTest, FileLayoutDetails) {
+    ASSERT_EQ(open("layout.kst"), 0);
+    const std::int32_t hashSize = PW(table(), 15);
+    // Ten pathnames of 16 characters (entries of 15 words) in one chain: eight fill the first
+    // bin, the ninth starts a second one behind a continuation mark.
+    std::vector<std::string> chain;
+    std::int32_t wanted = -1;
+    for (int i = 0; chain.size() < 10 && i < 100000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/A/B/C/D/E/%05d/", i);
+        std::int32_t hash = 0;
+        qor::kst::ZHASH(name, 16, hashSize, hash);
+        if (wanted < 0)
+            wanted = hash;
+        if (hash == wanted)
+            chain.emplace_back(name);
+    }
+    ASSERT_EQ(chain.size(), 10u);
+    for (const auto& p : chain)
+        writeRecord(table(), p);
+    // The tenth look-up passed eight entries, the mark and the ninth entry.
+    EXPECT_EQ(PW(table(), 41), 10);
+
+    writeRecord(table(), "/A/B/C/D/E/FIVE/X/"); // 18 characters: the last word holds 2 blanks
+    std::int32_t nh = 0, nd = 0, st = 0;
+    qor::kst::ZRDINF(table(), "/A/B/C/D/E/FIVE/X/", nh, nd, st);
+    const std::int64_t info = W(table(), 106);
+    const std::int32_t nextFree = PW(table(), 6);
+    qor::kst::ZCLOSE(table());
+    const auto bytes = readBytes(path("layout.kst"));
+    EXPECT_EQ(fileText(bytes, info + 3, 20), "/A/B/C/D/E/FIVE/X/  ");
+    EXPECT_EQ(fileText(bytes, 8, 8).substr(7), " ") << "creation date";
+    EXPECT_EQ(fileText(bytes, 10, 8).substr(7), " ") << "last write date";
+    for (std::int64_t a = 1; a < nextFree; ++a)
+        EXPECT_NE(fileWord(bytes, a), -9630) << "address " << a;
+}
+
+} // namespace
