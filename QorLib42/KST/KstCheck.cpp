@@ -347,6 +347,13 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
 void ZNWBIN(std::int32_t* t) {
     State& s = S();
     msg(14, "(T5,'-----KST---ZNWBIN:  New pathname bin')");
+    // The next spare bin must be a bin inside the file: a damaged permanent section would
+    // otherwise send the new bin (and the old one's link to it) anywhere.
+    const std::int64_t spare = P(t, FNSBIN);
+    if (spare < 1 || spare + WPR - 1 >= static_cast<std::int64_t>(P(t, FNXFRE))) {
+        ZERROR(t, ZERROR_BAD_TABLE, "ZNWBIN", P(t, FNSBIN), "", "");
+        return;
+    }
     P(t, FBINUS) += 1;
     std::int32_t zero = 0;
     if (P(t, FSPARE) == 0) {

@@ -475,7 +475,9 @@ void ZGETCI(std::int32_t *t, const std::array<std::string_view, 6> &parts, std::
     std::int32_t position = 0;
     const std::int32_t length = P(t, FCOMPL);
     const std::int32_t address = P(t, FCOMPA);
-    if (length > 0 && address > 0) {
+    // The settings area must lie inside the file: a damaged length is no reason to allocate.
+    const bool inside = static_cast<std::int64_t>(address) + length <= P(t, FNXFRE);
+    if (length > 0 && address > 0 && inside) {
         // The first 75 words stay cached in the table; the rest is read when needed.
         constexpr int kCache = 75;
         std::vector<std::int32_t> area(static_cast<std::size_t>(length), 0);
