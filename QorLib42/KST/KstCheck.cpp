@@ -350,8 +350,17 @@ void ZNWBIN(std::int32_t* t) {
     // The next spare bin must be a bin inside the file: a damaged permanent section would
     // otherwise send the new bin (and the old one's link to it) anywhere.
     const std::int64_t spare = P(t, FNSBIN);
-    if (spare < 1 || spare + WPR - 1 >= static_cast<std::int64_t>(P(t, FNXFRE))) {
+    if (spare < 1 || spare + WPR - 1 >= static_cast<std::int64_t>(P(t, FNXFRE)) ||
+        P(t, FBINBK) < 1 || P(t, FBINBK) > kSizeClasses[8].binsPerBlock) {
         ZERROR(t, ZERROR_BAD_TABLE, "ZNWBIN", P(t, FNSBIN), "", "");
+        return;
+    }
+    // A new block of bins must not take the file past its largest address.
+    if (P(t, FSPARE) == 0 && static_cast<std::int64_t>(P(t, FNXFRE)) + 2 * WPR +
+                                     static_cast<std::int64_t>(P(t, FBINBK)) * WPR >
+                                 static_cast<std::int64_t>(INT32_MAX) - WPR) {
+        msg(1, "(/,' -----KST---ERROR:  The file cannot grow past its largest address.')");
+        T(t, KSTAT) = KST_FILE_FULL;
         return;
     }
     P(t, FBINUS) += 1;

@@ -476,7 +476,11 @@ void ZGETCI(std::int32_t *t, const std::array<std::string_view, 6> &parts, std::
     const std::int32_t length = P(t, FCOMPL);
     const std::int32_t address = P(t, FCOMPA);
     // The settings area must lie inside the file: a damaged length is no reason to allocate.
-    const bool inside = static_cast<std::int64_t>(address) + length <= P(t, FNXFRE);
+    std::int64_t bytes = 0;
+    filesize(T(t, KHANDL), bytes);
+    bytes = std::max(bytes, journalEndBytes(T(t, KHANDL))); // records not yet written out
+    const std::int64_t end = std::min<std::int64_t>(P(t, FNXFRE), bytes / 4 + WPR);
+    const bool inside = static_cast<std::int64_t>(address) + length <= end;
     if (length > 0 && address > 0 && inside) {
         // The first 75 words stay cached in the table; the rest is read when needed.
         constexpr int kCache = 75;
