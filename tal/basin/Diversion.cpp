@@ -2,7 +2,6 @@
 
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/basin/ElementFactory.h"
 #include "tal/basin/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
@@ -20,10 +19,6 @@ namespace {
 const char *const kDivertedPartC = "FLOW-DIVERSION";
 const char *const kStateLabel = "  Diverted Volume:";
 
-[[maybe_unused]] const bool kDiversionRegistered = [] {
-    registerDiversionKind();
-    return true;
-}();
 
 bool containsCfs(std::string text) {
     for (auto &c : text)
@@ -58,11 +53,6 @@ bool sameArray(PrecisionNumberArray &a, const PrecisionNumberArray &b) {
 }
 
 } // namespace
-
-void registerDiversionKind() {
-    registerElementKind({kElementDiversion, &createPlainElement<Diversion>,
-                         &copyElementOfKind<Diversion>, nullptr});
-}
 
 // ---- branch ----
 

@@ -40,8 +40,6 @@ private:
     Diversion *owner_;
 };
 
-void registerDiversionKind();
-
 class Diversion : public InflowElement {
 public:
     Diversion(const std::string &name, double canvasX, double canvasY, double fromCanvasX,

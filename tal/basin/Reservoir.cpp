@@ -1,25 +1,10 @@
 #include "tal/basin/Reservoir.h"
 
-#include "tal/basin/ElementFactory.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 
 namespace tal {
-
-namespace {
-
-[[maybe_unused]] const bool kReservoirRegistered = [] {
-    registerReservoirKind();
-    return true;
-}();
-
-} // namespace
-
-void registerReservoirKind() {
-    registerElementKind({kElementReservoir, &createPlainElement<Reservoir>,
-                         &copyElementOfKind<Reservoir>, nullptr});
-}
 
 Reservoir::Reservoir(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
                      double fromCanvasY)

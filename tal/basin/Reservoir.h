@@ -27,8 +27,6 @@ public:
     virtual void areasChanged() {}
 };
 
-void registerReservoirKind();
-
 class Reservoir : public InflowElement {
 public:
     Reservoir(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
