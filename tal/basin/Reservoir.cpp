@@ -1,7 +1,9 @@
 #include "tal/basin/Reservoir.h"
 
+#include "tal/basin/ElementResults.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/SeriesNames.h"
 
 namespace tal {
@@ -144,6 +146,56 @@ TimeSeriesRecord *Reservoir::getElevationRecord() {
 TimeSeriesRecord *Reservoir::getAreaRecord() {
     const int type = getRoutingCurveType();
     return routing_ && (type == 3 || type == 5) ? routing_->areaRecord() : nullptr;
+}
+
+namespace {
+
+// The largest value of a stored series in the basin's units; unset without values.
+PrecisionNumber seriesMaximum(TimeSeriesRecord *stored, int significantDigits) {
+    PrecisionNumber result;
+    if (!stored)
+        return result;
+    TimeSeriesRecord record = *stored;
+    record.timesChanged();
+    record.resetWindow();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, basinUnitSystem());
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    double peak = kMissingValue;
+    for (int i = 0; i < count; ++i)
+        if (!isMissing(values[i]) && values[i] > peak)
+            peak = values[i];
+    if (peak > kMissingValue) {
+        result.set(peak, 0);
+        result.setSignificantDigits(significantDigits);
+    }
+    return result;
+}
+
+} // namespace
+
+int Reservoir::getFlowSummary(ReservoirFlowSummary &summary) {
+    FlowSummary inflow;
+    FlowSummary outflow;
+    const int in = summarizeRecord(*this, &inflowRecord_, inflow);
+    if (in != 0)
+        return in;
+    const int out = getOutflowSummary(*this, outflow);
+    if (out != 0)
+        return out;
+    summary.peakInflow = inflow.peak;
+    summary.timeOfPeakInflow = inflow.timeOfPeak;
+    summary.inflowVolume = inflow.volume;
+    summary.inflowDepth = inflow.depth;
+    summary.peakOutflow = outflow.peak;
+    summary.timeOfPeakOutflow = outflow.timeOfPeak;
+    summary.outflowVolume = outflow.volume;
+    summary.outflowDepth = outflow.depth;
+    summary.peakStorage = seriesMaximum(getStorageRecord(), 5);
+    summary.peakElevation = seriesMaximum(getElevationRecord(), 5);
+    summary.peakStage = seriesMaximum(stageRecord(), 5);
+    setReloadResults(0);
+    return 0;
 }
 
 int Reservoir::validate() {

@@ -14,6 +14,20 @@ namespace tal {
 
 class Reservoir;
 
+struct ReservoirFlowSummary {
+    PrecisionNumber peakInflow;
+    DateTime timeOfPeakInflow{kGranularityMinute};
+    PrecisionNumber peakOutflow;
+    DateTime timeOfPeakOutflow{kGranularityMinute};
+    PrecisionNumber inflowVolume;
+    PrecisionNumber inflowDepth;
+    PrecisionNumber outflowVolume;
+    PrecisionNumber outflowDepth;
+    PrecisionNumber peakStorage;
+    PrecisionNumber peakElevation;
+    PrecisionNumber peakStage;
+};
+
 class ReservoirObserver : public GenElementObserver {
 public:
     using GenElementObserver::GenElementObserver;
@@ -73,6 +87,8 @@ public:
     TimeSeriesRecord *getStorageRecord();
     TimeSeriesRecord *getElevationRecord();
     TimeSeriesRecord *getAreaRecord();
+
+    int getFlowSummary(ReservoirFlowSummary &summary);
 
     // Notices of the routing: each marks the reservoir changed and tells its observers.
     void routingChanged();

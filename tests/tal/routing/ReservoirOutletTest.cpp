@@ -1,5 +1,6 @@
 // Reservoir outlets: the closed forms of the orifice, weirs, dam tops and breach, the
 // submergence factors, the ogee chart coefficients and the breach's growth.
+#include "tal/basin/RatingTable.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 #include "tal/routing/DamBreach.h"
@@ -285,4 +286,40 @@ TEST_F(OutletTest, UnitSystemChangeConvertsOutletParameters) {
     o.setUnitSystem(kUnitSystemEnglish);
     EXPECT_NEAR(o.centerlineElevation().value(), 328.084, 1e-3);
     EXPECT_NEAR(o.controlElevation(), 100.0, 1e-3);
+}
+
+namespace {
+
+PrecisionNumberArray numberArray(std::initializer_list<double> values) {
+    PrecisionNumberArray a;
+    int i = 0;
+    for (double v : values)
+        a.at(i++) = PrecisionNumber(v, 2);
+    return a;
+}
+
+} // namespace
+
+// The rating below the dam puts the tailwater where the weir and the channel pass the same
+// flow: between the free discharge and the discharge at the first tailwater guess.
+TEST_F(OutletTest, TailwaterFromTheRatingSubmergesTheWeir) {
+    RatingTable rating("R");
+    rating.setStages(numberArray({95, 100.9, 110}));
+    rating.setFlows(numberArray({0, 17, 1000}));
+    BroadCrestedSpillway s(nullptr);
+    s.setCoefficient("1.7");
+    s.setCrestLength("10");
+    s.setCrestElevation("100");
+    const double q = s.outflow(101.0, 0.0, &rating);
+    EXPECT_EQ(s.freeOutflow(), 17.0);
+    EXPECT_LT(q, 17.0);
+    EXPECT_GT(q, 17.0 * 0.93);
+    const double tailwater = rating.stageFromFlow(q);
+    EXPECT_NEAR(q, 17.0 * submergenceFactor(101.0, 100.0, tailwater), 0.1);
+
+    // A tailwater that stays below 0.76 of the head leaves the free discharge.
+    RatingTable low("L");
+    low.setStages(numberArray({90, 100.5}));
+    low.setFlows(numberArray({0, 100}));
+    EXPECT_NEAR(s.outflow(101.0, 0.0, &low), 17.0, 1e-12);
 }
