@@ -110,6 +110,16 @@ protected:
     int readElevationStorageTable();
     int readElevationAreaTable();
     int writeCurves();
+    // One curve from the project's table of the name, else from the reservoir's own record in
+    // the KST file (taken into the project as a table named after the reservoir and basin).
+    // unitTest: 0 English when the record's y units hold "CFS"; 1 the record holds storage
+    // against elevation, English when its y units hold "FEET" or "FT"; 2 English when its x
+    // units hold "FEET" or "FT".
+    int readCurve(std::string &tableName, int type, const char *partC, int unitTest,
+                  PrecisionNumberArray &x, PrecisionNumberArray &y, int &system);
+    int writeCurve(const std::string &tableName, int type, PrecisionNumberArray &x,
+                   PrecisionNumberArray &y, const char *xUnits, const char *yUnits,
+                   const char *partC, bool swapped, const char *failure);
     void makeElevationRecord();
     void makeAreaRecord();
     // Checks an initial value against the ends of a working array, as texts at the value's

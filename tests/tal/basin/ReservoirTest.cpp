@@ -440,3 +440,34 @@ TEST_F(ReservoirTest, InitialOutflowEqualsInflowStartsWhereTheOutflowIsTheFirstI
     for (double e : elevation)
         EXPECT_NEAR(e, 102.0, 1e-3); // a steady state
 }
+
+// A curve edited without a table name is kept in the reservoir's own record of the KST file
+// when the basin is written, and read back from there by the next reader of the block.
+TEST_F(ReservoirTest, AnUnnamedCurveIsStoredInTheKstAndReadBack) {
+    {
+        Reservoir r("R", 0, 0, 0, 0);
+        modifiedPuls(r);
+        std::ostringstream out;
+        r.write(out);
+        EXPECT_NE(out.str().find("     Route: Modified Puls\n     Routing Curve: Storage-Outflow\n"
+                                 "     Initial Storage: 50\n     Routing Table in KST: Yes\n"),
+                  std::string::npos)
+            << out.str();
+    }
+    QorDataManager::purgeDataBlockCache();
+    Reservoir r("R", 0, 0, 0, 0);
+    KeywordList keys = {{"reservoir", "R", 1},
+                        {"route", "Modified Puls", 0},
+                        {"routingcurve", "Storage-Outflow", 0},
+                        {"initialstorage", "50", 0},
+                        {"routingtableinkst", "Yes", 0},
+                        {"end", "", 0}};
+    r.readRoutingKeys(keys);
+    PrecisionNumberArray storages;
+    PrecisionNumberArray outflows;
+    ASSERT_EQ(r.getStorages(storages), 6);
+    ASSERT_EQ(r.getOutflows(outflows), 6);
+    EXPECT_EQ(storages.at(5).value(), 1600.0);
+    EXPECT_EQ(outflows.at(3).value(), 60.0);
+    EXPECT_EQ(r.validate(), 0);
+}
