@@ -2,6 +2,7 @@
 
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
+#include "tal/basin/ElementResults.h"
 #include "tal/basin/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
@@ -454,6 +455,32 @@ int Diversion::getDivertedFlow(int &reload, const double *&values) {
     if (result < -2)
         postMessage2("Cannot retrieve diversion flow data for %s\n     Data set name: %s", name(),
                      record.pathname(), kSeverityError, kMessageList);
+    return result;
+}
+
+int Diversion::getFlowSummary(DiversionFlowSummary &summary) {
+    FlowSummary inflow;
+    FlowSummary diverted;
+    FlowSummary outflow;
+    int result = summarizeRecord(*this, &inflowRecord_, inflow);
+    if (result == 0)
+        result = summarizeRecord(*this, &branch_->outflowRecord(), diverted);
+    if (result == 0)
+        result = summarizeRecord(*this, &outflowRecord_, outflow);
+    summary.peakInflow = inflow.peak;
+    summary.timeOfPeakInflow = inflow.timeOfPeak;
+    summary.inflowVolume = inflow.volume;
+    summary.inflowDepth = inflow.depth;
+    summary.peakDiverted = diverted.peak;
+    summary.timeOfPeakDiverted = diverted.timeOfPeak;
+    summary.divertedVolume = diverted.volume;
+    summary.divertedDepth = diverted.depth;
+    summary.peakOutflow = outflow.peak;
+    summary.timeOfPeakOutflow = outflow.timeOfPeak;
+    summary.outflowVolume = outflow.volume;
+    summary.outflowDepth = outflow.depth;
+    summary.stageAtPeak = outflow.peakStage;
+    setReloadResults(0);
     return result;
 }
 

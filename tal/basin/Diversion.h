@@ -13,6 +13,22 @@ namespace tal {
 
 class Diversion;
 
+struct DiversionFlowSummary {
+    PrecisionNumber peakInflow;
+    DateTime timeOfPeakInflow{kGranularityMinute};
+    PrecisionNumber inflowVolume;
+    PrecisionNumber inflowDepth;
+    PrecisionNumber peakDiverted;
+    DateTime timeOfPeakDiverted{kGranularityMinute};
+    PrecisionNumber divertedVolume;
+    PrecisionNumber divertedDepth;
+    PrecisionNumber peakOutflow;
+    DateTime timeOfPeakOutflow{kGranularityMinute};
+    PrecisionNumber outflowVolume;
+    PrecisionNumber outflowDepth;
+    PrecisionNumber stageAtPeak;
+};
+
 class DiversionObserver : public GenElementObserver {
 public:
     using GenElementObserver::GenElementObserver;
@@ -77,6 +93,8 @@ public:
     void setTableStored(int flag) { tableStored_ = flag; }
     int readTable();
     void convertTable(int system);
+
+    int getFlowSummary(DiversionFlowSummary &summary);
 
     DiversionBranch *branch() const { return branch_.get(); }
     const ParameterValue &maximumVolume() const { return maxVolume_; }

@@ -90,6 +90,12 @@ TEST_F(DiversionTest, TheMaximumFlowCapsTheDivertedFlow) {
     expectNear(series("FLOW-DIVERSION", "RUN", start_, end_), {10, 30, 30, 30, 30, 20});
     expectNear(series("FLOW", "RUN", start_, end_), {0, 10, 60, 30, 0, 0});
     EXPECT_EQ(d.branch()->isComputed(), 1);
+    DiversionFlowSummary summary;
+    ASSERT_EQ(d.getFlowSummary(summary), 0);
+    EXPECT_EQ(summary.peakInflow.value(), 90.0);
+    EXPECT_EQ(summary.peakDiverted.value(), 30.0);
+    EXPECT_EQ(summary.peakOutflow.value(), 60.0);
+    EXPECT_EQ(summary.timeOfPeakOutflow, at("01JAN2000", "0200"));
 }
 
 // Every interval after the first ordinate counts: 20 + 45 = 65 m3/s-hours (234,000 m3) by
