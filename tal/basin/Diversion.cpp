@@ -20,7 +20,6 @@ namespace {
 const char *const kDivertedPartC = "FLOW-DIVERSION";
 const char *const kStateLabel = "  Diverted Volume:";
 
-
 bool containsCfs(std::string text) {
     for (auto &c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -85,8 +84,8 @@ Diversion::Diversion(const std::string &name, double canvasX, double canvasY, do
                      double fromCanvasY)
     : InflowElement(name, canvasX, canvasY, fromCanvasX, fromCanvasY),
       maxVolume_(47, kBasinModelKind), maxFlow_(41, kBasinModelKind) {
-    branch_ = std::make_unique<DiversionBranch>(this, name + "(br)", canvasX, canvasY,
-                                                fromCanvasX, fromCanvasY);
+    branch_ = std::make_unique<DiversionBranch>(this, name + "(br)", canvasX, canvasY, fromCanvasX,
+                                                fromCanvasY);
     Diversion::initInflowRecord();
 }
 

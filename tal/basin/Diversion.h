@@ -85,7 +85,8 @@ public:
     int copyFrom(HydrologicElement &other) override;
     void initInflowRecord() override;
 
-    int setDiversionTable(const PrecisionNumberArray &inflows, const PrecisionNumberArray &diverted);
+    int setDiversionTable(const PrecisionNumberArray &inflows,
+                          const PrecisionNumberArray &diverted);
     int getDiversionTable(PrecisionNumberArray &inflows, PrecisionNumberArray &diverted);
     int setMaximumVolume(const std::string &text);
     int setMaximumFlow(const std::string &text);

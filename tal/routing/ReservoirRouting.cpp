@@ -84,8 +84,8 @@ int interpolate(bool extrapolate, const std::vector<double> &x, const std::vecto
 
 } // namespace
 
-double interpolateOne(bool extrapolate, const std::vector<double> &x,
-                      const std::vector<double> &y, double at, int &code, char *message) {
+double interpolateOne(bool extrapolate, const std::vector<double> &x, const std::vector<double> &y,
+                      double at, int &code, char *message) {
     std::vector<double> xv{at};
     std::vector<double> yv;
     code = interpolate(extrapolate, x, y, xv, yv, message);
@@ -213,8 +213,9 @@ int ReservoirRouting::setInitialCondition(int kind, const std::string &text) {
     initialKind_ = kind;
     int result = 0;
     if (kind >= 1 && kind <= 3) {
-        ParameterValue &v = kind == 1 ? initialStorage_ : kind == 2 ? initialElevation_
-                                                                    : initialOutflow_;
+        ParameterValue &v = kind == 1   ? initialStorage_
+                            : kind == 2 ? initialElevation_
+                                        : initialOutflow_;
         v.UnitValue::setUnitSystem(basinUnitSystem());
         result = v.setTextValidated(text);
     }
@@ -375,8 +376,8 @@ int ReservoirRouting::prepareCurves() {
     if (curveType_ == 1 || curveType_ == 2 || curveType_ == 4) {
         workStorages_ = valuesOf(storages_);
         if (english)
-            hydro::englishToMetric(workStorages_.data(),
-                                   static_cast<int32_t>(workStorages_.size()), AC_FT, M3);
+            hydro::englishToMetric(workStorages_.data(), static_cast<int32_t>(workStorages_.size()),
+                                   AC_FT, M3);
         else
             for (double &s : workStorages_)
                 s *= 1000.0;
@@ -453,8 +454,8 @@ double ReservoirRouting::initialStorage() {
             s = 0.0;
         }
     }
-    if (code != 0 && postLibraryError("Error in computing initial storage for %s",
-                                      reservoirName(), message, code) < 0)
+    if (code != 0 && postLibraryError("Error in computing initial storage for %s", reservoirName(),
+                                      message, code) < 0)
         return -1.0;
     return s;
 }
@@ -534,8 +535,8 @@ int ReservoirRouting::readInflowBlock(std::vector<double> &block) {
     // A read that fails, or a block with missing inflow, stops the route: routing a gap as if
     // it were flow would put a wrong volume in storage.
     if (n < 0 || !values) {
-        postMessage2("Cannot retrieve inflow data for %s\n     Data set name: %s",
-                     reservoirName(), inflowRecord_.pathname(), kSeverityError, kMessageList);
+        postMessage2("Cannot retrieve inflow data for %s\n     Data set name: %s", reservoirName(),
+                     inflowRecord_.pathname(), kSeverityError, kMessageList);
         return n < 0 ? n : -1;
     }
     block.assign(values, values + n);
@@ -616,16 +617,15 @@ PairedDataRecord curveRecord(const std::string &reservoir, const char *partC) {
 
 } // namespace
 
-int ReservoirRouting::readCurve(std::string &tableName, int type, const char *partC,
-                                int unitTest, PrecisionNumberArray &x, PrecisionNumberArray &y,
-                                int &system) {
+int ReservoirRouting::readCurve(std::string &tableName, int type, const char *partC, int unitTest,
+                                PrecisionNumberArray &x, PrecisionNumberArray &y, int &system) {
     if (PairedDataTable *table = tableName.empty() ? nullptr : findCurrentTable(tableName, type)) {
         const int n = table->readTable(x, y);
         const std::string units = table->xUnits() + " " + table->yUnits();
-        system = englishUnits(units, false) || englishUnits(units, true) ||
-                         containsNoCase(units, "AC")
-                     ? kUnitSystemEnglish
-                     : kUnitSystemMetric;
+        system =
+            englishUnits(units, false) || englishUnits(units, true) || containsNoCase(units, "AC")
+                ? kUnitSystemEnglish
+                : kUnitSystemMetric;
         return n > 0 ? 0 : -1;
     }
     PairedDataRecord record = curveRecord(reservoirName(), partC);
@@ -640,7 +640,7 @@ int ReservoirRouting::readCurve(std::string &tableName, int type, const char *pa
         system = englishUnits(yUnits, true) ? kUnitSystemEnglish : kUnitSystemMetric;
     else
         system = englishUnits(unitTest == 1 ? yUnits : xUnits, false) ? kUnitSystemEnglish
-                                                                     : kUnitSystemMetric;
+                                                                      : kUnitSystemMetric;
     x = swapped ? ry : rx;
     y = swapped ? rx : ry;
     tableName = reservoirName() + "(" + currentBasinName() + ")";
@@ -715,8 +715,8 @@ int ReservoirRouting::readElevationOutflowTable() {
     PrecisionNumberArray e;
     PrecisionNumberArray o;
     if (readCurve(elevationOutflowTable_, 3, "ELEVATION-FLOW", 0, e, o, system) < 0) {
-        postMessage1("Cannot read Elevation-outflow table for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+        postMessage1("Cannot read Elevation-outflow table for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     elevations_ = e;
@@ -730,8 +730,8 @@ int ReservoirRouting::readElevationStorageTable() {
     PrecisionNumberArray e;
     PrecisionNumberArray s;
     if (readCurve(elevationStorageTable_, 6, "STORAGE-ELEVATION", 1, e, s, system) < 0) {
-        postMessage1("Cannot read Storage-Elevation table for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+        postMessage1("Cannot read Storage-Elevation table for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     if (outflows_.count() == 0) {
@@ -745,8 +745,8 @@ int ReservoirRouting::readElevationStorageTable() {
         return 0;
     }
     if (curveUnitSystem_ != 0 && system != curveUnitSystem_) {
-        postMessage1("Units in routing tables do not match for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+        postMessage1("Units in routing tables do not match for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     std::vector<double> held = valuesOf(storages_);
@@ -778,8 +778,8 @@ int ReservoirRouting::readElevationAreaTable() {
     if (curveUnitSystem_ == 0)
         curveUnitSystem_ = system;
     else if (curveUnitSystem_ != system) {
-        postMessage1("Units in routing tables do not match for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+        postMessage1("Units in routing tables do not match for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     if (outflows_.count() == 0) {
@@ -971,8 +971,7 @@ void ReservoirRouting::readKeys(KeywordList &keys) {
 void ReservoirRouting::readCurveKeys(KeywordList &keys, int highestCurveType,
                                      bool elevationOutflowKey) {
     static const char *kNames[] = {"Storage-Elevation-Outflow", "Storage-Outflow",
-                                   "Elevation-Area-Outflow", "Elevation-Storage",
-                                   "Elevation-Area"};
+                                   "Elevation-Area-Outflow", "Elevation-Storage", "Elevation-Area"};
     static const int kTypes[] = {2, 1, 3, 4, 5};
     for (auto &line : keys) {
         if (line.used)

@@ -35,8 +35,8 @@ inline constexpr int kInitialOutflow = 3;
 class ReservoirRouting {
 public:
     ReservoirRouting(Reservoir *reservoir, TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
-    ReservoirRouting(const ReservoirRouting &other, Reservoir *reservoir,
-                     TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
+    ReservoirRouting(const ReservoirRouting &other, Reservoir *reservoir, TimeSeriesRecord &inflow,
+                     TimeSeriesRecord &outflow);
     ReservoirRouting &operator=(const ReservoirRouting &) = delete;
     virtual ~ReservoirRouting() = default;
 
@@ -160,8 +160,8 @@ protected:
 
 // y at one x by straight lines through a table (extending its ends when asked); code is the
 // routine's error code, message its text.
-double interpolateOne(bool extrapolate, const std::vector<double> &x,
-                      const std::vector<double> &y, double at, int &code, char *message);
+double interpolateOne(bool extrapolate, const std::vector<double> &x, const std::vector<double> &y,
+                      double at, int &code, char *message);
 
 // Reads a state line "  <method>:  <value>" and answers the value's text when the method is
 // the one of the code; empty otherwise.

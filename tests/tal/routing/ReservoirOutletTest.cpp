@@ -59,7 +59,7 @@ TEST_F(OutletTest, OrificeUnderTailwaterUsesTheHeadToTheTailwater) {
     o.setCenterlineElevation("100");
     double q = o.outflow(102.0, 0.0, nullptr);
     o.outflowWithTailwater(102.0, q, 0.0, nullptr); // sets the context only
-    EXPECT_NEAR(o.outflowAt(99.0), 3.758, 5e-4);     // tailwater below the centreline
+    EXPECT_NEAR(o.outflowAt(99.0), 3.758, 5e-4);    // tailwater below the centreline
     EXPECT_NEAR(o.outflowAt(101.0), 0.6 * std::sqrt(19.6133), 1e-9);
     EXPECT_EQ(o.outflowAt(102.0), 0.0);
 }
@@ -121,8 +121,7 @@ TEST_F(OutletTest, OgeeCriticalFlowBranchGivesCriticalDischarge) {
     // abutment contraction lengthens the crest (Kp < 0 with one gate, no abutment).
     const double he = 13.5;
     const double expected = 100.0 * std::pow(2.0 / 3.0 * he, 1.5) * std::sqrt(32.174);
-    EXPECT_NEAR(s.outflow(he * 0.3048, 0.0, nullptr) / 0.028316846592, expected,
-                2e-3 * expected);
+    EXPECT_NEAR(s.outflow(he * 0.3048, 0.0, nullptr) / 0.028316846592, expected, 2e-3 * expected);
     EXPECT_NEAR(expected / (100.0 * std::pow(he, 1.5)), 3.088, 1e-3);
     EXPECT_GE(s.effectiveHead() / 10.0, 1.3);
 }
@@ -206,8 +205,8 @@ TEST_F(OutletTest, NonLevelDamTopSumsItsStrips) {
     EXPECT_EQ(top.levelElevations(), (std::vector<double>{10, 10, 12}));
     EXPECT_EQ(top.levelLengths(), (std::vector<double>{0, 10, 30}));
     // At 12 m: 10 m under 2 m of head (mid 10), 20 m under 1 m (mid 11).
-    EXPECT_NEAR(top.outflow(12.0, 0.0, nullptr),
-                1.5 * 10 * std::pow(2.0, 1.5) + 1.5 * 20 * 1.0, 1e-9);
+    EXPECT_NEAR(top.outflow(12.0, 0.0, nullptr), 1.5 * 10 * std::pow(2.0, 1.5) + 1.5 * 20 * 1.0,
+                1e-9);
     top.buildLevels({0, 5, 10, 15}, {11, 10, 11, 10});
     EXPECT_EQ(top.levelElevations(), (std::vector<double>{10, 10, 11}));
 }
