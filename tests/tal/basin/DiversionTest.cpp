@@ -187,3 +187,16 @@ TEST_F(DiversionTest, BlockLines) {
               std::string::npos);
     EXPECT_EQ(d.isModelDirty(), 0);
 }
+
+TEST_F(DiversionTest, ADiversionWithoutATableFailsValidationAndCompute) {
+    StoredFlow up("Up", kInflow);
+    Diversion d("D", 0, 0, 0, 0);
+    ASSERT_EQ(d.addUpstream(&up), 0);
+    EXPECT_EQ(d.validate(), 1);
+    EXPECT_NE(messageList().back().find("No diversion table set for diversion D"),
+              std::string::npos);
+    up.setRunWindow(start_, end_, "RUN");
+    d.setRunWindow(start_, end_, "RUN");
+    EXPECT_LT(d.compute(), 0);
+    EXPECT_EQ(d.isComputed(), 0);
+}

@@ -471,3 +471,15 @@ TEST_F(ReservoirTest, AnUnnamedCurveIsStoredInTheKstAndReadBack) {
     EXPECT_EQ(outflows.at(3).value(), 60.0);
     EXPECT_EQ(r.validate(), 0);
 }
+
+// Without an outflow curve an initial outflow is found through the outlets' discharge.
+TEST_F(ReservoirTest, ControlledOutflowTakesAnInitialOutflowThroughItsOutlets) {
+    StoredFlow up("Up", kInflow);
+    Reservoir r("R", 0, 0, 0, 0);
+    auto &co = controlled(r);
+    co.setInitialCondition(kInitialOutflow, "3.758"); // the orifice's discharge at 102 m
+    int fresh = 0;
+    ASSERT_EQ(r.prepareCompute(fresh), 0);
+    // Interpolated between the curve's elevations 102 and 104.
+    EXPECT_NEAR(co.stateElevation(), 102.0, 1e-3);
+}
