@@ -28,6 +28,20 @@ struct ReservoirFlowSummary {
     PrecisionNumber peakStage;
 };
 
+struct ReservoirSeriesTable {
+    int rows = 0;
+    DateTimeArray times;
+    PrecisionNumberArray storage;
+    PrecisionNumberArray elevation; // empty without an elevation series
+    PrecisionNumberArray inflow;
+    PrecisionNumberArray outflow;
+    int observed = 0;
+    PrecisionNumberArray observedValues;
+    PrecisionNumberArray residuals;
+    int stage = 0;
+    PrecisionNumberArray stageValues;
+};
+
 class ReservoirObserver : public GenElementObserver {
 public:
     using GenElementObserver::GenElementObserver;
@@ -89,6 +103,8 @@ public:
     TimeSeriesRecord *getAreaRecord();
 
     int getFlowSummary(ReservoirFlowSummary &summary);
+    // The computed series side by side; no rows and -1 when not computed.
+    int getSeriesTable(ReservoirSeriesTable &table);
 
     // Notices of the routing: each marks the reservoir changed and tells its observers.
     void routingChanged();

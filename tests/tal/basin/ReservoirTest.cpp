@@ -414,6 +414,15 @@ TEST_F(ReservoirTest, ElevationAreaOutflowCurveGivesStorageElevationAndAreaSerie
     EXPECT_NEAR(summary.peakElevation.value(),
                 *std::max_element(elevation.begin(), elevation.end()), 0.001);
     EXPECT_EQ(summary.peakInflow.value(), 90.0);
+    ReservoirSeriesTable table;
+    ASSERT_EQ(r.getSeriesTable(table), 0);
+    ASSERT_EQ(table.rows, 6);
+    ASSERT_EQ(table.storage.count(), 6);
+    ASSERT_EQ(table.elevation.count(), 6);
+    EXPECT_NEAR(table.storage.at(0).value(), 50.0, 1e-6);
+    EXPECT_NEAR(table.elevation.at(0).value(), 0.5, 1e-6);
+    EXPECT_EQ(table.inflow.at(2).value(), 90.0);
+    EXPECT_EQ(table.stage, 0);
 }
 
 TEST_F(ReservoirTest, InitialOutflowEqualsInflowStartsWhereTheOutflowIsTheFirstInflow) {
