@@ -6,6 +6,7 @@
 #include "tal/basin/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 
@@ -455,6 +456,58 @@ int Diversion::getDivertedFlow(int &reload, const double *&values) {
         postMessage2("Cannot retrieve diversion flow data for %s\n     Data set name: %s", name(),
                      record.pathname(), kSeverityError, kMessageList);
     return result;
+}
+
+namespace {
+
+int storedColumn(TimeSeriesRecord &stored, int significantDigits, int decimals,
+                 PrecisionNumberArray &column) {
+    column = PrecisionNumberArray();
+    TimeSeriesRecord record = stored;
+    record.timesChanged();
+    record.resetWindow();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, 0);
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    for (int i = 0; i < count; ++i) {
+        PrecisionNumber v;
+        if (values[i] != kMissingValue) {
+            v.set(values[i], decimals);
+            if (significantDigits > 0)
+                v.setSignificantDigits(significantDigits);
+        }
+        column.at(i) = v;
+    }
+    return count;
+}
+
+} // namespace
+
+int Diversion::getSeriesTable(DiversionSeriesTable &table) {
+    table = DiversionSeriesTable();
+    if (!isComputed())
+        return -1;
+    InflowHydrographData data;
+    const int result = getHydrographData(*this, data);
+    if (result < 0)
+        return result;
+    table.rows = data.count;
+    table.times = data.times;
+    table.inflow = data.inflow;
+    table.outflow = data.outflow;
+    storedColumn(branch_->outflowRecord(), 5, 0, table.diverted);
+    table.observed = data.observed;
+    if (data.observed) {
+        const int decimals = table.outflow.maxDecimals();
+        table.observedValues = data.observedValues;
+        table.residuals = data.residualValues;
+        table.observedValues.setDecimals(decimals);
+        table.residuals.setDecimals(decimals);
+    }
+    if (TimeSeriesRecord *stage = stageRecord())
+        if (storedColumn(*stage, 0, 2, table.stageValues) > 0)
+            table.stage = 1;
+    return 0;
 }
 
 int Diversion::getFlowSummary(DiversionFlowSummary &summary) {

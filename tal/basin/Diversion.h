@@ -29,6 +29,19 @@ struct DiversionFlowSummary {
     PrecisionNumber stageAtPeak;
 };
 
+struct DiversionSeriesTable {
+    int rows = 0;
+    DateTimeArray times;
+    PrecisionNumberArray inflow;
+    PrecisionNumberArray diverted;
+    PrecisionNumberArray outflow;
+    int observed = 0;
+    PrecisionNumberArray observedValues;
+    PrecisionNumberArray residuals;
+    int stage = 0;
+    PrecisionNumberArray stageValues;
+};
+
 class DiversionObserver : public GenElementObserver {
 public:
     using GenElementObserver::GenElementObserver;
@@ -96,6 +109,8 @@ public:
     void convertTable(int system);
 
     int getFlowSummary(DiversionFlowSummary &summary);
+    // The computed series side by side; no rows and -1 when not computed.
+    int getSeriesTable(DiversionSeriesTable &table);
 
     DiversionBranch *branch() const { return branch_.get(); }
     const ParameterValue &maximumVolume() const { return maxVolume_; }

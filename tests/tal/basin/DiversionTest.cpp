@@ -96,6 +96,12 @@ TEST_F(DiversionTest, TheMaximumFlowCapsTheDivertedFlow) {
     EXPECT_EQ(summary.peakDiverted.value(), 30.0);
     EXPECT_EQ(summary.peakOutflow.value(), 60.0);
     EXPECT_EQ(summary.timeOfPeakOutflow, at("01JAN2000", "0200"));
+    DiversionSeriesTable table;
+    ASSERT_EQ(d.getSeriesTable(table), 0);
+    ASSERT_EQ(table.rows, 6);
+    ASSERT_EQ(table.diverted.count(), 6);
+    EXPECT_EQ(table.diverted.at(1).value(), 30.0);
+    EXPECT_EQ(table.outflow.at(2).value(), 60.0);
 }
 
 // Every interval after the first ordinate counts: 20 + 45 = 65 m3/s-hours (234,000 m3) by
