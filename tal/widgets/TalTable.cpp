@@ -33,13 +33,23 @@ void TalTableTextitem::paintEvent(QPaintEvent *event) {
 
 // ---------------------------------------------------------------------------------------------
 
-TalTableCell::TalTableCell(htable *table) : htableCell(table) {
-    // Parented to the table's cell area: a dialog that owns the table sees its edits, and the
-    // item goes away with the table.
-    editor_ = new TalTableTextitem(table->viewport());
-    editor_->setObjectName(QStringLiteral("TalTableTextitem"));
-    editor_->hide();
-    editor_->installEventFilter(table);
+TalTableCell::TalTableCell(htable *table) : htableCell(table) {}
+
+TalTableTextitem *TalTableCell::editor() {
+    if (!editor_) {
+        // Parented to the table's cell area: a dialog that owns the table sees its edits, and
+        // the item goes away with the table.
+        htable *t = table();
+        editor_ = new TalTableTextitem(t->viewport());
+        editor_->setObjectName(QStringLiteral("TalTableTextitem"));
+        editor_->hide();
+        editor_->installEventFilter(t);
+        editor_->setStoredText(stored_);
+        editor_->setHelpFunction(help_);
+        editor_->setFieldIndex(helpIndex_);
+        editor_->setMaximumLength(maxLength_);
+    }
+    return editor_;
 }
 
 TalTableCell::~TalTableCell() = default;
@@ -52,10 +62,8 @@ int TalTableCell::drawsContent(QPainter &, int row, int column, bool, const QRec
 }
 
 int TalTableCell::beginEdit(int row, int column, int, const QRect &rect) {
-    if (!editor_)
-        return 0;
     htable *t = table();
-    TalTableTextitem *e = editor_;
+    TalTableTextitem *e = editor();
     e->QLineEdit::setText(t->effectiveCellText(row, column));
     const int j = t->effectiveCellJustify(row, column);
     e->setAlignment((j == 1 ? Qt::AlignRight : j == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
@@ -79,6 +87,7 @@ int TalTableCell::endEdit(int row, int column) {
     htable *t = table();
     TalTableTextitem *e = editor_;
     e->textChanged(3); // compares with the stored text
+    modified_ = e->isModified();
     t->setCellText(row, column, e->QLineEdit::text());
     const bool hadFocus = e->hasFocus();
     e->hide();
@@ -103,28 +112,32 @@ int TalTableCell::cancelEdit(int, int) {
 }
 
 void TalTableCell::setModified(int flag) {
-    if (editor_)
-        editor_->setModified(flag);
+    modified_ = flag == 1;
+    // The dialog only hears of cells that were once modified, through their item.
+    if (modified_ || editor_)
+        editor()->setModified(flag);
 }
-bool TalTableCell::isModified() const { return editor_ && editor_->isModified(); }
+bool TalTableCell::isModified() const { return modified_; }
 void TalTableCell::setStoredString(const std::string &text) {
+    stored_ = text;
     if (editor_)
         editor_->setStoredText(text);
 }
-std::string TalTableCell::storedText() const { return editor_ ? editor_->storedText() : std::string(); }
+std::string TalTableCell::storedText() const { return stored_; }
 void TalTableCell::setHelpFunction(FieldHelpFunction help) {
+    help_ = help;
     if (editor_)
         editor_->setHelpFunction(help);
 }
-FieldHelpFunction TalTableCell::helpFunction() const {
-    return editor_ ? editor_->helpFunction() : nullptr;
-}
+FieldHelpFunction TalTableCell::helpFunction() const { return help_; }
 void TalTableCell::setHelpIndex(int index) {
+    helpIndex_ = index;
     if (editor_)
         editor_->setFieldIndex(index);
 }
-int TalTableCell::helpIndex() const { return editor_ ? editor_->fieldIndex() : -1; }
+int TalTableCell::helpIndex() const { return helpIndex_; }
 void TalTableCell::setMaxLength(int count) {
+    maxLength_ = count;
     if (editor_)
         editor_->setMaximumLength(count);
 }
@@ -148,7 +161,7 @@ int TalToggleCell::beginEdit(int row, int column, int, const QRect &) {
     setModified(1);
     t->setCellForeground(row, column, modifiedColour());
     if (FieldHelpFunction help = helpFunction()) {
-        if (QorDialog *d = editor() ? editor()->dialog() : nullptr)
+        if (QorDialog *d = editor()->dialog())
             if (QWidget *area = d->findItem(QStringLiteral("messageText"))) {
                 const char *text = help(static_cast<unsigned>(helpIndex()));
                 QorDialog::setItemValue(area, QString::fromUtf8(text ? text : ""));

@@ -51,11 +51,18 @@ public:
     void setMaxLength(int count);
     void setEndEditHook(EndEditHook hook) { hook_ = hook; }
 
-    TalTableTextitem *editor() const { return editor_; }
+    // The text item that edits the cell; made when it is first needed, so that a table of many
+    // cells holds no more items than it edits.
+    TalTableTextitem *editor();
 
 private:
     QPointer<TalTableTextitem> editor_;
     EndEditHook hook_ = nullptr;
+    std::string stored_;
+    bool modified_ = false;
+    FieldHelpFunction help_ = nullptr;
+    int helpIndex_ = -1;
+    int maxLength_ = 1024;
 };
 
 // A cell that switches between two fixed texts (at most 10 characters each) when clicked.

@@ -1098,10 +1098,10 @@ void htable::drawCell(QPainter &painter, const QRect &rect, int row, int column,
     const QString text = effectiveCellText(row, column);
     if (text.isEmpty())
         return;
-    const QFont font = *effectiveCellFont(row, column);
+    painter.setFont(*effectiveCellFont(row, column));
+    const QFontMetrics metrics = painter.fontMetrics();
     const QRect box(rect.left() + m, rect.top() + m, std::max(0, rect.width() - 2 * m),
-                    std::min(lineHeightOf(font), std::max(0, rect.height() - 2 * m)));
-    painter.setFont(font);
+                    std::min(metrics.ascent() + metrics.descent(), std::max(0, rect.height() - 2 * m)));
     painter.setPen(!isEnabled() ? pal.color(QPalette::Disabled, QPalette::Text)
                    : selected   ? pal.color(QPalette::HighlightedText)
                                 : effectiveCellForeground(row, column));
@@ -1111,7 +1111,7 @@ void htable::drawCell(QPainter &painter, const QRect &rect, int row, int column,
     // Text wider than the box is drawn past its sides and cut there: a right-justified text
     // shows its end, a centred one its middle.
     QRect wide = box;
-    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    const int textWidth = metrics.horizontalAdvance(text);
     if (textWidth > box.width()) {
         if (j == 1)
             wide.setLeft(box.right() - textWidth);
