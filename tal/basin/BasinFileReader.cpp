@@ -3,6 +3,7 @@
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Diversion.h"
+#include "tal/basin/GriddedSubbasin.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/SmaSeriesTableOptions.h"
@@ -102,6 +103,8 @@ int BasinFileReader::read(const std::string &path, BasinManager &basin) {
     unrecognizedCount = 0;
     basin_ = &basin;
     element_ = nullptr;
+    static const bool griddedKnown = (registerGriddedSubbasinKind(), true);
+    (void)griddedKnown;
     defaults_ = basin.defaults();
     std::string name;
     splitPath(path, projectDirectory_, name);
