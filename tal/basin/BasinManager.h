@@ -16,6 +16,7 @@
 namespace tal {
 
 class BasinManager;
+class PrecipManager;
 
 // The basin model's observers. Of the component notices, the third (componentChanged) is the
 // basin's elementComputed: one per element compute that finished.
@@ -138,6 +139,8 @@ public:
     void setTimeWindow(const DateTime &start, const DateTime &end);
     void setSubbasinFlowRatios(double ratio);
     void setSourceFlowRatios(double ratio);
+    // Every subbasin (gridded ones too) takes the run's meteorologic model.
+    void setMeteorologicModel(PrecipManager *model);
     // 0, or the first negative element result; an empty network fails with its note.
     int computeFlows(int force);
 
