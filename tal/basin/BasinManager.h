@@ -106,6 +106,13 @@ public:
     void setEnableFlowRatio(int flag);
     void setComputeLocalFlow(int flag);
     void setFileName(const std::string &name) { fileName_ = name; }
+    // The two switches as a basin file stores them: no observer is told, no ratio is reset.
+    void storeSwitches(int flowRatio, int localFlow) {
+        flowRatioSwitch_ = defaults_.enableFlowRatio = flowRatio;
+        localFlowSwitch_ = defaults_.computeLocalFlowAtJunctions = localFlow;
+    }
+    // Saves the basin file through a temporary file: 0, or -1 with an error notice.
+    int writeBasinFile(const std::string &path);
     void setMapFileName(const std::string &name);
     void setGridCellFileName(const std::string &name);
     const DefaultAttributes &defaults() const { return defaults_; }
