@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     if (size < 1)
         return 0;
+    // The messages of damaged records would flood the output; the log goes nowhere.
+    static std::ostream quiet(nullptr);
+    static const bool logSet = (tal::setMessageLogStream(&quiet), true);
+    (void)logSet;
     static const int kinds[] = {tal::QorDataManager::kKindGrid1, tal::QorDataManager::kKindGrid2,
                                 tal::QorDataManager::kKindGrid3};
     const int needed = tal::GriddedRecord::headerWordsOfKind(kinds[bytes[0] % 3]);
@@ -21,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     // The header takes the words it needs, or what there is (a short header must be refused).
     const std::size_t headerBytes = std::min(size, static_cast<std::size_t>(needed) * 4);
     std::vector<std::int32_t> header(headerBytes / 4);
-    std::memcpy(header.data(), bytes, header.size() * 4);
+    if (!header.empty())
+        std::memcpy(header.data(), bytes, header.size() * 4);
     const std::size_t rest = size - headerBytes;
     // Exactly as many data words as the input holds, so any read past them is caught.
     std::vector<std::int32_t> data(rest / 4);
