@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         std::memcpy(data.data(), bytes + headerBytes, data.size() * 4);
 
     tal::GriddedRecord record;
-    const int result = record.takeRecord(header.data(), static_cast<int>(header.size()), needed,
-                                         data.empty() ? nullptr : data.data(),
-                                         static_cast<int>(data.size()));
+    const int result =
+        record.takeRecord(header.data(), static_cast<int>(header.size()), needed,
+                          data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));
     if (result == 0) {
         if (record.values().size() != static_cast<std::size_t>(record.cellCountX()) *
                                           static_cast<std::size_t>(record.cellCountY()))

@@ -38,8 +38,8 @@ Tokens splitTokens(const std::string &value) {
     Tokens tokens;
     std::size_t i = 0;
     while (i < value.size()) {
-        while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' ||
-                                    value[i] == '\r'))
+        while (i < value.size() &&
+               (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r'))
             ++i;
         if (i >= value.size())
             break;
@@ -70,15 +70,23 @@ bool equalNoCase(const std::string &a, const std::string &b) {
 
 } // namespace
 
-int gridOffsetX() { return g_offsetX; }
-int gridOffsetY() { return g_offsetY; }
+int gridOffsetX() {
+    return g_offsetX;
+}
+int gridOffsetY() {
+    return g_offsetY;
+}
 void setGridOffsets(int x, int y) {
     g_offsetX = x;
     g_offsetY = y;
 }
 
-int missingRecordAction() { return g_missingRecordAction; }
-void setMissingRecordAction(int action) { g_missingRecordAction = action; }
+int missingRecordAction() {
+    return g_missingRecordAction;
+}
+void setMissingRecordAction(int action) {
+    g_missingRecordAction = action;
+}
 
 void setGridCellMakers(GridCellLossMaker loss, GridCellRoutingMaker routing) {
     g_lossMaker = loss;
@@ -119,18 +127,18 @@ int GridLoader(std::istream &in, const std::string &subbasin, GridCellList &cell
             if (block.size() > 1 && block[1].key == "basincell") {
                 const Tokens b = splitTokens(block[1].value);
                 if (b.count != 2) {
-                    postMessage("Invalid basin cell entry in basin grid cell file",
-                                kSeverityError, kMessageList);
+                    postMessage("Invalid basin cell entry in basin grid cell file", kSeverityError,
+                                kMessageList);
                     return -1;
                 }
-                basin = GridCoordinate(std::atoi(b.stored[0].c_str()),
-                                       std::atoi(b.stored[1].c_str()));
+                basin =
+                    GridCoordinate(std::atoi(b.stored[0].c_str()), std::atoi(b.stored[1].c_str()));
             }
         } else if (first.key == "parameterorder") {
             const Tokens t = splitTokens(first.value);
             if (t.count < 4) {
-                postMessage("Invalid parameter order entry in basin grid cell file",
-                            kSeverityError, kMessageList);
+                postMessage("Invalid parameter order entry in basin grid cell file", kSeverityError,
+                            kMessageList);
                 return -1;
             }
             // Only five values of a grid-cell line are kept, so a sixth column would never
@@ -177,8 +185,8 @@ int GridLoader(std::istream &in, const std::string &subbasin, GridCellList &cell
             continue;
         ++count;
         const Tokens t = splitTokens(line.value);
-        const bool sizeOk = orderGiven ? t.count == static_cast<int>(order.size())
-                                       : (t.count == 4 || t.count == 5);
+        const bool sizeOk =
+            orderGiven ? t.count == static_cast<int>(order.size()) : (t.count == 4 || t.count == 5);
         if (!sizeOk) {
             postMessage1("Invalid grid cell entry in basin grid cell file for subbasin %s",
                          subbasin, kSeverityError, kMessageList);
@@ -233,16 +241,14 @@ int BasinGridCell::createLoss(const LossRateMethod &method, int argument) {
     }
     if (!loss_) {
         if (b < 203 || b > 209) {
-            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError,
-                        kMessageList);
+            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError, kMessageList);
             return -1;
         }
         const int kind = b == 207 ? 204 : (b == 209 ? 208 : b);
         if (g_lossMaker)
             loss_ = g_lossMaker(kind);
         if (!loss_) {
-            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError,
-                        kMessageList);
+            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError, kMessageList);
             return -1;
         }
     }

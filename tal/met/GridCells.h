@@ -99,8 +99,8 @@ public:
     int createRouting(const TransformMethod &transform, double argument1, double argument2);
     // Precipitation of the cell in the record at the cell's position plus the grid offsets.
     // 0, or -1 (error posted) when it is missing and missing data are not set to zero.
-    int cellPrecipitation(const GriddedRecord &record, const DateTime &time,
-                          double &precipitation, int &missingCount) const;
+    int cellPrecipitation(const GriddedRecord &record, const DateTime &time, double &precipitation,
+                          int &missingCount) const;
     int computeStep(const GriddedRecord &record, const DateTime &time, double ratio,
                     double &precipitation, double &excess, double &outflow, int &missingCount);
     double routedOutflow() const;
@@ -116,8 +116,8 @@ public:
 
 private:
     friend int GridLoader(std::istream &, const std::string &,
-                          std::vector<std::unique_ptr<BasinGridCell>> &, int &, double &,
-                          double &, GridCoordinate &, GridCoordinate &);
+                          std::vector<std::unique_ptr<BasinGridCell>> &, int &, double &, double &,
+                          GridCoordinate &, GridCoordinate &);
 
     double travelLength_ = -1e38;
     double area_ = -1e38;

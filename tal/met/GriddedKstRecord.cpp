@@ -86,8 +86,8 @@ int GriddedRecord::griddedData() {
     std::int32_t internal[1] = {0}, compression[1] = {0};
     std::int32_t kih = 0, nih = 0, kch = 0, nch = 0, kuh = headerWords, nuh = 0;
     std::int32_t kdata = dataCapacity, ndata = 0, plan = 0, found = 0;
-    zreadx_(entry->fileTable.data(), fullPathname.c_str(), internal, &kih, &nih, compression,
-            &kch, &nch, header.data(), &kuh, &nuh, data.data(), &kdata, &ndata, &plan, &found,
+    zreadx_(entry->fileTable.data(), fullPathname.c_str(), internal, &kih, &nih, compression, &kch,
+            &nch, header.data(), &kuh, &nuh, data.data(), &kdata, &ndata, &plan, &found,
             static_cast<std::int32_t>(fullPathname.size()));
     if (!found)
         return 1;
@@ -152,8 +152,8 @@ std::string GriddedRecord::headerFault(int dataWords) const {
         return "lowest cell";
     if (rangeCount_ < 0 || rangeCount_ > kMaxRanges)
         return "number of ranges";
-    if (compressedSize_ < 0 || static_cast<std::int64_t>(compressedSize_) >
-                                   static_cast<std::int64_t>(dataWords) * 4)
+    if (compressedSize_ < 0 ||
+        static_cast<std::int64_t>(compressedSize_) > static_cast<std::int64_t>(dataWords) * 4)
         return "compressed size";
     // Each packed 16-bit value stands for at most 0x3FFF cells.
     const std::int64_t cells = static_cast<std::int64_t>(cellsX_) * cellsY_;
@@ -180,9 +180,9 @@ int GriddedRecord::takeRecord(const std::int32_t *header, int headerWords, int n
         std::vector<float> cells(static_cast<std::size_t>(cellsX_) *
                                  static_cast<std::size_t>(cellsY_));
         int count = 0;
-        const int status = unpackGriddedShorts(reinterpret_cast<const std::uint32_t *>(data),
-                                               compressedSize_, scale_, base_, cells.data(),
-                                               static_cast<int>(cells.size()), count);
+        const int status =
+            unpackGriddedShorts(reinterpret_cast<const std::uint32_t *>(data), compressedSize_,
+                                scale_, base_, cells.data(), static_cast<int>(cells.size()), count);
         if (status != 0 || count != static_cast<int>(cells.size()))
             fault = "packed data";
         else

@@ -1,8 +1,11 @@
 // Gridded precipitation of a meteorologic model.
 #include "tal/met/GriddedPrecip.h"
 
+#include "tal/basin/BasinManager.h"
+#include "tal/basin/Subbasin.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/EndLine.h"
+#include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/SeriesNames.h"
@@ -42,8 +45,8 @@ int GriddedPrecipSubbasin::computePrecip(double) {
 
 int GriddedPrecipSubbasin::loadCells(std::istream &in) {
     double longest = 0.0, total = 0.0;
-    const int loaded = GridLoader(in, name(), cells_, cellCount_, longest, total, lowest_,
-                                  highest_);
+    const int loaded =
+        GridLoader(in, name(), cells_, cellCount_, longest, total, lowest_, highest_);
     if (loaded != 0)
         return loaded;
     if (total == 0.0)
@@ -162,7 +165,8 @@ PrecipSubbasin *GriddedPrecipMethod::addPrecipSubbasin(const std::string &name) 
                            kMessageList);
 }
 
-std::unique_ptr<PrecipSubbasin> GriddedPrecipMethod::createPrecipSubbasin(MeteorologySubbasin &entry) {
+std::unique_ptr<PrecipSubbasin>
+GriddedPrecipMethod::createPrecipSubbasin(MeteorologySubbasin &entry) {
     gridCellFileRead_ = 0;
     return std::make_unique<GriddedPrecipSubbasin>(entry.name());
 }
@@ -221,6 +225,25 @@ void GriddedPrecipMethod::setGridCellFileName(const std::string &name) {
     gridCellFile_ = name;
 }
 
+void GriddedPrecipMethod::setSubbasins(BasinManager &basin) {
+    gridCellFileRead_ = 0;
+    if (owner_) {
+        owner_->releaseAllPrecipSubbasins();
+        for (HydrologicElement *element :
+             basin.getElementsOfKinds(kElementSubbasin, kElementGriddedSubbasin)) {
+            auto *subbasin = dynamic_cast<Subbasin *>(element);
+            if (!subbasin)
+                continue;
+            auto *precip =
+                dynamic_cast<GriddedPrecipSubbasin *>(owner_->meteorologySubbasin(element->name()));
+            if (precip)
+                precip->setSubbasinArea(subbasin->ownerAreaKm2());
+        }
+    }
+    setGridCellFileName(basin.gridCellFileName());
+    gridCellFileRead_ = 0;
+}
+
 int GriddedPrecipMethod::readGridCellFile(const PrecipSubbasinList &list) {
     std::ifstream in(gridCellFile_);
     if (!in) {
@@ -274,19 +297,19 @@ int GriddedPrecipMethod::step(const DateTime &t, int interval, const PrecipSubba
         return read;
     if (read == 1) {
         if (missingAction_ != kMissingRecordSetZero) {
-            postMessage1("CRITICAL ERROR: Gridded data pathname not found: %s",
-                         record.pathname(), kSeverityError, kMessageList);
+            postMessage1("CRITICAL ERROR: Gridded data pathname not found: %s", record.pathname(),
+                         kSeverityError, kMessageList);
             return -1;
         }
-        postMessage1("No gridded precip found for time %s; Precip set to ZERO.",
-                     t.dateTimeText(2), kSeverityNote, kMessageList);
+        postMessage1("No gridded precip found for time %s; Precip set to ZERO.", t.dateTimeText(2),
+                     kSeverityNote, kMessageList);
     } else {
         ++found;
     }
     for (PrecipSubbasin *p : list) {
         int missing = 0;
-        const int result = static_cast<GriddedPrecipSubbasin *>(p)->step(record, t, ratio_,
-                                                                         missing);
+        const int result =
+            static_cast<GriddedPrecipSubbasin *>(p)->step(record, t, ratio_, missing);
         if (result != 0)
             return result;
     }
@@ -302,8 +325,8 @@ int GriddedPrecipMethod::compute(const PrecipSubbasinList &list) {
         return 0;
     for (PrecipSubbasin *p : list) {
         if (!dynamic_cast<GriddedPrecipSubbasin *>(p)) {
-            postMessage1("Subbasin requires gridded precipitation: %s", p->name(),
-                         kSeverityError, kMessageList);
+            postMessage1("Subbasin requires gridded precipitation: %s", p->name(), kSeverityError,
+                         kMessageList);
             return -1;
         }
     }
@@ -350,8 +373,8 @@ void GriddedPrecipMethod::print(std::ostream &out) {
     endLine(out);
     out << "     Gridded Precip File Name: " << file_;
     endLine(out);
-    out << "     Gridded Precip Path:" << " A=" << partA_ << " B=" << partB_ << " C=" << partC_
-        << " F=" << partF_;
+    out << "     Gridded Precip Path:"
+        << " A=" << partA_ << " B=" << partB_ << " C=" << partC_ << " F=" << partF_;
     endLine(out);
     out << "     MissingRecordAction: "
         << (missingAction_ == kMissingRecordSetZero ? "Set data to zero" : "Undefined");

@@ -15,6 +15,7 @@
 
 namespace tal {
 
+class BasinManager;
 class GriddedRecord;
 
 class GriddedPrecipSubbasin : public PrecipSubbasin {
@@ -95,6 +96,9 @@ public:
     const std::string &gridCellFileName() const { return gridCellFile_; }
     int gridCellFileRead() const { return gridCellFileRead_; }
 
+    // Renews the model's entry of every subbasin of the basin with the subbasin's area, and
+    // takes the basin's grid-cell file; the cells are read again at the next compute.
+    void setSubbasins(BasinManager &basin);
     // Reads every listed subbasin's cells from the grid-cell file; 0 or -1.
     int readGridCellFile(const PrecipSubbasinList &list);
 

@@ -5,8 +5,12 @@
 
 namespace tal {
 
-inline double degreesToRadians(double degrees) { return degrees * 0.017453292519943295; }
-inline double radiansToDegrees(double radians) { return radians * 57.29577951308232; }
+inline double degreesToRadians(double degrees) {
+    return degrees * 0.017453292519943295;
+}
+inline double radiansToDegrees(double radians) {
+    return radians * 57.29577951308232;
+}
 
 // Makes the program-wide projection: 0 when it was made, 1 when it could not be.
 int initProjection();
@@ -21,8 +25,7 @@ int projectInverse(double x, double y, double &longitude, double &latitude);
 
 // Each of the count points, given in degrees (west negative), to grid x and y. 0, or -1 when a
 // point could not be converted (its x and y are then the missing value).
-int latLongToGrid(const double *longitudes, const double *latitudes, float *x, float *y,
-                  int count);
+int latLongToGrid(const double *longitudes, const double *latitudes, float *x, float *y, int count);
 
 class ProjectedPoint {
 public:

@@ -136,8 +136,8 @@ TEST_F(GridCellFile, ColumnOrderAndStormCell) {
 TEST_F(GridCellFile, CellPrecipitationFollowsOffsetsAndMissingAction) {
     // A 3 by 2 grid from (100, 200); one missing cell.
     const float missing = static_cast<float>(kMissingValue);
-    const auto image = grid_test::makeGrid(63, 100, 200, 3, 2,
-                                           {1.0f, 2.0f, 3.0f, 4.0f, missing, 6.0f});
+    const auto image =
+        grid_test::makeGrid(63, 100, 200, 3, 2, {1.0f, 2.0f, 3.0f, 4.0f, missing, 6.0f});
     GriddedRecord record;
     ASSERT_EQ(record.takeRecord(image.header.data(), 63, 63, image.data.data(),
                                 static_cast<int>(image.data.size())),
@@ -198,9 +198,18 @@ struct CodedLoss : LossRateMethod {
 struct RecordingLoss : GridCellLoss {
     explicit RecordingLoss(int c) : code(c) {}
     int lossType() const override { return code; }
-    int setUpCurveNumber(double cn, int) override { setUp = "cn " + std::to_string(cn); return 0; }
-    int setUpSoilMoistureUnit(const std::string &unit, int) override { setUp = "sma " + unit; return 0; }
-    int setUpFromMethod(const LossRateMethod &m, int) override { setUp = "method " + std::to_string(m.type()); return 0; }
+    int setUpCurveNumber(double cn, int) override {
+        setUp = "cn " + std::to_string(cn);
+        return 0;
+    }
+    int setUpSoilMoistureUnit(const std::string &unit, int) override {
+        setUp = "sma " + unit;
+        return 0;
+    }
+    int setUpFromMethod(const LossRateMethod &m, int) override {
+        setUp = "method " + std::to_string(m.type());
+        return 0;
+    }
     double compute(double p, const DateTime &) override { return p / 2; }
     void print(std::ostream &) const override {}
     int readState(const std::string &) override { return 0; }
@@ -220,8 +229,7 @@ std::unique_ptr<GridCellLoss> makeRecordingLoss(int code) {
 
 TEST_F(GridCellFile, CellLossByTheSubbasinMethod) {
     setGridCellMakers(makeRecordingLoss, nullptr);
-    ASSERT_EQ(load("Subbasin: A\n GridCell: 3 4 1 1 0\n GridCell: 5 6 1 1 72.5\nEnd:\n", "A"),
-              0);
+    ASSERT_EQ(load("Subbasin: A\n GridCell: 3 4 1 1 0\n GridCell: 5 6 1 1 72.5\nEnd:\n", "A"), 0);
     Owner owner;
     CodedLoss curveNumber(owner, 207), scs(owner, 204), sma(owner, 209), other(owner, 202);
 

@@ -77,10 +77,9 @@ inline int writeGrid(tal::GriddedRecord &record, const std::string &path,
     bool found = false;
     std::vector<std::int32_t> header = image.header;
     qor::kst::ZWRITX(record.fileEntry()->fileTable.data(), path,
-                     static_cast<std::int32_t>(path.size()), nullptr, 0, nullptr, 0,
-                     header.data(), static_cast<std::int32_t>(header.size()),
-                     image.data.data(), static_cast<std::int32_t>(image.data.size()), type, 0,
-                     status, found);
+                     static_cast<std::int32_t>(path.size()), nullptr, 0, nullptr, 0, header.data(),
+                     static_cast<std::int32_t>(header.size()), image.data.data(),
+                     static_cast<std::int32_t>(image.data.size()), type, 0, status, found);
     return status;
 }
 

@@ -3,10 +3,15 @@
 #include "GridTestSupport.h"
 #include "MetTestSupport.h"
 
+#include "tal/basin/BasinManager.h"
+#include "tal/basin/HydrologicElement.h"
+#include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/met/GridCells.h"
+#include "tal/met/GriddedBasinPrecip.h"
 #include "tal/met/GriddedPrecip.h"
+#include "tal/met/PrecipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +32,9 @@ protected:
         method.setGriddedPrecipFile(gridFile());
         method.setGriddedPrecipPath("A=SHG B=BASIN C=PRECIP F=RADAR");
         writeText(dir_ + "/cells.grid", "Subbasin: North\n"
-                                         "     GridCell: 0 0 1.0 1.0\n"
-                                         "     GridCell: 1 0 2.0 3.0\n"
-                                         "End:\n");
+                                        "     GridCell: 0 0 1.0 1.0\n"
+                                        "     GridCell: 1 0 2.0 3.0\n"
+                                        "End:\n");
         method.setGridCellFileName(dir_ + "/cells.grid");
     }
     void TearDown() override {
@@ -158,8 +163,7 @@ TEST_F(GriddedPrecipTest, CellAreasAreScaledToTheSubbasin) {
                  {0.0, 93.0, 1.0, false}};
     for (const Case &c : cases) {
         std::istringstream in("Subbasin: S\n GridCell: 0 0 1 " + std::to_string(c.cells / 3) +
-                              "\n GridCell: 1 0 1 " + std::to_string(2 * c.cells / 3) +
-                              "\nEnd:\n");
+                              "\n GridCell: 1 0 1 " + std::to_string(2 * c.cells / 3) + "\nEnd:\n");
         GriddedPrecipSubbasin s("S");
         s.setSubbasinArea(c.subbasin);
         clearMessages();
@@ -186,16 +190,120 @@ TEST_F(GriddedPrecipTest, ModelFileBlock) {
     std::ostringstream out;
     method.print(out);
     EXPECT_EQ(out.str(), "\nMethod Parameters: Gridded Precipitation\n"
-                         "     Gridded Precip File Name: " + gridFile() + "\n"
-                         "     Gridded Precip Path: A=SHG B=BASIN C=PRECIP F=RADAR\n"
-                         "     MissingRecordAction: Set data to zero\n"
-                         "End:\n");
+                         "     Gridded Precip File Name: " +
+                             gridFile() +
+                             "\n"
+                             "     Gridded Precip Path: A=SHG B=BASIN C=PRECIP F=RADAR\n"
+                             "     MissingRecordAction: Set data to zero\n"
+                             "End:\n");
     method.setTimeShift(-30);
     method.setMissingRecordAction(0);
     std::ostringstream shifted;
     method.print(shifted);
     EXPECT_NE(shifted.str().find("     MissingRecordAction: Undefined\n     Time Shift: -30\n"),
               std::string::npos);
+}
+
+// A gridded subbasin that keeps, per interval, the volume its cells received (mm km2).
+struct VolumeSubbasin : GriddedCellSubbasin {
+    std::string griddedName() const override { return "North"; }
+    int loadGridCells(std::istream &in) override {
+        int count = 0;
+        double longest = 0, total = 0;
+        GridCoordinate low, high;
+        return GridLoader(in, "North", cells, count, longest, total, low, high);
+    }
+    void adjustCellAreas() override { ++adjusted; }
+    int prepareGriddedCompute() override {
+        volumes.clear();
+        return 0;
+    }
+    int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) override {
+        double volume = 0;
+        for (const auto &cell : cells) {
+            double p = 0;
+            int missing = 0;
+            if (cell->cellPrecipitation(record, time, p, missing) != 0)
+                return -1;
+            volume += cell->area() * p * ratio;
+        }
+        volumes.push_back(volume);
+        return 0;
+    }
+    int finishGriddedCompute() override {
+        finished = 1;
+        return 0;
+    }
+    GridCellList cells;
+    std::vector<double> volumes;
+    int adjusted = 0;
+    int finished = 0;
+};
+
+TEST_F(GriddedPrecipTest, GriddedSubbasinsComputeFromGriddedRecords) {
+    writeHour(1, 2.0f, 6.0f);
+    writeHour(3, 1.0f, 1.0f);
+    VolumeSubbasin sub;
+    GriddedPrecip basin;
+    basin.setGriddedMethod(&method);
+    basin.setTimeWindow(at("01MAR2001", "0000"), at("01MAR2001", "0300"));
+    EXPECT_EQ(basin.stepCount(), 3);
+    EXPECT_EQ(basin.readGridCellFile({&sub}, dir_ + "/missing.grid"), -1);
+    EXPECT_EQ(listedCount("Cannot open grid cell file: "), 1);
+    ASSERT_EQ(basin.readGridCellFile({&sub}, dir_ + "/cells.grid"), 1);
+    // Read once; later calls only scale the cells again.
+    EXPECT_EQ(basin.readGridCellFile({&sub}, dir_ + "/cells.grid"), 0);
+    EXPECT_EQ(sub.adjusted, 1);
+
+    clearMessages();
+    EXPECT_EQ(basin.compute(), -1);
+    EXPECT_EQ(listedCount("Gridded precipitation record not found: "
+                          "/SHG/BASIN/PRECIP/01MAR2001:0100/01MAR2001:0200/RADAR/"),
+              1);
+    EXPECT_EQ(sub.finished, 0);
+
+    method.setMissingRecordAction(kMissingRecordSetZero);
+    clearMessages();
+    ASSERT_EQ(basin.compute(), 0);
+    EXPECT_EQ(listedCount("No gridded precipitation record found for time"), 1);
+    EXPECT_EQ(warningCount(), 1);
+    EXPECT_EQ(basin.recordsFound(), 2);
+    ASSERT_EQ(sub.volumes.size(), 3u);
+    EXPECT_NEAR(sub.volumes[0], 1.0 * 2.0 + 3.0 * 6.0, 1e-4);
+    EXPECT_EQ(sub.volumes[1], 0.0);
+    EXPECT_NEAR(sub.volumes[2], 4.0, 1e-4);
+    EXPECT_EQ(sub.finished, 1);
+}
+
+TEST_F(GriddedPrecipTest, SubbasinsComeFromTheBasinModel) {
+    DefaultAttributes attributes;
+    attributes.precipCode = kGriddedPrecipMethod;
+    PrecipManager met("Radar", attributes);
+    auto *gridded = dynamic_cast<GriddedPrecipMethod *>(met.precipMethod());
+    ASSERT_NE(gridded, nullptr);
+    BasinManager basin("Basin 1", attributes);
+    HydrologicElement *north = basin.addElement("North", kElementSubbasin, 0, 0, 0, 0);
+    ASSERT_NE(north, nullptr);
+    ASSERT_EQ(north->setArea("4"), 0);
+    ASSERT_NE(basin.addElement("Outlet", kElementJunction, 0, 0, 0, 0), nullptr);
+    basin.setGridCellFileName(dir_ + "/cells.grid");
+
+    gridded->setSubbasins(basin);
+    EXPECT_EQ(gridded->gridCellFileName(), dir_ + "/cells.grid");
+    EXPECT_EQ(met.entries().size(), 1u);
+    auto *precip = dynamic_cast<GriddedPrecipSubbasin *>(
+        met.findMeteorologySubbasin("North")->precipSubbasin());
+    ASSERT_NE(precip, nullptr);
+    EXPECT_DOUBLE_EQ(precip->subbasinArea(), 4.0);
+
+    // The model computes its subbasins from the grid.
+    gridded->setGriddedPrecipFile(gridFile());
+    gridded->setGriddedPrecipPath("A=SHG B=BASIN C=PRECIP F=RADAR");
+    writeHour(1, 2.0f, 6.0f);
+    writeHour(2, 1.0f, 1.0f);
+    writeHour(3, 1.0f, 1.0f);
+    ASSERT_EQ(gridded->compute(met.selectAllPrecipSubbasins()), 0);
+    EXPECT_NEAR(stored("PRECIP-INC")[0], 5.0, 1e-4);
 }
 
 } // namespace

@@ -59,9 +59,9 @@ TEST_F(GriddedRecordFile, ReadsTheGridOfEachKindAndLooksUpCells) {
         int x, y;
         float value;
         int status;
-    } cases[] = {{100, 200, 1.5f, 0}, {101, 200, 0.0f, 0},   {102, 200, 2.25f, 0},
-                 {100, 201, missing, -1}, {101, 201, 4.0f, 0}, {102, 201, 0.5f, 0},
-                 {99, 200, missing, -2},  {103, 200, missing, -2}, {100, 202, missing, -2},
+    } cases[] = {{100, 200, 1.5f, 0},     {101, 200, 0.0f, 0},        {102, 200, 2.25f, 0},
+                 {100, 201, missing, -1}, {101, 201, 4.0f, 0},        {102, 201, 0.5f, 0},
+                 {99, 200, missing, -2},  {103, 200, missing, -2},    {100, 202, missing, -2},
                  {100, 199, missing, -2}, {INT32_MIN, 0, missing, -2}};
     for (const Case &c : cases) {
         EXPECT_FLOAT_EQ(read.cellValue(c.x, c.y, status), c.value) << c.x << "," << c.y;
@@ -93,8 +93,7 @@ TEST_F(GriddedRecordFile, HeaderOfAnotherSizeThanTheKindIsAnError) {
     tal::clearMessages();
     EXPECT_EQ(record.griddedData(), -2);
     ASSERT_EQ(tal::messageCount(), 1);
-    EXPECT_NE(tal::messageList()[0].find("Header size does not match needed"),
-              std::string::npos);
+    EXPECT_NE(tal::messageList()[0].find("Header size does not match needed"), std::string::npos);
     EXPECT_EQ(record.hasValues(), 0);
 }
 

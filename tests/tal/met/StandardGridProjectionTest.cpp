@@ -1,6 +1,6 @@
 // The standard grid projection against values of the PROJ command-line tool.
-#include "tal/core/MissingValue.h"
 #include "tal/met/StandardGridProjection.h"
+#include "tal/core/MissingValue.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ TEST(StandardGridProjection, AgreesWithTheCommandLineTool) {
     EXPECT_EQ(ensureProjection(), 0);
     for (const Reference &r : kReferences) {
         double x = 1, y = 1;
-        ASSERT_EQ(projectForward(degreesToRadians(r.longitude), degreesToRadians(r.latitude), x,
-                                 y),
+        ASSERT_EQ(projectForward(degreesToRadians(r.longitude), degreesToRadians(r.latitude), x, y),
                   0);
         EXPECT_NEAR(x, r.x, 1e-3) << r.longitude << " " << r.latitude;
         EXPECT_NEAR(y, r.y, 1e-3) << r.longitude << " " << r.latitude;
