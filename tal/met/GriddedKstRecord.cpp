@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace tal {
 
@@ -80,6 +81,14 @@ int GriddedRecord::griddedData() {
     for (int i = 0; i < GridInfo::kWords && i < headerWords; ++i)
         header[static_cast<std::size_t>(i)] = defaults.intWord(i);
     header[0] = headerWords * 4;
+    // A stored length beyond the file itself is damage, not a size to allocate.
+    std::error_code ec;
+    const auto fileBytes = std::filesystem::file_size(entry->fileName, ec);
+    if (!ec && static_cast<std::uintmax_t>(recordSize) > fileBytes / 4 + 1) {
+        postMessage2("Error in griddedData: damaged gridded record (%s);  Path %s", "data length",
+                     fullPathname, kSeverityError, kMessageList);
+        return -2;
+    }
     const std::int32_t dataCapacity = recordSize > 0 ? recordSize : 1;
     std::vector<std::int32_t> data(static_cast<std::size_t>(dataCapacity), 0);
 
