@@ -3,6 +3,7 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/ElementLink.h"
 #include "tal/basin/Junction.h"
+#include "tal/basin/Subbasin.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 
@@ -46,6 +47,12 @@ void BasinManager::setSourceFlowRatios(double ratio) {
     for (const auto &element : elements_)
         if (element->kind() == kElementSource)
             element->setRunFlowRatio(ratio);
+}
+
+void BasinManager::setMeteorologicModel(PrecipManager *model) {
+    for (const auto &element : elements_)
+        if (auto *subbasin = dynamic_cast<Subbasin *>(element.get()))
+            subbasin->setMeteorologicModel(model);
 }
 
 std::vector<HydrologicElement *> BasinManager::getOutlets() const {

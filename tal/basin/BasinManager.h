@@ -16,6 +16,7 @@
 namespace tal {
 
 class BasinManager;
+class PrecipManager;
 
 // The basin model's observers. Of the component notices, the third (componentChanged) is the
 // basin's elementComputed: one per element compute that finished.
@@ -105,6 +106,13 @@ public:
     void setEnableFlowRatio(int flag);
     void setComputeLocalFlow(int flag);
     void setFileName(const std::string &name) { fileName_ = name; }
+    // The two switches as a basin file stores them: no observer is told, no ratio is reset.
+    void storeSwitches(int flowRatio, int localFlow) {
+        flowRatioSwitch_ = defaults_.enableFlowRatio = flowRatio;
+        localFlowSwitch_ = defaults_.computeLocalFlowAtJunctions = localFlow;
+    }
+    // Saves the basin file through a temporary file: 0, or -1 with an error notice.
+    int writeBasinFile(const std::string &path);
     void setMapFileName(const std::string &name);
     void setGridCellFileName(const std::string &name);
     const DefaultAttributes &defaults() const { return defaults_; }
@@ -131,6 +139,8 @@ public:
     void setTimeWindow(const DateTime &start, const DateTime &end);
     void setSubbasinFlowRatios(double ratio);
     void setSourceFlowRatios(double ratio);
+    // Every subbasin (gridded ones too) takes the run's meteorologic model.
+    void setMeteorologicModel(PrecipManager *model);
     // 0, or the first negative element result; an empty network fails with its note.
     int computeFlows(int force);
 

@@ -71,6 +71,7 @@ public:
     RoutingMethod *routingMethod() const { return routing_.get(); }
     // The routing's code, 500 without one.
     int getRoutingType() const;
+    int routingCode() const override { return getRoutingType(); }
     // The "route" key of the element block makes the routing, which then takes its own keys.
     void readRoutingKeys(KeywordList &lines);
 

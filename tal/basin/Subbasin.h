@@ -81,6 +81,9 @@ public:
     int getLossRateType() const;
     int getTransformType() const;
     int getBaseflowType() const;
+    int lossRateCode() const override { return getLossRateType(); }
+    int transformCode() const override { return getTransformType(); }
+    int baseflowCode() const override { return getBaseflowType(); }
     // Copies of another subbasin's method objects; index 1 the first loss, 2 the second.
     void copyLossRateElement(const LossRateMethod &source, int index);
     void copyTransformElement(const TransformMethod &source);

@@ -1,4 +1,5 @@
 // The loss family's registry: a new loss method is a file pair and one row here.
+#include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/LossRateMethod.h"
 #include "tal/methods/NoLoss.h"
@@ -23,7 +24,7 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {204, "SCS", "scs", make<SCSCurveNumberLoss>},
     {205, "Green and Ampt", "green and ampt", nullptr},
     {206, "Deficit Constant", "deficit constant", nullptr},
-    {207, "Gridded SCS", "gridded scs", nullptr},
+    {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
     {208, "Soil Moisture Account", "soil moisture account", nullptr},
     {209, "Gridded Soil Moisture Account", "gridded soil moisture account", nullptr},
 }};

@@ -197,7 +197,7 @@ TEST_F(ElementComputeTest, LocalFlowCountMismatchFailsTheJunction) {
     j.addUpstream(&a);
     out.addUpstream(&j);
     window({&a, &j, &out});
-    // The summed inflow already fails on the short read; with local flow it is the count.
+    // The summed inflow adds what it is given; the local flow checks every count.
     j.setLocalFlowSwitch(1);
     StartCounter counter(&out);
     EXPECT_LT(out.compute(), 0);
@@ -247,6 +247,24 @@ TEST_F(ElementComputeTest, StageFromTheRatingTableIsStoredAfterTheOutflow) {
     j.deleteRatingTable();
     EXPECT_EQ(j.ratingTableFlag(), 0);
     EXPECT_EQ(j.getRatingTable(s2, f2), 0);
+}
+
+TEST_F(ElementComputeTest, LocalFlowFollowsTheBlendedJunctionFlow) {
+    constexpr double M = kMissingValue;
+    addGage("OBS", {10, 10, 10, M, M, M});
+    Source a("A", 0, 0, 0, 0);
+    Junction j("J", 0, 0, 0, 0);
+    a.setConstantValue("3");
+    j.addUpstream(&a);
+    ASSERT_EQ(j.setObservedGage("OBS"), 0);
+    j.setBlendMethod("Step");
+    j.setLocalFlowSwitch(1);
+    window({&a, &j});
+    ASSERT_EQ(j.compute(), 0);
+    EXPECT_EQ(readSeries("J", "FLOW"), filled(10));
+    // The local flow is the blended inflow; the local source's own flow differs by 7.
+    EXPECT_EQ(readSeries("J", "FLOW-LOCAL"), filled(10));
+    EXPECT_EQ(readSeries("J", "FLOW-LOCAL-SIM"), filled(3));
 }
 
 } // namespace

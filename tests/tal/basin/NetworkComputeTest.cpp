@@ -23,6 +23,8 @@ TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
     basin.addElement("Outlet", kElementSink, 0, 0, 0, 0);
     ASSERT_NE(reach, nullptr);
     ASSERT_NE(reach->setRoutingMethod(501), nullptr);
+    EXPECT_EQ(basin.getReachesWithRouting(501).size(), 1u);
+    EXPECT_TRUE(basin.getReachesWithRouting(502).empty());
     upper->setConstantValue("20");
     side->setConstantValue("1.5");
     ASSERT_EQ(basin.linkElements("Upper", "Reach-1"), 0);
@@ -49,6 +51,14 @@ TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
     EXPECT_EQ(reachStarts.n, 0);
     EXPECT_EQ(outletStarts.n, 1);
     EXPECT_EQ(readSeries("OUTLET", "FLOW"), std::vector<double>(6, 23.0));
+}
+
+TEST_F(NetworkComputeTest, SubbasinsAreFoundByTheirMethods) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    ASSERT_NE(basin.addElement("Sub", kElementSubbasin, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(basin.getSubbasinsWithLossRate(kLossUnspecified).size(), 1u);
+    EXPECT_EQ(basin.getSubbasinsWithTransform(kTransformUnspecified).size(), 1u);
+    EXPECT_TRUE(basin.getSubbasinsWithBaseflow(kBaseflowUnspecified + 1).empty());
 }
 
 } // namespace
