@@ -6,6 +6,7 @@
 #include "tal/core/MissingValue.h"
 #include "tal/core/TextFormat.h"
 #include "tal/met/GriddedKstRecord.h"
+#include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/LossRateMethod.h"
 #include "tal/methods/TransformMethod.h"
 
@@ -21,7 +22,6 @@ namespace {
 int g_offsetX = 0;
 int g_offsetY = 0;
 int g_missingRecordAction = 0;
-GridCellLossMaker g_lossMaker = nullptr;
 GridCellRoutingMaker g_routingMaker = nullptr;
 
 // Only this many values of a line are kept; further ones are only counted.
@@ -88,10 +88,7 @@ void setMissingRecordAction(int action) {
     g_missingRecordAction = action;
 }
 
-void setGridCellMakers(GridCellLossMaker loss, GridCellRoutingMaker routing) {
-    g_lossMaker = loss;
-    g_routingMaker = routing;
-}
+void setGridCellRoutingMaker(GridCellRoutingMaker routing) { g_routingMaker = routing; }
 
 int GridLoader(std::istream &in, const std::string &subbasin, GridCellList &cells, int &count,
                double &longestTravelLength, double &areaTotal, GridCoordinate &lowest,
@@ -232,37 +229,37 @@ int GridLoader(std::istream &in, const std::string &subbasin, GridCellList &cell
     return 0;
 }
 
-int BasinGridCell::createLoss(const LossRateMethod &method, int argument) {
+int BasinGridCell::createLoss(const LossRateMethod &method, int stepMinutes) {
     const int b = method.type();
     if (loss_) {
-        const int t = loss_->lossType();
+        const int t = loss_->type();
         if (!(t == b || (b == 207 && t == 204) || (b == 209 && t == 208)))
             loss_.reset();
     }
     if (!loss_) {
-        if (b < 203 || b > 209) {
-            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError, kMessageList);
-            return -1;
-        }
-        const int kind = b == 207 ? 204 : (b == 209 ? 208 : b);
-        if (g_lossMaker)
-            loss_ = g_lossMaker(kind);
+        // The cell losses the methods offer so far: initial and constant, and SCS (for the
+        // lumped and the gridded curve number).
+        if (b == 203)
+            loss_ = std::make_unique<GridCellInitialConstantLoss>();
+        else if (b == 204 || b == 207)
+            loss_ = std::make_unique<GridCellSCSLoss>();
         if (!loss_) {
-            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError, kMessageList);
+            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError,
+                        kMessageList);
             return -1;
         }
     }
     if (b == 207) {
-        if (curveNumber_ == kMissingValue || curveNumber_ <= 0.0) {
+        const auto *gridded = dynamic_cast<const GriddedSCSLoss *>(&method);
+        auto *scs = dynamic_cast<GridCellSCSLoss *>(loss_.get());
+        if (curveNumber_ == kMissingValue || curveNumber_ <= 0.0 || !gridded || !scs) {
             postMessage1("Invalid curve number for cell %s", formatText("%d,%d", x, y),
                          kSeverityError, kMessageList);
             return -1;
         }
-        return loss_->setUpCurveNumber(curveNumber_, argument);
+        return scs->setUpGridded(*gridded, stepMinutes, curveNumber_);
     }
-    if (b == 209)
-        return loss_->setUpSoilMoistureUnit(smaUnit_, argument);
-    return loss_->setUpFromMethod(method, argument);
+    return loss_->setUp(method, stepMinutes);
 }
 
 int BasinGridCell::createRouting(const TransformMethod &transform, double argument1,
@@ -307,7 +304,8 @@ int BasinGridCell::computeStep(const GriddedRecord &record, const DateTime &time
     precipitation = p * ratio;
     if (!loss_ || !routing_)
         return -1;
-    excess = loss_->compute(precipitation, time);
+    if (loss_->compute(precipitation, time, excess) < 0)
+        return -1;
     outflow = routing_->step(excess, time);
     return 0;
 }
@@ -321,44 +319,37 @@ double BasinGridCell::routedOutflow() const {
 void BasinGridCell::print(std::ostream &out) const {
     out << "  GridCell: " << x << " " << y;
     if (loss_)
-        loss_->print(out);
+        loss_->saveState(out);
     if (routing_)
         routing_->print(out);
     out << "\n";
 }
 
-int BasinGridCell::readState(const std::string &text) {
+int BasinGridCell::readState(StateTokens &tokens) {
     if (!loss_ || !routing_)
         return -1;
-    const int result = loss_->readState(text);
+    const int result = loss_->loadState(tokens);
     if (result < 0)
         return result;
-    return routing_->readState(text);
+    return routing_->readState(tokens);
 }
 
-int BasinGridCell::setStartState(double value) {
+int BasinGridCell::setStartState(int startFromState) {
     if (!loss_ || !routing_)
         return -1;
-    int result = loss_->setStartState(value);
+    int result = loss_->initialise(startFromState);
     if (result < 0)
         return result;
-    result = routing_->setStartState(value);
+    result = routing_->setStartState(startFromState);
     return result < 0 ? result : 0;
 }
 
-int BasinGridCell::setLossValues(double a, double b) {
-    return loss_ ? loss_->setValues(a, b) : -1;
+int BasinGridCell::setLossValue(int code, double value) {
+    return loss_ ? loss_->setValue(code, value) : -1;
 }
 
-int BasinGridCell::setLossValues(double a, double b, double c) {
-    return loss_ ? loss_->setValues(a, b, c) : -1;
-}
-
-int BasinGridCell::soilMoistureState(double &state) const {
-    if (!loss_ || loss_->lossType() != 208)
-        return -1;
-    state = loss_->state();
-    return 0;
+int BasinGridCell::setLossCellValue(int code, double value) {
+    return loss_ ? loss_->setCellValue(code, value) : -1;
 }
 
 } // namespace tal

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tal/core/DateTime.h"
+#include "tal/methods/GridCellLoss.h"
 
 #include <climits>
 #include <istream>
@@ -42,25 +43,6 @@ inline constexpr int kMissingRecordSetZero = 1;
 int missingRecordAction();
 void setMissingRecordAction(int action);
 
-// The loss of one grid cell, made by the methods that offer a gridded form.
-class GridCellLoss {
-public:
-    virtual ~GridCellLoss() = default;
-    virtual int lossType() const = 0;
-    // Set-up from a curve number (gridded curve number), a soil-moisture unit name (gridded
-    // soil-moisture accounting) or the subbasin's loss method (the others); 0 or negative.
-    virtual int setUpCurveNumber(double curveNumber, int argument) = 0;
-    virtual int setUpSoilMoistureUnit(const std::string &unit, int argument) = 0;
-    virtual int setUpFromMethod(const LossRateMethod &method, int argument) = 0;
-    virtual double compute(double precipitation, const DateTime &time) = 0;
-    virtual void print(std::ostream &out) const = 0;
-    virtual int readState(const std::string &text) = 0;
-    virtual int setStartState(double value) = 0;
-    virtual int setValues(double a, double b) = 0;
-    virtual int setValues(double a, double b, double c) = 0;
-    virtual double state() const = 0;
-};
-
 // The routing of one grid cell's excess to the subbasin outlet.
 class GridCellRouting {
 public:
@@ -71,15 +53,14 @@ public:
     // The outflow interpolated between the two stored values nearest to the lag.
     virtual double currentOutflow() const = 0;
     virtual void print(std::ostream &out) const = 0;
-    virtual int readState(const std::string &text) = 0;
-    virtual int setStartState(double value) = 0;
+    virtual int readState(StateTokens &tokens) = 0;
+    virtual int setStartState(int startFromState) = 0;
 };
 
-// The methods layer registers how cell losses and cell routings are made; until it does, a
-// cell cannot take part in a gridded basin compute (its meteorologic use needs neither).
-using GridCellLossMaker = std::unique_ptr<GridCellLoss> (*)(int code);
+// The cell routing has no implementation yet; the program that has one registers how it is made.
+// Until then a cell cannot route (its precipitation and loss need no routing).
 using GridCellRoutingMaker = std::unique_ptr<GridCellRouting> (*)();
-void setGridCellMakers(GridCellLossMaker loss, GridCellRoutingMaker routing);
+void setGridCellRoutingMaker(GridCellRoutingMaker routing);
 
 class BasinGridCell {
 public:
@@ -95,7 +76,9 @@ public:
     GridCellLoss *loss() const { return loss_.get(); }
     GridCellRouting *routing() const { return routing_.get(); }
 
-    int createLoss(const LossRateMethod &method, int argument);
+    // The cell's loss for the subbasin's loss method, set up for steps of the given minutes:
+    // 0, or -1 after posting its message.
+    int createLoss(const LossRateMethod &method, int stepMinutes);
     int createRouting(const TransformMethod &transform, double argument1, double argument2);
     // Precipitation of the cell in the record at the cell's position plus the grid offsets.
     // 0, or -1 (error posted) when it is missing and missing data are not set to zero.
@@ -105,11 +88,10 @@ public:
                     double &precipitation, double &excess, double &outflow, int &missingCount);
     double routedOutflow() const;
     void print(std::ostream &out) const;
-    int readState(const std::string &text);
-    int setStartState(double value);
-    int setLossValues(double a, double b);
-    int setLossValues(double a, double b, double c);
-    int soilMoistureState(double &state) const;
+    int readState(StateTokens &tokens);
+    int setStartState(int startFromState);
+    int setLossValue(int code, double value);
+    int setLossCellValue(int code, double value);
 
     int x = GridCoordinate::kUndefined;
     int y = GridCoordinate::kUndefined;

@@ -5,6 +5,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/met/GridCells.h"
+#include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/LossRateMethod.h"
 #include "tal/methods/MethodOwner.h"
 
@@ -185,77 +186,30 @@ struct Owner : MethodOwner {
     TimeSeriesRecord outflow;
 };
 
-struct CodedLoss : LossRateMethod {
-    CodedLoss(MethodOwner &owner, int c) : LossRateMethod(owner), code(c) {}
-    int type() const override { return code; }
-    std::unique_ptr<LossRateMethod> clone(MethodOwner &) const override { return nullptr; }
-    int initialise(int &) override { return 0; }
-    int copyParameters(const LossRateMethod &) override { return 0; }
-    int computeBlock(const double *, int, double *) override { return 0; }
-    int code;
-};
-
-struct RecordingLoss : GridCellLoss {
-    explicit RecordingLoss(int c) : code(c) {}
-    int lossType() const override { return code; }
-    int setUpCurveNumber(double cn, int) override {
-        setUp = "cn " + std::to_string(cn);
-        return 0;
-    }
-    int setUpSoilMoistureUnit(const std::string &unit, int) override {
-        setUp = "sma " + unit;
-        return 0;
-    }
-    int setUpFromMethod(const LossRateMethod &m, int) override {
-        setUp = "method " + std::to_string(m.type());
-        return 0;
-    }
-    double compute(double p, const DateTime &) override { return p / 2; }
-    void print(std::ostream &) const override {}
-    int readState(const std::string &) override { return 0; }
-    int setStartState(double) override { return 0; }
-    int setValues(double, double) override { return 0; }
-    int setValues(double, double, double) override { return 0; }
-    double state() const override { return 0.5; }
-    int code;
-    std::string setUp;
-};
-
-int g_made = 0;
-std::unique_ptr<GridCellLoss> makeRecordingLoss(int code) {
-    ++g_made;
-    return std::make_unique<RecordingLoss>(code);
-}
-
 TEST_F(GridCellFile, CellLossByTheSubbasinMethod) {
-    setGridCellMakers(makeRecordingLoss, nullptr);
-    ASSERT_EQ(load("Subbasin: A\n GridCell: 3 4 1 1 0\n GridCell: 5 6 1 1 72.5\nEnd:\n", "A"), 0);
+    ASSERT_EQ(load("Subbasin: A\n GridCell: 3 4 1 1 0\n GridCell: 5 6 1 1 72.5\nEnd:\n", "A"),
+              0);
     Owner owner;
-    CodedLoss curveNumber(owner, 207), scs(owner, 204), sma(owner, 209), other(owner, 202);
+    GriddedSCSLoss gridded(owner);
+    auto other = makeLossRateMethod(201, owner);
+    ASSERT_NE(other, nullptr);
 
-    EXPECT_EQ(cells[0]->createLoss(other, 0), -1);
+    EXPECT_EQ(cells[0]->createLoss(*other, 60), -1);
     EXPECT_TRUE(lastMessageHas("Invalid loss rate method for BasinGridCell"));
-    EXPECT_EQ(cells[0]->createLoss(curveNumber, 0), -1);
+    EXPECT_EQ(cells[0]->createLoss(gridded, 60), -1);
     EXPECT_TRUE(lastMessageHas("Invalid curve number for cell 3,4"));
 
-    g_made = 0;
-    ASSERT_EQ(cells[1]->createLoss(scs, 0), 0);
-    auto *loss = dynamic_cast<RecordingLoss *>(cells[1]->loss());
-    ASSERT_NE(loss, nullptr);
-    EXPECT_EQ(loss->setUp, "method 204");
-    // The curve-number loss keeps the cell's SCS loss object and sets it up from the cell.
-    ASSERT_EQ(cells[1]->createLoss(curveNumber, 0), 0);
-    EXPECT_EQ(cells[1]->loss(), loss);
-    EXPECT_EQ(loss->setUp, "cn 72.500000");
-    EXPECT_EQ(g_made, 1);
-    double state = 0;
-    EXPECT_EQ(cells[1]->soilMoistureState(state), -1);
-    ASSERT_EQ(cells[1]->createLoss(sma, 0), 0);
-    EXPECT_EQ(g_made, 2);
-    EXPECT_EQ(cells[1]->loss()->lossType(), 208);
-    EXPECT_EQ(cells[1]->soilMoistureState(state), 0);
-    EXPECT_DOUBLE_EQ(state, 0.5);
-    setGridCellMakers(nullptr, nullptr);
+    // The gridded curve number takes the cell's own curve number (ratio 0.2, scale 1 unset).
+    ASSERT_EQ(cells[1]->createLoss(gridded, 60), 0);
+    auto *scs = dynamic_cast<GridCellSCSLoss *>(cells[1]->loss());
+    ASSERT_NE(scs, nullptr);
+    EXPECT_NEAR(scs->curveNumber(), 72.5, 1e-9);
+    EXPECT_NEAR(scs->initialAbstraction(), 0.2 * (1000.0 / 72.5 - 10.0) * 25.4, 1e-9);
+    // Asked again, the cell keeps its SCS loss object.
+    ASSERT_EQ(cells[1]->createLoss(gridded, 60), 0);
+    EXPECT_EQ(cells[1]->loss(), scs);
+    ASSERT_EQ(cells[1]->createLoss(*other, 60), -1);
+    EXPECT_EQ(cells[1]->loss(), nullptr);
 }
 
 } // namespace
