@@ -88,7 +88,9 @@ void setMissingRecordAction(int action) {
     g_missingRecordAction = action;
 }
 
-void setGridCellRoutingMaker(GridCellRoutingMaker routing) { g_routingMaker = routing; }
+void setGridCellRoutingMaker(GridCellRoutingMaker routing) {
+    g_routingMaker = routing;
+}
 
 int GridLoader(std::istream &in, const std::string &subbasin, GridCellList &cells, int &count,
                double &longestTravelLength, double &areaTotal, GridCoordinate &lowest,
@@ -244,8 +246,7 @@ int BasinGridCell::createLoss(const LossRateMethod &method, int stepMinutes) {
         else if (b == 204 || b == 207)
             loss_ = std::make_unique<GridCellSCSLoss>();
         if (!loss_) {
-            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError,
-                        kMessageList);
+            postMessage("Invalid loss rate method for BasinGridCell", kSeverityError, kMessageList);
             return -1;
         }
     }

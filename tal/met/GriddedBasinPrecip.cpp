@@ -1,6 +1,7 @@
 // The basin side of gridded precipitation.
 #include "tal/met/GriddedBasinPrecip.h"
 
+#include "tal/basin/GriddedSubbasin.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/Messages.h"
 #include "tal/core/TimeSeries.h"
@@ -12,6 +13,59 @@
 #include <fstream>
 
 namespace tal {
+
+std::string GriddedSubbasinLink::griddedName() const {
+    return subbasin_.name();
+}
+
+int GriddedSubbasinLink::loadGridCells(std::istream &in) {
+    int count = 0;
+    double longest = 0.0, total = 0.0;
+    GridCoordinate lowest, highest;
+    const int loaded =
+        GridLoader(in, subbasin_.name(), cells_, count, longest, total, lowest, highest);
+    if (loaded != 0)
+        return loaded;
+    std::vector<SubbasinGridCell> cells;
+    cells.reserve(cells_.size());
+    for (const auto &cell : cells_) {
+        SubbasinGridCell c;
+        c.column = cell->x;
+        c.row = cell->y;
+        c.travelLength = cell->travelLength();
+        c.area = cell->area();
+        c.curveNumber = cell->curveNumber();
+        c.soilMoistureUnit = cell->soilMoistureUnit();
+        cells.push_back(std::move(c));
+    }
+    return subbasin_.loadGridCells(std::move(cells));
+}
+
+void GriddedSubbasinLink::adjustCellAreas() {
+    subbasin_.adjustGridCells();
+}
+
+int GriddedSubbasinLink::prepareGriddedCompute() {
+    const int prepared = subbasin_.prepareCells(0);
+    if (prepared < 0)
+        return prepared;
+    const int interval = TimeSeriesBase::defaultInterval();
+    const DateTime start = TimeSeriesRecord().startTime(), end = TimeSeriesRecord().endTime();
+    const int count = interval > 0 && start.isDefined() && end.isDefined()
+                          ? static_cast<int>((end.units() - start.units()) / interval)
+                          : 0;
+    return subbasin_.prepareGriddedCompute(count);
+}
+
+int GriddedSubbasinLink::griddedStep(const GriddedRecord &record, const DateTime &time,
+                                     double ratio) {
+    std::vector<double> precipitation(cells_.size(), 0.0);
+    int missing = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i]->cellPrecipitation(record, time, precipitation[i], missing) < 0)
+            return -1;
+    return subbasin_.computeInterval(precipitation, time, ratio);
+}
 
 void GriddedPrecip::setTimeWindow(const DateTime &start, const DateTime &end) {
     start_ = start;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tal/core/DateTime.h"
+#include "tal/met/GridCells.h"
 
 #include <istream>
 #include <string>
@@ -12,6 +13,7 @@ namespace tal {
 
 class GriddedPrecipMethod;
 class GriddedRecord;
+class GriddedSubbasin;
 
 // What a gridded subbasin of the basin model offers the gridded compute. The basin model's
 // gridded subbasin answers it (through an adapter where it cannot derive from it).
@@ -28,6 +30,24 @@ public:
     // Each cell's precipitation from the record (times the ratio), its loss and its transform.
     virtual int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) = 0;
     virtual int finishGriddedCompute() = 0;
+};
+
+// A gridded subbasin of the basin model as the gridded compute sees it: its cells come from
+// the grid-cell file, and each interval hands it every cell's precipitation from the record.
+class GriddedSubbasinLink : public GriddedCellSubbasin {
+public:
+    explicit GriddedSubbasinLink(GriddedSubbasin &subbasin) : subbasin_(subbasin) {}
+    std::string griddedName() const override;
+    int loadGridCells(std::istream &in) override;
+    void adjustCellAreas() override;
+    int prepareGriddedCompute() override;
+    int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) override;
+    int finishGriddedCompute() override { return 0; }
+    GriddedSubbasin &subbasin() const { return subbasin_; }
+
+private:
+    GriddedSubbasin &subbasin_;
+    GridCellList cells_;
 };
 
 class GriddedPrecip {

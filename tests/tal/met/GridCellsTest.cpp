@@ -187,8 +187,7 @@ struct Owner : MethodOwner {
 };
 
 TEST_F(GridCellFile, CellLossByTheSubbasinMethod) {
-    ASSERT_EQ(load("Subbasin: A\n GridCell: 3 4 1 1 0\n GridCell: 5 6 1 1 72.5\nEnd:\n", "A"),
-              0);
+    ASSERT_EQ(load("Subbasin: A\n GridCell: 3 4 1 1 0\n GridCell: 5 6 1 1 72.5\nEnd:\n", "A"), 0);
     Owner owner;
     GriddedSCSLoss gridded(owner);
     auto other = makeLossRateMethod(201, owner);

@@ -4,6 +4,7 @@
 #include "MetTestSupport.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/GriddedSubbasin.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
@@ -304,6 +305,42 @@ TEST_F(GriddedPrecipTest, SubbasinsComeFromTheBasinModel) {
     writeHour(3, 1.0f, 1.0f);
     ASSERT_EQ(gridded->compute(met.selectAllPrecipSubbasins()), 0);
     EXPECT_NEAR(stored("PRECIP-INC")[0], 5.0, 1e-4);
+}
+
+TEST_F(GriddedPrecipTest, TheBasinsGriddedSubbasinComputesFromTheRecords) {
+    writeText(dir_ + "/cells.grid", "Subbasin: North\n"
+                                    "     GridCell: 0 0 1.0 1.0 80\n"
+                                    "     GridCell: 1 0 2.0 3.0 80\n"
+                                    "End:\n");
+    writeHour(1, 2.0f, 6.0f);
+    writeHour(2, 4.0f, 4.0f);
+    writeHour(3, 0.0f, 8.0f);
+    DefaultAttributes attributes;
+    auto owned = std::make_unique<GriddedSubbasin>("North", 0, 0, 0, 0, attributes);
+    GriddedSubbasin *north = owned.get();
+    ASSERT_EQ(north->setArea("4"), 0);
+    ASSERT_NE(north->setLossRateMethod(207), nullptr);
+
+    GriddedSubbasinLink link(*north);
+    GriddedPrecip gridded;
+    gridded.setGriddedMethod(&method);
+    gridded.setTimeWindow(at("01MAR2001", "0000"), at("01MAR2001", "0300"));
+    ASSERT_EQ(gridded.readGridCellFile({&link}, dir_ + "/cells.grid"), 1);
+    ASSERT_EQ(north->gridCells().size(), 2u);
+    ASSERT_EQ(gridded.compute(), 0) << (messageList().empty() ? "" : messageList().back());
+    // The same closed forms as on the meteorologic side: mean 5, 4, 6 and deviation
+    // sqrt(3), 0, sqrt(12).
+    const auto &mean = north->meanPrecipitation();
+    const auto &deviation = north->precipitationDeviation();
+    ASSERT_EQ(mean.size(), 3u);
+    EXPECT_NEAR(mean[0], 5.0, 1e-4);
+    EXPECT_NEAR(mean[1], 4.0, 1e-4);
+    EXPECT_NEAR(mean[2], 6.0, 1e-4);
+    EXPECT_NEAR(deviation[0], std::sqrt(3.0), 1e-4);
+    EXPECT_EQ(deviation[1], 0.0);
+    EXPECT_NEAR(deviation[2], std::sqrt(12.0), 1e-4);
+    // A curve number of 80 holds back the first 12.7 mm: no excess in three hours of 15 mm.
+    EXPECT_EQ(north->meanExcess()[0], 0.0);
 }
 
 } // namespace
