@@ -142,7 +142,7 @@ int ModifiedPulsReservoirRouting::loadState(std::istream &in) {
 }
 
 int ModifiedPulsReservoirRouting::readTables() {
-    if (!routingTableInKst_ && storageOutflowTable_.empty() && elevationOutflowTable_.empty())
+    if (!routingTableInKst_)
         return -1;
     if (curveType_ == 0 && !storageOutflowTable_.empty())
         curveType_ = !elevationStorageTable_.empty() ? 2 : !elevationAreaTable_.empty() ? 3 : 1;
