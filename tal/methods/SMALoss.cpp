@@ -600,7 +600,8 @@ int SMALoss::computeBlock(const double *precipitation, int count, double *excess
 
 int SMALoss::computeBlockWithEt(const double *precipitation, const double *et, int count,
                                 double *excess) {
-    if (gwPercolation_.size() != static_cast<std::size_t>(groundwaterLayerCount()))
+    if (step_ <= 0 ||
+        gwPercolation_.size() != static_cast<std::size_t>(groundwaterLayerCount()))
         beginBlocks();
     const int layers = static_cast<int>(gwPercolation_.size());
     for (std::size_t s = 0; s < series_.size(); ++s)
