@@ -141,6 +141,7 @@ public:
     std::string ownerName() const override { return name(); }
     double ownerAreaKm2() const override;
     int ownerIsComputed() const override { return isComputed(); }
+    int ownerLossKind() const override { return loss_ ? loss_->type() : 0; }
     TimeSeriesRecord &ownerOutflowRecord() override { return outflowRecord_; }
 
 private:
