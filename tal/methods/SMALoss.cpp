@@ -142,10 +142,14 @@ void SMALoss::setSoilMoistureUnit(const std::string &name) {
     }
 }
 
-SoilMoistureUnit *SMALoss::soilMoistureUnit() {
-    // A watcher whose unit has gone leaves nothing bound.
+void SMALoss::dropDeadUnit() {
+    // A unit destroyed under us (its list went away) leaves nothing bound.
     if (unit_ && (!unitWatcher_ || !unitWatcher_->unit()))
         unbind();
+}
+
+SoilMoistureUnit *SMALoss::soilMoistureUnit() {
+    dropDeadUnit();
     if (unit_ && unit_->name() == unitName_)
         return unit_;
     setSoilMoistureUnits(currentSoilMoistureUnits());
@@ -242,6 +246,7 @@ void SMALoss::clearOverrides() { overrides_.fill(0); }
 // ---- validation ----
 
 int SMALoss::validate() {
+    dropDeadUnit();
     int errors = 0;
     const std::string name = owner_->ownerName();
     if (unitName_.empty()) {
@@ -340,6 +345,7 @@ void SMALoss::prepareLayers() {
 }
 
 int SMALoss::groundwaterLayerCount() {
+    dropDeadUnit();
     if (!unit_)
         resolveUnit();
     int count = 0;
@@ -502,6 +508,7 @@ int SMALoss::computeInterval(int minutes, double precipitation, double et,
 }
 
 int SMALoss::initialise(int &startFromState) {
+    dropDeadUnit();
     if (!unit_ || unit_->name() != unitName_)
         resolveUnit();
     if (unit_) {
@@ -557,6 +564,9 @@ double SMALoss::potentialEvapotranspiration(const DateTime &end, int minutes) {
 }
 
 int SMALoss::compute() {
+    // Bound by initialise(); a new binding here would drop the starting storages.
+    setPathnames();
+    setTimeWindow(defaultWindowStart(), defaultWindowEnd());
     for (auto &layer : groundwater_)
         layer->resetSeries();
     for (auto &record : series_)

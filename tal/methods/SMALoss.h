@@ -158,6 +158,7 @@ private:
     class ListWatcher;
     void bind(SoilMoistureUnit *unit);
     void unbind();
+    void dropDeadUnit();
     int setInitial(int index, const std::string &text);
     int setInitialValue(int index, const PrecisionNumber &number);
     int storeSeriesBlock(int count);

@@ -38,7 +38,8 @@ protected:
         }
     }
     void TearDown() override {
-        list->setChanged(0);
+        if (list)
+            list->setChanged(0);
         setCurrentSoilMoistureUnits(nullptr);
         list.reset();
         fs::remove_all(dir);
@@ -275,6 +276,23 @@ TEST_F(SMATest, BindingValidationAndRemoval) {
     double excess[1] = {0};
     EXPECT_EQ(loss->computeBlockWithEt(rain, nullptr, 1, excess), 0);
     EXPECT_DOUBLE_EQ(excess[0], 5.0);
+}
+
+TEST_F(SMATest, UnitChangesReachTheSubbasinAndAVanishedListLeavesNothingBound) {
+    auto loss = makeLoss();
+    ASSERT_EQ(loss->soilMoistureUnit(), unit);
+    const int changes = owner.lossChanges;
+    unit->setSoilParameter(SoilMoistureUnit::kCanopyCapacity, "6");
+    EXPECT_EQ(owner.lossChanges, changes + 1);
+    list->setChanged(0);
+    setCurrentSoilMoistureUnits(nullptr);
+    list.reset(); // destroys the units
+    EXPECT_EQ(loss->soilMoistureUnit(), nullptr);
+    clearMessages();
+    EXPECT_GE(loss->validate(), 1);
+    EXPECT_TRUE(listed("Soil moisture unit Loam in subbasin Sub-1 has not been defined."));
+    int start = 0;
+    EXPECT_EQ(loss->initialise(start), 0);
 }
 
 TEST_F(SMATest, FileLinesRoundTrip) {
