@@ -205,3 +205,129 @@ TEST_F(SMABaseflowTest, StateCountsAreBoundedAndLayersCapped) {
 }
 
 } // namespace
+
+// The loss and the baseflow through their stored series, as a subbasin runs them.
+#include "tal/methods/SMALoss.h"
+#include "tal/methods/SoilMoistureUnitList.h"
+
+#include <filesystem>
+
+namespace {
+
+class SMASeriesTest : public MethodTest {
+protected:
+    void SetUp() override {
+        MethodTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "sma-kst-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        QorDataManager::freeDataBlockCache();
+        QorDataManager::setDefaultDirectory(dir + "/");
+        QorDataManager::setDefaultFileName("project");
+        QorDataManager::setDefaultPathname("B= C= D= E=");
+        QorDataManager::setDefaultPartA("");
+        QorDataManager::setDefaultPartF("");
+        setWindow("01JAN2000", "0000", "01JAN2000", "1200");
+        TimeSeriesBase::setDefaultInterval(60); // after the pathname, which clears part E
+    }
+    void TearDown() override {
+        QorDataManager::freeDataBlockCache();
+        QorDataManager::setDefaultFileName("");
+        std::filesystem::remove_all(dir);
+        MethodTest::TearDown();
+    }
+    static void storeSeries(const char *partC, const DateTime &start,
+                            const std::vector<double> &values) {
+        TimeSeriesRecord r;
+        r.setPartB("Sub-1");
+        r.setPartC(partC);
+        r.setStartTime(start);
+        r.setEndTime(defaultWindowEnd());
+        r.setUnitSystem(kUnitSystemMetric);
+        ASSERT_EQ(r.store(values.data(), static_cast<int>(values.size()), 1),
+                  static_cast<int>(values.size()));
+    }
+    static std::vector<double> read(const char *partC, const DateTime &start) {
+        TimeSeriesRecord r;
+        r.setPartB("Sub-1");
+        r.setPartC(partC);
+        r.setStartTime(start);
+        r.setEndTime(defaultWindowEnd());
+        r.resetWindow();
+        const double *values = nullptr;
+        const int n = r.retrieve(values, kUnitSystemMetric);
+        return n > 0 ? std::vector<double>(values, values + n) : std::vector<double>();
+    }
+    std::string dir;
+    RecordingMessageSink sink;
+};
+
+TEST_F(SMASeriesTest, LossSeriesFeedTheBaseflowEveryInterval) {
+    SoilMoistureUnitList list("P", 0, dir);
+    setCurrentSoilMoistureUnits(&list);
+    SoilMoistureUnit *u = list.createUnit("U");
+    for (auto [which, text] : std::vector<std::pair<SoilMoistureUnit::Soil, const char *>>{
+             {SoilMoistureUnit::kCanopyCapacity, "2"},
+             {SoilMoistureUnit::kSurfaceCapacity, "5"},
+             {SoilMoistureUnit::kSoilCapacity, "60"},
+             {SoilMoistureUnit::kTensionCapacity, "20"},
+             {SoilMoistureUnit::kInfiltrationRate, "10"},
+             {SoilMoistureUnit::kPercolationRate, "6"}})
+        u->setSoilParameter(which, text);
+    u->setGroundwaterStorageCapacity(1, "40");
+    u->setGroundwaterPercolationRate(1, "1");
+    u->setGroundwaterStorageCoefficient(1, "8");
+
+    const DateTime start = defaultWindowStart();
+    const std::vector<double> rain = {0, 4, 12, 25, 6, 0, 0, 0, 3, 0, 0, 0};
+    storeSeries("PRECIP-INC", start + 60, rain);
+
+    SMALoss loss(owner);
+    for (auto set : {&SMALoss::setInitialCanopyStorage, &SMALoss::setInitialSurfaceStorage,
+                     &SMALoss::setInitialSoilStorage, &SMALoss::setInitialGroundwater1Storage})
+        (loss.*set)("50");
+    ASSERT_EQ(loss.validate(), 0);
+    int s = 0;
+    loss.initialise(s);
+    ASSERT_EQ(loss.compute(), 0);
+    EXPECT_TRUE(listed("Evapotranspiration potential is not defined for subbasin Sub-1."));
+
+    const auto gw = read("OUTFLOW-GW-1", start + 60);
+    ASSERT_EQ(gw.size(), 12u);
+    EXPECT_EQ(read("STORAGE-SOIL", start).size(), 13u);
+    // The stored excess is what the same loss gives on plain arrays.
+    SMALoss plain(owner);
+    plain.copyParameters(loss);
+    plain.initialise(s);
+    std::vector<double> excess(12);
+    plain.computeBlockWithEt(rain.data(), nullptr, 12, excess.data());
+    const auto stored = read("PRECIP-EXCESS", start + 60);
+    ASSERT_EQ(stored.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_NEAR(stored[i], excess[i], 1e-4) << i;
+    EXPECT_GT(stored[3], 0.0);
+
+    storeSeries("FLOW-DIRECT", start, std::vector<double>(13, 0.0));
+    SMAGroundwaterBaseflow baseflow(owner);
+    auto *t = static_cast<SMALinearReservoir *>(baseflow.layerTransformOrCreate(1, 1));
+    t->setNumberOfReservoirs("2");
+    t->setStorageCoefficient("3");
+    baseflow.initialise(s);
+    ASSERT_EQ(baseflow.compute(), 0);
+    const auto flow = read("FLOW-BASE", start);
+    ASSERT_EQ(flow.size(), 13u);
+    // Every interval's groundwater outflow enters, with the ordinate that ends its interval.
+    SMAGroundwaterBaseflow check(owner);
+    check.layerTransformOrCreate(1, 1)->copyFrom(*t);
+    check.initialise(s);
+    check.beginBlocks();
+    std::vector<double> expected(13);
+    check.routeBlock({gw}, 13, 60, expected.data());
+    for (std::size_t i = 0; i < 13; ++i)
+        EXPECT_NEAR(flow[i], expected[i], 1e-4 * (1.0 + expected[i])) << i;
+    EXPECT_GT(flow.back(), 0.0);
+    list.setChanged(0);
+    setCurrentSoilMoistureUnits(nullptr);
+}
+
+} // namespace
