@@ -679,6 +679,62 @@ int SMALoss::storeSeriesBlock(int count) {
     return 0;
 }
 
+// ---- results for views ----
+
+int SMALoss::getSmaBalance(std::array<PrecisionNumber, kBalanceCount> &balance) {
+    balance.fill(PrecisionNumber());
+    if (!owner_->ownerIsComputed())
+        return -1;
+    const int system = basinUnitSystem();
+    const int decimals = system == kUnitSystemEnglish ? 2 : 1;
+    auto readAll = [&](TimeSeriesRecord &record, PrecisionNumberArray &values) {
+        record.resetWindow();
+        const int n = record.retrieveNumbers(values, system);
+        record.resetWindow();
+        return n;
+    };
+    auto total = [&](TimeSeriesRecord &record, PrecisionNumber &out) {
+        PrecisionNumberArray values;
+        if (readAll(record, values) <= 0)
+            return;
+        double sum = 0.0;
+        for (int i = 0; i < values.count(); ++i) {
+            const double v = values.at(i).value();
+            if (!isMissing(v) && v > 0.0)
+                sum += v;
+        }
+        out.set(sum, decimals);
+    };
+    auto change = [&](TimeSeriesRecord &record, PrecisionNumber &out) {
+        PrecisionNumberArray values;
+        if (readAll(record, values) < 2 || values.count() < 2)
+            return;
+        const double first = values.at(0).value(), last = values.at(values.count() - 1).value();
+        if (isMissing(first) || isMissing(last))
+            return;
+        out.set(last - first, decimals);
+    };
+    total(series_[1], balance[0]);
+    total(series_[5], balance[1]);
+    total(series_[8], balance[2]);
+    change(series_[0], balance[7]);
+    change(series_[3], balance[8]);
+    change(series_[6], balance[9]);
+    total(series_[2], balance[12]);
+    total(series_[4], balance[13]);
+    total(series_[7], balance[14]);
+    for (int layer = 1; layer <= 2; ++layer) {
+        SMAGroundwaterStorage *g = groundwaterLayer(layer);
+        if (!g || !(g->capacity > 0.0))
+            continue;
+        const auto i = static_cast<std::size_t>(layer - 1);
+        total(g->percolationSeries, balance[3 + i]);
+        total(g->outflowSeries, balance[5 + i]);
+        change(g->storageSeries, balance[10 + i]);
+    }
+    return 0;
+}
+
 // ---- series names and windows ----
 
 void SMALoss::setPathnames() {

@@ -148,6 +148,13 @@ public:
     TimeSeriesRecord *getEvapotranspirationRecord();
     double potentialEvapotranspiration(const DateTime &end, int minutes);
 
+    // The fifteen totals of the subbasin summary, in the basin model's units: canopy excess,
+    // infiltration, soil percolation, groundwater 1 and 2 percolation, groundwater 1 and 2
+    // outflow; canopy, surface, soil, groundwater 1 and 2 storage change; canopy, surface and
+    // soil evapotranspiration. -1 and all unset before a compute.
+    static constexpr int kBalanceCount = 15;
+    int getSmaBalance(std::array<PrecisionNumber, kBalanceCount> &balance);
+
     TimeSeriesRecord &series(int index) { return series_.at(static_cast<std::size_t>(index)); }
 
 protected:

@@ -307,6 +307,24 @@ TEST_F(SMASeriesTest, LossSeriesFeedTheBaseflowEveryInterval) {
         EXPECT_NEAR(stored[i], excess[i], 1e-4) << i;
     EXPECT_GT(stored[3], 0.0);
 
+    // The summary totals close the stored water balance of the run.
+    std::array<PrecisionNumber, SMALoss::kBalanceCount> balance;
+    EXPECT_EQ(loss.getSmaBalance(balance), -1); // not computed yet
+    EXPECT_FALSE(balance[0].isDefined());
+    owner.computed = 1;
+    ASSERT_EQ(loss.getSmaBalance(balance), 0);
+    EXPECT_FALSE(balance[4].isDefined()); // no second groundwater layer
+    EXPECT_FALSE(balance[11].isDefined());
+    double excessTotal = 0.0;
+    for (double e : stored)
+        excessTotal += e;
+    const double in = 50.0;
+    const double storageChange = balance[7].value() + balance[8].value() + balance[9].value() +
+                                 balance[10].value();
+    const double out = excessTotal + balance[5].value() + balance[3].value();
+    EXPECT_NEAR(in, storageChange + out, 0.3); // totals carry one decimal each
+    owner.computed = 0;
+
     storeSeries("FLOW-DIRECT", start, std::vector<double>(13, 0.0));
     SMAGroundwaterBaseflow baseflow(owner);
     auto *t = static_cast<SMALinearReservoir *>(baseflow.layerTransformOrCreate(1, 1));
