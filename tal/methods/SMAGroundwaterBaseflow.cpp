@@ -19,7 +19,8 @@ constexpr int kCoefficientCode = 55;
 // ---- SMALinearReservoir ----
 
 SMALinearReservoir::SMALinearReservoir()
-    : count_(kReservoirCountCode, kBasinModelKind), coefficient_(kCoefficientCode, kBasinModelKind) {}
+    : count_(kReservoirCountCode, kBasinModelKind),
+      coefficient_(kCoefficientCode, kBasinModelKind) {}
 
 void SMALinearReservoir::setUnitSystem(int system) {
     count_.setUnitSystem(system);
@@ -236,7 +237,8 @@ int SMAGroundwaterBaseflow::removeLayerTransform(int n) {
 }
 
 int SMAGroundwaterBaseflow::transformKind() const {
-    return transforms_.empty() ? SMAGroundwaterTransform::kUnspecified : transforms_.front()->kind();
+    return transforms_.empty() ? SMAGroundwaterTransform::kUnspecified
+                               : transforms_.front()->kind();
 }
 
 int SMAGroundwaterBaseflow::validate() {
@@ -325,8 +327,8 @@ int SMAGroundwaterBaseflow::loadState(StateTokens &tokens) {
         return 0;
     int count = 0;
     auto bad = [&] {
-        postMessage2("Invalid %s baseflow state for subbasin %s", this->name(),
-                     owner_->ownerName(), kSeverityError, kMessageList);
+        postMessage2("Invalid %s baseflow state for subbasin %s", this->name(), owner_->ownerName(),
+                     kSeverityError, kMessageList);
         return -1;
     };
     if (!parseStateCount(tokens.word(), kMaxLayers, count))
@@ -373,8 +375,8 @@ int SMAGroundwaterBaseflow::computeBlock(const double *direct, int count, const 
     return 0;
 }
 
-int SMAGroundwaterBaseflow::routeBlock(const std::vector<std::vector<double>> &depths,
-                                       int count, int step, double *baseflow) {
+int SMAGroundwaterBaseflow::routeBlock(const std::vector<std::vector<double>> &depths, int count,
+                                       int step, double *baseflow) {
     if (pending_.size() != transforms_.size())
         pending_.resize(transforms_.size());
     for (int i = 0; i < count; ++i)

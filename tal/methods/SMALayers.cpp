@@ -57,8 +57,8 @@ double SMASurface::timeToEvent() const {
     return kNoEvent;
 }
 
-void SMASurface::step(double inflow, double &et, double infiltrationCapacity,
-                      double &evaporated, double &infiltration, double &excess) {
+void SMASurface::step(double inflow, double &et, double infiltrationCapacity, double &evaporated,
+                      double &infiltration, double &excess) {
     evaporated = 0.0;
     if (et > 0.0) {
         if (storage <= et) {
@@ -113,8 +113,8 @@ double SMASoil::timeToEvent() const {
     return storage / rate;
 }
 
-void SMASoil::step(double infiltration, double et, double percolationCapacity,
-                   double &evaporated, double &percolation) {
+void SMASoil::step(double infiltration, double et, double percolationCapacity, double &evaporated,
+                   double &percolation) {
     const double t = tensionCapacity;
     evaporated = 0.0;
     if (et > 0.0) {
@@ -175,8 +175,8 @@ void SMAGroundwaterStorage::step(double inflow, double percolationCapacity, doub
         return;
     }
     const double o1 = storage / k;
-    const double o2 = (storage + inflow - percolationCapacity - 0.5 * o1 * hours) /
-                      (k + 0.5 * hours);
+    const double o2 =
+        (storage + inflow - percolationCapacity - 0.5 * o1 * hours) / (k + 0.5 * hours);
     if (o2 >= 0.0) {
         outflow = 0.5 * hours * (o1 + o2);
         percolation = percolationCapacity;
@@ -221,11 +221,9 @@ int SMAGroundwaterStorage::storeBlock() {
         record->setUnitsLabel(metric ? "MM" : "INCHES");
     }
     if (!metric) {
-        hydro::metricToEnglish(blockPercolation.data(), n, hydro::units::MM,
-                               hydro::units::INCHES);
+        hydro::metricToEnglish(blockPercolation.data(), n, hydro::units::MM, hydro::units::INCHES);
         hydro::metricToEnglish(blockOutflow.data(), n, hydro::units::MM, hydro::units::INCHES);
-        hydro::metricToEnglish(blockStorage.data(), n + 1, hydro::units::MM,
-                               hydro::units::INCHES);
+        hydro::metricToEnglish(blockStorage.data(), n + 1, hydro::units::MM, hydro::units::INCHES);
     }
     int result = percolationSeries.store(blockPercolation.data(), n, 1);
     if (result >= 0)

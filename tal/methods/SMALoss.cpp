@@ -38,7 +38,9 @@ constexpr std::array<SeriesRow, 9> kSeries = {{
 }};
 constexpr std::array<int, 9> kStoreOrder = {1, 2, 4, 5, 7, 8, 0, 3, 6};
 
-bool isStorageSeries(std::size_t i) { return i == 0 || i == 3 || i == 6; }
+bool isStorageSeries(std::size_t i) {
+    return i == 0 || i == 3 || i == 6;
+}
 
 double metricOrZero(const ParameterValue &p) {
     if (!p.isDefined())
@@ -47,13 +49,16 @@ double metricOrZero(const ParameterValue &p) {
     return isMissing(v) ? 0.0 : v;
 }
 
-double valueOrZero(const ParameterValue &p) { return p.isDefined() ? p.value() : 0.0; }
+double valueOrZero(const ParameterValue &p) {
+    return p.isDefined() ? p.value() : 0.0;
+}
 
 } // namespace
 
 class SMALoss::UnitWatcher : public SoilMoistureUnitObserver {
 public:
-    UnitWatcher(SoilMoistureUnit &unit, SMALoss &loss) : SoilMoistureUnitObserver(unit), loss_(loss) {}
+    UnitWatcher(SoilMoistureUnit &unit, SMALoss &loss)
+        : SoilMoistureUnitObserver(unit), loss_(loss) {}
     void nameChanged(const std::string &) override { loss_.changed(); }
     void parametersChanged() override { loss_.changed(); }
 
@@ -192,26 +197,43 @@ void SMALoss::rebuildGroundwaterLayers() {
     }
 }
 
-int SMALoss::hasParameters() const { return !unitName_.empty() || unit_ ? 1 : 0; }
+int SMALoss::hasParameters() const {
+    return !unitName_.empty() || unit_ ? 1 : 0;
+}
 
 // ---- setters ----
 
 int SMALoss::setInitial(int index, const std::string &text) {
-    return setParameterText(initial_[static_cast<std::size_t>(index)], text,
-                            [this] { changed(); });
+    return setParameterText(initial_[static_cast<std::size_t>(index)], text, [this] { changed(); });
 }
 int SMALoss::setInitialValue(int index, const PrecisionNumber &number) {
     return setParameterNumber(initial_[static_cast<std::size_t>(index)], number,
                               [this] { changed(); });
 }
-int SMALoss::setInitialCanopyStorage(const std::string &t) { return setInitial(0, t); }
-int SMALoss::setInitialSurfaceStorage(const std::string &t) { return setInitial(1, t); }
-int SMALoss::setInitialSoilStorage(const std::string &t) { return setInitial(2, t); }
-int SMALoss::setInitialGroundwater1Storage(const std::string &t) { return setInitial(3, t); }
-int SMALoss::setInitialGroundwater2Storage(const std::string &t) { return setInitial(4, t); }
-int SMALoss::setInitialCanopyStorageValue(const PrecisionNumber &n) { return setInitialValue(0, n); }
-int SMALoss::setInitialSurfaceStorageValue(const PrecisionNumber &n) { return setInitialValue(1, n); }
-int SMALoss::setInitialSoilStorageValue(const PrecisionNumber &n) { return setInitialValue(2, n); }
+int SMALoss::setInitialCanopyStorage(const std::string &t) {
+    return setInitial(0, t);
+}
+int SMALoss::setInitialSurfaceStorage(const std::string &t) {
+    return setInitial(1, t);
+}
+int SMALoss::setInitialSoilStorage(const std::string &t) {
+    return setInitial(2, t);
+}
+int SMALoss::setInitialGroundwater1Storage(const std::string &t) {
+    return setInitial(3, t);
+}
+int SMALoss::setInitialGroundwater2Storage(const std::string &t) {
+    return setInitial(4, t);
+}
+int SMALoss::setInitialCanopyStorageValue(const PrecisionNumber &n) {
+    return setInitialValue(0, n);
+}
+int SMALoss::setInitialSurfaceStorageValue(const PrecisionNumber &n) {
+    return setInitialValue(1, n);
+}
+int SMALoss::setInitialSoilStorageValue(const PrecisionNumber &n) {
+    return setInitialValue(2, n);
+}
 int SMALoss::setInitialGroundwater1StorageValue(const PrecisionNumber &n) {
     return setInitialValue(3, n);
 }
@@ -224,24 +246,57 @@ void SMALoss::setOverride(Override which, const ParameterValue &value) {
     SMAGroundwaterStorage *gw1 = groundwater_.size() > 0 ? groundwater_[0].get() : nullptr;
     SMAGroundwaterStorage *gw2 = groundwater_.size() > 1 ? groundwater_[1].get() : nullptr;
     switch (which) {
-    case kCanopyCapacity: canopy_.capacity = v; break;
-    case kSurfaceCapacity: surface_.capacity = v; break;
-    case kSoilCapacity: soil_.capacity = v; break;
-    case kTensionCapacity: soil_.tensionCapacity = v; break;
-    case kSoilInfiltration: soil_.maxInfiltrationRate = v; break;
-    case kSoilPercolation: soil_.maxPercolationRate = v; break;
-    case kGw1Capacity: if (gw1) gw1->capacity = v; break;
-    case kGw2Capacity: if (gw2) gw2->capacity = v; break;
-    case kGw1Percolation: if (gw1) gw1->maxPercolationRate = v; break;
-    case kGw2Percolation: if (gw2) gw2->maxPercolationRate = v; break;
-    case kGw1Coefficient: if (gw1) gw1->storageCoefficient = v; break;
-    case kGw2Coefficient: if (gw2) gw2->storageCoefficient = v; break;
-    default: return;
+    case kCanopyCapacity:
+        canopy_.capacity = v;
+        break;
+    case kSurfaceCapacity:
+        surface_.capacity = v;
+        break;
+    case kSoilCapacity:
+        soil_.capacity = v;
+        break;
+    case kTensionCapacity:
+        soil_.tensionCapacity = v;
+        break;
+    case kSoilInfiltration:
+        soil_.maxInfiltrationRate = v;
+        break;
+    case kSoilPercolation:
+        soil_.maxPercolationRate = v;
+        break;
+    case kGw1Capacity:
+        if (gw1)
+            gw1->capacity = v;
+        break;
+    case kGw2Capacity:
+        if (gw2)
+            gw2->capacity = v;
+        break;
+    case kGw1Percolation:
+        if (gw1)
+            gw1->maxPercolationRate = v;
+        break;
+    case kGw2Percolation:
+        if (gw2)
+            gw2->maxPercolationRate = v;
+        break;
+    case kGw1Coefficient:
+        if (gw1)
+            gw1->storageCoefficient = v;
+        break;
+    case kGw2Coefficient:
+        if (gw2)
+            gw2->storageCoefficient = v;
+        break;
+    default:
+        return;
     }
     overrides_[which] = 1;
 }
 
-void SMALoss::clearOverrides() { overrides_.fill(0); }
+void SMALoss::clearOverrides() {
+    overrides_.fill(0);
+}
 
 // ---- validation ----
 
@@ -307,8 +362,7 @@ void SMALoss::prepareLayers() {
         soil_.capacity = scaled(u.soilStorageCapacity(), kScaleSoilCapacity);
     soil_.initialStorage = percent(2) * soil_.capacity * scales_[kScaleInitialSoil];
     if (!overrides_[kSoilInfiltration])
-        soil_.maxInfiltrationRate =
-            scaled(u.soilMaximumInfiltrationRate(), kScaleSoilInfiltration);
+        soil_.maxInfiltrationRate = scaled(u.soilMaximumInfiltrationRate(), kScaleSoilInfiltration);
     if (!overrides_[kTensionCapacity])
         soil_.tensionCapacity = scaled(u.soilTensionStorageCapacity(), kScaleTensionCapacity);
     if (!overrides_[kSoilPercolation])
@@ -332,9 +386,8 @@ void SMALoss::prepareLayers() {
                 g.maxPercolationRate = scaled(u.groundwaterPercolationRate(i),
                                               first ? kScaleGw1Percolation : kScaleGw2Percolation);
             if (!overrides_[first ? kGw1Coefficient : kGw2Coefficient])
-                g.storageCoefficient =
-                    scaled(u.groundwaterStorageCoefficient(i),
-                           first ? kScaleGw1Coefficient : kScaleGw2Coefficient);
+                g.storageCoefficient = scaled(u.groundwaterStorageCoefficient(i),
+                                              first ? kScaleGw1Coefficient : kScaleGw2Coefficient);
         } else {
             g.capacity = metricOrZero(u.groundwaterStorageCapacity(i));
             g.maxPercolationRate = metricOrZero(u.groundwaterPercolationRate(i));
@@ -421,8 +474,7 @@ double SMALoss::nextEventTime(double etRate) {
     return t;
 }
 
-int SMALoss::computeInterval(int minutes, double precipitation, double et,
-                             SMAIntervalFluxes &out) {
+int SMALoss::computeInterval(int minutes, double precipitation, double et, SMAIntervalFluxes &out) {
     const double d = minutes / 60.0;
     double remaining = d;
     const double e = isMissing(et) || d <= 0.0 ? 0.0 : et / d;
@@ -515,8 +567,8 @@ int SMALoss::initialise(int &startFromState) {
         prepareLayers();
     } else {
         // Nothing to account with: empty layers that pass all water on as excess.
-        for (SMAStorageLayer *layer : {static_cast<SMAStorageLayer *>(&canopy_),
-                                       static_cast<SMAStorageLayer *>(&surface_)})
+        for (SMAStorageLayer *layer :
+             {static_cast<SMAStorageLayer *>(&canopy_), static_cast<SMAStorageLayer *>(&surface_)})
             layer->capacity = layer->initialStorage = 0.0;
         soil_.capacity = soil_.initialStorage = soil_.tensionCapacity = 0.0;
         soil_.maxInfiltrationRate = soil_.maxPercolationRate = 0.0;
@@ -533,9 +585,9 @@ int SMALoss::initialise(int &startFromState) {
         g.initialise(startFromState);
     }
     // A saved state of another run shape must not leave the arithmetic with missing values.
-    for (SMAStorageLayer *layer : {static_cast<SMAStorageLayer *>(&canopy_),
-                                   static_cast<SMAStorageLayer *>(&surface_),
-                                   static_cast<SMAStorageLayer *>(&soil_)})
+    for (SMAStorageLayer *layer :
+         {static_cast<SMAStorageLayer *>(&canopy_), static_cast<SMAStorageLayer *>(&surface_),
+          static_cast<SMAStorageLayer *>(&soil_)})
         if (isMissing(layer->storage))
             layer->storage = 0.0;
     return 0;
@@ -610,13 +662,11 @@ int SMALoss::computeBlock(const double *precipitation, int count, double *excess
 
 int SMALoss::computeBlockWithEt(const double *precipitation, const double *et, int count,
                                 double *excess) {
-    if (step_ <= 0 ||
-        gwPercolation_.size() != static_cast<std::size_t>(groundwaterLayerCount()))
+    if (step_ <= 0 || gwPercolation_.size() != static_cast<std::size_t>(groundwaterLayerCount()))
         beginBlocks();
     const int layers = static_cast<int>(gwPercolation_.size());
     for (std::size_t s = 0; s < series_.size(); ++s)
-        blockSeries_[s].assign(static_cast<std::size_t>(count) + (isStorageSeries(s) ? 1 : 0),
-                               0.0);
+        blockSeries_[s].assign(static_cast<std::size_t>(count) + (isStorageSeries(s) ? 1 : 0), 0.0);
     blockSeries_[0][0] = canopy_.storage;
     blockSeries_[3][0] = surface_.storage;
     blockSeries_[6][0] = soil_.storage;
@@ -797,8 +847,8 @@ void SMALoss::writeParameters(std::ostream &os) {
 
 bool SMALoss::takeKey(const KeywordLine &line) {
     static const std::array<const char *, 5> keys = {
-        "initialcanopystoragepercent", "initialsurfacestoragepercent",
-        "initialsoilstoragepercent", "initialgw1storagepercent", "initialgw2storagepercent"};
+        "initialcanopystoragepercent", "initialsurfacestoragepercent", "initialsoilstoragepercent",
+        "initialgw1storagepercent", "initialgw2storagepercent"};
     if (line.key == "soilmoistureunit") {
         setSoilMoistureUnit(line.value);
         return true;
@@ -833,8 +883,8 @@ int SMALoss::loadState(StateTokens &tokens) {
     std::array<double, 3> storages{};
     for (double &v : storages)
         if (!parseStateValue(tokens.word(), v)) {
-            postMessage2("Invalid %s loss state for subbasin %s", this->name(),
-                         owner_->ownerName(), kSeverityError, kMessageList);
+            postMessage2("Invalid %s loss state for subbasin %s", this->name(), owner_->ownerName(),
+                         kSeverityError, kMessageList);
             return -1;
         }
     int count = 0;
@@ -848,8 +898,8 @@ int SMALoss::loadState(StateTokens &tokens) {
     for (int i = 0; i < count; ++i) {
         double v = 0.0;
         if (!parseStateValue(tokens.word(), v)) {
-            postMessage2("Invalid %s loss state for subbasin %s", this->name(),
-                         owner_->ownerName(), kSeverityError, kMessageList);
+            postMessage2("Invalid %s loss state for subbasin %s", this->name(), owner_->ownerName(),
+                         kSeverityError, kMessageList);
             return -1;
         }
         groundwater.push_back(v);

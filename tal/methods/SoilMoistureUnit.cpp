@@ -13,8 +13,7 @@ namespace tal {
 
 namespace {
 
-constexpr int kDepthCode = 52, kInfiltrationCode = 53, kPercolationCode = 54,
-              kCoefficientCode = 55;
+constexpr int kDepthCode = 52, kInfiltrationCode = 53, kPercolationCode = 54, kCoefficientCode = 55;
 
 struct SoilRow {
     const char *label;
@@ -53,9 +52,8 @@ const ParameterValue &unsetValue() {
 // A layer number from a file: whole digits only, so that a huge or malformed count is refused
 // before anything is allocated.
 int layerNumberFromText(const std::string &text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
-            return std::isdigit(c) != 0;
-        }))
+    if (text.empty() || !std::all_of(text.begin(), text.end(),
+                                     [](unsigned char c) { return std::isdigit(c) != 0; }))
         return -1;
     if (text.size() > 9)
         return SoilMoistureUnit::kMaxGroundwaterLayers + 1;
@@ -148,8 +146,7 @@ int SoilMoistureUnit::setLayerText(int layer, ParameterValue GroundwaterLayerPar
     return setParameterText(l->*which, text, [this] { parametersChanged(); });
 }
 
-int SoilMoistureUnit::setLayerNumber(int layer,
-                                     ParameterValue GroundwaterLayerParameters::*which,
+int SoilMoistureUnit::setLayerNumber(int layer, ParameterValue GroundwaterLayerParameters::*which,
                                      const PrecisionNumber &number) {
     GroundwaterLayerParameters *l = groundwaterLayer(layer);
     if (!l)
@@ -176,8 +173,7 @@ int SoilMoistureUnit::setGroundwaterStorageCapacityValue(int layer, const Precis
 int SoilMoistureUnit::setGroundwaterPercolationRateValue(int layer, const PrecisionNumber &n) {
     return setLayerNumber(layer, &GroundwaterLayerParameters::percolationRate, n);
 }
-int SoilMoistureUnit::setGroundwaterStorageCoefficientValue(int layer,
-                                                            const PrecisionNumber &n) {
+int SoilMoistureUnit::setGroundwaterStorageCoefficientValue(int layer, const PrecisionNumber &n) {
     return setLayerNumber(layer, &GroundwaterLayerParameters::storageCoefficient, n);
 }
 
@@ -199,8 +195,7 @@ const ParameterValue &SoilMoistureUnit::groundwaterStorageCoefficient(int n) con
     return layerValue(n, &GroundwaterLayerParameters::storageCoefficient);
 }
 
-void SoilMoistureUnit::etInTensionZoneFromText(const std::vector<std::string> &texts,
-                                               int count) {
+void SoilMoistureUnit::etInTensionZoneFromText(const std::vector<std::string> &texts, int count) {
     const int n = std::min({count, kFlagCount, static_cast<int>(texts.size())});
     for (int i = 0; i < n; ++i) {
         std::string t = texts[static_cast<std::size_t>(i)];
@@ -245,8 +240,8 @@ int SoilMoistureUnit::validate() const {
     };
     for (int i = 0; i < kSoilParameterCount; ++i) {
         const auto &row = kSoilRows[static_cast<std::size_t>(i)];
-        const bool good = check(soil_[static_cast<std::size_t>(i)], row.unsetFormat,
-                                row.rangeFormat);
+        const bool good =
+            check(soil_[static_cast<std::size_t>(i)], row.unsetFormat, row.rangeFormat);
         if (i == kTensionCapacity && good) {
             const ParameterValue &soil = soil_[kSoilCapacity];
             const double capacity = soil.isDefined() ? soil.value() : kMissingValue;
@@ -266,8 +261,7 @@ int SoilMoistureUnit::validate() const {
                          kSeverityError, kMessageList);
             ++errors;
         }
-        check(layer->percolationRate,
-              "Maximum groundwater percolation rate is not set for unit %s",
+        check(layer->percolationRate, "Maximum groundwater percolation rate is not set for unit %s",
               "Maximum groundwater percolation rate exceeds range for unit %s");
         // A coefficient of 0 is inside the table's limits but would empty the layer in no
         // time (a division by zero in the layer step): refused here.
@@ -293,8 +287,7 @@ void SoilMoistureUnit::write(std::ostream &os) const {
         os << "     Groundwater Storage Capacity: " << layer->capacity.text() << "\n";
         os << "     Groundwater Maximum Percolation Rate: " << layer->percolationRate.text()
            << "\n";
-        os << "     Groundwater Storage Coefficient: " << layer->storageCoefficient.text()
-           << "\n";
+        os << "     Groundwater Storage Coefficient: " << layer->storageCoefficient.text() << "\n";
     }
     for (int flag : flags_)
         os << "     Use ET in Tension Zone: " << (flag ? "Yes" : "No") << "\n";
@@ -318,8 +311,8 @@ void SoilMoistureUnit::read(KeywordList &block) {
         } else if (line.key == "groundwaterlayer") {
             layer = layerNumberFromText(line.value);
             if (layer > kMaxGroundwaterLayers) {
-                postMessage2("Groundwater layer %s exceeds the limit of %d layers",
-                             line.value, kMaxGroundwaterLayers, kSeverityError, kMessageList);
+                postMessage2("Groundwater layer %s exceeds the limit of %d layers", line.value,
+                             kMaxGroundwaterLayers, kSeverityError, kMessageList);
                 layer = 0;
             }
             if (layer > 0)
@@ -354,8 +347,7 @@ void SoilMoistureUnit::attach(SoilMoistureUnitObserver *observer) {
 }
 
 void SoilMoistureUnit::detach(SoilMoistureUnitObserver *observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                     observers_.end());
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 } // namespace tal

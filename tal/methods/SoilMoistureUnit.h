@@ -127,7 +127,8 @@ private:
                      const std::string &text);
     int setLayerNumber(int layer, ParameterValue GroundwaterLayerParameters::*which,
                        const PrecisionNumber &number);
-    const ParameterValue &layerValue(int n, ParameterValue GroundwaterLayerParameters::*which) const;
+    const ParameterValue &layerValue(int n,
+                                     ParameterValue GroundwaterLayerParameters::*which) const;
 
     std::string name_;
     std::array<ParameterValue, kSoilParameterCount> soil_;

@@ -24,7 +24,9 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool sameName(const std::string &a, const std::string &b) { return lower(a) == lower(b); }
+bool sameName(const std::string &a, const std::string &b) {
+    return lower(a) == lower(b);
+}
 
 // The value of the last line with the key, marked taken; empty when none.
 std::string takeLastValue(KeywordList &block, const char *key) {
@@ -183,7 +185,9 @@ std::string SoilMoistureUnitList::path() const {
     return joinPath(directory, makeFileName(projectName_, ".smu"));
 }
 
-int SoilMoistureUnitList::save() { return isChanged() ? write(path()) : 0; }
+int SoilMoistureUnitList::save() {
+    return isChanged() ? write(path()) : 0;
+}
 
 int SoilMoistureUnitList::write(const std::string &filePath) {
     if (!unitsMade_ || !isChanged())
@@ -263,12 +267,15 @@ void SoilMoistureUnitList::attach(SoilMoistureUnitListObserver *observer) {
 }
 
 void SoilMoistureUnitList::detach(SoilMoistureUnitListObserver *observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                     observers_.end());
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-void setCurrentSoilMoistureUnits(SoilMoistureUnitList *list) { gCurrentList = list; }
-SoilMoistureUnitList *currentSoilMoistureUnits() { return gCurrentList; }
+void setCurrentSoilMoistureUnits(SoilMoistureUnitList *list) {
+    gCurrentList = list;
+}
+SoilMoistureUnitList *currentSoilMoistureUnits() {
+    return gCurrentList;
+}
 SoilMoistureUnit *findCurrentSoilMoistureUnit(const std::string &name) {
     return gCurrentList ? gCurrentList->find(name) : nullptr;
 }

@@ -14,8 +14,8 @@ namespace {
 
 class SMABaseflowTest : public MethodTest {
 protected:
-    std::unique_ptr<SMAGroundwaterBaseflow> makeBaseflow(
-        const std::vector<std::pair<const char *, const char *>> &layers) {
+    std::unique_ptr<SMAGroundwaterBaseflow>
+    makeBaseflow(const std::vector<std::pair<const char *, const char *>> &layers) {
         auto b = std::make_unique<SMAGroundwaterBaseflow>(owner);
         int n = 1;
         for (auto [count, coefficient] : layers) {
@@ -319,8 +319,8 @@ TEST_F(SMASeriesTest, LossSeriesFeedTheBaseflowEveryInterval) {
     for (double e : stored)
         excessTotal += e;
     const double in = 50.0;
-    const double storageChange = balance[7].value() + balance[8].value() + balance[9].value() +
-                                 balance[10].value();
+    const double storageChange =
+        balance[7].value() + balance[8].value() + balance[9].value() + balance[10].value();
     const double out = excessTotal + balance[5].value() + balance[3].value();
     EXPECT_NEAR(in, storageChange + out, 0.3); // totals carry one decimal each
     owner.computed = 0;

@@ -68,8 +68,8 @@ protected:
 TEST_F(SMATest, SoilEtFactorFollowsTheTensionZone) {
     SMASoil soil;
     soil.tensionCapacity = 100.0;
-    const std::pair<double, double> cases[] = {{55, 0.75}, {40, 0.4}, {50, 0.5}, {60, 1.0},
-                                               {61, 1.0}, {0, 0.0}};
+    const std::pair<double, double> cases[] = {{55, 0.75}, {40, 0.4}, {50, 0.5},
+                                               {60, 1.0},  {61, 1.0}, {0, 0.0}};
     for (auto [storage, factor] : cases) {
         soil.storage = storage;
         EXPECT_NEAR(soil.etFactor(), factor, 1e-12) << storage;
@@ -211,9 +211,8 @@ TEST_F(SMATest, SplitComputeThroughStateEqualsUnsplit) {
     whole->initialise(start);
     ASSERT_EQ(whole->beginBlocks(), 0);
     std::vector<double> all(p.size());
-    ASSERT_EQ(whole->computeBlockWithEt(p.data(), et.data(), static_cast<int>(p.size()),
-                                        all.data()),
-              0);
+    ASSERT_EQ(
+        whole->computeBlockWithEt(p.data(), et.data(), static_cast<int>(p.size()), all.data()), 0);
 
     auto first = makeLoss("30");
     first->initialise(start);
@@ -241,8 +240,7 @@ TEST_F(SMATest, StateLinesOfOtherKindsAndHugeCountsAreRefused) {
     auto loss = makeLoss();
     StateTokens other = afterFirstWord("  LossRate: Initial+Constant: 3.5 \n");
     EXPECT_EQ(loss->loadState(other), 0);
-    StateTokens huge =
-        afterFirstWord("  LossRate: Soil Moisture Account: 1 2 3 1000000000 4 \n");
+    StateTokens huge = afterFirstWord("  LossRate: Soil Moisture Account: 1 2 3 1000000000 4 \n");
     EXPECT_EQ(loss->loadState(huge), -1);
     EXPECT_TRUE(listed("Invalid Soil Moisture Account loss state"));
 }

@@ -104,8 +104,7 @@ TEST_F(UnitFileTest, FileRoundTripsLineForLine) {
     ASSERT_GE(written.size(), 8u);
     EXPECT_EQ(written[0], "Soil Moisture Unit List:");
     EXPECT_EQ(written[4], "     Unit System: Metric"); // never set: written as metric
-    EXPECT_NE(std::find(written.begin(), written.end(),
-                        "     Soil Maximum Percolation Rate: 3.25"),
+    EXPECT_NE(std::find(written.begin(), written.end(), "     Soil Maximum Percolation Rate: 3.25"),
               written.end());
     EXPECT_NE(std::find(written.begin(), written.end(), "     Groundwater Storage Capacity: "),
               written.end());
@@ -189,8 +188,8 @@ TEST_F(UnitFileTest, EtFlagsTakeTwelveAndWarnBeyond) {
     SoilMoistureUnitList other("P", 1, dir);
     int warnings = 0;
     for (const std::string &line : messageList())
-        warnings += line.find(" More than 12 entries for Use ET in Tension Zone") !=
-                    std::string::npos;
+        warnings +=
+            line.find(" More than 12 entries for Use ET in Tension Zone") != std::string::npos;
     EXPECT_EQ(warnings, 2);
 }
 
