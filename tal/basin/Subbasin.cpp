@@ -6,6 +6,7 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
+#include "tal/methods/SMALoss.h"
 
 #include <sstream>
 #include <vector>
@@ -77,6 +78,16 @@ void Subbasin::numberLosses() {
     }
 }
 
+int Subbasin::setSoilMoistureUnits(SoilMoistureUnitList *units) {
+    const int code = loss_ ? loss_->type() : 0;
+    if (code != SMALoss::kCode)
+        return code;
+    static_cast<SMALoss &>(*loss_).setSoilMoistureUnits(units);
+    if (secondLoss_ && secondLoss_->type() == SMALoss::kCode)
+        static_cast<SMALoss &>(*secondLoss_).setSoilMoistureUnits(units);
+    return 0;
+}
+
 LossRateMethod *Subbasin::setLossRateMethod(int code) {
     if (loss_ && loss_->type() == (code == 0 ? 201 : code))
         return loss_.get();
@@ -123,7 +134,9 @@ BaseflowMethod *Subbasin::setBaseflowMethod(int code) {
     return baseflow_.get();
 }
 
-int Subbasin::getLossRateType() const { return loss_ ? loss_->type() : kLossUnspecified; }
+int Subbasin::getLossRateType() const {
+    return loss_ ? loss_->type() : kLossUnspecified;
+}
 int Subbasin::getTransformType() const {
     return transform_ ? transform_->type() : kTransformUnspecified;
 }
@@ -422,7 +435,8 @@ void readColumn(TimeSeriesRecord record, int system, PrecisionNumberArray &value
 
 // The column laid on the outflow rows: rows before the series starts are unset.
 void alignColumn(PrecisionNumberArray &series, const DateTime &seriesStart,
-                 const DateTime &outflowStart, int interval, int rows, PrecisionNumberArray &column) {
+                 const DateTime &outflowStart, int interval, int rows,
+                 PrecisionNumberArray &column) {
     column.setSize(0);
     if (interval <= 0 || !seriesStart.isDefined() || !outflowStart.isDefined())
         return;
@@ -593,8 +607,7 @@ void Subbasin::readMethodKeys(KeywordList &lines) {
             line.used = 1;
             const int code = lossKindFromKeyword(line.value);
             const bool second = line.key == "lossrate2" && code != 207 && code != 209;
-            LossRateMethod *loss =
-                second ? setSecondLossRateMethod(code) : setLossRateMethod(code);
+            LossRateMethod *loss = second ? setSecondLossRateMethod(code) : setLossRateMethod(code);
             if (loss)
                 loss->readKeys(lines);
         } else if (line.key == "transform") {

@@ -25,7 +25,7 @@ namespace {
 
 // A storm with its peak in the middle of the day, mm per hour.
 const std::vector<double> kStorm{0.0, 0.0, 1.5, 4.0, 9.5, 17.0, 12.0, 6.5, 3.0, 1.0, 0.5, 0.0,
-                                 0.0, 0.0, 2.0, 6.0, 8.5, 3.5, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+                                 0.0, 0.0, 2.0, 6.0, 8.5, 3.5,  1.0,  0.0, 0.0, 0.0, 0.0, 0.0};
 
 class SubbasinTest : public BasinTest {
 protected:
@@ -126,9 +126,8 @@ TEST_F(SubbasinTest, EveryCombinationOfMethodsComputes) {
             for (int baseflow : {401, 402, 403, 405}) {
                 clearMessages();
                 auto s = make(loss, transform, baseflow);
-                const std::string combo = std::to_string(loss) + "/" +
-                                          std::to_string(transform) + "/" +
-                                          std::to_string(baseflow);
+                const std::string combo = std::to_string(loss) + "/" + std::to_string(transform) +
+                                          "/" + std::to_string(baseflow);
                 ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0) << combo;
                 EXPECT_EQ(s->isComputed(), 1) << combo;
                 EXPECT_EQ(errorCount(), 0) << combo;
@@ -158,11 +157,11 @@ TEST_F(SubbasinTest, ComputeSplitAtAStateSaveEqualsTheUnsplitCompute) {
     const DateTime save = start_ + 60 * 9;
     const struct {
         int loss, transform, baseflow;
-    } combos[] = {{203, 303, 402}, {204, 302, 405}, {201, 304, 403}, {203, 304, 401},
-                  {204, 303, 402}, {201, 302, 405}};
+    } combos[] = {{203, 303, 402}, {204, 302, 405}, {201, 304, 403},
+                  {203, 304, 401}, {204, 303, 402}, {201, 302, 405}};
     for (const auto &c : combos) {
-        const std::string combo = std::to_string(c.loss) + "/" + std::to_string(c.transform) +
-                                  "/" + std::to_string(c.baseflow);
+        const std::string combo = std::to_string(c.loss) + "/" + std::to_string(c.transform) + "/" +
+                                  std::to_string(c.baseflow);
         {
             auto whole = make(c.loss, c.transform, c.baseflow);
             ASSERT_EQ(runPart(*whole, start_, end_, "WHOLE", 0), 0) << combo;
@@ -638,7 +637,8 @@ TEST_F(SubbasinTest, SeriesTableLaysEverySeriesOnTheOutflowRows) {
         EXPECT_EQ(column->at(0).decimals(), -2);
     }
     for (int i = 1; i < 25; ++i) {
-        EXPECT_NEAR(table.precipitation.at(i).value(), kStorm[static_cast<std::size_t>(i - 1)], 1e-6);
+        EXPECT_NEAR(table.precipitation.at(i).value(), kStorm[static_cast<std::size_t>(i - 1)],
+                    1e-6);
         EXPECT_NEAR(table.loss.at(i).value() + table.excess.at(i).value(),
                     table.precipitation.at(i).value(), 1e-5)
             << i;
@@ -668,6 +668,37 @@ TEST_F(SubbasinTest, SeriesTableCarriesObservedFlowAndResiduals) {
         EXPECT_EQ(table.observedFlow.at(i).value(), 10.0);
         EXPECT_NEAR(table.residuals.at(i).value(), table.outflow.at(i).value() - 10.0, 1e-9);
     }
+}
+
+} // namespace
+
+#include "tal/methods/SMAGroundwaterBaseflow.h"
+#include "tal/methods/SMALoss.h"
+
+namespace {
+
+TEST_F(SubbasinTest, SoilMoistureUnitsReachOnlyTheSmaLossAndTheBaseflowSeesTheLossKind) {
+    SoilMoistureUnitList units("P", 0, std::filesystem::temp_directory_path().string());
+    units.createUnit("Loam")->setGroundwaterStorageCapacity(2, "10");
+    auto sma = make(208, 0, 404);
+    auto *loss = static_cast<SMALoss *>(sma->lossRate());
+    loss->setSoilMoistureUnit("LOAM");
+    EXPECT_EQ(sma->setSoilMoistureUnits(&units), 0);
+    // Bound ignoring case: the unit's two groundwater layers are made for the loss.
+    EXPECT_NE(loss->groundwaterLayer(2), nullptr);
+    EXPECT_EQ(loss->groundwaterLayer(3), nullptr);
+    loss->setSoilMoistureUnit("Nowhere");
+    EXPECT_EQ(sma->setSoilMoistureUnits(&units), 0);
+    EXPECT_EQ(loss->soilMoistureUnit(), nullptr);
+    EXPECT_EQ(sma->ownerLossKind(), 208);
+
+    auto ic = make(203, 0, 404);
+    EXPECT_EQ(ic->setSoilMoistureUnits(&units), 203);
+    auto *baseflow = static_cast<SMAGroundwaterBaseflow *>(ic->baseflow());
+    baseflow->layerTransformOrCreate(1, SMALinearReservoir::kKind);
+    clearMessages();
+    EXPECT_EQ(baseflow->validate(), 1);
+    units.setChanged(0);
 }
 
 } // namespace
