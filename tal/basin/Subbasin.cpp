@@ -134,9 +134,7 @@ BaseflowMethod *Subbasin::setBaseflowMethod(int code) {
     return baseflow_.get();
 }
 
-int Subbasin::getLossRateType() const {
-    return loss_ ? loss_->type() : kLossUnspecified;
-}
+int Subbasin::getLossRateType() const { return loss_ ? loss_->type() : kLossUnspecified; }
 int Subbasin::getTransformType() const {
     return transform_ ? transform_->type() : kTransformUnspecified;
 }
@@ -435,8 +433,7 @@ void readColumn(TimeSeriesRecord record, int system, PrecisionNumberArray &value
 
 // The column laid on the outflow rows: rows before the series starts are unset.
 void alignColumn(PrecisionNumberArray &series, const DateTime &seriesStart,
-                 const DateTime &outflowStart, int interval, int rows,
-                 PrecisionNumberArray &column) {
+                 const DateTime &outflowStart, int interval, int rows, PrecisionNumberArray &column) {
     column.setSize(0);
     if (interval <= 0 || !seriesStart.isDefined() || !outflowStart.isDefined())
         return;
@@ -607,7 +604,8 @@ void Subbasin::readMethodKeys(KeywordList &lines) {
             line.used = 1;
             const int code = lossKindFromKeyword(line.value);
             const bool second = line.key == "lossrate2" && code != 207 && code != 209;
-            LossRateMethod *loss = second ? setSecondLossRateMethod(code) : setLossRateMethod(code);
+            LossRateMethod *loss =
+                second ? setSecondLossRateMethod(code) : setLossRateMethod(code);
             if (loss)
                 loss->readKeys(lines);
         } else if (line.key == "transform") {

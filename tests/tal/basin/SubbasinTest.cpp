@@ -25,7 +25,7 @@ namespace {
 
 // A storm with its peak in the middle of the day, mm per hour.
 const std::vector<double> kStorm{0.0, 0.0, 1.5, 4.0, 9.5, 17.0, 12.0, 6.5, 3.0, 1.0, 0.5, 0.0,
-                                 0.0, 0.0, 2.0, 6.0, 8.5, 3.5,  1.0,  0.0, 0.0, 0.0, 0.0, 0.0};
+                                 0.0, 0.0, 2.0, 6.0, 8.5, 3.5, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 
 class SubbasinTest : public BasinTest {
 protected:
@@ -126,8 +126,9 @@ TEST_F(SubbasinTest, EveryCombinationOfMethodsComputes) {
             for (int baseflow : {401, 402, 403, 405}) {
                 clearMessages();
                 auto s = make(loss, transform, baseflow);
-                const std::string combo = std::to_string(loss) + "/" + std::to_string(transform) +
-                                          "/" + std::to_string(baseflow);
+                const std::string combo = std::to_string(loss) + "/" +
+                                          std::to_string(transform) + "/" +
+                                          std::to_string(baseflow);
                 ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0) << combo;
                 EXPECT_EQ(s->isComputed(), 1) << combo;
                 EXPECT_EQ(errorCount(), 0) << combo;
@@ -157,11 +158,11 @@ TEST_F(SubbasinTest, ComputeSplitAtAStateSaveEqualsTheUnsplitCompute) {
     const DateTime save = start_ + 60 * 9;
     const struct {
         int loss, transform, baseflow;
-    } combos[] = {{203, 303, 402}, {204, 302, 405}, {201, 304, 403},
-                  {203, 304, 401}, {204, 303, 402}, {201, 302, 405}};
+    } combos[] = {{203, 303, 402}, {204, 302, 405}, {201, 304, 403}, {203, 304, 401},
+                  {204, 303, 402}, {201, 302, 405}};
     for (const auto &c : combos) {
-        const std::string combo = std::to_string(c.loss) + "/" + std::to_string(c.transform) + "/" +
-                                  std::to_string(c.baseflow);
+        const std::string combo = std::to_string(c.loss) + "/" + std::to_string(c.transform) +
+                                  "/" + std::to_string(c.baseflow);
         {
             auto whole = make(c.loss, c.transform, c.baseflow);
             ASSERT_EQ(runPart(*whole, start_, end_, "WHOLE", 0), 0) << combo;
@@ -637,8 +638,7 @@ TEST_F(SubbasinTest, SeriesTableLaysEverySeriesOnTheOutflowRows) {
         EXPECT_EQ(column->at(0).decimals(), -2);
     }
     for (int i = 1; i < 25; ++i) {
-        EXPECT_NEAR(table.precipitation.at(i).value(), kStorm[static_cast<std::size_t>(i - 1)],
-                    1e-6);
+        EXPECT_NEAR(table.precipitation.at(i).value(), kStorm[static_cast<std::size_t>(i - 1)], 1e-6);
         EXPECT_NEAR(table.loss.at(i).value() + table.excess.at(i).value(),
                     table.precipitation.at(i).value(), 1e-5)
             << i;
