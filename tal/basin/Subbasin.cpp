@@ -6,6 +6,7 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
+#include "tal/methods/SMALoss.h"
 
 #include <algorithm>
 #include <sstream>
@@ -90,6 +91,16 @@ void Subbasin::numberLosses() {
     } else if (loss_) {
         loss_->setLossNumber(0);
     }
+}
+
+int Subbasin::setSoilMoistureUnits(SoilMoistureUnitList *units) {
+    const int code = loss_ ? loss_->type() : 0;
+    if (code != SMALoss::kCode)
+        return code;
+    static_cast<SMALoss &>(*loss_).setSoilMoistureUnits(units);
+    if (secondLoss_ && secondLoss_->type() == SMALoss::kCode)
+        static_cast<SMALoss &>(*secondLoss_).setSoilMoistureUnits(units);
+    return 0;
 }
 
 LossRateMethod *Subbasin::setLossRateMethod(int code) {

@@ -6,6 +6,7 @@
 #include "tal/methods/LossRateMethod.h"
 #include "tal/methods/NoLoss.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
+#include "tal/methods/SMALoss.h"
 
 #include <array>
 
@@ -27,7 +28,7 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>},
     {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>},
     {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
-    {208, "Soil Moisture Account", "soil moisture account", nullptr},
+    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>},
     {209, "Gridded Soil Moisture Account", "gridded soil moisture account", nullptr},
 }};
 

@@ -17,6 +17,9 @@ public:
     virtual double ownerAreaKm2() const = 0;
     // 1 when the element holds the results of a finished compute.
     virtual int ownerIsComputed() const = 0;
+    // Code of the element's loss method; 0 when it has none (methods that only make sense
+    // with a particular loss ask).
+    virtual int ownerLossKind() const { return 0; }
     // The element's outflow series, into which the baseflow method writes the outflow.
     virtual TimeSeriesRecord &ownerOutflowRecord() = 0;
     // Parameter-change notices: the element becomes model-dirty and compute-dirty.
