@@ -942,6 +942,9 @@ int XuRectangleDraw(double x1, double y1, double x2, double y2, int colour, int 
 }  // namespace plat::agx
 
 #if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps caches it never frees; they are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig keeps caches it never frees; they are not leaks of ours. Weak, so that a program
+// that links the kit can give its own list (which then has to name fontconfig as well).
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
