@@ -286,7 +286,7 @@ void Run::deleteResults(const std::string &storageFile) {
     if (store.openFile(storageFile, 1) != 0)
         return;
     const std::string wanted = lower(name_);
-    for (const std::string &pathname : store.catalogue("", "", "", "", "", name_)) {
+    for (const std::string &pathname : store.catalogue("", "", "", "", "", "")) {
         if (lower(partF(pathname)) != wanted)
             continue;
         if (store.recordKindOf(pathname) == 1)
