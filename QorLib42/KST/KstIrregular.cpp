@@ -184,9 +184,12 @@ struct Block {
 // ---------------------------------------------------------------------------------------------
 // Element helpers
 
-bool ZIRCPY(std::int32_t *slot, std::int32_t &time, double *dvalues, float *values,
-            std::int32_t *jqual, std::int32_t index, bool ldouble, bool lqual, bool lqelem,
-            std::int32_t direction) {
+bool ZIRCPY(std::int32_t *slot, std::int32_t &time, const IrrElements &caller, std::int32_t index,
+            bool lqelem, std::int32_t direction) {
+    double *dvalues = caller.doubles;
+    float *values = caller.values;
+    std::int32_t *jqual = caller.flags;
+    const bool ldouble = caller.isDouble, lqual = caller.withFlags;
     const std::int32_t flagPos = irregularElementWords(ldouble, lqelem) - 1;
     const auto i = static_cast<std::size_t>(index - 1);
     if (direction == 1) {
@@ -463,9 +466,11 @@ std::int32_t mergeElements(const IrrStoreJob &job, IrrBlock &b) {
             std::fill(slot(p), slot(p) + ew, 0);
             ++b.count;
         }
-        ZIRCPY(slot(p), rel, const_cast<double *>(r.run.doubles), const_cast<float *>(r.run.values),
-               const_cast<std::int32_t *>(r.run.flags), k + 1, r.run.isDouble, r.run.withFlags,
-               b.layout.flags, 1);
+        const IrrElements caller{const_cast<double *>(r.run.doubles),
+                                 const_cast<float *>(r.run.values),
+                                 const_cast<std::int32_t *>(r.run.flags), r.run.isDouble,
+                                 r.run.withFlags};
+        ZIRCPY(slot(p), rel, caller, k + 1, b.layout.flags, 1);
         ++p;
     }
     return stored;
@@ -729,8 +734,8 @@ struct Retrieval {
         std::int32_t time = 0;
         auto *slot = const_cast<std::int32_t *>(b.data.data()) +
                      static_cast<std::ptrdiff_t>(i) * b.layout.words();
-        ZIRCPY(slot, time, q.doubles, q.values, q.flags, r.nvalue + 1, q.isDouble, q.withFlags,
-               b.layout.flags, 0);
+        ZIRCPY(slot, time, IrrElements{q.doubles, q.values, q.flags, q.isDouble, q.withFlags},
+               r.nvalue + 1, b.layout.flags, 0);
         q.times[r.nvalue] =
             static_cast<std::int32_t>(absMinutes(b.start, time) - absMinutes(base, 0));
         ++r.nvalue;

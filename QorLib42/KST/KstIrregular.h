@@ -106,9 +106,16 @@ inline constexpr std::int32_t irregularElementWords(bool isDouble, bool hasFlags
 // slot (direction 1), with the flag-protection setting on and flags given, a slot whose flag
 // carries the protection bit is replaced only by an element whose flag carries it too: the
 // result is false when the slot was kept. Out of the slot (direction 0) the time goes to `time`.
-bool ZIRCPY(std::int32_t *slot, std::int32_t &time, double *dvalues, float *values,
-            std::int32_t *jqual, std::int32_t index, bool ldouble, bool lqual, bool lqelem,
-            std::int32_t direction);
+// The caller's element arrays as ZIRCPY sees them.
+struct IrrElements {
+    double *doubles = nullptr; // values, when isDouble
+    float *values = nullptr;   // values, unless isDouble
+    std::int32_t *flags = nullptr;
+    bool isDouble = false; // ldouble
+    bool withFlags = false; // lqual
+};
+bool ZIRCPY(std::int32_t *slot, std::int32_t &time, const IrrElements &caller, std::int32_t index,
+            bool lqelem, std::int32_t direction);
 
 // True when value `index` (from 1) of the caller's array equals the constant.
 bool zircpyCompare(const float *values, const double *dvalues, std::int32_t index, bool ldouble,

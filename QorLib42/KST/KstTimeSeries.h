@@ -127,9 +127,7 @@ void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove&
             std::int32_t& nextValue, std::int32_t& istat);
 
 // Stores a time-series pattern: one record of type 101 holding the values as they are.
-void ZSRTPA(std::int32_t* ifltab, std::string_view cpath, const float* values,
-            std::int32_t nvals, std::string_view cunits, std::string_view ctype,
-            const std::int32_t* iuhead, std::int32_t nuhead, std::int32_t iplan,
+void ZSRTPA(std::int32_t* ifltab, const TsStore& request, const float* values,
             std::int32_t& istat);
 
 // Retrieves values over a window (a date text of more than 4 characters), or the one block that
@@ -196,8 +194,7 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
                     std::int32_t& compression);
 
 // Reads a time-series pattern record whole; istat 5 when it does not exist.
-void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, float* values, std::int32_t& nvals,
-            std::string& cunits, std::string& ctype, std::int32_t* iuhead,
-            std::int32_t kuhead, std::int32_t& nuhead, std::int32_t& istat);
+void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, const TsRetrieve& request,
+            float* values, TsRetrieved& result);
 
 } // namespace qor::kst

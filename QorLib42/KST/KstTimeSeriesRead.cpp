@@ -252,9 +252,14 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
     return 0;
 }
 
-void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, float* values, std::int32_t& nvals,
-            std::string& cunits, std::string& ctype, std::int32_t* iuhead,
-            std::int32_t kuhead, std::int32_t& nuhead, std::int32_t& istat) {
+void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, const TsRetrieve& request,
+            float* values, TsRetrieved& result) {
+    std::int32_t& nvals = result.nvals;
+    nvals = request.capacity;
+    std::string &cunits = result.units, &ctype = result.type;
+    std::int32_t* iuhead = request.userHeader;
+    const std::int32_t kuhead = request.userHeaderCapacity;
+    std::int32_t &nuhead = result.userHeaderWords, &istat = result.status;
     std::int32_t* t = ifltab;
     std::array<std::int32_t, kHeaderWords> ih{};
     std::int32_t nihead = 0, nchead = 0, ndata = 0;
@@ -372,8 +377,10 @@ void readPattern(std::int32_t* t, const ReadPlan& plan, const TsRetrieve& reques
         single.assign(static_cast<std::size_t>(nvals), 0.0f);
         out = single.data();
     }
-    ZRRTPA(t, plan.path, out, nvals, result.units, result.type, request.userHeader,
-           request.userHeaderCapacity, result.userHeaderWords, result.status);
+    TsRetrieve q = request;
+    q.capacity = nvals;
+    ZRRTPA(t, plan.path, q, out, result);
+    nvals = result.nvals;
     if (request.isDouble)
         for (std::int32_t i = 0; i < nvals; ++i)
             request.doubles[i] = single[static_cast<std::size_t>(i)];

@@ -911,10 +911,12 @@ void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove&
     nextValue += count;
 }
 
-void ZSRTPA(std::int32_t* ifltab, std::string_view cpath, const float* values,
-            std::int32_t nvals, std::string_view cunits, std::string_view ctype,
-            const std::int32_t* iuhead, std::int32_t nuhead, std::int32_t iplan,
+void ZSRTPA(std::int32_t* ifltab, const TsStore& request, const float* values,
             std::int32_t& istat) {
+    const std::string_view cpath = request.path, cunits = request.units, ctype = request.type;
+    const std::int32_t nvals = request.nvals, nuhead = request.userHeaderWords;
+    const std::int32_t iplan = request.plan;
+    const std::int32_t* iuhead = request.userHeader;
     std::int32_t* t = ifltab;
     const bool sw = T(t, KSWAP) != 0;
     auto full = internalHeader(0, cunits, ctype, sw);
@@ -954,8 +956,7 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
             single.assign(r.run.doubles, r.run.doubles + r.nvals);
             v = single.data();
         }
-        ZSRTPA(t, plan.path, v, r.nvals, r.units, r.type, r.userHeader, r.userHeaderWords,
-               r.plan, istat);
+        ZSRTPA(t, r, v, istat);
     } else if (istat == 0) {
         ZMULTU(t, true, true);
         locked = true;

@@ -512,7 +512,7 @@ TEST_F(IrregularTest, ElementHelpers) {
     std::int32_t slot[3] = {77, single, 5};
     std::int32_t time = 0, flag = -1;
     float out = 0;
-    ZIRCPY(slot, time, nullptr, &out, &flag, 1, false, true, true, 0);
+    ZIRCPY(slot, time, IrrElements{nullptr, &out, &flag, false, true}, 1, true, 0);
     EXPECT_EQ(time, 77);
     EXPECT_EQ(out, 2.5f);
     EXPECT_EQ(flag, 5);
