@@ -26,6 +26,7 @@ enum KstError : std::int32_t {
     KST_LOCK_FAILED = 210,      // "Can not lock file"
     KST_BAD_VERSION = 300,      // "Incorrect KST Version"
     STATUS_PATH_TOO_LONG = 340, // a pathname that cannot be stored
+    KST_FILE_FULL = 350,        // a record that would pass the file's largest address
 };
 
 // The numbers ZERROR takes: the kind of trouble it reports.

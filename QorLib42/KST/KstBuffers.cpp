@@ -937,7 +937,8 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
             const std::int64_t recLast = a + n - 1;
             if (w1 == 1 && recLast >= startFree) {
                 b.words.fill(0);
-                if (w2 < WPR && recLast + 1 >= startFree)
+                // The mark of unwritten space goes only at or past the next free word.
+                if (w2 < WPR && recLast + 1 >= std::max<std::int64_t>(startFree, P(t, FNXFRE)))
                     b.words[static_cast<std::size_t>(w2)] = NEW_MARK;
             } else if (!(w1 == 1 && w2 == WPR)) {
                 std::int32_t st = 0, st2 = 0;
@@ -971,7 +972,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
     const std::int64_t endAddress = last + 1;
     if (endAddress >= T(t, KFSIZE)) {
         T(t, KFSIZE) = static_cast<std::int32_t>(endAddress);
-        if ((last - 1) % WPR + 1 == WPR) {
+        if ((last - 1) % WPR + 1 == WPR && endAddress >= P(t, FNXFRE)) {
             const auto next = static_cast<std::int32_t>((last - 1) / WPR + 2);
             bool held = false;
             int idx = chooseBuffer(t, next, true, held, "ZPTREC");
@@ -987,7 +988,9 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
     }
     if (T(t, KWRIT) == 0) {
         const bool sw = T(t, KSWAP) != 0;
-        packChars(&P(t, FLWDAT), 1, std::string_view(S().curDate).substr(0, 7), sw);
+        std::string date(std::string_view(S().curDate).substr(0, 7));
+        date.resize(8, ' '); // the date's second word ends in a blank
+        packChars(&P(t, FLWDAT), 1, date, sw);
         std::string time = S().curTime;
         time.resize(8, ' ');
         packChars(&P(t, FLWTIM), 1, time, sw);

@@ -1,5 +1,6 @@
 // Catalogue files of KST files: opening and recognising them, building, listing and reading.
 #include "QorLib42/KST/KstCatalog.h"
+#include "platform/files/Files.h"
 
 #include "QorLib42/GEN/Dates.h"
 #include "QorLib42/GEN/Intervals.h"
@@ -63,18 +64,43 @@ bool modifiedTime(const std::string& name, fs::file_time_type& when) {
     return !ec;
 }
 
-// Reopens the file of a unit with another sharing mode.
-int reopen(int unit, units::Share share, std::string& name) {
+// Points a unit at a new temporary file beside the catalogue name. The catalogue is written
+// there and renamed over the name when complete (publish), so that a link planted under the
+// name is replaced, never written through, and a catalogue cut short never takes its place.
+int openTemporary(int unit, units::Share share, std::string& name, std::string& temporary) {
     std::int32_t status = 0;
     std::string padded(512, ' ');
     gen::GETNAM(unit, padded, status);
     if (status != 0)
         return status;
     name = std::string(trimRight(padded));
+    temporary = name + "." + std::to_string(plat::files::processId()) + ".new";
     units::close(unit);
+    plat::files::osRemoveFile(temporary);
+    units::OpenOptions o;
+    o.status = units::OpenStatus::New;
+    o.share = share;
+    const int st = units::open(unit, temporary, o);
+    if (st != 0) {
+        // The catalogue stays on its own file, unchanged.
+        units::OpenOptions back;
+        back.share = share;
+        units::open(unit, name, back);
+        temporary.clear();
+    }
+    return st;
+}
+
+// Renames a finished temporary catalogue over its name and reopens the unit on it.
+int publish(int unit, units::Share share, const std::string& temporary, const std::string& name) {
+    units::close(unit);
+    const int renamed = plat::files::osRenameFile(temporary, name, true);
+    if (renamed != 0)
+        plat::files::osRemoveFile(temporary);
     units::OpenOptions o;
     o.share = share;
-    return units::open(unit, name, o);
+    const int st = units::open(unit, name, o);
+    return renamed != 0 ? renamed : st;
 }
 
 // The part lengths the file has seen, packed one per byte in file words 53 and 54.
@@ -680,7 +706,7 @@ void ZCAT(std::int32_t* t, std::int32_t catalogUnit, std::int32_t condensedUnit,
     for (std::size_t i = 0; i < 6; ++i)
         st.keyWidth[i] = std::max(longest[i], (i == 3 || i == 4) ? 6 : 4);
 
-    std::string catalogName, condensedName;
+    std::string catalogName, condensedName, catalogTemporary, condensedTemporary;
     bool stop = false;
     if (inputUnit <= 0) {
         std::string padded(512, ' ');
@@ -689,7 +715,8 @@ void ZCAT(std::int32_t* t, std::int32_t catalogUnit, std::int32_t condensedUnit,
         if (status == -1) {
             msg(1, "(/,' **** ERROR - ZCAT:  Catalog File Not ','Attached (New Catalog Not Created)',/)");
             stop = true;
-        } else if (reopen(catalogUnit, units::Share::DenyWrite, catalogName) != 0) {
+        } else if (openTemporary(catalogUnit, units::Share::DenyWrite, catalogName,
+                                 catalogTemporary) != 0) {
             msg(1, "(/,' **** ERROR - ZCAT:  Catalog file Currently in use;',/,' Cannot Create New Catalog at this Time.',/)");
             stop = true;
         }
@@ -720,7 +747,8 @@ void ZCAT(std::int32_t* t, std::int32_t catalogUnit, std::int32_t condensedUnit,
             st.condensed = false;
         if (st.condensed) {
             st.condensedUnit = condensedUnit;
-            if (reopen(condensedUnit, units::Share::DenyWrite, condensedName) != 0)
+            if (openTemporary(condensedUnit, units::Share::DenyWrite, condensedName,
+                              condensedTemporary) != 0)
                 st.condensed = false;
         }
         bool error = false;
@@ -742,17 +770,27 @@ void ZCAT(std::int32_t* t, std::int32_t catalogUnit, std::int32_t condensedUnit,
     }
     if (scratch)
         catalogSortCleanup(st);
-    if (inputUnit <= 0 && !catalogName.empty()) {
-        std::string name;
-        if (reopen(catalogUnit, units::Share::DenyNone, name) != 0) {
+    if (stop && !catalogTemporary.empty()) {
+        // A catalogue cut short does not take the place of the one there was.
+        plat::files::osRemoveFile(catalogTemporary);
+        catalogTemporary.clear();
+        units::close(catalogUnit);
+        units::open(catalogUnit, catalogName, {});
+        if (!condensedTemporary.empty()) {
+            plat::files::osRemoveFile(condensedTemporary);
+            units::close(condensedUnit);
+            units::open(condensedUnit, condensedName, {});
+        }
+    } else if (inputUnit <= 0 && !catalogName.empty()) {
+        if (publish(catalogUnit, units::Share::DenyNone, catalogTemporary, catalogName) != 0) {
             msg(1, "(/,' **** ERROR - ZCAT:  Cannot Re-open Catalog File',/,' Catalog File: ',A,/)",
                 {A(catalogName)});
         } else {
             stampCatalogue(fileName(t), catalogName);
         }
         if (st.condensed && !condensedName.empty()) {
-            std::string cname;
-            if (reopen(condensedUnit, units::Share::DenyNone, cname) != 0)
+            if (publish(condensedUnit, units::Share::DenyNone, condensedTemporary,
+                        condensedName) != 0)
                 msg(1, "(/,' ****CAUTION - ZCAT:  Cannot Re-open Condensed Catalog',/,' Condensed Catalog File: ',A,/)",
                     {A(condensedName)});
         }

@@ -237,6 +237,8 @@ Lookup walkChain(std::int32_t* t, std::string_view path, std::int32_t address) {
         if (status == 0)
             break;
         if (status == -1) {
+            // The continuation mark is an entry of the chain too (the longest chain counts it).
+            ++s.examined;
             address = s.bin[125];
             newBin = true;
             continue;
@@ -345,14 +347,33 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
 void ZNWBIN(std::int32_t* t) {
     State& s = S();
     msg(14, "(T5,'-----KST---ZNWBIN:  New pathname bin')");
+    // The next spare bin must be a bin inside the file: a damaged permanent section would
+    // otherwise send the new bin (and the old one's link to it) anywhere.
+    const std::int64_t spare = P(t, FNSBIN);
+    if (spare < 1 || spare + WPR - 1 >= static_cast<std::int64_t>(P(t, FNXFRE)) ||
+        P(t, FBINBK) < 1 || P(t, FBINBK) > kSizeClasses[8].binsPerBlock) {
+        ZERROR(t, ZERROR_BAD_TABLE, "ZNWBIN", P(t, FNSBIN), "", "");
+        return;
+    }
+    // A new block of bins must not take the file past its largest address.
+    if (P(t, FSPARE) == 0 && static_cast<std::int64_t>(P(t, FNXFRE)) + 2 * WPR +
+                                     static_cast<std::int64_t>(P(t, FBINBK)) * WPR >
+                                 static_cast<std::int64_t>(INT32_MAX) - WPR) {
+        msg(1, "(/,' -----KST---ERROR:  The file cannot grow past its largest address.')");
+        T(t, KSTAT) = KST_FILE_FULL;
+        return;
+    }
     P(t, FBINUS) += 1;
     std::int32_t zero = 0;
     if (P(t, FSPARE) == 0) {
-        if (!ZPTREC(t, &zero, 1, P(t, FNXFRE), 0))
-            return;
+        // The rest of the record at the next free word is skipped: it is cleared whole, so
+        // that no mark of unwritten space stays below the next free word.
         const std::int32_t word = (P(t, FNXFRE) - 1) % WPR + 1;
+        const std::int32_t gap = word == 1 ? 1 : WPR - word + 1;
+        if (!ZPTREC(t, &zero, gap == 1 ? 1 : -gap, P(t, FNXFRE), 0))
+            return;
         if (word != 1)
-            P(t, FNXFRE) += WPR - word + 1;
+            P(t, FNXFRE) += gap;
     }
     if (s.inTable) {
         s.bin[125] = P(t, FSPARE) > 0 ? P(t, FNSBIN) : P(t, FNXFRE);

@@ -47,12 +47,15 @@ void formatNewFile(std::int32_t* t) {
     P(t, FNTAGS) = 0;
     P(t, FDEAD) = 0;
     T(t, KMXREC) = 0;
+    // Dates of 7 characters fill their second word with a blank, as texts are laid in words.
     std::string cdate = s.fdateSet ? s.fdate : s.curDate;
     cdate.resize(7, ' ');
+    cdate += ' ';
     s.fdateSet = false;
     packChars(&P(t, FCDATE), 1, cdate, sw);
     std::string date = s.curDate, time = s.curTime;
     date.resize(7, ' ');
+    date += ' ';
     time.resize(8, ' ');
     packChars(&P(t, FLWDAT), 1, date, sw);
     packChars(&P(t, FLWTIM), 1, time, sw);
@@ -60,8 +63,10 @@ void formatNewFile(std::int32_t* t) {
 
     const std::int64_t lockRec = lockRecord(t);
     T(t, KLOCKB) = static_cast<std::int32_t>((lockRec - 1) * SLOT);
+    // The lock record is cleared whole: it lies below the next free word, where no mark of
+    // unwritten space belongs.
     std::int32_t zero = 0;
-    ZPTREC(t, &zero, 1, static_cast<std::int32_t>((lockRec - 1) * WPR + 1), 0);
+    ZPTREC(t, &zero, -WPR, static_cast<std::int32_t>((lockRec - 1) * WPR + 1), 0);
 
     const std::int32_t firstBin = static_cast<std::int32_t>(lockRec * WPR + 1);
     const std::int32_t hash = P(t, FHASH);
@@ -433,7 +438,7 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
     msg(10, "(/,T3,'-----KST---Debug:  Enter ZOPEN',/,T8,'File Name Provided: ',A)",
         {A(trimRight(cname))});
     std::fill(t, t + KEY3, 0);
-    OpenJob job{t, {}};
+    OpenJob job{t, {}, false, 0, 3, -1, {}};
     std::int32_t nfull = 0;
     bool exists = false;
     ZFNAME(cname, job.full, nfull, exists);

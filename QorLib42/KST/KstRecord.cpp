@@ -208,6 +208,23 @@ std::int32_t layOut(std::vector<std::int32_t> &info, int n, std::int32_t first,
     return a;
 }
 
+// Whether a record of the given areas can go at the next free word: every address of the
+// file, and the word after its last record, must stay within 32 bits. Refused (status
+// KST_FILE_FULL, nothing written) otherwise.
+bool roomForRecord(std::int32_t *t, std::string_view path, int n, const RecordAreas &areas) {
+    const std::int64_t end = static_cast<std::int64_t>(P(t, FNXFRE)) + INFO_FIXED + n +
+                             std::max(0, areas.nihead) + std::max(0, areas.nchead) +
+                             std::max(0, areas.nuhead) + std::max(0, areas.ndata);
+    if (P(t, FNXFRE) >= 1 && end <= static_cast<std::int64_t>(INT32_MAX) - WPR)
+        return true;
+    msg(1,
+        "(/,' -----KST---ERROR:  The file cannot grow past its largest address.',/,' Next free "
+        "word:',I12,',  Words needed:',I12,/,' Pathname: ',A)",
+        {I(P(t, FNXFRE)), I(end - P(t, FNXFRE)), A(path)});
+    T(t, KSTAT) = KST_FILE_FULL;
+    return false;
+}
+
 void writePermanent(std::int32_t *t) {
     ZPTREC(t, &P(t, 1), NPERM, 1, 0);
 }
@@ -223,6 +240,8 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
     const bool sw = T(t, KSWAP) != 0;
     const int n = wordsFor(npath);
+    if (!roomForRecord(t, path, n, areas))
+        return;
     T(t, KFSIZE) = P(t, FNXFRE);
     T(t, KPNLEN) = -1;
     bool isLong = npath > 80;
@@ -271,8 +290,10 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     auto &bin = s.bin;
     bin[e] = status;
     bin[e + 1] = npath;
-    std::fill(&bin[e + 2], &bin[e + 2] + n, 0);
-    packChars(&bin[e + 2], 1, path, sw);
+    // The word that holds the end of the pathname is filled with blanks.
+    std::string padded = path;
+    padded.resize(static_cast<std::size_t>(4 * n), ' ');
+    packChars(&bin[e + 2], 1, padded, sw);
     bin[e + n + 2] = P(t, FNXFRE);
     bin[e + n + 3] = nuhead;
     bin[e + n + 4] = ndata;
@@ -293,7 +314,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     info[0] = INFO_MARK;
     info[1] = status;
     info[2] = npath;
-    packChars(&info[3], 1, path, sw);
+    packChars(&info[3], 1, padded, sw);
     P(t, FNXFRE) = layOut(info, n, infoAddress + INFO_FIXED + n, areas);
     info[static_cast<std::size_t>(infoIndex(n, INFO_LOGICAL))] = logical;
     info[static_cast<std::size_t>(infoIndex(n, INFO_VERSION))] =
@@ -353,6 +374,8 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     const std::int32_t oldDead = P(t, FDEAD);
     const bool moved = needed > oldSpace;
     std::int32_t infoAddress = oldAddress;
+    if (moved && !roomForRecord(t, path, n, areas))
+        return;
 
     // Space that was already spare is counted dead once; a rewrite frees or reuses it.
     if (moved) {
@@ -452,7 +475,13 @@ void ZGETCI(std::int32_t *t, const std::array<std::string_view, 6> &parts, std::
     std::int32_t position = 0;
     const std::int32_t length = P(t, FCOMPL);
     const std::int32_t address = P(t, FCOMPA);
-    if (length > 0 && address > 0) {
+    // The settings area must lie inside the file: a damaged length is no reason to allocate.
+    std::int64_t bytes = 0;
+    filesize(T(t, KHANDL), bytes);
+    bytes = std::max(bytes, journalEndBytes(T(t, KHANDL))); // records not yet written out
+    const std::int64_t end = std::min<std::int64_t>(P(t, FNXFRE), bytes / 4 + WPR);
+    const bool inside = static_cast<std::int64_t>(address) + length <= end;
+    if (length > 0 && address > 0 && inside) {
         // The first 75 words stay cached in the table; the rest is read when needed.
         constexpr int kCache = 75;
         std::vector<std::int32_t> area(static_cast<std::size_t>(length), 0);

@@ -152,6 +152,9 @@ RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
     // write's failure.
     if (r.status == 0 && T(t, KSTAT) != 0)
         r.status = failure(t, path);
+    // A file that cannot grow refuses the record, nothing else: it stays open for the rest.
+    if (r.status == KST_FILE_FULL && T(t, KSTAT) == KST_FILE_FULL)
+        T(t, KSTAT) = 0;
     return r;
 }
 

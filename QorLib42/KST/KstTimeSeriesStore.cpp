@@ -971,6 +971,9 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
         istat = T(t, KSTAT);
         unableToStore(istat, plan.path);
     }
+    // A file that cannot grow refuses the record, nothing else: it stays open for the rest.
+    if (t != nullptr && istat == KST_FILE_FULL && T(t, KSTAT) == KST_FILE_FULL)
+        T(t, KSTAT) = 0;
     if (istat >= 10)
         msg(7, "(T10,'----- Exit ZSRTS, Error return; Status:',I4)", {I(istat)});
     msg(7, "(T10,'----- Exit ZSRTS, Number of data values ','stored:',I7,',  Status:',I4,/)",

@@ -2,10 +2,11 @@
 
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/basin/ElementFactory.h"
+#include "tal/basin/ElementResults.h"
 #include "tal/basin/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 const char *const kDivertedPartC = "FLOW-DIVERSION";
 const char *const kStateLabel = "  Diverted Volume:";
-
-[[maybe_unused]] const bool kDiversionRegistered = [] {
-    registerDiversionKind();
-    return true;
-}();
 
 bool containsCfs(std::string text) {
     for (auto &c : text)
@@ -59,11 +55,6 @@ bool sameArray(PrecisionNumberArray &a, const PrecisionNumberArray &b) {
 
 } // namespace
 
-void registerDiversionKind() {
-    registerElementKind({kElementDiversion, &createPlainElement<Diversion>,
-                         &copyElementOfKind<Diversion>, nullptr});
-}
-
 // ---- branch ----
 
 DiversionBranch::DiversionBranch(Diversion *owner, const std::string &name, double canvasX,
@@ -94,8 +85,8 @@ Diversion::Diversion(const std::string &name, double canvasX, double canvasY, do
                      double fromCanvasY)
     : InflowElement(name, canvasX, canvasY, fromCanvasX, fromCanvasY),
       maxVolume_(47, kBasinModelKind), maxFlow_(41, kBasinModelKind) {
-    branch_ = std::make_unique<DiversionBranch>(this, name + "(br)", canvasX, canvasY,
-                                                fromCanvasX, fromCanvasY);
+    branch_ = std::make_unique<DiversionBranch>(this, name + "(br)", canvasX, canvasY, fromCanvasX,
+                                                fromCanvasY);
     Diversion::initInflowRecord();
 }
 
@@ -464,6 +455,84 @@ int Diversion::getDivertedFlow(int &reload, const double *&values) {
     if (result < -2)
         postMessage2("Cannot retrieve diversion flow data for %s\n     Data set name: %s", name(),
                      record.pathname(), kSeverityError, kMessageList);
+    return result;
+}
+
+namespace {
+
+int storedColumn(TimeSeriesRecord &stored, int significantDigits, int decimals,
+                 PrecisionNumberArray &column) {
+    column = PrecisionNumberArray();
+    TimeSeriesRecord record = stored;
+    record.timesChanged();
+    record.resetWindow();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, 0);
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    for (int i = 0; i < count; ++i) {
+        PrecisionNumber v;
+        if (values[i] != kMissingValue) {
+            v.set(values[i], decimals);
+            if (significantDigits > 0)
+                v.setSignificantDigits(significantDigits);
+        }
+        column.at(i) = v;
+    }
+    return count;
+}
+
+} // namespace
+
+int Diversion::getSeriesTable(DiversionSeriesTable &table) {
+    table = DiversionSeriesTable();
+    if (!isComputed())
+        return -1;
+    InflowHydrographData data;
+    const int result = getHydrographData(*this, data);
+    if (result < 0)
+        return result;
+    table.rows = data.count;
+    table.times = data.times;
+    table.inflow = data.inflow;
+    table.outflow = data.outflow;
+    storedColumn(branch_->outflowRecord(), 5, 0, table.diverted);
+    table.observed = data.observed;
+    if (data.observed) {
+        const int decimals = table.outflow.maxDecimals();
+        table.observedValues = data.observedValues;
+        table.residuals = data.residualValues;
+        table.observedValues.setDecimals(decimals);
+        table.residuals.setDecimals(decimals);
+    }
+    if (TimeSeriesRecord *stage = stageRecord())
+        if (storedColumn(*stage, 0, 2, table.stageValues) > 0)
+            table.stage = 1;
+    return 0;
+}
+
+int Diversion::getFlowSummary(DiversionFlowSummary &summary) {
+    FlowSummary inflow;
+    FlowSummary diverted;
+    FlowSummary outflow;
+    int result = summarizeRecord(*this, &inflowRecord_, inflow);
+    if (result == 0)
+        result = summarizeRecord(*this, &branch_->outflowRecord(), diverted);
+    if (result == 0)
+        result = summarizeRecord(*this, &outflowRecord_, outflow);
+    summary.peakInflow = inflow.peak;
+    summary.timeOfPeakInflow = inflow.timeOfPeak;
+    summary.inflowVolume = inflow.volume;
+    summary.inflowDepth = inflow.depth;
+    summary.peakDiverted = diverted.peak;
+    summary.timeOfPeakDiverted = diverted.timeOfPeak;
+    summary.divertedVolume = diverted.volume;
+    summary.divertedDepth = diverted.depth;
+    summary.peakOutflow = outflow.peak;
+    summary.timeOfPeakOutflow = outflow.timeOfPeak;
+    summary.outflowVolume = outflow.volume;
+    summary.outflowDepth = outflow.depth;
+    summary.stageAtPeak = outflow.peakStage;
+    setReloadResults(0);
     return result;
 }
 

@@ -13,6 +13,35 @@ namespace tal {
 
 class Diversion;
 
+struct DiversionFlowSummary {
+    PrecisionNumber peakInflow;
+    DateTime timeOfPeakInflow{kGranularityMinute};
+    PrecisionNumber inflowVolume;
+    PrecisionNumber inflowDepth;
+    PrecisionNumber peakDiverted;
+    DateTime timeOfPeakDiverted{kGranularityMinute};
+    PrecisionNumber divertedVolume;
+    PrecisionNumber divertedDepth;
+    PrecisionNumber peakOutflow;
+    DateTime timeOfPeakOutflow{kGranularityMinute};
+    PrecisionNumber outflowVolume;
+    PrecisionNumber outflowDepth;
+    PrecisionNumber stageAtPeak;
+};
+
+struct DiversionSeriesTable {
+    int rows = 0;
+    DateTimeArray times;
+    PrecisionNumberArray inflow;
+    PrecisionNumberArray diverted;
+    PrecisionNumberArray outflow;
+    int observed = 0;
+    PrecisionNumberArray observedValues;
+    PrecisionNumberArray residuals;
+    int stage = 0;
+    PrecisionNumberArray stageValues;
+};
+
 class DiversionObserver : public GenElementObserver {
 public:
     using GenElementObserver::GenElementObserver;
@@ -39,8 +68,6 @@ public:
 private:
     Diversion *owner_;
 };
-
-void registerDiversionKind();
 
 class Diversion : public InflowElement {
 public:
@@ -71,7 +98,8 @@ public:
     int copyFrom(HydrologicElement &other) override;
     void initInflowRecord() override;
 
-    int setDiversionTable(const PrecisionNumberArray &inflows, const PrecisionNumberArray &diverted);
+    int setDiversionTable(const PrecisionNumberArray &inflows,
+                          const PrecisionNumberArray &diverted);
     int getDiversionTable(PrecisionNumberArray &inflows, PrecisionNumberArray &diverted);
     int setMaximumVolume(const std::string &text);
     int setMaximumFlow(const std::string &text);
@@ -79,6 +107,10 @@ public:
     void setTableStored(int flag) { tableStored_ = flag; }
     int readTable();
     void convertTable(int system);
+
+    int getFlowSummary(DiversionFlowSummary &summary);
+    // The computed series side by side; no rows and -1 when not computed.
+    int getSeriesTable(DiversionSeriesTable &table);
 
     DiversionBranch *branch() const { return branch_.get(); }
     const ParameterValue &maximumVolume() const { return maxVolume_; }

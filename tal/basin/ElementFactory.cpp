@@ -1,8 +1,10 @@
 // The rows of the element-kind table.
 #include "tal/basin/ElementFactory.h"
 
+#include "tal/basin/Diversion.h"
 #include "tal/basin/Junction.h"
 #include "tal/basin/Reach.h"
+#include "tal/basin/Reservoir.h"
 #include "tal/basin/Sink.h"
 #include "tal/basin/Source.h"
 #include "tal/basin/Subbasin.h"
@@ -31,6 +33,10 @@ std::vector<ElementKindRow> &rows() {
         {kElementJunction, &createPlainElement<Junction>, &copyElementOfKind<Junction>, nullptr},
         {kElementSource, &createPlainElement<Source>, &copyElementOfKind<Source>, nullptr},
         {kElementSink, &createPlainElement<Sink>, &copyElementOfKind<Sink>, nullptr},
+        {kElementDiversion, &createPlainElement<Diversion>, &copyElementOfKind<Diversion>,
+         nullptr},
+        {kElementReservoir, &createPlainElement<Reservoir>, &copyElementOfKind<Reservoir>,
+         nullptr},
     };
     return table;
 }

@@ -1,25 +1,12 @@
 #include "tal/basin/Reservoir.h"
 
-#include "tal/basin/ElementFactory.h"
+#include "tal/basin/ElementResults.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/SeriesNames.h"
 
 namespace tal {
-
-namespace {
-
-[[maybe_unused]] const bool kReservoirRegistered = [] {
-    registerReservoirKind();
-    return true;
-}();
-
-} // namespace
-
-void registerReservoirKind() {
-    registerElementKind({kElementReservoir, &createPlainElement<Reservoir>,
-                         &copyElementOfKind<Reservoir>, nullptr});
-}
 
 Reservoir::Reservoir(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
                      double fromCanvasY)
@@ -159,6 +146,107 @@ TimeSeriesRecord *Reservoir::getElevationRecord() {
 TimeSeriesRecord *Reservoir::getAreaRecord() {
     const int type = getRoutingCurveType();
     return routing_ && (type == 3 || type == 5) ? routing_->areaRecord() : nullptr;
+}
+
+namespace {
+
+// The largest value of a stored series in the basin's units; unset without values.
+PrecisionNumber seriesMaximum(TimeSeriesRecord *stored, int significantDigits) {
+    PrecisionNumber result;
+    if (!stored)
+        return result;
+    TimeSeriesRecord record = *stored;
+    record.timesChanged();
+    record.resetWindow();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, basinUnitSystem());
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    double peak = kMissingValue;
+    for (int i = 0; i < count; ++i)
+        if (!isMissing(values[i]) && values[i] > peak)
+            peak = values[i];
+    if (peak > kMissingValue) {
+        result.set(peak, 0);
+        result.setSignificantDigits(significantDigits);
+    }
+    return result;
+}
+
+// A stored series in the basin's units, each value to the given significant digits.
+int seriesColumn(TimeSeriesRecord *stored, int significantDigits, int decimals,
+                 PrecisionNumberArray &column) {
+    column = PrecisionNumberArray();
+    if (!stored)
+        return 0;
+    TimeSeriesRecord record = *stored;
+    record.timesChanged();
+    record.resetWindow();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, basinUnitSystem());
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    for (int i = 0; i < count; ++i) {
+        PrecisionNumber v;
+        if (!isMissing(values[i])) {
+            v.set(values[i], decimals);
+            if (significantDigits > 0)
+                v.setSignificantDigits(significantDigits);
+        }
+        column.at(i) = v;
+    }
+    return count;
+}
+
+} // namespace
+
+int Reservoir::getSeriesTable(ReservoirSeriesTable &table) {
+    table = ReservoirSeriesTable();
+    if (!isComputed())
+        return -1;
+    InflowHydrographData data;
+    const int result = getHydrographData(*this, data);
+    if (result < 0)
+        return result;
+    table.rows = data.count;
+    table.times = data.times;
+    table.inflow = data.inflow;
+    table.outflow = data.outflow;
+    seriesColumn(getStorageRecord(), 5, 0, table.storage);
+    seriesColumn(getElevationRecord(), 5, 0, table.elevation);
+    table.observed = data.observed;
+    if (data.observed) {
+        const int decimals = table.outflow.maxDecimals();
+        table.observedValues = data.observedValues;
+        table.residuals = data.residualValues;
+        table.observedValues.setDecimals(decimals);
+        table.residuals.setDecimals(decimals);
+    }
+    if (seriesColumn(stageRecord(), 0, 2, table.stageValues) > 0)
+        table.stage = 1;
+    return 0;
+}
+
+int Reservoir::getFlowSummary(ReservoirFlowSummary &summary) {
+    FlowSummary inflow;
+    FlowSummary outflow;
+    const int in = summarizeRecord(*this, &inflowRecord_, inflow);
+    if (in != 0)
+        return in;
+    const int out = getOutflowSummary(*this, outflow);
+    if (out != 0)
+        return out;
+    summary.peakInflow = inflow.peak;
+    summary.timeOfPeakInflow = inflow.timeOfPeak;
+    summary.inflowVolume = inflow.volume;
+    summary.inflowDepth = inflow.depth;
+    summary.peakOutflow = outflow.peak;
+    summary.timeOfPeakOutflow = outflow.timeOfPeak;
+    summary.outflowVolume = outflow.volume;
+    summary.outflowDepth = outflow.depth;
+    summary.peakStorage = seriesMaximum(getStorageRecord(), 5);
+    summary.peakElevation = seriesMaximum(getElevationRecord(), 5);
+    summary.peakStage = seriesMaximum(stageRecord(), 5);
+    setReloadResults(0);
+    return 0;
 }
 
 int Reservoir::validate() {

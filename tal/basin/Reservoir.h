@@ -14,6 +14,34 @@ namespace tal {
 
 class Reservoir;
 
+struct ReservoirFlowSummary {
+    PrecisionNumber peakInflow;
+    DateTime timeOfPeakInflow{kGranularityMinute};
+    PrecisionNumber peakOutflow;
+    DateTime timeOfPeakOutflow{kGranularityMinute};
+    PrecisionNumber inflowVolume;
+    PrecisionNumber inflowDepth;
+    PrecisionNumber outflowVolume;
+    PrecisionNumber outflowDepth;
+    PrecisionNumber peakStorage;
+    PrecisionNumber peakElevation;
+    PrecisionNumber peakStage;
+};
+
+struct ReservoirSeriesTable {
+    int rows = 0;
+    DateTimeArray times;
+    PrecisionNumberArray storage;
+    PrecisionNumberArray elevation; // empty without an elevation series
+    PrecisionNumberArray inflow;
+    PrecisionNumberArray outflow;
+    int observed = 0;
+    PrecisionNumberArray observedValues;
+    PrecisionNumberArray residuals;
+    int stage = 0;
+    PrecisionNumberArray stageValues;
+};
+
 class ReservoirObserver : public GenElementObserver {
 public:
     using GenElementObserver::GenElementObserver;
@@ -26,8 +54,6 @@ public:
     virtual void elevationsChanged() {}
     virtual void areasChanged() {}
 };
-
-void registerReservoirKind();
 
 class Reservoir : public InflowElement {
 public:
@@ -75,6 +101,10 @@ public:
     TimeSeriesRecord *getStorageRecord();
     TimeSeriesRecord *getElevationRecord();
     TimeSeriesRecord *getAreaRecord();
+
+    int getFlowSummary(ReservoirFlowSummary &summary);
+    // The computed series side by side; no rows and -1 when not computed.
+    int getSeriesTable(ReservoirSeriesTable &table);
 
     // Notices of the routing: each marks the reservoir changed and tells its observers.
     void routingChanged();

@@ -6,7 +6,9 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
+#include "tal/methods/SMALoss.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -61,6 +63,20 @@ double Subbasin::areaInBasinUnits() const {
     return area().isDefined() ? area().valueIn(basinUnitSystem()).value() : kMissingValue;
 }
 
+int Subbasin::ownerSecondLossHasParameters() const {
+    return secondLoss_ && secondLoss_->hasParameters() ? 1 : 0;
+}
+
+double Subbasin::ownerUpstreamAreaKm2() {
+    const PrecisionNumber total = totalDrainageArea();
+    const double own = ownerAreaKm2();
+    if (!total.isDefined() || own == kMissingValue)
+        return 0.0;
+    // The areas add up in the unit system of the element's area.
+    const double factor = area().unitSystem() == kUnitSystemEnglish ? unitKindFactor(7) : 1.0;
+    return std::max(total.value() * factor - own, 0.0);
+}
+
 double Subbasin::ownerAreaKm2() const {
     return area().isDefined() ? area().metricValue().value() : kMissingValue;
 }
@@ -75,6 +91,16 @@ void Subbasin::numberLosses() {
     } else if (loss_) {
         loss_->setLossNumber(0);
     }
+}
+
+int Subbasin::setSoilMoistureUnits(SoilMoistureUnitList *units) {
+    const int code = loss_ ? loss_->type() : 0;
+    if (code != SMALoss::kCode)
+        return code;
+    static_cast<SMALoss &>(*loss_).setSoilMoistureUnits(units);
+    if (secondLoss_ && secondLoss_->type() == SMALoss::kCode)
+        static_cast<SMALoss &>(*secondLoss_).setSoilMoistureUnits(units);
+    return 0;
 }
 
 LossRateMethod *Subbasin::setLossRateMethod(int code) {

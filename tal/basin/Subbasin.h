@@ -18,6 +18,8 @@
 
 namespace tal {
 
+class SoilMoistureUnitList;
+
 class PrecipManager;
 
 // Volumes in acre-feet or thousands of cubic metres, depths in inches or millimetres.
@@ -78,6 +80,9 @@ public:
     LossRateMethod *secondLossRate() const { return secondLoss_.get(); }
     TransformMethod *transform() const { return transform_.get(); }
     BaseflowMethod *baseflow() const { return baseflow_.get(); }
+    // Hands the soil moisture units to the losses of soil moisture accounting, which bind
+    // their unit by name: 0, or the loss code when the loss is of another kind.
+    int setSoilMoistureUnits(SoilMoistureUnitList *units);
     int getLossRateType() const;
     int getTransformType() const;
     int getBaseflowType() const;
@@ -144,6 +149,11 @@ public:
     std::string ownerName() const override { return name(); }
     double ownerAreaKm2() const override;
     int ownerIsComputed() const override { return isComputed(); }
+    int ownerSecondLossHasParameters() const override;
+    int ownerUpstreamCount() override { return upstreamCount(); }
+    double ownerUpstreamAreaKm2() override;
+    TimeSeriesRecord *ownerInflowRecord() override { return &inflowRecord(); }
+    int ownerLossKind() const override { return loss_ ? loss_->type() : 0; }
     TimeSeriesRecord &ownerOutflowRecord() override { return outflowRecord_; }
 
 private:

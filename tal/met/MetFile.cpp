@@ -9,6 +9,7 @@
 #include "tal/core/QorDataManager.h"
 #include "tal/core/UnitValue.h"
 #include "tal/met/FrequencyStorm.h"
+#include "tal/met/GriddedPrecip.h"
 #include "tal/met/InverseDistance.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/met/SCSStorm.h"
@@ -31,6 +32,12 @@ bool containsYes(std::string text) {
     for (char &c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text.find("yes") != std::string::npos;
+}
+
+std::string lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 // ---- writing ----
@@ -133,6 +140,18 @@ void readMethodKeys(PrecipMethod &method, KeywordList &lines) {
             taken = true;
             if (key == "setmissingdatatozero")
                 d->setMissingDataToZero(containsYes(value) ? 1 : 0);
+            else if (key != "end")
+                taken = false;
+        } else if (auto *g = dynamic_cast<GriddedPrecipMethod *>(&method)) {
+            taken = true;
+            if (key == "griddedprecipfilename")
+                g->setGriddedPrecipFile(value);
+            else if (key == "griddedprecippath")
+                g->setGriddedPrecipPath(value);
+            else if (key == "missingrecordaction")
+                g->setMissingRecordAction(lower(value) == "set data to zero" ? 1 : 0);
+            else if (key == "timeshift")
+                g->setTimeShift(value);
             else if (key != "end")
                 taken = false;
         } else if (auto *c = dynamic_cast<SCSStormMethod *>(&method)) {

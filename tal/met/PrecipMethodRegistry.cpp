@@ -1,5 +1,6 @@
 // The precipitation methods by code: one row per method built.
 #include "tal/met/FrequencyStorm.h"
+#include "tal/met/GriddedPrecip.h"
 #include "tal/met/InverseDistance.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/met/SCSStorm.h"
@@ -21,6 +22,8 @@ std::unique_ptr<PrecipMethod> makePrecipMethod(int code, PrecipManager *owner) {
         return std::make_unique<StandardProjectStormMethod>(owner);
     case kSpecifiedAverageMethod:
         return std::make_unique<SpecifiedAverageMethod>(owner);
+    case kGriddedPrecipMethod:
+        return std::make_unique<GriddedPrecipMethod>(owner);
     case kNoPrecipMethod:
         return std::make_unique<NoPrecipMethod>(owner);
     case kSCSStormMethod:

@@ -4,6 +4,7 @@
 #include "tal/methods/MonthlyConstantBaseflow.h"
 #include "tal/methods/NoBaseflow.h"
 #include "tal/methods/RecessionBaseflow.h"
+#include "tal/methods/SMAGroundwaterBaseflow.h"
 
 #include <array>
 
@@ -15,13 +16,12 @@ template <class M> std::unique_ptr<BaseflowMethod> make(MethodOwner &owner) {
     return std::make_unique<M>(owner);
 }
 
-// Code 404 gets its class with its row.
 constexpr std::array<MethodKind<BaseflowMethod>, 6> kBaseflowRows = {{
     {400, "Unspecified", "", nullptr},
     {401, "None", "none", make<NoBaseflow>},
     {402, "Recession", "recession", make<RecessionBaseflow>},
     {403, "Monthly Constant", "monthly constant", make<MonthlyConstantBaseflow>},
-    {404, "SMA Groundwater", "sma groundwater", nullptr},
+    {404, "SMA Groundwater", "sma groundwater", make<SMAGroundwaterBaseflow>},
     {405, "Bounded Recession", "bounded recession", make<BoundedRecessionBaseflow>},
 }};
 

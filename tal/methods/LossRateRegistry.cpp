@@ -1,9 +1,12 @@
 // The loss family's registry: a new loss method is a file pair and one row here.
+#include "tal/methods/DeficitConstantLoss.h"
+#include "tal/methods/GreenAmptLoss.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/LossRateMethod.h"
 #include "tal/methods/NoLoss.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
+#include "tal/methods/SMALoss.h"
 
 #include <array>
 
@@ -22,10 +25,10 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {202, "All", "all", nullptr},
     {203, "Initial+Constant", "initial+constant", make<InitialConstantLoss>},
     {204, "SCS", "scs", make<SCSCurveNumberLoss>},
-    {205, "Green and Ampt", "green and ampt", nullptr},
-    {206, "Deficit Constant", "deficit constant", nullptr},
+    {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>},
+    {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>},
     {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
-    {208, "Soil Moisture Account", "soil moisture account", nullptr},
+    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>},
     {209, "Gridded Soil Moisture Account", "gridded soil moisture account", nullptr},
 }};
 

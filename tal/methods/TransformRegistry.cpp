@@ -1,7 +1,11 @@
 // The transform family's registry: a new transform is a file pair and one row here.
 #include "tal/methods/ClarkTransform.h"
+#include "tal/methods/KinematicWaveTransform.h"
+#include "tal/methods/ModClarkTransform.h"
 #include "tal/methods/SCSTransform.h"
+#include "tal/methods/SGraphTransform.h"
 #include "tal/methods/SnyderTransform.h"
+#include "tal/methods/SpecifiedUHTransform.h"
 #include "tal/methods/TransformMethod.h"
 
 #include <array>
@@ -14,17 +18,17 @@ template <class M> std::unique_ptr<TransformMethod> make(MethodOwner &owner) {
     return std::make_unique<M>(owner);
 }
 
-// Codes 305 to 308 get their classes with their rows; 306 needs a gridded subbasin.
+// A plain subbasin never takes 306: its cells come with the gridded subbasin.
 constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
     {300, "Unspecified", "", nullptr},
     {301, "All", "all", nullptr},
     {302, "Snyder", "snyder", make<SnyderTransform>},
     {303, "Clark", "clark", make<ClarkTransform>},
     {304, "SCS", "scs", make<SCSTransform>},
-    {305, "User-Specified UH", "user-specified uh", nullptr},
-    {306, "Modified Clark", "modified clark", nullptr},
-    {307, "Kinematic Wave", "kinematic wave", nullptr},
-    {308, "User-Specified S-Graph", "user-specified s-graph", nullptr},
+    {305, "User-Specified UH", "user-specified uh", make<SpecifiedUHTransform>},
+    {306, "Modified Clark", "modified clark", make<ModClarkTransform>},
+    {307, "Kinematic Wave", "kinematic wave", make<KinematicWaveTransform>},
+    {308, "User-Specified S-Graph", "user-specified s-graph", make<SGraphTransform>},
 }};
 
 } // namespace
@@ -32,6 +36,12 @@ constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
 std::span<const MethodKind<TransformMethod>> transformRegistry() { return kTransformRows; }
 
 std::unique_ptr<TransformMethod> makeTransformMethod(int code, MethodOwner &owner) {
+    if (code == ModClarkTransform::kCode)
+        return nullptr;
+    return makeMethod(transformRegistry(), code, owner);
+}
+
+std::unique_ptr<TransformMethod> makeGriddedTransformMethod(int code, MethodOwner &owner) {
     return makeMethod(transformRegistry(), code, owner);
 }
 

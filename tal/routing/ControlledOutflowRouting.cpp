@@ -39,8 +39,8 @@ ControlledOutflowRouting::ControlledOutflowRouting(Reservoir *reservoir, TimeSer
 ControlledOutflowRouting::ControlledOutflowRouting(const ControlledOutflowRouting &other,
                                                    Reservoir *reservoir, TimeSeriesRecord &inflow,
                                                    TimeSeriesRecord &outflow)
-    : ReservoirRouting(other, reservoir, inflow, outflow),
-      stateElevation_(other.stateElevation_), savedElevation_(other.savedElevation_) {
+    : ReservoirRouting(other, reservoir, inflow, outflow), stateElevation_(other.stateElevation_),
+      savedElevation_(other.savedElevation_) {
     // Listed conduit, spillway, dam breach, dam top: each copy is this routing's own.
     for (ReservoirOutlet *o : {other.conduit_, other.spillway_,
                                static_cast<ReservoirOutlet *>(other.breach_), other.damTop_})
@@ -49,9 +49,9 @@ ControlledOutflowRouting::ControlledOutflowRouting(const ControlledOutflowRoutin
     relink();
 }
 
-std::unique_ptr<ReservoirRouting>
-ControlledOutflowRouting::clone(Reservoir *reservoir, TimeSeriesRecord &inflow,
-                                TimeSeriesRecord &outflow) const {
+std::unique_ptr<ReservoirRouting> ControlledOutflowRouting::clone(Reservoir *reservoir,
+                                                                  TimeSeriesRecord &inflow,
+                                                                  TimeSeriesRecord &outflow) const {
     return std::make_unique<ControlledOutflowRouting>(*this, reservoir, inflow, outflow);
 }
 
@@ -187,9 +187,8 @@ double ControlledOutflowRouting::continuityResidual(double elevation) {
 }
 
 double ControlledOutflowRouting::solveElevation(bool continuity, double start, double target) {
-    ElevationFunction f([&](double e) {
-        return continuity ? continuityResidual(e) : totalOutflow(e);
-    });
+    ElevationFunction f(
+        [&](double e) { return continuity ? continuityResidual(e) : totalOutflow(e); });
     // The elevation is found to a hundredth of a millimetre: a looser elevation leaves the
     // slope of storage times the miss out of the step's volume balance.
     BrentsMethod solver;
@@ -249,8 +248,7 @@ int ControlledOutflowRouting::route() {
                 workOutflows_.push_back(totalOutflow(e));
             char message[kRoutineMessageLength] = {};
             int code = 0;
-            e0 = interpolateOne(true, workOutflows_, workElevations_, block.front(), code,
-                                message);
+            e0 = interpolateOne(true, workOutflows_, workElevations_, block.front(), code, message);
             if (code != 0 && postLibraryError("Error in computing initial elevation for %s",
                                               reservoirName(), message, code) < 0)
                 return -1;
@@ -312,8 +310,7 @@ int ControlledOutflowRouting::route() {
         writeAreaSeries(storages);
         if (elevationRecord_) {
             if (basinUnitSystem() != kUnitSystemMetric)
-                hydro::metricToEnglish(elevations.data(), n, hydro::units::M,
-                                       hydro::units::FEET);
+                hydro::metricToEnglish(elevations.data(), n, hydro::units::M, hydro::units::FEET);
             elevationRecord_->setUnitSystem(basinUnitSystem());
             const int stored = elevationRecord_->store(elevations.data(), n, 1);
             if (stored < 0)

@@ -96,8 +96,8 @@ double DamBreach::outflow(double elevation, double otherOutflow, RatingTable *ta
     const double head = elevation - currentBottom_;
     if (head <= 0.0)
         return 0.0;
-    double q = 1.7 * currentWidth_ * std::pow(head, 1.5) +
-               1.35 * metric(sideSlope_) * std::pow(head, 2.5);
+    double q =
+        1.7 * currentWidth_ * std::pow(head, 1.5) + 1.35 * metric(sideSlope_) * std::pow(head, 2.5);
     if (tailwater)
         outflowWithTailwater(elevation, q, otherOutflow, tailwater);
     return q;

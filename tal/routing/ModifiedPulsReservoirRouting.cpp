@@ -89,8 +89,8 @@ int ModifiedPulsReservoirRouting::route() {
         routepulsreservoir_(&interval, &table, workStorages_.data(), workOutflows_.data(), &s0,
                             &count, block.data(), outflows.data(), storages.data(), &code, message,
                             static_cast<int32_t>(kRoutineMessageLength));
-        if (code != 0 && postLibraryError("Error in routing through reservoir %s",
-                                          reservoirName(), message, code) < 0)
+        if (code != 0 && postLibraryError("Error in routing through reservoir %s", reservoirName(),
+                                          message, code) < 0)
             return -1;
         stateStorage_ = storages.back() * 0.001;
         writeElevationSeries(storages);
@@ -142,7 +142,7 @@ int ModifiedPulsReservoirRouting::loadState(std::istream &in) {
 }
 
 int ModifiedPulsReservoirRouting::readTables() {
-    if (!routingTableInKst_ && storageOutflowTable_.empty() && elevationOutflowTable_.empty())
+    if (!routingTableInKst_)
         return -1;
     if (curveType_ == 0 && !storageOutflowTable_.empty())
         curveType_ = !elevationStorageTable_.empty() ? 2 : !elevationAreaTable_.empty() ? 3 : 1;

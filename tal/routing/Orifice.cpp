@@ -27,9 +27,15 @@ int Orifice::set(ParameterValue &value, const std::string &text) {
     return result;
 }
 
-int Orifice::setCoefficient(const std::string &text) { return set(coefficient_, text); }
-int Orifice::setArea(const std::string &text) { return set(area_, text); }
-int Orifice::setCenterlineElevation(const std::string &text) { return set(centerline_, text); }
+int Orifice::setCoefficient(const std::string &text) {
+    return set(coefficient_, text);
+}
+int Orifice::setArea(const std::string &text) {
+    return set(area_, text);
+}
+int Orifice::setCenterlineElevation(const std::string &text) {
+    return set(centerline_, text);
+}
 
 void Orifice::setUnitSystem(int system) {
     coefficient_.setUnitSystem(system);

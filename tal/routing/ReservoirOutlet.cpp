@@ -72,9 +72,9 @@ int outletKindFromKeyword(std::string text) {
 }
 
 double submergenceFactor(double elevation, double crest, double tailwater) {
-    static constexpr std::array<double, 10> r = {0.76, 0.84, 0.88, 0.90, 0.92,
+    static constexpr std::array<double, 10> r = {0.76, 0.84, 0.88, 0.90,  0.92,
                                                  0.94, 0.96, 0.98, 0.995, 1.0};
-    static constexpr std::array<double, 10> f = {1.0,  0.985, 0.96, 0.93,  0.88,
+    static constexpr std::array<double, 10> f = {1.0,  0.985, 0.96,  0.93, 0.88,
                                                  0.82, 0.72,  0.575, 0.38, 0.0};
     const double head = elevation - crest;
     if (head <= 0.0)
@@ -130,8 +130,8 @@ void ReservoirOutlet::writeValue(std::ostream &out, const char *label,
     out << "     " << label << ": " << value.text() << '\n';
 }
 
-void ReservoirOutlet::outflowWithTailwater(double elevation, double &outflow,
-                                           double otherOutflow, RatingTable *tailwater) {
+void ReservoirOutlet::outflowWithTailwater(double elevation, double &outflow, double otherOutflow,
+                                           RatingTable *tailwater) {
     reservoirElevation_ = elevation;
     freeOutflow_ = outflow;
     otherOutflow_ = otherOutflow;

@@ -8,6 +8,8 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/core/PairedDataRecord.h"
+#include "tal/core/SeriesNames.h"
 #include "tal/routing/ControlledOutflowRouting.h"
 #include "tal/routing/ModifiedPulsReservoirRouting.h"
 
@@ -82,8 +84,8 @@ int interpolate(bool extrapolate, const std::vector<double> &x, const std::vecto
 
 } // namespace
 
-double interpolateOne(bool extrapolate, const std::vector<double> &x,
-                      const std::vector<double> &y, double at, int &code, char *message) {
+double interpolateOne(bool extrapolate, const std::vector<double> &x, const std::vector<double> &y,
+                      double at, int &code, char *message) {
     std::vector<double> xv{at};
     std::vector<double> yv;
     code = interpolate(extrapolate, x, y, xv, yv, message);
@@ -211,8 +213,9 @@ int ReservoirRouting::setInitialCondition(int kind, const std::string &text) {
     initialKind_ = kind;
     int result = 0;
     if (kind >= 1 && kind <= 3) {
-        ParameterValue &v = kind == 1 ? initialStorage_ : kind == 2 ? initialElevation_
-                                                                    : initialOutflow_;
+        ParameterValue &v = kind == 1   ? initialStorage_
+                            : kind == 2 ? initialElevation_
+                                        : initialOutflow_;
         v.UnitValue::setUnitSystem(basinUnitSystem());
         result = v.setTextValidated(text);
     }
@@ -373,8 +376,8 @@ int ReservoirRouting::prepareCurves() {
     if (curveType_ == 1 || curveType_ == 2 || curveType_ == 4) {
         workStorages_ = valuesOf(storages_);
         if (english)
-            hydro::englishToMetric(workStorages_.data(),
-                                   static_cast<int32_t>(workStorages_.size()), AC_FT, M3);
+            hydro::englishToMetric(workStorages_.data(), static_cast<int32_t>(workStorages_.size()),
+                                   AC_FT, M3);
         else
             for (double &s : workStorages_)
                 s *= 1000.0;
@@ -451,8 +454,8 @@ double ReservoirRouting::initialStorage() {
             s = 0.0;
         }
     }
-    if (code != 0 && postLibraryError("Error in computing initial storage for %s",
-                                      reservoirName(), message, code) < 0)
+    if (code != 0 && postLibraryError("Error in computing initial storage for %s", reservoirName(),
+                                      message, code) < 0)
         return -1.0;
     return s;
 }
@@ -532,8 +535,8 @@ int ReservoirRouting::readInflowBlock(std::vector<double> &block) {
     // A read that fails, or a block with missing inflow, stops the route: routing a gap as if
     // it were flow would put a wrong volume in storage.
     if (n < 0 || !values) {
-        postMessage2("Cannot retrieve inflow data for %s\n     Data set name: %s",
-                     reservoirName(), inflowRecord_.pathname(), kSeverityError, kMessageList);
+        postMessage2("Cannot retrieve inflow data for %s\n     Data set name: %s", reservoirName(),
+                     inflowRecord_.pathname(), kSeverityError, kMessageList);
         return n < 0 ? n : -1;
     }
     block.assign(values, values + n);
@@ -597,28 +600,106 @@ int ReservoirRouting::storeResults(std::vector<double> outflows, std::vector<dou
 
 namespace {
 
-// Reads a project table of a type; its unit system from its units (1 English, 2 metric).
-int readProjectTable(const std::string &name, int type, PrecisionNumberArray &x,
-                     PrecisionNumberArray &y, int &system) {
-    PairedDataTable *table = name.empty() ? nullptr : findCurrentTable(name, type);
-    if (!table)
-        return -1;
-    const int n = table->readTable(x, y);
-    const std::string units = table->xUnits() + " " + table->yUnits();
-    system = containsNoCase(units, "CFS") || containsNoCase(units, "FEET") ||
-                     containsNoCase(units, "FT") || containsNoCase(units, "AC")
-                 ? kUnitSystemEnglish
-                 : kUnitSystemMetric;
-    return n > 0 ? n : -1;
+bool englishUnits(const std::string &units, bool flow) {
+    return flow ? containsNoCase(units, "CFS")
+                : containsNoCase(units, "FEET") || containsNoCase(units, "FT");
+}
+
+PairedDataRecord curveRecord(const std::string &reservoir, const char *partC) {
+    PairedDataRecord record;
+    record.setPartB(reservoir);
+    record.setPartC(partC);
+    record.setPartD(" ");
+    record.setPartE(" ");
+    record.setPartF(currentBasinName());
+    return record;
 }
 
 } // namespace
+
+int ReservoirRouting::readCurve(std::string &tableName, int type, const char *partC, int unitTest,
+                                PrecisionNumberArray &x, PrecisionNumberArray &y, int &system) {
+    if (PairedDataTable *table = tableName.empty() ? nullptr : findCurrentTable(tableName, type)) {
+        const int n = table->readTable(x, y);
+        const std::string units = table->xUnits() + " " + table->yUnits();
+        system =
+            englishUnits(units, false) || englishUnits(units, true) || containsNoCase(units, "AC")
+                ? kUnitSystemEnglish
+                : kUnitSystemMetric;
+        return n > 0 ? 0 : -1;
+    }
+    PairedDataRecord record = curveRecord(reservoirName(), partC);
+    PrecisionNumberArray rx;
+    PrecisionNumberArray ry;
+    if (record.retrieveCurves(rx, ry) < 1)
+        return -1;
+    const std::string xUnits = record.xUnits();
+    const std::string yUnits = record.yUnits();
+    const bool swapped = unitTest == 1;
+    if (unitTest == 0)
+        system = englishUnits(yUnits, true) ? kUnitSystemEnglish : kUnitSystemMetric;
+    else
+        system = englishUnits(unitTest == 1 ? yUnits : xUnits, false) ? kUnitSystemEnglish
+                                                                      : kUnitSystemMetric;
+    x = swapped ? ry : rx;
+    y = swapped ? rx : ry;
+    tableName = reservoirName() + "(" + currentBasinName() + ")";
+    PairedDataManager *manager = currentPairedDataManager();
+    PairedDataTable *table = manager ? manager->getTable(tableName, type) : nullptr;
+    if (!table && manager)
+        table = manager->addTable(tableName, type);
+    if (table) {
+        if (swapped)
+            table->setXYUnits(yUnits, xUnits);
+        else
+            table->setXYUnits(xUnits, yUnits);
+        table->writePairedData(x, y);
+        routingChanged();
+    } else {
+        tableName.clear();
+    }
+    return 0;
+}
+
+int ReservoirRouting::writeCurve(const std::string &tableName, int type, PrecisionNumberArray &x,
+                                 PrecisionNumberArray &y, const char *xUnits, const char *yUnits,
+                                 const char *partC, bool swapped, const char *failure) {
+    if (x.count() == 0 && y.count() == 0)
+        return 0;
+    if (!tableName.empty()) {
+        PairedDataManager *manager = currentPairedDataManager();
+        PairedDataTable *table = manager ? manager->getTable(tableName, type) : nullptr;
+        if (!table && manager)
+            table = manager->addTable(tableName, type);
+        if (!table)
+            return -1;
+        table->setXYUnits(xUnits, yUnits);
+        if (table->writePairedData(x, y) < 0)
+            return -1;
+        routingChanged();
+        return 0;
+    }
+    if (!partC)
+        return 0;
+    PairedDataRecord record = curveRecord(reservoirName(), partC);
+    record.setXUnits(swapped ? yUnits : xUnits);
+    record.setYUnits(swapped ? xUnits : yUnits);
+    record.setXType("UNT");
+    record.setYType("UNT");
+    const int stored = swapped ? record.storeCurves(y, x, 1) : record.storeCurves(x, y, 1);
+    if (stored < 0) {
+        postMessage1(failure, reservoirName(), kSeverityError, kMessageList);
+        return stored;
+    }
+    routingTableInKst_ = 1;
+    return 0;
+}
 
 int ReservoirRouting::readStorageOutflowTable() {
     int system = 0;
     PrecisionNumberArray s;
     PrecisionNumberArray o;
-    if (readProjectTable(storageOutflowTable_, 4, s, o, system) < 0) {
+    if (readCurve(storageOutflowTable_, 4, "STORAGE-FLOW", 0, s, o, system) < 0) {
         postMessage1("Cannot read storage-outflow table for %s", reservoirName(), kSeverityError,
                      kMessageList);
         return -1;
@@ -633,9 +714,9 @@ int ReservoirRouting::readElevationOutflowTable() {
     int system = 0;
     PrecisionNumberArray e;
     PrecisionNumberArray o;
-    if (readProjectTable(elevationOutflowTable_, 3, e, o, system) < 0) {
-        postMessage1("Cannot read Elevation-outflow table for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+    if (readCurve(elevationOutflowTable_, 3, "ELEVATION-FLOW", 0, e, o, system) < 0) {
+        postMessage1("Cannot read Elevation-outflow table for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     elevations_ = e;
@@ -648,9 +729,9 @@ int ReservoirRouting::readElevationStorageTable() {
     int system = 0;
     PrecisionNumberArray e;
     PrecisionNumberArray s;
-    if (readProjectTable(elevationStorageTable_, 6, e, s, system) < 0) {
-        postMessage1("Cannot read Storage-Elevation table for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+    if (readCurve(elevationStorageTable_, 6, "STORAGE-ELEVATION", 1, e, s, system) < 0) {
+        postMessage1("Cannot read Storage-Elevation table for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     if (outflows_.count() == 0) {
@@ -664,8 +745,8 @@ int ReservoirRouting::readElevationStorageTable() {
         return 0;
     }
     if (curveUnitSystem_ != 0 && system != curveUnitSystem_) {
-        postMessage1("Units in routing tables do not match for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+        postMessage1("Units in routing tables do not match for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     std::vector<double> held = valuesOf(storages_);
@@ -689,7 +770,7 @@ int ReservoirRouting::readElevationAreaTable() {
     int system = 0;
     PrecisionNumberArray e;
     PrecisionNumberArray a;
-    if (readProjectTable(elevationAreaTable_, 5, e, a, system) < 0) {
+    if (readCurve(elevationAreaTable_, 5, "ELEVATION-AREA", 2, e, a, system) < 0) {
         postMessage1("Cannot read Elevation-Area table for %s", reservoirName(), kSeverityError,
                      kMessageList);
         return -1;
@@ -697,8 +778,8 @@ int ReservoirRouting::readElevationAreaTable() {
     if (curveUnitSystem_ == 0)
         curveUnitSystem_ = system;
     else if (curveUnitSystem_ != system) {
-        postMessage1("Units in routing tables do not match for %s", reservoirName(),
-                     kSeverityError, kMessageList);
+        postMessage1("Units in routing tables do not match for %s", reservoirName(), kSeverityError,
+                     kMessageList);
         return -1;
     }
     if (outflows_.count() == 0) {
@@ -726,44 +807,47 @@ int ReservoirRouting::readElevationAreaTable() {
     return 0;
 }
 
-namespace {
-
-int writeProjectTable(const std::string &name, int type, const PrecisionNumberArray &x,
-                      const PrecisionNumberArray &y, const char *xUnits, const char *yUnits) {
-    if (x.count() == 0 && y.count() == 0)
-        return 0;
-    if (name.empty())
-        return 0;
-    PairedDataManager *manager = currentPairedDataManager();
-    PairedDataTable *table = manager ? manager->getTable(name, type) : nullptr;
-    if (!table && manager)
-        table = manager->addTable(name, type);
-    if (!table)
-        return -1;
-    table->setXYUnits(xUnits, yUnits);
-    return table->writePairedData(x, y) < 0 ? -1 : 0;
-}
-
-} // namespace
-
 int ReservoirRouting::writeCurves() {
     const bool en = curveUnitSystem_ == kUnitSystemEnglish;
+    const char *flow = en ? "CFS" : "M3/S";
+    const char *storage = en ? "ACFT" : "THOU M3";
+    const char *elevation = en ? "FEET" : "METERS";
+    const char *area = en ? "ACRES" : "THOU M2";
     int result = 0;
     auto keep = [&](int r) {
         if (r < 0 && result == 0)
             result = r;
     };
-    if (curveType_ == 1 || curveType_ == 2 || (curveType_ == 3 && storages_.count() > 0))
-        keep(writeProjectTable(storageOutflowTable_, 4, storages_, outflows_,
-                               en ? "ACFT" : "THOU M3", en ? "CFS" : "M3/S"));
-    if (curveType_ == 2)
-        keep(writeProjectTable(elevationStorageTable_, 6, elevations_, storages_,
-                               en ? "FEET" : "METERS", en ? "ACFT" : "THOU M3"));
-    if (curveType_ == 3) {
-        keep(writeProjectTable(elevationOutflowTable_, 3, elevations_, outflows_,
-                               en ? "FEET" : "METERS", en ? "CFS" : "M3/S"));
-        keep(writeProjectTable(elevationAreaTable_, 5, elevations_, areas_,
-                               en ? "FEET" : "METERS", en ? "ACRES" : "THOU M2"));
+    auto storageOutflow = [&] {
+        keep(writeCurve(storageOutflowTable_, 4, storages_, outflows_, storage, flow,
+                        "STORAGE-FLOW", false, "Cannot write storage-outflow curve for %s"));
+    };
+    auto elevationStorage = [&](bool direct) {
+        keep(writeCurve(elevationStorageTable_, 6, elevations_, storages_, elevation, storage,
+                        direct ? "STORAGE-ELEVATION" : nullptr, true,
+                        "Cannot write storage-elevation curve for %s"));
+    };
+    auto elevationArea = [&](bool direct) {
+        keep(writeCurve(elevationAreaTable_, 5, elevations_, areas_, elevation, area,
+                        direct ? "ELEVATION-AREA" : nullptr, false,
+                        "Cannot write elevation-area curve for %s"));
+    };
+    if (curveType_ == 1) {
+        storageOutflow();
+    } else if (curveType_ == 2) {
+        storageOutflow();
+        elevationStorage(true);
+    } else if (curveType_ == 3) {
+        keep(writeCurve(elevationOutflowTable_, 3, elevations_, outflows_, elevation, flow,
+                        "ELEVATION-FLOW", false, "Cannot write elevation-outflow curve for %s"));
+        elevationArea(true);
+        if (storages_.count() > 0)
+            storageOutflow();
+    } else if (curveType_ == 4) {
+        // The controlled outflow reads its curve from named project tables only.
+        elevationStorage(false);
+    } else if (curveType_ == 5) {
+        elevationArea(false);
     }
     if (result == 0)
         curvesChanged_ = 0;
@@ -887,8 +971,7 @@ void ReservoirRouting::readKeys(KeywordList &keys) {
 void ReservoirRouting::readCurveKeys(KeywordList &keys, int highestCurveType,
                                      bool elevationOutflowKey) {
     static const char *kNames[] = {"Storage-Elevation-Outflow", "Storage-Outflow",
-                                   "Elevation-Area-Outflow", "Elevation-Storage",
-                                   "Elevation-Area"};
+                                   "Elevation-Area-Outflow", "Elevation-Storage", "Elevation-Area"};
     static const int kTypes[] = {2, 1, 3, 4, 5};
     for (auto &line : keys) {
         if (line.used)

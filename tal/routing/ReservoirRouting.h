@@ -35,8 +35,8 @@ inline constexpr int kInitialOutflow = 3;
 class ReservoirRouting {
 public:
     ReservoirRouting(Reservoir *reservoir, TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
-    ReservoirRouting(const ReservoirRouting &other, Reservoir *reservoir,
-                     TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
+    ReservoirRouting(const ReservoirRouting &other, Reservoir *reservoir, TimeSeriesRecord &inflow,
+                     TimeSeriesRecord &outflow);
     ReservoirRouting &operator=(const ReservoirRouting &) = delete;
     virtual ~ReservoirRouting() = default;
 
@@ -110,6 +110,16 @@ protected:
     int readElevationStorageTable();
     int readElevationAreaTable();
     int writeCurves();
+    // One curve from the project's table of the name, else from the reservoir's own record in
+    // the KST file (taken into the project as a table named after the reservoir and basin).
+    // unitTest: 0 English when the record's y units hold "CFS"; 1 the record holds storage
+    // against elevation, English when its y units hold "FEET" or "FT"; 2 English when its x
+    // units hold "FEET" or "FT".
+    int readCurve(std::string &tableName, int type, const char *partC, int unitTest,
+                  PrecisionNumberArray &x, PrecisionNumberArray &y, int &system);
+    int writeCurve(const std::string &tableName, int type, PrecisionNumberArray &x,
+                   PrecisionNumberArray &y, const char *xUnits, const char *yUnits,
+                   const char *partC, bool swapped, const char *failure);
     void makeElevationRecord();
     void makeAreaRecord();
     // Checks an initial value against the ends of a working array, as texts at the value's
@@ -150,8 +160,8 @@ protected:
 
 // y at one x by straight lines through a table (extending its ends when asked); code is the
 // routine's error code, message its text.
-double interpolateOne(bool extrapolate, const std::vector<double> &x,
-                      const std::vector<double> &y, double at, int &code, char *message);
+double interpolateOne(bool extrapolate, const std::vector<double> &x, const std::vector<double> &y,
+                      double at, int &code, char *message);
 
 // Reads a state line "  <method>:  <value>" and answers the value's text when the method is
 // the one of the code; empty otherwise.

@@ -22,30 +22,28 @@ double english(const ParameterValue &value) {
 // Design-chart coefficients of an ogee crest against He/Hd.
 constexpr std::array<double, 14> kRatio = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6,
                                            0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3};
-constexpr std::array<double, 14> kC0 = {3.1,  3.205, 3.32, 3.415, 3.52,  3.617, 3.71,
-                                        3.8,  3.88,  3.943, 4.0,  4.045, 4.07,  4.09};
+constexpr std::array<double, 14> kC0 = {3.1, 3.205, 3.32,  3.415, 3.52,  3.617, 3.71,
+                                        3.8, 3.88,  3.943, 4.0,   4.045, 4.07,  4.09};
 constexpr std::array<double, 14> kExponent = {0.0,    0.0059, 0.009,  0.0114, 0.0135,
                                               0.0155, 0.0174, 0.0191, 0.0208, 0.0224,
                                               0.0241, 0.026,  0.0281, 0.0307};
 constexpr std::array<double, 14> kPier = {0.123, 0.101, 0.082, 0.063, 0.046,  0.034,  0.026,
                                           0.017, 0.009, 0.003, 0.0,   -0.006, -0.012, -0.013};
-constexpr std::array<double, 14> kEarthAbutment = {0.005, 0.03,  0.053, 0.074, 0.092,
-                                                   0.112, 0.123, 0.137, 0.15,  0.162,
-                                                   0.174, 0.182, 0.189, 0.194};
-constexpr std::array<double, 14> kConcreteAbutment = {-0.008, 0.023, 0.045, 0.062, 0.074,
-                                                      0.081,  0.089, 0.093, 0.097, 0.099,
-                                                      0.1,    0.1,   0.1,   0.1};
+constexpr std::array<double, 14> kEarthAbutment = {0.005, 0.03, 0.053, 0.074, 0.092, 0.112, 0.123,
+                                                   0.137, 0.15, 0.162, 0.174, 0.182, 0.189, 0.194};
+constexpr std::array<double, 14> kConcreteAbutment = {
+    -0.008, 0.023, 0.045, 0.062, 0.074, 0.081, 0.089, 0.093, 0.097, 0.099, 0.1, 0.1, 0.1, 0.1};
 
 // Tailwater reduction chart: columns of r1, rows of r2. Only the rows 1.07, 2.0 and 4.5 are
 // known; the others are filled by straight lines in r2 between the known rows.
 constexpr std::array<double, 14> kR1 = {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3,
                                         0.4, 0.5,  0.6, 0.7,  0.8, 0.85, 0.9};
-constexpr std::array<double, 18> kR2 = {1.07, 1.1, 1.15, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7,
+constexpr std::array<double, 18> kR2 = {1.07, 1.1, 1.15, 1.2,  1.3, 1.4, 1.5, 1.6, 1.7,
                                         1.8,  1.9, 2.0,  2.25, 2.5, 3.0, 3.5, 4.0, 4.5};
 constexpr std::array<double, 14> kRow107 = {100, 55, 36.5, 27.5, 21, 18, 16,
                                             15,  15, 15,   15,   15, 15, 15};
-constexpr std::array<double, 14> kRow200 = {100,   39,    18.88, 12.21, 8.0,  4.914, 3.02,
-                                            1.438, 0.842, 0.515, 0.45,  0.415, 0.41, 0.4};
+constexpr std::array<double, 14> kRow200 = {100,   39,    18.88, 12.21, 8.0,   4.914, 3.02,
+                                            1.438, 0.842, 0.515, 0.45,  0.415, 0.41,  0.4};
 constexpr std::array<double, 14> kRow450 = {100, 60,  32,  21,  13,  9,   7,
                                             4.5, 2.9, 1.8, 1.0, 0.3, 0.0, 0.0};
 
@@ -71,8 +69,7 @@ const ReductionChart &reductionChart() {
 }
 
 // Index i of the segment [v[i], v[i + 1]] holding x and the fraction along it (x inside).
-template <std::size_t N> std::size_t segment(const std::array<double, N> &v, double x,
-                                             double &f) {
+template <std::size_t N> std::size_t segment(const std::array<double, N> &v, double x, double &f) {
     std::size_t i = 0;
     while (i + 2 < N && x > v[i + 1])
         ++i;
@@ -111,8 +108,12 @@ int Spillway::set(ParameterValue &value, const std::string &text) {
     return result;
 }
 
-int Spillway::setCrestLength(const std::string &text) { return set(crestLength_, text); }
-int Spillway::setCrestElevation(const std::string &text) { return set(crestElevation_, text); }
+int Spillway::setCrestLength(const std::string &text) {
+    return set(crestLength_, text);
+}
+int Spillway::setCrestElevation(const std::string &text) {
+    return set(crestElevation_, text);
+}
 
 int Spillway::setNumberOfGates(const std::string &text) {
     const int gates = static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
@@ -313,8 +314,9 @@ double OgeeSpillway::outflow(double elevation, double otherOutflow, RatingTable 
         const double p = std::min(english(approachDepth_) / design, 1.33);
         c = at(kC0) * std::pow(p, at(kExponent));
         kp = at(kPier);
-        ka = abutmentType_ == 1 ? at(kEarthAbutment)
-                                : abutmentType_ == 2 ? at(kConcreteAbutment) : 0.0;
+        ka = abutmentType_ == 1   ? at(kEarthAbutment)
+             : abutmentType_ == 2 ? at(kConcreteAbutment)
+                                  : 0.0;
     }
     const double crest = english(crestLength_);
     const double length = std::min(crest, crest - 2.0 * ((gates_ - 1) * kp + ka) * he);

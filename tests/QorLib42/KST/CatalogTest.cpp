@@ -468,4 +468,23 @@ TEST_F(CatalogTest, CatalogueInUseByAnotherWriterIsNotOverwritten) {
     EXPECT_EQ(lines(path("other.txt")), std::vector<std::string>{"kept"});
 }
 
+// A link planted under the catalogue's name: the catalogue replaces the link (a temporary
+// file renamed into place) and the file it points at keeps its content.
+TEST_F(CatalogTest, TheCatalogueReplacesALinkUnderItsNameInsteadOfWritingThroughIt) {
+    makeFile("linked.kst", {"/A/B/C/01JAN1990/1DAY/F/"});
+    std::ofstream(path("victim.txt")) << "precious\n";
+    fs::create_symlink(path("victim.txt"), path("linked.ksc"));
+    std::int32_t count = -1, unit = 0;
+    qor::kst::makekstcatalog(path("linked.kst"), table(), "", count, unit);
+    EXPECT_EQ(count, 1);
+    qor::kst::closekstcatalog(unit);
+    EXPECT_EQ(lines(path("victim.txt")), (std::vector<std::string>{"precious"}));
+    EXPECT_FALSE(fs::is_symlink(path("linked.ksc")));
+    const auto cat = lines(path("linked.ksc"));
+    ASSERT_GE(cat.size(), 2u);
+    EXPECT_NE(cat[1].find("QORKST Complete Catalog"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
+}
+
 } // namespace

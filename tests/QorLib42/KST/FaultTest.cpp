@@ -442,3 +442,101 @@ TEST_F(KstTest, ANewFileAppearsWholeOrNotAtAll) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Near 2^31 words (8 GiB, made here as a sparse file) the next free word cannot pass the
+// largest address: a store that would pass it is refused with KST_FILE_FULL before it writes,
+// the file opens again and what it held reads back exactly. With the word at INT32_MAX
+// itself nothing is stored either.
+TEST_F(TimeSeriesTest, AStorePastTheLargestAddressIsRefused) {
+    const std::vector<float> before{1, 2, 3, 4};
+    ASSERT_EQ(store("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", before), 0);
+    qor::kst::ZCLOSE(table());
+    for (const std::int32_t nextFree : {INT32_MAX - 400, INT32_MAX}) {
+        SCOPED_TRACE(nextFree);
+        {
+            std::fstream f(path("ts.kst"), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(20); // file word 6: the next free word
+            f.write(reinterpret_cast<const char*>(&nextFree), 4);
+        }
+        fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+        ASSERT_EQ(open("ts.kst"), 0);
+        const std::int32_t records = inquire("NREC");
+        std::vector<float> during(24 * 31, 5.0f);
+        for (std::size_t i = 0; i < during.size(); ++i)
+            during[i] = static_cast<float>(i);
+        EXPECT_EQ(store("/A/B/DURING//1HOUR/F/", "01JAN2000", "0100", during),
+                  qor::kst::KST_FILE_FULL);
+        EXPECT_EQ(inquire("NREC"), records);
+        EXPECT_EQ(read("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", 4).values, before);
+        qor::kst::ZCLOSE(table());
+        ASSERT_EQ(open("ts.kst"), 0);
+        const ReadResult r = read("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", 4);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.values, before);
+        EXPECT_EQ(read("/A/B/DURING//1HOUR/F/", "01JAN2000", "0100", 4).status,
+                  qor::kst::TS_NOT_FOUND);
+        qor::kst::ZCLOSE(table());
+    }
+    fs::remove(path("ts.kst")); // give the sparse file's space back at once
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+void writeRecord(std::int32_t* t, const std::string& p) {
+    const std::int32_t data[2] = {7, 8};
+    std::int32_t status = -1;
+    bool found = false;
+    qor::kst::ZWRITX(t, p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr,
+                     0, data, 2, 300, 0, status, found);
+    ASSERT_EQ(status, 0) << p;
+}
+
+// The layout details of the file: the longest chain (file word 41) counts the continuation
+// mark of a full bin as an entry; the word that ends a pathname or a 7-character date holds
+// blanks; the mark of unwritten space (-9630) lies only at or past the next free word.
+TEST_F(KstTest, FileLayoutDetails) {
+    ASSERT_EQ(open("layout.kst"), 0);
+    const std::int32_t hashSize = PW(table(), 15);
+    // Ten pathnames of 16 characters (entries of 15 words) in one chain: eight fill the first
+    // bin, the ninth starts a second one behind a continuation mark.
+    std::vector<std::string> chain;
+    std::int32_t wanted = -1;
+    for (int i = 0; chain.size() < 10 && i < 100000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/A/B/C/D/E/%05d/", i);
+        std::int32_t hash = 0;
+        qor::kst::ZHASH(name, 16, hashSize, hash);
+        if (wanted < 0)
+            wanted = hash;
+        if (hash == wanted)
+            chain.emplace_back(name);
+    }
+    ASSERT_EQ(chain.size(), 10u);
+    for (const auto& p : chain)
+        writeRecord(table(), p);
+    // The tenth look-up passed eight entries, the mark and the ninth entry.
+    EXPECT_EQ(PW(table(), 41), 10);
+
+    writeRecord(table(), "/A/B/C/D/E/FIVE/X/"); // 18 characters: the last word holds 2 blanks
+    std::int32_t nh = 0, nd = 0, st = 0;
+    qor::kst::ZRDINF(table(), "/A/B/C/D/E/FIVE/X/", nh, nd, st);
+    const std::int64_t info = W(table(), 106);
+    const std::int32_t nextFree = PW(table(), 6);
+    qor::kst::ZCLOSE(table());
+    const auto bytes = readBytes(path("layout.kst"));
+    EXPECT_EQ(fileText(bytes, info + 3, 20), "/A/B/C/D/E/FIVE/X/  ");
+    EXPECT_EQ(fileText(bytes, 8, 8).substr(7), " ") << "creation date";
+    EXPECT_EQ(fileText(bytes, 10, 8).substr(7), " ") << "last write date";
+    for (std::int64_t a = 1; a < nextFree; ++a)
+        EXPECT_NE(fileWord(bytes, a), -9630) << "address " << a;
+}
+
+} // namespace

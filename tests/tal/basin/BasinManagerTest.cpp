@@ -40,9 +40,9 @@ TEST_F(BasinManagerTest, CreatesKindsFromTheTableAndRefusesTheOthers) {
     EXPECT_TRUE(noticed("Component name is already used:  junction-1"));
     EXPECT_EQ(basin.addElement("B", kElementDiversionBranch, 0, 0, 0, 0), nullptr);
     // A kind whose element class is not built here is refused, saying so.
-    EXPECT_EQ(basin.addElement("Res", kElementReservoir, 0, 0, 0, 0), nullptr);
-    EXPECT_TRUE(noticed("Cannot create component Res: elements of kind Reservoir are not "
-                        "available"));
+    EXPECT_EQ(basin.addElement("Grid", kElementGriddedSubbasin, 0, 0, 0, 0), nullptr);
+    EXPECT_TRUE(noticed("Cannot create component Grid: elements of kind Gridded Subbasin are "
+                        "not available"));
     EXPECT_EQ(basin.addElement("a/b", kElementSink, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(basin.countOfKind(0), 1);
     const std::vector<std::string> log = {"added Junction-1"};

@@ -90,6 +90,18 @@ TEST_F(DiversionTest, TheMaximumFlowCapsTheDivertedFlow) {
     expectNear(series("FLOW-DIVERSION", "RUN", start_, end_), {10, 30, 30, 30, 30, 20});
     expectNear(series("FLOW", "RUN", start_, end_), {0, 10, 60, 30, 0, 0});
     EXPECT_EQ(d.branch()->isComputed(), 1);
+    DiversionFlowSummary summary;
+    ASSERT_EQ(d.getFlowSummary(summary), 0);
+    EXPECT_EQ(summary.peakInflow.value(), 90.0);
+    EXPECT_EQ(summary.peakDiverted.value(), 30.0);
+    EXPECT_EQ(summary.peakOutflow.value(), 60.0);
+    EXPECT_EQ(summary.timeOfPeakOutflow, at("01JAN2000", "0200"));
+    DiversionSeriesTable table;
+    ASSERT_EQ(d.getSeriesTable(table), 0);
+    ASSERT_EQ(table.rows, 6);
+    ASSERT_EQ(table.diverted.count(), 6);
+    EXPECT_EQ(table.diverted.at(1).value(), 30.0);
+    EXPECT_EQ(table.outflow.at(2).value(), 60.0);
 }
 
 // Every interval after the first ordinate counts: 20 + 45 = 65 m3/s-hours (234,000 m3) by
@@ -180,4 +192,17 @@ TEST_F(DiversionTest, BlockLines) {
                              "     Maximum Diversion Flow: 25\n"),
               std::string::npos);
     EXPECT_EQ(d.isModelDirty(), 0);
+}
+
+TEST_F(DiversionTest, ADiversionWithoutATableFailsValidationAndCompute) {
+    StoredFlow up("Up", kInflow);
+    Diversion d("D", 0, 0, 0, 0);
+    ASSERT_EQ(d.addUpstream(&up), 0);
+    EXPECT_EQ(d.validate(), 1);
+    EXPECT_NE(messageList().back().find("No diversion table set for diversion D"),
+              std::string::npos);
+    up.setRunWindow(start_, end_, "RUN");
+    d.setRunWindow(start_, end_, "RUN");
+    EXPECT_LT(d.compute(), 0);
+    EXPECT_EQ(d.isComputed(), 0);
 }

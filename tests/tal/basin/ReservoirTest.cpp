@@ -381,3 +381,114 @@ TEST_F(ReservoirTest, ABreachGrowsDuringTheRouteAndReleasesTheReservoir) {
     }
     EXPECT_GT(out.back(), 100.0); // the open breach drains the reservoir
 }
+
+// Equal areas of 100,000 m2 a metre apart hold 100,000 m3 per metre.
+TEST_F(ReservoirTest, ElevationAreaOutflowCurveGivesStorageElevationAndAreaSeries) {
+    StoredFlow up("Up", kInflow);
+    Reservoir r("R", 0, 0, 0, 0);
+    r.setOutflows(numbers({0, 10, 30, 60, 200}));
+    r.setElevations(numbers({0, 1, 2, 3, 5}));
+    r.setAreas(numbers({100, 100, 100, 100, 100}));
+    EXPECT_EQ(r.getRoutingCurveType(), kCurveElevationAreaOutflow);
+    r.setInitialCondition(kInitialElevation, "0.5");
+    ASSERT_EQ(r.addUpstream(&up), 0);
+    ASSERT_EQ(run(r, up, start_, end_, "RUN"), 0)
+        << (messageList().empty() ? "" : messageList().back());
+    const auto out = readSeries("R", "FLOW");
+    const auto storage = readSeries("R", "STORAGE");
+    const auto elevation = readSeries("R", "ELEVATION");
+    const auto area = readSeries("R", "AREA");
+    ASSERT_EQ(elevation.size(), 6u);
+    ASSERT_EQ(area.size(), 6u);
+    EXPECT_NEAR(storage[0], 50.0, 1e-6);
+    EXPECT_NEAR(out[0], 5.0, 1e-6);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(elevation[i], storage[i] / 100.0, 1e-4) << i;
+        EXPECT_NEAR(area[i], 100.0, 1e-6) << i;
+    }
+    expectMassBalance(kInflow, out, storage, 0.05);
+    ReservoirFlowSummary summary;
+    ASSERT_EQ(r.getFlowSummary(summary), 0);
+    EXPECT_NEAR(summary.peakStorage.value(), *std::max_element(storage.begin(), storage.end()),
+                0.01);
+    EXPECT_NEAR(summary.peakElevation.value(),
+                *std::max_element(elevation.begin(), elevation.end()), 0.001);
+    EXPECT_EQ(summary.peakInflow.value(), 90.0);
+    ReservoirSeriesTable table;
+    ASSERT_EQ(r.getSeriesTable(table), 0);
+    ASSERT_EQ(table.rows, 6);
+    ASSERT_EQ(table.storage.count(), 6);
+    ASSERT_EQ(table.elevation.count(), 6);
+    EXPECT_NEAR(table.storage.at(0).value(), 50.0, 1e-6);
+    EXPECT_NEAR(table.elevation.at(0).value(), 0.5, 1e-6);
+    EXPECT_EQ(table.inflow.at(2).value(), 90.0);
+    EXPECT_EQ(table.stage, 0);
+}
+
+TEST_F(ReservoirTest, InitialOutflowEqualsInflowStartsWhereTheOutflowIsTheFirstInflow) {
+    {
+        StoredFlow up("Up", kInflow);
+        Reservoir r("R", 0, 0, 0, 0);
+        modifiedPuls(r);
+        r.setInitialOutflowEqualsInflow(1);
+        EXPECT_EQ(r.getInitialConditionType(), kInitialNone);
+        ASSERT_EQ(r.addUpstream(&up), 0);
+        ASSERT_EQ(run(r, up, start_, end_, "RUN"), 0);
+        EXPECT_NEAR(readSeries("R", "FLOW")[0], 10.0, 1e-6);
+        EXPECT_NEAR(readSeries("R", "STORAGE")[0], 100.0, 1e-6);
+    }
+    const double q0 = 0.6 * std::sqrt(19.6133 * 2.0);
+    StoredFlow up("Up2", {q0, q0, q0, q0, q0, q0});
+    Reservoir c("C", 0, 0, 0, 0);
+    controlled(c);
+    c.setInitialOutflowEqualsInflow(1);
+    ASSERT_EQ(c.addUpstream(&up), 0);
+    ASSERT_EQ(run(c, up, start_, end_, "RUN"), 0);
+    const auto elevation = readSeries("C", "ELEVATION");
+    ASSERT_EQ(elevation.size(), 6u);
+    for (double e : elevation)
+        EXPECT_NEAR(e, 102.0, 1e-3); // a steady state
+}
+
+// A curve edited without a table name is kept in the reservoir's own record of the KST file
+// when the basin is written, and read back from there by the next reader of the block.
+TEST_F(ReservoirTest, AnUnnamedCurveIsStoredInTheKstAndReadBack) {
+    {
+        Reservoir r("R", 0, 0, 0, 0);
+        modifiedPuls(r);
+        std::ostringstream out;
+        r.write(out);
+        EXPECT_NE(out.str().find("     Route: Modified Puls\n     Routing Curve: Storage-Outflow\n"
+                                 "     Initial Storage: 50\n     Routing Table in KST: Yes\n"),
+                  std::string::npos)
+            << out.str();
+    }
+    QorDataManager::purgeDataBlockCache();
+    Reservoir r("R", 0, 0, 0, 0);
+    KeywordList keys = {{"reservoir", "R", 1},
+                        {"route", "Modified Puls", 0},
+                        {"routingcurve", "Storage-Outflow", 0},
+                        {"initialstorage", "50", 0},
+                        {"routingtableinkst", "Yes", 0},
+                        {"end", "", 0}};
+    r.readRoutingKeys(keys);
+    PrecisionNumberArray storages;
+    PrecisionNumberArray outflows;
+    ASSERT_EQ(r.getStorages(storages), 6);
+    ASSERT_EQ(r.getOutflows(outflows), 6);
+    EXPECT_EQ(storages.at(5).value(), 1600.0);
+    EXPECT_EQ(outflows.at(3).value(), 60.0);
+    EXPECT_EQ(r.validate(), 0);
+}
+
+// Without an outflow curve an initial outflow is found through the outlets' discharge.
+TEST_F(ReservoirTest, ControlledOutflowTakesAnInitialOutflowThroughItsOutlets) {
+    StoredFlow up("Up", kInflow);
+    Reservoir r("R", 0, 0, 0, 0);
+    auto &co = controlled(r);
+    co.setInitialCondition(kInitialOutflow, "3.758"); // the orifice's discharge at 102 m
+    int fresh = 0;
+    ASSERT_EQ(r.prepareCompute(fresh), 0);
+    // Interpolated between the curve's elevations 102 and 104.
+    EXPECT_NEAR(co.stateElevation(), 102.0, 1e-3);
+}

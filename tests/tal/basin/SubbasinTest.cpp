@@ -671,3 +671,34 @@ TEST_F(SubbasinTest, SeriesTableCarriesObservedFlowAndResiduals) {
 }
 
 } // namespace
+
+#include "tal/methods/SMAGroundwaterBaseflow.h"
+#include "tal/methods/SMALoss.h"
+
+namespace {
+
+TEST_F(SubbasinTest, SoilMoistureUnitsReachOnlyTheSmaLossAndTheBaseflowSeesTheLossKind) {
+    SoilMoistureUnitList units("P", 0, std::filesystem::temp_directory_path().string());
+    units.createUnit("Loam")->setGroundwaterStorageCapacity(2, "10");
+    auto sma = make(208, 0, 404);
+    auto *loss = static_cast<SMALoss *>(sma->lossRate());
+    loss->setSoilMoistureUnit("LOAM");
+    EXPECT_EQ(sma->setSoilMoistureUnits(&units), 0);
+    // Bound ignoring case: the unit's two groundwater layers are made for the loss.
+    EXPECT_NE(loss->groundwaterLayer(2), nullptr);
+    EXPECT_EQ(loss->groundwaterLayer(3), nullptr);
+    loss->setSoilMoistureUnit("Nowhere");
+    EXPECT_EQ(sma->setSoilMoistureUnits(&units), 0);
+    EXPECT_EQ(loss->soilMoistureUnit(), nullptr);
+    EXPECT_EQ(sma->ownerLossKind(), 208);
+
+    auto ic = make(203, 0, 404);
+    EXPECT_EQ(ic->setSoilMoistureUnits(&units), 203);
+    auto *baseflow = static_cast<SMAGroundwaterBaseflow *>(ic->baseflow());
+    baseflow->layerTransformOrCreate(1, SMALinearReservoir::kKind);
+    clearMessages();
+    EXPECT_EQ(baseflow->validate(), 1);
+    units.setChanged(0);
+}
+
+} // namespace

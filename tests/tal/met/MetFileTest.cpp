@@ -1,6 +1,7 @@
 // The meteorologic model file: a model of every method written, read back and written again
 // line for line; files that are refused.
 #include "MetTestSupport.h"
+#include "tal/met/GriddedPrecip.h"
 
 #include "tal/met/FrequencyStorm.h"
 #include "tal/met/InverseDistance.h"
@@ -110,6 +111,14 @@ protected:
             a->setTotalStorm("2.25");
             break;
         }
+        case kGriddedPrecipMethod: {
+            auto *g = static_cast<GriddedPrecipMethod *>(method);
+            g->setGriddedPrecipFile("radar.kst");
+            g->setGriddedPrecipPath("A=SHG B=BASIN C=PRECIP F=RADAR");
+            g->setMissingRecordAction(1);
+            g->setTimeShift(60);
+            break;
+        }
         case kSCSStormMethod: {
             auto *c = static_cast<SCSStormMethod *>(method);
             c->setStormDepth("6.2");
@@ -128,7 +137,7 @@ protected:
 TEST_F(MetFileTest, AModelOfEveryMethodRoundTripsLineForLine) {
     for (int code : {kFrequencyStormMethod, kStandardProjectStormMethod, kWeightedGagesMethod,
                      kInverseDistanceMethod, kSpecifiedAverageMethod, kNoPrecipMethod,
-                     kSCSStormMethod}) {
+                     kSCSStormMethod, kGriddedPrecipMethod}) {
         SCOPED_TRACE(precipMethodName(code));
         const std::string first = dir_ + "/first.met", second = dir_ + "/second.met";
         auto written = filled(code);

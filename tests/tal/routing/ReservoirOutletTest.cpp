@@ -1,5 +1,6 @@
 // Reservoir outlets: the closed forms of the orifice, weirs, dam tops and breach, the
 // submergence factors, the ogee chart coefficients and the breach's growth.
+#include "tal/basin/RatingTable.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 #include "tal/routing/DamBreach.h"
@@ -58,7 +59,7 @@ TEST_F(OutletTest, OrificeUnderTailwaterUsesTheHeadToTheTailwater) {
     o.setCenterlineElevation("100");
     double q = o.outflow(102.0, 0.0, nullptr);
     o.outflowWithTailwater(102.0, q, 0.0, nullptr); // sets the context only
-    EXPECT_NEAR(o.outflowAt(99.0), 3.758, 5e-4);     // tailwater below the centreline
+    EXPECT_NEAR(o.outflowAt(99.0), 3.758, 5e-4);    // tailwater below the centreline
     EXPECT_NEAR(o.outflowAt(101.0), 0.6 * std::sqrt(19.6133), 1e-9);
     EXPECT_EQ(o.outflowAt(102.0), 0.0);
 }
@@ -120,8 +121,7 @@ TEST_F(OutletTest, OgeeCriticalFlowBranchGivesCriticalDischarge) {
     // abutment contraction lengthens the crest (Kp < 0 with one gate, no abutment).
     const double he = 13.5;
     const double expected = 100.0 * std::pow(2.0 / 3.0 * he, 1.5) * std::sqrt(32.174);
-    EXPECT_NEAR(s.outflow(he * 0.3048, 0.0, nullptr) / 0.028316846592, expected,
-                2e-3 * expected);
+    EXPECT_NEAR(s.outflow(he * 0.3048, 0.0, nullptr) / 0.028316846592, expected, 2e-3 * expected);
     EXPECT_NEAR(expected / (100.0 * std::pow(he, 1.5)), 3.088, 1e-3);
     EXPECT_GE(s.effectiveHead() / 10.0, 1.3);
 }
@@ -205,8 +205,8 @@ TEST_F(OutletTest, NonLevelDamTopSumsItsStrips) {
     EXPECT_EQ(top.levelElevations(), (std::vector<double>{10, 10, 12}));
     EXPECT_EQ(top.levelLengths(), (std::vector<double>{0, 10, 30}));
     // At 12 m: 10 m under 2 m of head (mid 10), 20 m under 1 m (mid 11).
-    EXPECT_NEAR(top.outflow(12.0, 0.0, nullptr),
-                1.5 * 10 * std::pow(2.0, 1.5) + 1.5 * 20 * 1.0, 1e-9);
+    EXPECT_NEAR(top.outflow(12.0, 0.0, nullptr), 1.5 * 10 * std::pow(2.0, 1.5) + 1.5 * 20 * 1.0,
+                1e-9);
     top.buildLevels({0, 5, 10, 15}, {11, 10, 11, 10});
     EXPECT_EQ(top.levelElevations(), (std::vector<double>{10, 10, 11}));
 }
@@ -285,4 +285,40 @@ TEST_F(OutletTest, UnitSystemChangeConvertsOutletParameters) {
     o.setUnitSystem(kUnitSystemEnglish);
     EXPECT_NEAR(o.centerlineElevation().value(), 328.084, 1e-3);
     EXPECT_NEAR(o.controlElevation(), 100.0, 1e-3);
+}
+
+namespace {
+
+PrecisionNumberArray numberArray(std::initializer_list<double> values) {
+    PrecisionNumberArray a;
+    int i = 0;
+    for (double v : values)
+        a.at(i++) = PrecisionNumber(v, 2);
+    return a;
+}
+
+} // namespace
+
+// The rating below the dam puts the tailwater where the weir and the channel pass the same
+// flow: between the free discharge and the discharge at the first tailwater guess.
+TEST_F(OutletTest, TailwaterFromTheRatingSubmergesTheWeir) {
+    RatingTable rating("R");
+    rating.setStages(numberArray({95, 100.9, 110}));
+    rating.setFlows(numberArray({0, 17, 1000}));
+    BroadCrestedSpillway s(nullptr);
+    s.setCoefficient("1.7");
+    s.setCrestLength("10");
+    s.setCrestElevation("100");
+    const double q = s.outflow(101.0, 0.0, &rating);
+    EXPECT_EQ(s.freeOutflow(), 17.0);
+    EXPECT_LT(q, 17.0);
+    EXPECT_GT(q, 17.0 * 0.93);
+    const double tailwater = rating.stageFromFlow(q);
+    EXPECT_NEAR(q, 17.0 * submergenceFactor(101.0, 100.0, tailwater), 0.1);
+
+    // A tailwater that stays below 0.76 of the head leaves the free discharge.
+    RatingTable low("L");
+    low.setStages(numberArray({90, 100.5}));
+    low.setFlows(numberArray({0, 100}));
+    EXPECT_NEAR(s.outflow(101.0, 0.0, &low), 17.0, 1e-12);
 }

@@ -1,0 +1,187 @@
+// The basin side of gridded precipitation.
+#include "tal/met/GriddedBasinPrecip.h"
+
+#include "tal/basin/GriddedSubbasin.h"
+#include "tal/core/ComputeStop.h"
+#include "tal/core/Messages.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/met/GridCells.h"
+#include "tal/met/GriddedKstRecord.h"
+#include "tal/met/GriddedPrecip.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace tal {
+
+std::string GriddedSubbasinLink::griddedName() const {
+    return subbasin_.name();
+}
+
+int GriddedSubbasinLink::loadGridCells(std::istream &in) {
+    int count = 0;
+    double longest = 0.0, total = 0.0;
+    GridCoordinate lowest, highest;
+    const int loaded =
+        GridLoader(in, subbasin_.name(), cells_, count, longest, total, lowest, highest);
+    if (loaded != 0)
+        return loaded;
+    std::vector<SubbasinGridCell> cells;
+    cells.reserve(cells_.size());
+    for (const auto &cell : cells_) {
+        SubbasinGridCell c;
+        c.column = cell->x;
+        c.row = cell->y;
+        c.travelLength = cell->travelLength();
+        c.area = cell->area();
+        c.curveNumber = cell->curveNumber();
+        c.soilMoistureUnit = cell->soilMoistureUnit();
+        cells.push_back(std::move(c));
+    }
+    return subbasin_.loadGridCells(std::move(cells));
+}
+
+void GriddedSubbasinLink::adjustCellAreas() {
+    subbasin_.adjustGridCells();
+}
+
+int GriddedSubbasinLink::prepareGriddedCompute() {
+    const int prepared = subbasin_.prepareCells(0);
+    if (prepared < 0)
+        return prepared;
+    const int interval = TimeSeriesBase::defaultInterval();
+    const DateTime start = TimeSeriesRecord().startTime(), end = TimeSeriesRecord().endTime();
+    const int count = interval > 0 && start.isDefined() && end.isDefined()
+                          ? static_cast<int>((end.units() - start.units()) / interval)
+                          : 0;
+    return subbasin_.prepareGriddedCompute(count);
+}
+
+int GriddedSubbasinLink::griddedStep(const GriddedRecord &record, const DateTime &time,
+                                     double ratio) {
+    std::vector<double> precipitation(cells_.size(), 0.0);
+    int missing = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i]->cellPrecipitation(record, time, precipitation[i], missing) < 0)
+            return -1;
+    return subbasin_.computeInterval(precipitation, time, ratio);
+}
+
+void GriddedPrecip::setTimeWindow(const DateTime &start, const DateTime &end) {
+    start_ = start;
+    end_ = end;
+}
+
+int GriddedPrecip::readGridCellFile(const std::vector<GriddedCellSubbasin *> &subbasins,
+                                    const std::string &fileName) {
+    if (!fileToRead_) {
+        for (GriddedCellSubbasin *s : subbasins)
+            s->adjustCellAreas();
+        return 0;
+    }
+    std::ifstream in(fileName);
+    if (!in) {
+        postMessage1("Cannot open grid cell file: %s", fileName, kSeverityError, kMessageList);
+        return -1;
+    }
+    subbasins_.clear();
+    for (GriddedCellSubbasin *s : subbasins) {
+        subbasins_.push_back(s);
+        const int loaded = s->loadGridCells(in);
+        if (loaded != 0) {
+            postMessage1("Error in grid cell file: %s", fileName, kSeverityError, kMessageList);
+            return loaded;
+        }
+    }
+    if (method_)
+        setMissingRecordAction(method_->missingRecordAction());
+    fileToRead_ = 0;
+    return static_cast<int>(subbasins_.size());
+}
+
+void GriddedPrecip::removeSubbasin(GriddedCellSubbasin *subbasin) {
+    subbasins_.erase(std::remove(subbasins_.begin(), subbasins_.end(), subbasin), subbasins_.end());
+}
+
+int GriddedPrecip::stepCount() const {
+    const int interval = TimeSeriesBase::defaultInterval();
+    if (!start_.isDefined() || !end_.isDefined() || interval <= 0)
+        return 0;
+    return static_cast<int>((end_.units() - start_.units()) / interval);
+}
+
+int GriddedPrecip::step(const DateTime &t, int interval) {
+    GriddedRecord record;
+    if (record.openFile(method_->griddedPrecipFile(), 1) != 0) {
+        postMessage1("KST file is not accessible: %s", method_->griddedPrecipFile(), kSeverityError,
+                     kMessageList);
+        return -1;
+    }
+    record.setPartA(method_->partA());
+    record.setPartB(method_->partB());
+    record.setPartC(method_->partC());
+    record.setPartF(method_->partF());
+    const DateTime end = t + method_->timeShift();
+    record.setTimes(end - interval, end);
+    const int read = record.griddedData();
+    if (read < 0)
+        return read;
+    if (read == 1) {
+        if (method_->missingRecordAction() != kMissingRecordSetZero) {
+            postMessage1("Gridded precipitation record not found: %s", record.pathname(),
+                         kSeverityError, kMessageList);
+            return -1;
+        }
+        postMessage1("No gridded precipitation record found for time %s; Precipitation set to "
+                     "zero.",
+                     t.dateTimeText(2), kSeverityWarning, kMessageList);
+    } else {
+        ++found_;
+    }
+    for (GriddedCellSubbasin *s : subbasins_) {
+        const int result = s->griddedStep(record, t, method_->precipRatio());
+        if (result != 0)
+            return result;
+    }
+    if (computeStopFlag() != 0) {
+        postMessage("Compute stopped by user", kSeverityNote, kMessageList);
+        return -1;
+    }
+    return 0;
+}
+
+int GriddedPrecip::compute() {
+    const int interval = TimeSeriesBase::defaultInterval();
+    if (!start_.isDefined() || !end_.isDefined() || interval <= 0) {
+        postMessage("Time window not defined for gridded precip", kSeverityError, kMessageList);
+        return -2;
+    }
+    // The run refuses gridded subbasins without the gridded method; never step without it.
+    if (!method_) {
+        postMessage("Gridded precipitation method not defined for gridded subbasins",
+                    kSeverityError, kMessageList);
+        return -1;
+    }
+    for (GriddedCellSubbasin *s : subbasins_) {
+        const int prepared = s->prepareGriddedCompute();
+        if (prepared != 0)
+            return prepared;
+    }
+    found_ = 0;
+    for (DateTime t = start_ + interval; t <= end_; t += interval)
+        if (step(t, interval) < 0)
+            return -1;
+    if (found_ == 0) {
+        postMessage1("No gridded data records found in data file: %s", method_->griddedPrecipFile(),
+                     kSeverityError, kMessageList);
+        return -2;
+    }
+    for (GriddedCellSubbasin *s : subbasins_) {
+        const int finished = s->finishGriddedCompute();
+        if (finished != 0)
+            return finished;
+    }
+    return 0;
+}
+
+} // namespace tal

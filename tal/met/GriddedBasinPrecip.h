@@ -1,0 +1,85 @@
+// The basin side of gridded precipitation: every gridded subbasin of the basin model takes, at
+// each interval, the precipitation of each of its grid cells from one shared gridded record.
+#pragma once
+
+#include "tal/core/DateTime.h"
+#include "tal/met/GridCells.h"
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace tal {
+
+class GriddedPrecipMethod;
+class GriddedRecord;
+class GriddedSubbasin;
+
+// What a gridded subbasin of the basin model offers the gridded compute. The basin model's
+// gridded subbasin answers it (through an adapter where it cannot derive from it).
+class GriddedCellSubbasin {
+public:
+    virtual ~GriddedCellSubbasin() = default;
+    virtual std::string griddedName() const = 0;
+    // Reads the subbasin's cells from the grid-cell file and scales them to its area; 0 or
+    // negative.
+    virtual int loadGridCells(std::istream &in) = 0;
+    // Scales the cells already read to the subbasin's area again.
+    virtual void adjustCellAreas() = 0;
+    virtual int prepareGriddedCompute() = 0;
+    // Each cell's precipitation from the record (times the ratio), its loss and its transform.
+    virtual int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) = 0;
+    virtual int finishGriddedCompute() = 0;
+};
+
+// A gridded subbasin of the basin model as the gridded compute sees it: its cells come from
+// the grid-cell file, and each interval hands it every cell's precipitation from the record.
+class GriddedSubbasinLink : public GriddedCellSubbasin {
+public:
+    explicit GriddedSubbasinLink(GriddedSubbasin &subbasin) : subbasin_(subbasin) {}
+    std::string griddedName() const override;
+    int loadGridCells(std::istream &in) override;
+    void adjustCellAreas() override;
+    int prepareGriddedCompute() override;
+    int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) override;
+    int finishGriddedCompute() override { return 0; }
+    GriddedSubbasin &subbasin() const { return subbasin_; }
+
+private:
+    GriddedSubbasin &subbasin_;
+    GridCellList cells_;
+};
+
+class GriddedPrecip {
+public:
+    void setGriddedMethod(GriddedPrecipMethod *method) { method_ = method; }
+    GriddedPrecipMethod *griddedMethod() const { return method_; }
+    void setTimeWindow(const DateTime &start, const DateTime &end);
+    // The file is read again at the next compute (after the basin changed).
+    void setGridCellFileToRead() { fileToRead_ = 1; }
+    int gridCellFileToRead() const { return fileToRead_; }
+
+    // When the file is to be read: reads every subbasin's cells and answers their count, or the
+    // failure. Otherwise the subbasins only scale their cells again; 0.
+    int readGridCellFile(const std::vector<GriddedCellSubbasin *> &subbasins,
+                         const std::string &fileName);
+    int griddedSubbasinCount() const { return static_cast<int>(subbasins_.size()); }
+    void removeSubbasin(GriddedCellSubbasin *subbasin);
+    // Intervals of the window at the run interval; 0 when it is not defined.
+    int stepCount() const;
+    int recordsFound() const { return found_; }
+    // 0, -1 for a failed step, -2 for no window or no record at all.
+    int compute();
+
+private:
+    int step(const DateTime &t, int interval);
+
+    int fileToRead_ = 1;
+    DateTime start_{kGranularityMinute};
+    DateTime end_{kGranularityMinute};
+    int found_ = 0;
+    std::vector<GriddedCellSubbasin *> subbasins_;
+    GriddedPrecipMethod *method_ = nullptr;
+};
+
+} // namespace tal

@@ -1,0 +1,244 @@
+#include "tal/project/ControlManager.h"
+
+#include "tal/core/EndLine.h"
+#include "tal/core/FileReplace.h"
+#include "tal/core/KeywordBlock.h"
+#include "tal/core/Messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tal {
+
+namespace {
+
+enum { kStartChanged = 4, kEndChanged = 5, kIntervalChanged = 6 };
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+int leadingInteger(const std::string &text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    std::size_t j = i;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+'))
+        ++j;
+    if (j >= text.size() || !std::isdigit(static_cast<unsigned char>(text[j])))
+        return 0;
+    return std::atoi(text.c_str() + i);
+}
+
+} // namespace
+
+ControlManager::ControlManager(const std::string &name) : ProjectComponent(name) {}
+
+ControlManager::ControlManager(const ControlManager &other)
+    : ProjectComponent(other), start_(other.start_), end_(other.end_),
+      interval_(other.interval_), showIntervalInHours_(other.showIntervalInHours_) {}
+
+int ControlManager::setUnitSystem(int) {
+    return 0;
+}
+
+void ControlManager::changed(int which) {
+    setModelDirty(1);
+    setComputeDirty(1);
+    for (ComponentObserver *listener : listeners()) {
+        auto *observer = dynamic_cast<ControlObserver *>(listener);
+        if (!observer)
+            continue;
+        if (which == kStartChanged)
+            observer->startChanged(start_);
+        else if (which == kEndChanged)
+            observer->endChanged(end_);
+        else
+            observer->intervalChanged(interval_);
+    }
+}
+
+void ControlManager::setStart(const DateTime &start) {
+    start_ = start;
+    start_.setGranularity(kGranularityMinute);
+    changed(kStartChanged);
+}
+
+int ControlManager::setStartDate(const std::string &date) {
+    int status = start_.setDate(date);
+    changed(kStartChanged);
+    return status;
+}
+
+int ControlManager::setStartTime(const std::string &time) {
+    int status = start_.setTime(time);
+    changed(kStartChanged);
+    return status;
+}
+
+void ControlManager::setEnd(const DateTime &end) {
+    end_ = end;
+    end_.setGranularity(kGranularityMinute);
+    changed(kEndChanged);
+}
+
+int ControlManager::setEndDate(const std::string &date) {
+    int status = end_.setDate(date);
+    changed(kEndChanged);
+    return status;
+}
+
+int ControlManager::setEndTime(const std::string &time) {
+    int status = end_.setTime(time);
+    changed(kEndChanged);
+    return status;
+}
+
+void ControlManager::setTimeInterval(int minutes) {
+    interval_ = minutes;
+    changed(kIntervalChanged);
+}
+
+int ControlManager::numberOfIntervals() const {
+    if (interval_ <= 0 || !start_.isDefined() || !end_.isDefined())
+        return -1;
+    long long minutes = (static_cast<long long>(end_.julian()) - start_.julian()) * 1440LL +
+                        (end_.secondsOfDay() - start_.secondsOfDay()) / 60;
+    return static_cast<int>(minutes / interval_ + 1);
+}
+
+int ControlManager::validate() const {
+    const char *fault = nullptr;
+    if (interval_ <= 0) {
+        fault = "Time interval is not valid";
+    } else if (start_.isDefined() && end_.isDefined() && start_ > end_) {
+        fault = "Start time is after End time";
+    } else {
+        int n = numberOfIntervals();
+        if (n < 1)
+            fault = "Time window is not valid";
+        else if (n == 1)
+            fault = "Time window contains no intervals";
+        else if (start_ + static_cast<std::int64_t>(n - 1) * interval_ != end_)
+            fault = "Time window contains partial intervals";
+    }
+    if (!fault)
+        return 0;
+    postMessage(fault, kSeverityError, kMessageList);
+    return -1;
+}
+
+int ControlManager::writeFile(const std::string &path, const std::string &) {
+    if (isModelDirty())
+        touch();
+    std::ostringstream out;
+    out << "Control: " << name();
+    endLine(out);
+    if (!description().empty()) {
+        out << "     Description: " << description();
+        endLine(out);
+    }
+    if (lastModified().isDefined()) {
+        out << "     Last Modified Date: " << lastModified().dateText(2);
+        endLine(out);
+        out << "     Last Modified Time: " << lastModified().timeText();
+        endLine(out);
+    }
+    if (start_.isDefined()) {
+        out << "     Start Date: " << start_.dateText(2);
+        endLine(out);
+        out << "     Start Time: " << start_.timeText();
+        endLine(out);
+    }
+    if (end_.isDefined()) {
+        out << "     End Date: " << end_.dateText(2);
+        endLine(out);
+        out << "     End Time: " << end_.timeText();
+        endLine(out);
+    }
+    if (interval_ != INT_MIN) {
+        out << "     Time Interval: " << interval_;
+        endLine(out);
+    }
+    if (showIntervalInHours_ == 1) {
+        out << "     Show interval in hours: Yes";
+        endLine(out);
+    }
+    out << "End:";
+    endLine(out);
+    if (!out) {
+        postMessage1("Error during write to file %s", path, kSeverityError, kMessageNotice);
+        return -1;
+    }
+    if (!replaceFile(path, out.str())) {
+        postMessage1("Cannot write to file %s", path, kSeverityError, kMessageNotice);
+        return -1;
+    }
+    setModelDirty(0);
+    return 0;
+}
+
+int readControlFile(const std::string &path, ControlManager &control) {
+    if (fileState(path) != FileState::Missing && ::access(path.c_str(), R_OK | W_OK) != 0) {
+        postMessage1("Control file, %s, does not have read and write permission", path,
+                     kSeverityError, kMessageNotice);
+        return -1;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        postMessage1("Cannot open control file: %s\n", path, kSeverityError, kMessageList);
+        return -1;
+    }
+    KeywordList block;
+    if (readKeywordBlock(in, block) <= 0 || block.front().key != "control") {
+        postMessage1("Invalid control file: %s\n", path, kSeverityError, kMessageList);
+        return -1;
+    }
+    static const char *const kIgnored[] = {"usesnapshot",   "snapshotdate",  "snapshottime",
+                                           "snapshotrunid", "savebasinstate", "savestatedate",
+                                           "savestatetime", "statedescription"};
+    for (std::size_t i = 1; i < block.size(); ++i) {
+        KeywordLine &line = block[i];
+        const std::string &key = line.key;
+        line.used = 1;
+        if (key == "description") {
+            control.setDescription(line.value);
+        } else if (key == "lastmodifieddate") {
+            control.setLastModifiedDate(line.value);
+        } else if (key == "lastmodifiedtime") {
+            control.setLastModifiedTime(line.value);
+        } else if (key == "startdate") {
+            control.setStartDate(line.value);
+        } else if (key == "starttime") {
+            control.setStartTime(line.value);
+        } else if (key == "enddate") {
+            control.setEndDate(line.value);
+        } else if (key == "endtime") {
+            control.setEndTime(line.value);
+        } else if (key == "timeinterval") {
+            control.setTimeInterval(leadingInteger(line.value));
+        } else if (key == "showintervalinhours") {
+            control.setShowIntervalInHours(lower(line.value).find("yes") != std::string::npos);
+        } else if (key == "end" || std::find_if(std::begin(kIgnored), std::end(kIgnored),
+                                                [&](const char *k) { return key == k; }) !=
+                                       std::end(kIgnored)) {
+            // taken without effect
+        } else {
+            line.used = 0;
+            postMessage2("\nUnrecognized Control Data Parameter:  %s:  %s\n", key, line.value,
+                         kSeverityWarning, kMessageList);
+        }
+    }
+    control.setModelDirty(0);
+    control.setComputeDirty(1);
+    return 0;
+}
+
+} // namespace tal

@@ -1,0 +1,64 @@
+// ControlManager: the time window and interval of a project's runs, and its ".control" file.
+#pragma once
+
+#include "tal/core/DateTime.h"
+#include "tal/core/ProjectComponent.h"
+
+#include <string>
+
+namespace tal {
+
+// A listener of control specifications: the window and interval changes come after the three
+// component notifications.
+class ControlObserver : public ComponentObserver {
+public:
+    using ComponentObserver::ComponentObserver;
+    virtual void startChanged(const DateTime &start) {}
+    virtual void endChanged(const DateTime &end) {}
+    virtual void intervalChanged(int minutes) {}
+};
+
+class ControlManager : public ProjectComponent {
+public:
+    explicit ControlManager(const std::string &name);
+    ControlManager(const ControlManager &other);
+
+    // Control specifications have no unit system.
+    int setUnitSystem(int unitSystem) override;
+    int componentCount() const override { return 0; }
+    // Writes the control file at path: 0, or -1 after a notice.
+    int writeFile(const std::string &path, const std::string &unused = std::string()) override;
+
+    void setStart(const DateTime &start);
+    int setStartDate(const std::string &date);
+    int setStartTime(const std::string &time);
+    void setEnd(const DateTime &end);
+    int setEndDate(const std::string &date);
+    int setEndTime(const std::string &time);
+    void setTimeInterval(int minutes);
+    void setShowIntervalInHours(int flag) { showIntervalInHours_ = flag; }
+
+    const DateTime &start() const { return start_; }
+    const DateTime &end() const { return end_; }
+    int timeInterval() const { return interval_; }
+    int showIntervalInHours() const { return showIntervalInHours_; }
+
+    // -1 without a positive interval or a defined window; else whole intervals + 1.
+    int numberOfIntervals() const;
+    // 0 when the window can be computed; -1 after posting the first fault as an error.
+    int validate() const;
+
+private:
+    void changed(int which);
+
+    DateTime start_{kGranularityMinute};
+    DateTime end_{kGranularityMinute};
+    int interval_ = 0;
+    int showIntervalInHours_ = 0;
+};
+
+// Reads a control file into control (which keeps its name): 0, or -1 after a message with the
+// object untouched.
+int readControlFile(const std::string &path, ControlManager &control);
+
+} // namespace tal

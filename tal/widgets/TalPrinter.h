@@ -1,0 +1,106 @@
+// The output settings of printing (printer or file, file format, paper, orientation, margins)
+// and the program's print job, which draws its pages through the graphics kit into PostScript,
+// EPS or PDF and either keeps the file or hands it to the print command.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tal {
+
+class PrinterChooser {
+public:
+    enum OutputMode { kPrinter = 0, kFile = 1 };
+    enum FileFormat { kPostScript = 0, kEps = 1, kCgm = 2, kPdf = 3 };
+    enum PaperSize { kLegal = 3, kLetter = 4 };
+    enum Orientation { kPortrait = 5, kLandscape = 6 };
+    // Margins are points (1/72 inch) kept in 16 bits: 0 to 32767.
+    static constexpr int kMaxMargin = 32767;
+
+    // The one chooser, made with the defaults when there is none. Callers delete it after a
+    // print, so that every print starts from the defaults.
+    static PrinterChooser *instance();
+    static bool exists();
+    ~PrinterChooser();
+    PrinterChooser(const PrinterChooser &) = delete;
+    PrinterChooser &operator=(const PrinterChooser &) = delete;
+
+    // The chooser's commands by name ("Printer", "File", "PostScript", "EPS", "CGM", "PDF",
+    // "LegalSize", "LetterSize", "Portrait", "Landscape"); every one answers 1.
+    int command(const std::string &name);
+    // The notebook pages the commands show.
+    const std::string &sizePage() const { return sizePage_; }
+    const std::string &orientationPage() const { return orientationPage_; }
+    // Enabled or disabled items of the current mode ("PrinterNameText", "SelectFile", ...).
+    bool itemEnabled(const std::string &item) const;
+
+    int outputMode() const { return outputMode_; }
+    int fileFormat() const { return fileFormat_; }
+    int paperSize() const { return paperSize_; }
+    int orientation() const { return orientation_; }
+    const std::string &fileName() const { return fileName_; }
+    void setFileName(const std::string &path) { fileName_ = path; }
+    const std::string &printCommand() const { return printCommand_; }
+
+    // left, bottom, right, top.
+    const std::array<int, 4> &margins() const { return margins_; }
+    // Refuses (false, with the reason) a margin outside 0..32767 and keeps the old ones.
+    bool setMargins(int left, int bottom, int right, int top, std::string *error = nullptr);
+    // The margin dialog's texts in inches; a text that is not a number, or whose margin would
+    // not fit, becomes 0.5 inch and is shown as "0.5" (written back into the text).
+    void setMarginTexts(std::string &left, std::string &right, std::string &top, std::string &bottom);
+    // The margin in inches as the margin dialog shows it ("%04.2f").
+    static std::string marginText(int points);
+
+    // Hands the print file and spool printer to the preferences.
+    void applySettings();
+
+private:
+    PrinterChooser();
+    int outputMode_ = kPrinter;
+    int fileFormat_ = kPostScript;
+    int paperSize_ = kLetter;
+    int orientation_ = kPortrait;
+    std::string fileName_;
+    std::string printCommand_;
+    std::string sizePage_ = "Letter";
+    std::string orientationPage_ = "Portrait";
+    std::array<int, 4> margins_{36, 36, 36, 36};
+};
+
+// The print job: a derived layout draws its pages through the graphics kit in printPages.
+class QorPrinter {
+public:
+    QorPrinter();
+    virtual ~QorPrinter();
+
+    // Prints with the settings of the chooser (the defaults when none exists): to the chosen
+    // file in the chosen format, or as PostScript through the print command of the preference
+    // "printcmd", run with the file as its last argument (no shell). 0 when done; otherwise
+    // error() says why.
+    int print();
+    void close() { open_ = false; }
+    const std::string &error() const { return error_; }
+
+    int firstSetting = 3;
+    int printOption = 1;
+    int pageSetting = 5;
+
+    // The page in millimetres (for the layout) and the printable area inside the margins.
+    double pageWidthMm() const { return pageWidth_; }
+    double pageHeightMm() const { return pageHeight_; }
+    void printableAreaMm(double *x, double *y, double *width, double *height) const;
+
+protected:
+    virtual void printPages(int setting) = 0;
+
+private:
+    int fail(const std::string &message);
+    bool open_ = true;
+    std::string error_;
+    double pageWidth_ = 215.9;
+    double pageHeight_ = 279.4;
+    std::array<int, 4> margins_{36, 36, 36, 36};
+};
+
+} // namespace tal

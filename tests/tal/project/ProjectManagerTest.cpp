@@ -1,0 +1,215 @@
+#include "tal/core/Messages.h"
+#include "tal/project/ProjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace tal;
+
+namespace {
+
+class ProjectListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::temp_directory_path() /
+               ("projects_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(home);
+        clearMessages();
+    }
+    void TearDown() override { fs::remove_all(home); }
+    std::string listFile() const { return (home / "projects.tal").string(); }
+    static void put(const fs::path &p, const std::string &text) { std::ofstream(p) << text; }
+    static std::string get(const fs::path &p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool noticed(const std::string &text) const {
+        for (const auto &notice : sink.notices())
+            if (notice.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    fs::path home;
+    RecordingMessageSink sink;
+};
+
+const char *const kDefaultsBlock = "\nDefault Attributes: \n"
+                                   "     Default Basin Unit System: English\n"
+                                   "     Default Meteorology Unit System: English\n"
+                                   "     Default Loss Rate: Green and Ampt\n"
+                                   "     Default Transform: Clark\n"
+                                   "     Default Baseflow: Recession\n"
+                                   "     Default Route: Muskingum\n"
+                                   "     Default Precip: Specified Average\n"
+                                   "     Enable Flow Ratio: No\n"
+                                   "     Enable Evapotranspiration: No\n"
+                                   "     Compute Local Flow At Junctions: No\n"
+                                   "     Warning On Delete Component: Yes\n"
+                                   "     Warning On Change Method: Yes\n"
+                                   "End: \n";
+
+struct Recorder : ProjectManagerObserver {
+    using ProjectManagerObserver::ProjectManagerObserver;
+    void projectOpened(Project &p) override { events += "+" + p.name(); }
+    void projectClosed(Project &p) override { events += "-" + p.name(); }
+    void defaultAttributesChanged(const ProjectDefaults &) override { events += "d"; }
+    std::string events;
+};
+
+} // namespace
+
+TEST_F(ProjectListTest, WithoutAFileTheListStartsEmptyAndIsWrittenAtExit) {
+    {
+        ProjectManager manager(home.string());
+        EXPECT_TRUE(manager.entries().empty());
+        EXPECT_EQ(manager.defaults().lossCode, 205);
+        EXPECT_EQ(manager.isModified(), 1);
+        EXPECT_FALSE(fs::exists(listFile()));
+    }
+    EXPECT_EQ(get(listFile()), kDefaultsBlock);
+}
+
+TEST_F(ProjectListTest, NoSaveLeavesTheFileAlone) {
+    put(listFile(), "Project: A\nEnd:\n");
+    ProjectManager manager(home.string());
+    manager.setNoSave(1);
+    manager.setDefaultAttributes(ProjectDefaults());
+    EXPECT_EQ(manager.writeProjectsFile(), 0);
+    EXPECT_EQ(manager.isModified(), 1);
+    EXPECT_EQ(get(listFile()), "Project: A\nEnd:\n");
+}
+
+TEST_F(ProjectListTest, ReaderJoinsDescriptionsAndNotesStrayLines) {
+    put(listFile(), "     File Name: /x/early.tal\n"
+                    "Project: Castro\n"
+                    "     Description: Castro\n"
+                    "     Description: Valley\n"
+                    "     File Name: /p/Castro/Castro.tal\n"
+                    "     Colour: red\n"
+                    "End:\n"
+                    "Default Unit System: SI\n"
+                    "Default Loss Rate: SCS\n"
+                    "End:\n");
+    ProjectManager manager(home.string());
+    ASSERT_EQ(manager.entries().size(), 1u);
+    EXPECT_EQ(manager.entries()[0].description, "Castro Valley");
+    EXPECT_EQ(manager.entries()[0].projectFile, "/p/Castro/Castro.tal");
+    EXPECT_EQ(manager.defaults().basinUnitSystem, 2);
+    EXPECT_EQ(manager.defaults().lossCode, 204);
+    EXPECT_EQ(manager.defaults().transformCode, 303);
+    EXPECT_TRUE(noticed("Unrecognized line in projects file: filename: /x/early.tal"));
+    EXPECT_TRUE(noticed("Unrecognized line in projects file: colour: red"));
+    EXPECT_EQ(manager.isModified(), 0);
+}
+
+TEST_F(ProjectListTest, ListedProjectFilesMustBeTalFilesByFullPath) {
+    for (const char *bad : {"Castro.tal", "/p/../etc/Castro.tal", "/p/Castro.kst", "rel/x.tal"}) {
+        SCOPED_TRACE(bad);
+        put(listFile(), std::string("Project: Castro\n     File Name: ") + bad + "\nEnd:\n");
+        ProjectManager manager(home.string());
+        manager.setNoSave(1);
+        ASSERT_EQ(manager.entries().size(), 1u);
+        EXPECT_TRUE(manager.entries()[0].projectFile.empty());
+        EXPECT_TRUE(noticed("Project file must be a \".tal\" file named by its full path: "));
+        EXPECT_EQ(manager.openProject("Castro"), nullptr);
+    }
+}
+
+TEST_F(ProjectListTest, CreateListReopenAndRoundTrip) {
+    const std::string directory = (home / "Castro").string();
+    {
+        ProjectManager manager(home.string());
+        Recorder recorder(&manager);
+        Project *project = manager.createProject("Castro Valley", directory, "first try");
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->projectFile(), directory + "/Castro_Valley.tal");
+        ASSERT_EQ(manager.addCurrentProject(), 0);
+        ASSERT_EQ(manager.addCurrentProject(), 0);
+        EXPECT_EQ(manager.entries().size(), 1u);
+        EXPECT_EQ(manager.setProjectDescription("second try"), 0);
+        ASSERT_EQ(project->writeProjectFile(), 0);
+        ASSERT_EQ(manager.writeProjectsFile(), 0);
+        manager.closeProject();
+        EXPECT_EQ(recorder.events, "+Castro Valley-Castro Valley");
+        EXPECT_EQ(manager.setProjectDescription("x"), -1);
+    }
+    const std::string expected = "Project: Castro Valley\n"
+                                 "     Description: second try\n"
+                                 "     File Name: " + directory + "/Castro_Valley.tal\n"
+                                 "End:\n\n" + kDefaultsBlock;
+    EXPECT_EQ(get(listFile()), expected);
+
+    ProjectManager again(home.string());
+    Project *project = again.openProject("CASTRO valley");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->name(), "Castro Valley");
+    EXPECT_EQ(again.openProject("nowhere"), nullptr);
+    EXPECT_TRUE(noticed("Project not found on project list: nowhere"));
+    EXPECT_EQ(again.currentProject(), nullptr);
+    ASSERT_EQ(again.writeProjectsFile(), 0);
+    EXPECT_EQ(get(listFile()), expected);
+}
+
+TEST_F(ProjectListTest, ReservedNameAndUniqueness) {
+    put(listFile(), "Project: PROJECTS\n     File Name: /p/projects.tal\nEnd:\n"
+                    "Project: Castro\n     File Name: /p/Castro.tal\nEnd:\n");
+    ProjectManager manager(home.string());
+    manager.setNoSave(1);
+    EXPECT_EQ(manager.isUniqueName("Projects"), 0);
+    EXPECT_EQ(manager.isUniqueName("castro"), 0);
+    EXPECT_EQ(manager.isUniqueName("Other"), 1);
+    EXPECT_EQ(manager.openProject("projects"), nullptr);
+    EXPECT_TRUE(noticed("Project name, projects, is reserved for program use."));
+    EXPECT_EQ(manager.createProject("Projects", (home / "x").string(), ""), nullptr);
+    EXPECT_FALSE(fs::exists(home / "x"));
+    EXPECT_EQ(manager.createProject("A", (home / "no" / "such" / "dir").string(), ""), nullptr);
+    EXPECT_TRUE(noticed("Unable to access or create directory: "));
+    EXPECT_EQ(manager.removeFromList("CASTRO"), 0);
+    EXPECT_EQ(manager.removeFromList("Castro"), -1);
+}
+
+TEST_F(ProjectListTest, DefaultsChangeTellsListeners) {
+    ProjectManager manager(home.string());
+    manager.setNoSave(1);
+    Recorder recorder(&manager);
+    ProjectDefaults defaults;
+    defaults.lossCode = 203;
+    defaults.enableFlowRatio = 1;
+    manager.setDefaultAttributes(defaults);
+    EXPECT_EQ(manager.defaults().lossCode, 203);
+    EXPECT_EQ(manager.defaults().basinUnitSystem, 0);
+    EXPECT_EQ(manager.defaults().enableFlowRatio, 0); // flags are not taken
+    EXPECT_EQ(recorder.events, "d");
+}
+
+TEST_F(ProjectListTest, UnreadableProjectsFileIsNeverOverwritten) {
+    fs::create_directory(listFile());
+    {
+        ProjectManager manager(home.string());
+        EXPECT_EQ(manager.isProjectsFileUnreadable(), 1);
+        EXPECT_TRUE(noticed("cannot be read"));
+        manager.setDefaultAttributes(ProjectDefaults());
+        EXPECT_EQ(manager.writeProjectsFile(), -1);
+        EXPECT_TRUE(noticed("Cannot open projects file: "));
+    }
+    EXPECT_TRUE(fs::is_directory(listFile()));
+}
+
+TEST_F(ProjectListTest, UnreadableProjectFileIsNotOpened) {
+    fs::create_directories(home / "Castro" / "Castro.tal");
+    put(listFile(), "Project: Castro\n     File Name: " + (home / "Castro" / "Castro.tal").string() +
+                        "\nEnd:\n");
+    ProjectManager manager(home.string());
+    manager.setNoSave(1);
+    EXPECT_EQ(manager.openProject("Castro"), nullptr);
+    EXPECT_TRUE(noticed("does not have read and write permission"));
+    EXPECT_TRUE(fs::is_directory(home / "Castro" / "Castro.tal"));
+}
