@@ -75,9 +75,9 @@ TEST_F(BasinFileTest, EveryKindAndMethodWritesReadsAndWritesAgainToTheSameBytes)
     for (const char *line : {"     Curve Number: 75\n", "     Initial Loss: 10\n",
                              "     Muskingum K: 2\n", "     Divert to: Reservoir-2\n",
                              "     Route: Controlled Outflow\n", "     Flow Ratio: 0.5\n",
-                             "     Monthly rate: 12\n", "Gridded Subbasin: Grid-1\n", "     Potential Retention Scale Factor: 1.5\n", "     Number of Increments: 2\n"})
+                             "     Monthly rate: 12\n", "Gridded Subbasin: Grid-1\n", "Gridded Subbasin: Sub-MC\n", "     LossRate 2: Deficit Constant\n", "     Baseflow: SMA Groundwater\n", "     LossRate: Soil Moisture Account\n", "     Route: Muskingum Cunge 8 Point\n", "     Potential Retention Scale Factor: 1.5\n", "     Number of Increments: 2\n"})
         EXPECT_NE(firstText.find(line), std::string::npos) << line;
-    EXPECT_EQ(second->getElements().size(), 17u);
+    EXPECT_EQ(second->getElements().size(), 22u);
     EXPECT_EQ(second->getOutlets().size(), 1u);
     ASSERT_NE(second->getElement("Reservoir-2"), nullptr);
     EXPECT_EQ(second->getElement("Diversion-1")->diversionReceiver(),
