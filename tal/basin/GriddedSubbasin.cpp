@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace tal {
 
@@ -123,6 +124,49 @@ int GriddedSubbasin::setGridCellParameter(int code, double value) {
             return result;
     }
     return result;
+}
+
+void GriddedSubbasin::writeState(std::ostream &out) {
+    HydrologicElement::writeState(out);
+    for (SubbasinGridCell &cell : cells_) {
+        out << "  GridCell: " << cell.column << ' ' << cell.row;
+        if (cell.loss)
+            cell.loss->saveState(out);
+        out << '\n';
+    }
+    if (baseflow())
+        baseflow()->saveState(out);
+    out << "End:\n";
+}
+
+int GriddedSubbasin::readState(std::istream &in) {
+    std::size_t next = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "End:")
+            break;
+        if (first == "GridCell:") {
+            const std::size_t index = next++;
+            int column = 0, row = 0;
+            if (index >= cells_.size() || !(words >> column >> row) ||
+                column != cells_[index].column || row != cells_[index].row ||
+                !cells_[index].loss)
+                continue;
+            std::string rest;
+            std::getline(words, rest);
+            StateTokens tokens(rest);
+            cells_[index].loss->loadState(tokens);
+        } else if (first == "Baseflow:" && baseflow()) {
+            std::string rest;
+            std::getline(words, rest);
+            StateTokens tokens(rest);
+            baseflow()->loadState(tokens);
+        }
+    }
+    return 0;
 }
 
 void GriddedSubbasin::areaChanged() {

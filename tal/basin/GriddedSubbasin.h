@@ -42,6 +42,11 @@ public:
     // every cell's loss; the first negative result.
     int prepareCells(int startFromState);
     int setGridCellParameter(int code, double value) override;
+    // One "  GridCell: column row" line per cell with its loss state, then the baseflow's.
+    void writeState(std::ostream &out) override;
+    // Cell lines go to the cells in order; a line whose indices are not those of the cell at
+    // its place, or beyond the last cell, is skipped. 0.
+    int readState(std::istream &in) override;
     void areaChanged() override;
     void lossRateChanged() override;
     void transformChanged() override;

@@ -75,9 +75,9 @@ TEST_F(BasinFileTest, EveryKindAndMethodWritesReadsAndWritesAgainToTheSameBytes)
     for (const char *line : {"     Curve Number: 75\n", "     Initial Loss: 10\n",
                              "     Muskingum K: 2\n", "     Divert to: Reservoir-2\n",
                              "     Route: Controlled Outflow\n", "     Flow Ratio: 0.5\n",
-                             "     Monthly rate: 12\n", "Gridded Subbasin: Grid-1\n", "     Potential Retention Scale Factor: 1.5\n", "     Number of Increments: 2\n"})
+                             "     Monthly rate: 12\n", "Gridded Subbasin: Grid-1\n", "Gridded Subbasin: Sub-MC\n", "     LossRate 2: Deficit Constant\n", "     Baseflow: SMA Groundwater\n", "     LossRate: Soil Moisture Account\n", "     Route: Muskingum Cunge 8 Point\n", "     Potential Retention Scale Factor: 1.5\n", "     Number of Increments: 2\n"})
         EXPECT_NE(firstText.find(line), std::string::npos) << line;
-    EXPECT_EQ(second->getElements().size(), 17u);
+    EXPECT_EQ(second->getElements().size(), 22u);
     EXPECT_EQ(second->getOutlets().size(), 1u);
     ASSERT_NE(second->getElement("Reservoir-2"), nullptr);
     EXPECT_EQ(second->getElement("Diversion-1")->diversionReceiver(),
@@ -96,13 +96,26 @@ TEST_F(BasinFileTest, RefusesFilesThatAreNotBasinFiles) {
     EXPECT_TRUE(noticeHas("Cannot open parameter file: "));
 }
 
-TEST_F(BasinFileTest, WritesThroughAReplacementAndKeepsAnUnreadableFile) {
+TEST_F(BasinFileTest, WritesThroughAReplacement) {
     std::unique_ptr<BasinManager> basin;
     ASSERT_EQ(readInto(std::string(TEST_DATA_DIR) + "/AllKinds.basin", basin), 0);
+    // An existing file is replaced whole, and nothing is left beside it.
+    const std::string replaced = write("old.basin", "old contents");
+    ASSERT_EQ(basin->writeBasinFile(replaced), 0);
+    EXPECT_EQ(readText(replaced).rfind("Basin: Test\n", 0), 0u);
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir_))
+        files += entry.path().filename().string().find("old.basin") != std::string::npos;
+    EXPECT_EQ(files, 1);
     basin->setModelDirty(1);
     EXPECT_EQ(basin->writeBasinFile(dir_ + "/no-such-folder/b.basin"), -1);
     EXPECT_TRUE(noticeHas("Unable to begin writing basin model file: "));
     EXPECT_TRUE(basin->isModelDirty());
+}
+
+TEST_F(BasinFileTest, KeepsAFileItCannotRead) {
+    std::unique_ptr<BasinManager> basin;
+    ASSERT_EQ(readInto(std::string(TEST_DATA_DIR) + "/AllKinds.basin", basin), 0);
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     const std::string path = write("locked.basin", "kept");

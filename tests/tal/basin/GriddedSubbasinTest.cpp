@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -105,6 +106,44 @@ TEST_F(GriddedSubbasinTest, CellLossFailuresAreADataErrorOfTheSubbasin) {
     EXPECT_EQ(sub->prepareCells(0), -1);
     EXPECT_EQ(sub->setGridCellParameter(13, 1.0), 0);
     EXPECT_EQ(sub->loadGridCells({}), -1);
+}
+
+TEST_F(GriddedSubbasinTest, CellStatesTravelThroughTheStateLines) {
+    auto makeCells = [] {
+        std::vector<SubbasinGridCell> cells;
+        cells.push_back(cell(1, 1, 4.0));
+        cells.push_back(cell(2, 1, 4.0));
+        cells.push_back(cell(3, 1, 4.0));
+        return cells;
+    };
+    auto first = make("12", InitialConstantLoss::kCode);
+    static_cast<InitialConstantLoss *>(first->lossRate())->setInitialLoss("10");
+    static_cast<InitialConstantLoss *>(first->lossRate())->setConstantLossRate("1");
+    ASSERT_EQ(first->loadGridCells(makeCells()), 0);
+    ASSERT_EQ(first->prepareCells(0), 0);
+    first->prepareGriddedCompute(1);
+    ASSERT_EQ(first->computeInterval({2.0, 4.0, 6.0}, time, 1.0), 0);
+    std::ostringstream out;
+    first->writeState(out);
+    EXPECT_NE(out.str().find("  GridCell: 2 1 Initial+Constant: 6\n"), std::string::npos);
+
+    // The second cell's line names another cell: skipped; the others load.
+    std::string text = out.str();
+    text.replace(text.find("GridCell: 2 1"), 13, "GridCell: 9 9");
+    auto second = make("12", InitialConstantLoss::kCode);
+    static_cast<InitialConstantLoss *>(second->lossRate())->setInitialLoss("10");
+    static_cast<InitialConstantLoss *>(second->lossRate())->setConstantLossRate("1");
+    ASSERT_EQ(second->loadGridCells(makeCells()), 0);
+    std::istringstream in(text.substr(text.find('\n', 1) + 1));
+    ASSERT_EQ(second->readState(in), 0);
+    ASSERT_EQ(second->prepareCells(1), 0);
+    auto remaining = [&](int i) {
+        return static_cast<GridCellInitialConstantLoss &>(*second->gridCells()[i].loss)
+            .remainingInitialLoss();
+    };
+    EXPECT_DOUBLE_EQ(remaining(0), 8.0);
+    EXPECT_DOUBLE_EQ(remaining(1), 10.0);
+    EXPECT_DOUBLE_EQ(remaining(2), 4.0);
 }
 
 TEST_F(GriddedSubbasinTest, BasinFileBlocksMakeGriddedSubbasins) {
