@@ -103,8 +103,6 @@ int BasinFileReader::read(const std::string &path, BasinManager &basin) {
     unrecognizedCount = 0;
     basin_ = &basin;
     element_ = nullptr;
-    static const bool griddedKnown = (registerGriddedSubbasinKind(), true);
-    (void)griddedKnown;
     defaults_ = basin.defaults();
     std::string name;
     splitPath(path, projectDirectory_, name);

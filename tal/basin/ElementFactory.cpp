@@ -2,6 +2,7 @@
 #include "tal/basin/ElementFactory.h"
 
 #include "tal/basin/Diversion.h"
+#include "tal/basin/GriddedSubbasin.h"
 #include "tal/basin/Junction.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
@@ -18,18 +19,15 @@ namespace tal {
 namespace {
 
 std::vector<ElementKindRow> &rows() {
-    // One row per element kind that exists. Diversion, reservoir and the gridded subbasin add
-    // theirs here as they are built. Listing a kind here links its class into every program
-    // that makes elements by kind; a row added only from the kind's own file would be lost
-    // when nothing else in the program refers to that file.
+    // One row per element kind. Listing a kind here links its class into every program that
+    // makes elements by kind (a row added only from the kind's own file would be lost when
+    // nothing else in the program refers to that file).
     static std::vector<ElementKindRow> table = {
-        subbasinKindRow(),
-        {kElementReach,
-         [](const std::string &name, const DefaultAttributes &defaults, double x, double y,
-            double fromX, double fromY) -> std::unique_ptr<HydrologicElement> {
-             return std::make_unique<Reach>(name, x, y, fromX, fromY, defaults);
-         },
-         &copyElementOfKind<Reach>, nullptr},
+        {kElementSubbasin, &createElementWithDefaults<Subbasin>, &copyElementOfKind<Subbasin>,
+         nullptr},
+        {kElementGriddedSubbasin, &createElementWithDefaults<GriddedSubbasin>,
+         &copyElementOfKind<GriddedSubbasin>, nullptr},
+        {kElementReach, &createElementWithDefaults<Reach>, &copyElementOfKind<Reach>, nullptr},
         {kElementJunction, &createPlainElement<Junction>, &copyElementOfKind<Junction>, nullptr},
         {kElementSource, &createPlainElement<Source>, &copyElementOfKind<Source>, nullptr},
         {kElementSink, &createPlainElement<Sink>, &copyElementOfKind<Sink>, nullptr},

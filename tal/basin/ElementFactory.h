@@ -1,5 +1,5 @@
 // The table of element kinds that a basin model can make: kind code -> how to make, copy and
-// convert an element of that kind. Each element kind adds its row to the table.
+// convert an element of that kind. Every element class has its row in ElementFactory.cpp.
 #pragma once
 
 #include "tal/basin/DefaultAttributes.h"
@@ -34,6 +34,14 @@ std::unique_ptr<HydrologicElement> createPlainElement(const std::string &name,
                                                       const DefaultAttributes &, double x,
                                                       double y, double fromX, double fromY) {
     return std::make_unique<T>(name, x, y, fromX, fromY);
+}
+// ... and of kinds whose constructor also takes the basin's defaults (the kinds with methods).
+template <typename T>
+std::unique_ptr<HydrologicElement> createElementWithDefaults(const std::string &name,
+                                                             const DefaultAttributes &defaults,
+                                                             double x, double y, double fromX,
+                                                             double fromY) {
+    return std::make_unique<T>(name, x, y, fromX, fromY, defaults);
 }
 template <typename T>
 std::unique_ptr<HydrologicElement> copyElementOfKind(const HydrologicElement &other) {

@@ -14,18 +14,8 @@ namespace tal {
 
 namespace {
 
-std::unique_ptr<HydrologicElement> createGridded(const std::string &name,
-                                                 const DefaultAttributes &defaults, double x,
-                                                 double y, double fromX, double fromY) {
-    return std::make_unique<GriddedSubbasin>(name, x, y, fromX, fromY, defaults);
-}
 
 } // namespace
-
-void registerGriddedSubbasinKind() {
-    registerElementKind({kElementGriddedSubbasin, &createGridded,
-                         &copyElementOfKind<GriddedSubbasin>, nullptr});
-}
 
 GriddedSubbasin::GriddedSubbasin(const std::string &name, double canvasX, double canvasY,
                                  double fromCanvasX, double fromCanvasY,

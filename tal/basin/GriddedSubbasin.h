@@ -84,8 +84,5 @@ private:
     std::vector<double> excess_;
 };
 
-// Adds the gridded subbasin to the basin model's element kinds (a subbasin whose transform is
-// Modified Clark, or a "Gridded Subbasin" block, becomes one).
-void registerGriddedSubbasinKind();
 
 } // namespace tal

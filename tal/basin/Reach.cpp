@@ -21,17 +21,7 @@ namespace {
 
 constexpr int kStorageOutflowType = 4;
 
-std::unique_ptr<HydrologicElement> createReach(const std::string &name,
-                                               const DefaultAttributes &defaults, double x,
-                                               double y, double fromX, double fromY) {
-    return std::make_unique<Reach>(name, x, y, fromX, fromY, defaults);
-}
 
-// The reach's row of the element-kind table.
-[[maybe_unused]] const bool kReachRegistered = [] {
-    registerReachKind();
-    return true;
-}();
 
 bool containsCfs(std::string text) {
     for (auto &c : text)
@@ -40,10 +30,6 @@ bool containsCfs(std::string text) {
 }
 
 } // namespace
-
-void registerReachKind() {
-    registerElementKind({kElementReach, &createReach, &copyElementOfKind<Reach>, nullptr});
-}
 
 Reach::Reach(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
              double fromCanvasY, const DefaultAttributes &defaults)

@@ -37,9 +37,6 @@ struct ReachSeriesTable {
     PrecisionNumberArray stageValues;
 };
 
-// Adds the reach's row to the element-kind table (idempotent). The row is also added when the
-// program links Reach at all; a basin model that makes reaches only by kind code calls this.
-void registerReachKind();
 
 class Reach : public InflowElement, public RoutingHost {
 public:

@@ -17,22 +17,8 @@ namespace tal {
 namespace {
 constexpr int kFlowRatioCode = 72;
 
-std::unique_ptr<HydrologicElement> createSubbasin(const std::string &name,
-                                                  const DefaultAttributes &defaults, double x,
-                                                  double y, double fromX, double fromY) {
-    return std::make_unique<Subbasin>(name, x, y, fromX, fromY, defaults);
-}
 
-// The element-kind table lives with the basin model; the subbasin adds its own row.
-const bool kRegistered = [] {
-    registerElementKind(subbasinKindRow());
-    return true;
-}();
 } // namespace
-
-ElementKindRow subbasinKindRow() {
-    return {kElementSubbasin, &createSubbasin, &copyElementOfKind<Subbasin>, nullptr};
-}
 
 Subbasin::Subbasin(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
                    double fromCanvasY, const DefaultAttributes &defaults)

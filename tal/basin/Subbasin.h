@@ -171,8 +171,5 @@ private:
     std::unique_ptr<TimeSeriesRecord> combinedLoss_;
 };
 
-// The subbasin's row of the element-kind table (made with the basin's default methods; no
-// conversion to and from the gridded kind yet). Subbasin.cpp registers it when it is linked.
-ElementKindRow subbasinKindRow();
 
 } // namespace tal

@@ -39,13 +39,16 @@ TEST_F(BasinManagerTest, CreatesKindsFromTheTableAndRefusesTheOthers) {
     EXPECT_EQ(basin.addElement("junction-1", kElementSink, 0, 0, 0, 0), nullptr);
     EXPECT_TRUE(noticed("Component name is already used:  junction-1"));
     EXPECT_EQ(basin.addElement("B", kElementDiversionBranch, 0, 0, 0, 0), nullptr);
-    // A kind whose element class is not built here is refused, saying so.
-    EXPECT_EQ(basin.addElement("Grid", kElementGriddedSubbasin, 0, 0, 0, 0), nullptr);
-    EXPECT_TRUE(noticed("Cannot create component Grid: elements of kind Gridded Subbasin are "
-                        "not available"));
+    // Every kind of the table is made, the gridded subbasin too; a code with no row is refused,
+    // saying so.
+    HydrologicElement *g = basin.addElement("Grid", kElementGriddedSubbasin, 0, 0, 0, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->kind(), kElementGriddedSubbasin);
+    EXPECT_EQ(basin.addElement("Odd", 42, 0, 0, 0, 0), nullptr);
+    EXPECT_TRUE(noticed("Cannot create component Odd: elements of kind"));
     EXPECT_EQ(basin.addElement("a/b", kElementSink, 0, 0, 0, 0), nullptr);
-    EXPECT_EQ(basin.countOfKind(0), 1);
-    const std::vector<std::string> log = {"added Junction-1"};
+    EXPECT_EQ(basin.countOfKind(0), 2);
+    const std::vector<std::string> log = {"added Junction-1", "added Grid"};
     EXPECT_EQ(w.log, log);
     // New elements are dirty by themselves; the basin's own flags are untouched.
     EXPECT_EQ(j->isModelDirty(), 1);
