@@ -5,6 +5,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/UnitValue.h"
+#include "tal/met/MetSeries.h"
 #include "tal/met/PrecipGage.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kPanParameter = 56;
 constexpr int kCoefficientParameter = 57;
-constexpr double kMillimetresPerInch = 25.4;
 
 std::string lower(std::string text) {
     for (char &c : text)
@@ -60,15 +60,7 @@ ETZone::ETZone(const ETZone &other) : ProgressSubject(other) {}
 int ETZone::prepareSeries() {
     notifyAll();
     const RunWindow run = currentRunWindow();
-    series_ = TimeSeriesRecord();
-    series_.setPartB(name());
-    series_.setPartC("ET-POTENTIAL");
-    series_.setStartTime(run.start);
-    series_.setEndTime(run.end);
-    series_.setUnitSystem(metUnitSystem());
-    series_.timesChanged();
-    series_.resetWindow();
-    values_.clear();
+    resetMetSeries(series_, values_, name(), "ET-POTENTIAL", run.start, run.end);
     const int count = series_.timeCount();
     if (count < 1) {
         postMessage1("Cannot determine number of time intervals in time window for "
@@ -80,19 +72,7 @@ int ETZone::prepareSeries() {
     return 0;
 }
 
-int ETZone::storeSeries() {
-    if (metUnitSystem() != kUnitSystemMetric)
-        for (double &v : values_)
-            if (v != kMissingValue)
-                v /= kMillimetresPerInch;
-    series_.setUnitSystem(metUnitSystem());
-    const int stored = series_.store(values_.data(), static_cast<int>(values_.size()), 1);
-    values_.clear();
-    setState(1);
-    if (computeStopped() != 0)
-        return -1;
-    return stored < 0 ? stored : 0;
-}
+int ETZone::storeSeries() { return storeMetSeries(*this, series_, values_); }
 
 MonthlyEvaporationZone::MonthlyEvaporationZone(const std::string &name) : ETZone(name) {
     for (auto &v : pan_)
