@@ -1,6 +1,7 @@
 // Evapotranspiration: zones of monthly pan evaporation and coefficients, computed per interval.
 #include "tal/met/ETMethod.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
@@ -9,7 +10,6 @@
 #include "tal/met/PrecipGage.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tal {
 
@@ -18,11 +18,7 @@ namespace {
 constexpr int kPanParameter = 56;
 constexpr int kCoefficientParameter = 57;
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 } // namespace
 

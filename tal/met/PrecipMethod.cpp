@@ -2,14 +2,13 @@
 // of every listed subbasin.
 #include "tal/met/PrecipMethod.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/UnitValue.h"
 #include "tal/met/MetSeries.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
-
-#include <cctype>
 
 namespace tal {
 
@@ -20,11 +19,7 @@ const char *const kMethodNames[] = {"Frequency Based Hypothetical", "Standard Pr
                                     "Specified Average",            "Gridded Precipitation",
                                     "No Precipitation",             "SCS Storm"};
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 } // namespace
 
