@@ -1,14 +1,15 @@
 // Evapotranspiration: zones of monthly pan evaporation and coefficients, computed per interval.
 #include "tal/met/ETMethod.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/UnitValue.h"
+#include "tal/met/MetSeries.h"
 #include "tal/met/PrecipGage.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tal {
 
@@ -16,13 +17,8 @@ namespace {
 
 constexpr int kPanParameter = 56;
 constexpr int kCoefficientParameter = 57;
-constexpr double kMillimetresPerInch = 25.4;
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 } // namespace
 
@@ -60,15 +56,7 @@ ETZone::ETZone(const ETZone &other) : ProgressSubject(other) {}
 int ETZone::prepareSeries() {
     notifyAll();
     const RunWindow run = currentRunWindow();
-    series_ = TimeSeriesRecord();
-    series_.setPartB(name());
-    series_.setPartC("ET-POTENTIAL");
-    series_.setStartTime(run.start);
-    series_.setEndTime(run.end);
-    series_.setUnitSystem(metUnitSystem());
-    series_.timesChanged();
-    series_.resetWindow();
-    values_.clear();
+    resetMetSeries(series_, values_, name(), "ET-POTENTIAL", run.start, run.end);
     const int count = series_.timeCount();
     if (count < 1) {
         postMessage1("Cannot determine number of time intervals in time window for "
@@ -80,19 +68,7 @@ int ETZone::prepareSeries() {
     return 0;
 }
 
-int ETZone::storeSeries() {
-    if (metUnitSystem() != kUnitSystemMetric)
-        for (double &v : values_)
-            if (v != kMissingValue)
-                v /= kMillimetresPerInch;
-    series_.setUnitSystem(metUnitSystem());
-    const int stored = series_.store(values_.data(), static_cast<int>(values_.size()), 1);
-    values_.clear();
-    setState(1);
-    if (computeStopped() != 0)
-        return -1;
-    return stored < 0 ? stored : 0;
-}
+int ETZone::storeSeries() { return storeMetSeries(*this, series_, values_); }
 
 MonthlyEvaporationZone::MonthlyEvaporationZone(const std::string &name) : ETZone(name) {
     for (auto &v : pan_)

@@ -112,18 +112,7 @@ int GriddedPrecip::stepCount() const {
 
 int GriddedPrecip::step(const DateTime &t, int interval) {
     GriddedRecord record;
-    if (record.openFile(method_->griddedPrecipFile(), 1) != 0) {
-        postMessage1("KST file is not accessible: %s", method_->griddedPrecipFile(), kSeverityError,
-                     kMessageList);
-        return -1;
-    }
-    record.setPartA(method_->partA());
-    record.setPartB(method_->partB());
-    record.setPartC(method_->partC());
-    record.setPartF(method_->partF());
-    const DateTime end = t + method_->timeShift();
-    record.setTimes(end - interval, end);
-    const int read = record.griddedData();
+    const int read = method_->readIntervalRecord(record, t, interval);
     if (read < 0)
         return read;
     if (read == 1) {

@@ -279,9 +279,8 @@ int GriddedPrecipMethod::readGridCellFile(const PrecipSubbasinList &list) {
     return 0;
 }
 
-int GriddedPrecipMethod::step(const DateTime &t, int interval, const PrecipSubbasinList &list,
-                              int &found) {
-    GriddedRecord record;
+int GriddedPrecipMethod::readIntervalRecord(GriddedRecord &record, const DateTime &t,
+                                            int interval) const {
     if (record.openFile(file_, 1) != 0) {
         postMessage1("KST file is not accessible: %s", file_, kSeverityError, kMessageList);
         return -1;
@@ -292,7 +291,13 @@ int GriddedPrecipMethod::step(const DateTime &t, int interval, const PrecipSubba
     record.setPartF(partF_);
     const DateTime end = t + timeShift_;
     record.setTimes(end - interval, end);
-    const int read = record.griddedData();
+    return record.griddedData();
+}
+
+int GriddedPrecipMethod::step(const DateTime &t, int interval, const PrecipSubbasinList &list,
+                              int &found) {
+    GriddedRecord record;
+    const int read = readIntervalRecord(record, t, interval);
     if (read < 0)
         return read;
     if (read == 1) {

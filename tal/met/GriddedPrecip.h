@@ -92,6 +92,10 @@ public:
     // A decimal integer; -1 (an error posted) for the value -1.
     int setTimeShift(const std::string &text);
     int timeShift() const { return timeShift_; }
+    // Opens the gridded precipitation file and reads the grid of the interval that ends at t
+    // (shifted by the time shift): -1 (an error posted) when the file cannot be opened, else
+    // GriddedRecord::griddedData's result.
+    int readIntervalRecord(GriddedRecord &record, const DateTime &t, int interval) const;
     void setGridCellFileName(const std::string &name);
     const std::string &gridCellFileName() const { return gridCellFile_; }
     int gridCellFileRead() const { return gridCellFileRead_; }

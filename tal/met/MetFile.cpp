@@ -1,6 +1,7 @@
 // The meteorologic model file: header, gages, method block, subbasins and zones.
 #include "tal/met/MetFile.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"
@@ -34,11 +35,7 @@ bool containsYes(std::string text) {
     return text.find("yes") != std::string::npos;
 }
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 // ---- writing ----
 

@@ -2,30 +2,24 @@
 // of every listed subbasin.
 #include "tal/met/PrecipMethod.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/UnitValue.h"
+#include "tal/met/MetSeries.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
-
-#include <cctype>
 
 namespace tal {
 
 namespace {
-
-constexpr double kMillimetresPerInch = 25.4;
 
 const char *const kMethodNames[] = {"Frequency Based Hypothetical", "Standard Project Storm",
                                     "Weighted Gages",               "Inverse Distance Squared",
                                     "Specified Average",            "Gridded Precipitation",
                                     "No Precipitation",             "SCS Storm"};
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 } // namespace
 
@@ -53,17 +47,9 @@ PrecipSubbasin::PrecipSubbasin(const PrecipSubbasin &other)
 int PrecipSubbasin::prepareSeries() {
     notifyAll();
     const RunWindow run = currentRunWindow();
-    series_ = TimeSeriesRecord();
-    series_.setPartB(name());
-    series_.setPartC("PRECIP-INC");
     DateTime first = run.start;
     first += run.interval;
-    series_.setStartTime(first);
-    series_.setEndTime(run.end);
-    series_.setUnitSystem(metUnitSystem());
-    series_.timesChanged();
-    series_.resetWindow();
-    values_.clear();
+    resetMetSeries(series_, values_, name(), "PRECIP-INC", first, run.end);
     const int count = run.interval > 0 && run.start.isDefined() && run.end.isDefined()
                           ? static_cast<int>((run.end.units() - run.start.units()) / run.interval)
                           : 0;
@@ -76,19 +62,7 @@ int PrecipSubbasin::prepareSeries() {
     return 0;
 }
 
-int PrecipSubbasin::storeSeries() {
-    if (metUnitSystem() != kUnitSystemMetric)
-        for (double &v : values_)
-            if (v != kMissingValue)
-                v /= kMillimetresPerInch;
-    series_.setUnitSystem(metUnitSystem());
-    const int stored = series_.store(values_.data(), static_cast<int>(values_.size()), 1);
-    values_.clear();
-    setState(1);
-    if (computeStopped() != 0)
-        return -1;
-    return stored < 0 ? stored : 0;
-}
+int PrecipSubbasin::storeSeries() { return storeMetSeries(*this, series_, values_); }
 
 int PrecipSubbasin::setPrecipitation(const double *values, int count) {
     notifyAll();

@@ -1,14 +1,13 @@
 // The SCS Storm method: validation, the hyetograph of the 24-hour storm and its block.
 #include "tal/met/SCSStorm.h"
 
+#include "platform/text/Text.h"
 #include "tal/basin/Element.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
-
-#include <cctype>
 
 namespace tal {
 
@@ -18,11 +17,7 @@ constexpr int kPrecipDepthParameter = 44;
 constexpr int kStormMinutes = 1440;
 const char *const kTypeNames[] = {"Type I", "Type Ia", "Type II", "Type III"};
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using plat::text::lower;
 
 } // namespace
 

@@ -1,12 +1,12 @@
 #include "tal/project/ControlManager.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -19,11 +19,7 @@ namespace {
 
 enum { kStartChanged = 4, kEndChanged = 5, kIntervalChanged = 6 };
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+using plat::text::lower;
 
 int leadingInteger(const std::string &text) {
     std::size_t i = 0;

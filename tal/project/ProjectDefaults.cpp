@@ -1,5 +1,6 @@
 #include "tal/project/ProjectDefaults.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/UnitValue.h"
@@ -7,17 +8,12 @@
 #include "tal/met/PrecipMethod.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tal {
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+using plat::text::lower;
 
 const char *unitSystemText(int unitSystem) {
     if (unitSystem == kUnitSystemEnglish)

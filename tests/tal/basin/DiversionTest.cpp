@@ -1,6 +1,7 @@
 // The diversion: the inflow-diversion table, the flow and volume limits, the volume carried
 // over a saved state, the branch that follows the diversion, and validation.
 #include "BasinTestSupport.h"
+#include "StoredFlowTestSupport.h"
 
 #include "tal/basin/Diversion.h"
 #include "tal/basin/Source.h"
@@ -12,26 +13,6 @@ using namespace tal;
 using namespace basintest;
 
 namespace {
-
-class StoredFlow : public Source {
-public:
-    StoredFlow(const std::string &name, std::vector<double> values)
-        : Source(name, 0, 0, 0, 0), values_(std::move(values)) {}
-    int compute() override {
-        if (!isComputeDirty()) {
-            computeFinished(1);
-            return 1;
-        }
-        computeStarting();
-        nameOutflowRecord();
-        if (outflowRecord_.store(values_.data(), static_cast<int>(values_.size()), 1) < 0)
-            return -1;
-        return finishCompute(0);
-    }
-
-private:
-    std::vector<double> values_;
-};
 
 PrecisionNumberArray numbers(const std::vector<double> &values) {
     PrecisionNumberArray a;

@@ -1,6 +1,7 @@
 // The reach: its routing made by code, routed through the store, the change flags, copies,
 // state lines and the storage-outflow tables of the project.
 #include "BasinTestSupport.h"
+#include "StoredFlowTestSupport.h"
 
 #include "tal/basin/ElementFactory.h"
 #include "tal/basin/ElementObserver.h"
@@ -20,27 +21,6 @@ using namespace tal;
 using namespace basintest;
 
 namespace {
-
-// An upstream element whose outflow is the values it is given, gaps included.
-class StoredFlow : public Source {
-public:
-    StoredFlow(const std::string &name, std::vector<double> values)
-        : Source(name, 0, 0, 0, 0), values_(std::move(values)) {}
-    int compute() override {
-        if (!isComputeDirty()) {
-            computeFinished(1);
-            return 1;
-        }
-        computeStarting();
-        nameOutflowRecord();
-        if (outflowRecord_.store(values_.data(), static_cast<int>(values_.size()), 1) < 0)
-            return -1;
-        return finishCompute(0);
-    }
-
-private:
-    std::vector<double> values_;
-};
 
 class RoutingWatcher : public ReachObserver {
 public:

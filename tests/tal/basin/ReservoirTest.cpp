@@ -1,6 +1,7 @@
 // The reservoir: Modified Puls and controlled-outflow routing through the store, mass balance,
 // split runs at a saved state, failed inflow reads, sub-steps and copies with outlets.
 #include "BasinTestSupport.h"
+#include "StoredFlowTestSupport.h"
 
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/Source.h"
@@ -20,26 +21,6 @@ using namespace tal;
 using namespace basintest;
 
 namespace {
-
-class StoredFlow : public Source {
-public:
-    StoredFlow(const std::string &name, std::vector<double> values)
-        : Source(name, 0, 0, 0, 0), values_(std::move(values)) {}
-    int compute() override {
-        if (!isComputeDirty()) {
-            computeFinished(1);
-            return 1;
-        }
-        computeStarting();
-        nameOutflowRecord();
-        if (outflowRecord_.store(values_.data(), static_cast<int>(values_.size()), 1) < 0)
-            return -1;
-        return finishCompute(0);
-    }
-
-private:
-    std::vector<double> values_;
-};
 
 PrecisionNumberArray numbers(const std::vector<double> &values) {
     PrecisionNumberArray a;

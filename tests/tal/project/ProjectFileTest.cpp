@@ -2,6 +2,8 @@
 #include "tal/met/MetFile.h"
 #include "tal/project/Project.h"
 
+#include "ProjectTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,31 +16,9 @@ using namespace tal;
 
 namespace {
 
-class ProjectFileTest : public ::testing::Test {
+class ProjectFileTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("project_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        dir = root / "Castro";
-        fs::create_directories(dir);
-        clearMessages();
-    }
-    void TearDown() override { fs::remove_all(root); }
-    std::string path(const std::string &name) const { return (dir / name).string(); }
-    static void put(const fs::path &p, const std::string &text) { std::ofstream(p) << text; }
-    static std::string get(const fs::path &p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool noticed(const std::string &text) const {
-        for (const auto &notice : sink.notices())
-            if (notice.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    ProjectFileTest() : ScratchFolderTest("project_test", "Castro") {}
     std::string projectText() const {
         return "Project: Castro\n"
                "     Description: Castro Valley\n"
@@ -72,8 +52,6 @@ protected:
                "     Warning On Change Method: Yes\n"
                "End: \n";
     }
-    fs::path root, dir;
-    RecordingMessageSink sink;
 };
 
 } // namespace

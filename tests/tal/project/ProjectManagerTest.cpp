@@ -1,6 +1,8 @@
 #include "tal/core/Messages.h"
 #include "tal/project/ProjectManager.h"
 
+#include "ProjectTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,32 +15,10 @@ using namespace tal;
 
 namespace {
 
-class ProjectListTest : public ::testing::Test {
+class ProjectListTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        home = fs::temp_directory_path() /
-               ("projects_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(home);
-        clearMessages();
-    }
-    void TearDown() override { fs::remove_all(home); }
-    std::string listFile() const { return (home / "projects.tal").string(); }
-    static void put(const fs::path &p, const std::string &text) { std::ofstream(p) << text; }
-    static std::string get(const fs::path &p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool noticed(const std::string &text) const {
-        for (const auto &notice : sink.notices())
-            if (notice.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    fs::path home;
-    RecordingMessageSink sink;
+    ProjectListTest() : ScratchFolderTest("projects_test", "") {}
+    std::string listFile() const { return (root / "projects.tal").string(); }
 };
 
 const char *const kDefaultsBlock = "\nDefault Attributes: \n"
@@ -68,7 +48,7 @@ struct Recorder : ProjectManagerObserver {
 
 TEST_F(ProjectListTest, WithoutAFileTheListStartsEmptyAndIsWrittenAtExit) {
     {
-        ProjectManager manager(home.string());
+        ProjectManager manager(root.string());
         EXPECT_TRUE(manager.entries().empty());
         EXPECT_EQ(manager.defaults().lossCode, 205);
         EXPECT_EQ(manager.isModified(), 1);
@@ -79,7 +59,7 @@ TEST_F(ProjectListTest, WithoutAFileTheListStartsEmptyAndIsWrittenAtExit) {
 
 TEST_F(ProjectListTest, NoSaveLeavesTheFileAlone) {
     put(listFile(), "Project: A\nEnd:\n");
-    ProjectManager manager(home.string());
+    ProjectManager manager(root.string());
     manager.setNoSave(1);
     manager.setDefaultAttributes(ProjectDefaults());
     EXPECT_EQ(manager.writeProjectsFile(), 0);
@@ -98,7 +78,7 @@ TEST_F(ProjectListTest, ReaderJoinsDescriptionsAndNotesStrayLines) {
                     "Default Unit System: SI\n"
                     "Default Loss Rate: SCS\n"
                     "End:\n");
-    ProjectManager manager(home.string());
+    ProjectManager manager(root.string());
     ASSERT_EQ(manager.entries().size(), 1u);
     EXPECT_EQ(manager.entries()[0].description, "Castro Valley");
     EXPECT_EQ(manager.entries()[0].projectFile, "/p/Castro/Castro.tal");
@@ -114,7 +94,7 @@ TEST_F(ProjectListTest, ListedProjectFilesMustBeTalFilesByFullPath) {
     for (const char *bad : {"Castro.tal", "/p/../etc/Castro.tal", "/p/Castro.kst", "rel/x.tal"}) {
         SCOPED_TRACE(bad);
         put(listFile(), std::string("Project: Castro\n     File Name: ") + bad + "\nEnd:\n");
-        ProjectManager manager(home.string());
+        ProjectManager manager(root.string());
         manager.setNoSave(1);
         ASSERT_EQ(manager.entries().size(), 1u);
         EXPECT_TRUE(manager.entries()[0].projectFile.empty());
@@ -124,9 +104,9 @@ TEST_F(ProjectListTest, ListedProjectFilesMustBeTalFilesByFullPath) {
 }
 
 TEST_F(ProjectListTest, CreateListReopenAndRoundTrip) {
-    const std::string directory = (home / "Castro").string();
+    const std::string directory = (root / "Castro").string();
     {
-        ProjectManager manager(home.string());
+        ProjectManager manager(root.string());
         Recorder recorder(&manager);
         Project *project = manager.createProject("Castro Valley", directory, "first try");
         ASSERT_NE(project, nullptr);
@@ -147,7 +127,7 @@ TEST_F(ProjectListTest, CreateListReopenAndRoundTrip) {
                                  "End:\n\n" + kDefaultsBlock;
     EXPECT_EQ(get(listFile()), expected);
 
-    ProjectManager again(home.string());
+    ProjectManager again(root.string());
     Project *project = again.openProject("CASTRO valley");
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->name(), "Castro Valley");
@@ -161,23 +141,23 @@ TEST_F(ProjectListTest, CreateListReopenAndRoundTrip) {
 TEST_F(ProjectListTest, ReservedNameAndUniqueness) {
     put(listFile(), "Project: PROJECTS\n     File Name: /p/projects.tal\nEnd:\n"
                     "Project: Castro\n     File Name: /p/Castro.tal\nEnd:\n");
-    ProjectManager manager(home.string());
+    ProjectManager manager(root.string());
     manager.setNoSave(1);
     EXPECT_EQ(manager.isUniqueName("Projects"), 0);
     EXPECT_EQ(manager.isUniqueName("castro"), 0);
     EXPECT_EQ(manager.isUniqueName("Other"), 1);
     EXPECT_EQ(manager.openProject("projects"), nullptr);
     EXPECT_TRUE(noticed("Project name, projects, is reserved for program use."));
-    EXPECT_EQ(manager.createProject("Projects", (home / "x").string(), ""), nullptr);
-    EXPECT_FALSE(fs::exists(home / "x"));
-    EXPECT_EQ(manager.createProject("A", (home / "no" / "such" / "dir").string(), ""), nullptr);
+    EXPECT_EQ(manager.createProject("Projects", (root / "x").string(), ""), nullptr);
+    EXPECT_FALSE(fs::exists(root / "x"));
+    EXPECT_EQ(manager.createProject("A", (root / "no" / "such" / "dir").string(), ""), nullptr);
     EXPECT_TRUE(noticed("Unable to access or create directory: "));
     EXPECT_EQ(manager.removeFromList("CASTRO"), 0);
     EXPECT_EQ(manager.removeFromList("Castro"), -1);
 }
 
 TEST_F(ProjectListTest, DefaultsChangeTellsListeners) {
-    ProjectManager manager(home.string());
+    ProjectManager manager(root.string());
     manager.setNoSave(1);
     Recorder recorder(&manager);
     ProjectDefaults defaults;
@@ -193,7 +173,7 @@ TEST_F(ProjectListTest, DefaultsChangeTellsListeners) {
 TEST_F(ProjectListTest, UnreadableProjectsFileIsNeverOverwritten) {
     fs::create_directory(listFile());
     {
-        ProjectManager manager(home.string());
+        ProjectManager manager(root.string());
         EXPECT_EQ(manager.isProjectsFileUnreadable(), 1);
         EXPECT_TRUE(noticed("cannot be read"));
         manager.setDefaultAttributes(ProjectDefaults());
@@ -204,12 +184,12 @@ TEST_F(ProjectListTest, UnreadableProjectsFileIsNeverOverwritten) {
 }
 
 TEST_F(ProjectListTest, UnreadableProjectFileIsNotOpened) {
-    fs::create_directories(home / "Castro" / "Castro.tal");
-    put(listFile(), "Project: Castro\n     File Name: " + (home / "Castro" / "Castro.tal").string() +
+    fs::create_directories(root / "Castro" / "Castro.tal");
+    put(listFile(), "Project: Castro\n     File Name: " + (root / "Castro" / "Castro.tal").string() +
                         "\nEnd:\n");
-    ProjectManager manager(home.string());
+    ProjectManager manager(root.string());
     manager.setNoSave(1);
     EXPECT_EQ(manager.openProject("Castro"), nullptr);
     EXPECT_TRUE(noticed("does not have read and write permission"));
-    EXPECT_TRUE(fs::is_directory(home / "Castro" / "Castro.tal"));
+    EXPECT_TRUE(fs::is_directory(root / "Castro" / "Castro.tal"));
 }

@@ -1,6 +1,8 @@
 #include "tal/core/Messages.h"
 #include "tal/project/Run.h"
 
+#include "ProjectTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,33 +15,9 @@ using namespace tal;
 
 namespace {
 
-class RunFileTest : public ::testing::Test {
+class RunFileTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("run_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        dir = root / "project";
-        fs::create_directories(dir);
-        clearMessages();
-    }
-    void TearDown() override { fs::remove_all(root); }
-    std::string path(const std::string &name) const { return (dir / name).string(); }
-    static void put(const fs::path &p, const std::string &text) { std::ofstream(p) << text; }
-    static std::string get(const fs::path &p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool noticed(const std::string &text) const {
-        for (const auto &notice : sink.notices())
-            if (notice.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    fs::path root, dir;
-    RecordingMessageSink sink;
+    RunFileTest() : ScratchFolderTest("run_test", "project") {}
 };
 
 tal::Run completeRun(const std::string &name) {

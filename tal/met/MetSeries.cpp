@@ -1,0 +1,45 @@
+// The computed series of a meteorologic object: readied over a run window, stored in the
+// meteorology unit system.
+#include "tal/met/MetSeries.h"
+
+#include "tal/core/MissingValue.h"
+#include "tal/core/UnitValue.h"
+
+namespace tal {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+} // namespace
+
+void resetMetSeries(TimeSeriesRecord &series, std::vector<double> &values,
+                    const std::string &partB, const char *partC, const DateTime &start,
+                    const DateTime &end) {
+    series = TimeSeriesRecord();
+    series.setPartB(partB);
+    series.setPartC(partC);
+    series.setStartTime(start);
+    series.setEndTime(end);
+    series.setUnitSystem(metUnitSystem());
+    series.timesChanged();
+    series.resetWindow();
+    values.clear();
+}
+
+int storeMetSeries(ProgressSubject &subject, TimeSeriesRecord &series,
+                   std::vector<double> &values) {
+    if (metUnitSystem() != kUnitSystemMetric)
+        for (double &v : values)
+            if (v != kMissingValue)
+                v /= kMillimetresPerInch;
+    series.setUnitSystem(metUnitSystem());
+    const int stored = series.store(values.data(), static_cast<int>(values.size()), 1);
+    values.clear();
+    subject.setState(1);
+    if (ProgressSubject::computeStopped() != 0)
+        return -1;
+    return stored < 0 ? stored : 0;
+}
+
+} // namespace tal
