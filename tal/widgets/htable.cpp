@@ -600,31 +600,33 @@ void htable::setColumnHeaderCount(int count) {
 
 // --- switches ---
 
+// The corner selects the whole table: it needs both headers and something to select.
+void htable::updateCornerButton() {
+    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
+                           (columnsSelectable_ || rowsSelectable_));
+}
+
 void htable::showColumnHeader(int flag) {
     columnHeaderShown_ = flag ? 1 : 0;
     horizontalHeader()->setVisible(columnHeaderShown_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
     updateGeometries();
 }
 void htable::showRowHeader(int flag) {
     rowHeaderShown_ = flag ? 1 : 0;
     verticalHeader()->setVisible(rowHeaderShown_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
     updateGeometries();
 }
 void htable::setColumnsSelectable(int flag) {
     columnsSelectable_ = flag ? 1 : 0;
     horizontalHeader()->setSectionsClickable(columnsSelectable_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
 }
 void htable::setRowsSelectable(int flag) {
     rowsSelectable_ = flag ? 1 : 0;
     verticalHeader()->setSectionsClickable(rowsSelectable_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
 }
 void htable::setColumnsResizable(int flag) {
     columnsResizable_ = flag ? 1 : 0;
