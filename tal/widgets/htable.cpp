@@ -780,35 +780,26 @@ template <class T> bool htable::setRowLevel(int row, T htableHeaderAttributes::*
     return true;
 }
 
-#define HTABLE_LEVEL_IMPL(Name, Type, member, SET, COLUMN_FALLBACK, ROW_FALLBACK)                \
-    bool htable::setColumn##Name(int column, Type value) {                                     \
-        return setColumnLevel<Type>(column, &htableHeaderAttributes::member, std::move(value)); \
+// One side (Column or Row) of a level attribute: the setter, the own getter and the
+// effective getter, which falls back on the side's default record and then on the widget.
+#define HTABLE_LEVEL_SIDE(Side, side, Name, Type, member, SET, FALLBACK)                          \
+    bool htable::set##Side##Name(int index, Type value) {                                       \
+        return set##Side##Level<Type>(index, &htableHeaderAttributes::member, std::move(value)); \
     }                                                                                           \
-    Type htable::column##Name(int column) const {                                               \
-        const auto *r = columnRecord(column);                                                   \
+    Type htable::side##Name(int index) const {                                                  \
+        const auto *r = side##Record(index);                                                    \
         return r ? r->member : htableHeaderAttributes().member;                                 \
     }                                                                                           \
-    Type htable::effectiveColumn##Name(int column) const {                                      \
-        if (const auto *r = columnRecord(column); r && SET(r->member))                          \
+    Type htable::effective##Side##Name(int index) const {                                       \
+        if (const auto *r = side##Record(index); r && SET(r->member))                           \
             return r->member;                                                                   \
-        if (SET(columnDefault_.member))                                                         \
-            return columnDefault_.member;                                                       \
-        return COLUMN_FALLBACK;                                                                 \
-    }                                                                                           \
-    bool htable::setRow##Name(int row, Type value) {                                           \
-        return setRowLevel<Type>(row, &htableHeaderAttributes::member, std::move(value));       \
-    }                                                                                           \
-    Type htable::row##Name(int row) const {                                                     \
-        const auto *r = rowRecord(row);                                                         \
-        return r ? r->member : htableHeaderAttributes().member;                                 \
-    }                                                                                           \
-    Type htable::effectiveRow##Name(int row) const {                                            \
-        if (const auto *r = rowRecord(row); r && SET(r->member))                                \
-            return r->member;                                                                   \
-        if (SET(rowDefault_.member))                                                            \
-            return rowDefault_.member;                                                          \
-        return ROW_FALLBACK;                                                                    \
+        if (SET(side##Default_.member))                                                         \
+            return side##Default_.member;                                                       \
+        return FALLBACK;                                                                        \
     }
+#define HTABLE_LEVEL_IMPL(Name, Type, member, SET, COLUMN_FALLBACK, ROW_FALLBACK)                \
+    HTABLE_LEVEL_SIDE(Column, column, Name, Type, member, SET, COLUMN_FALLBACK)                 \
+    HTABLE_LEVEL_SIDE(Row, row, Name, Type, member, SET, ROW_FALLBACK)
 
 HTABLE_LEVEL_IMPL(Title, QString, title, isSet, QString(), QString())
 HTABLE_LEVEL_IMPL(TitleFont, std::optional<QFont>, titleFont, isSet,
@@ -833,6 +824,7 @@ HTABLE_LEVEL_IMPL(Background, QColor, background, isSet, palette().color(QPalett
 HTABLE_LEVEL_IMPL(ReadOnly, int, readOnly, isSetFlag, 1, 1)
 HTABLE_LEVEL_IMPL(Value, int, value, isSetValue, 0, 0)
 #undef HTABLE_LEVEL_IMPL
+#undef HTABLE_LEVEL_SIDE
 
 
 bool htable::setColumnEditor(int column, std::unique_ptr<htableCell> editor) {
