@@ -135,12 +135,7 @@ void textFor(const AxisText& a, double height, int hj, int vj, double angle) {
 }
 
 void line(Device& d, Pt a, Pt b, int colour, double width, int style, const Clip& clip) {
-    Stroke s;
-    s.colour = colour;
-    s.rgb = colourRgb(colour);
-    s.width = width;
-    s.style = style;
-    d.polyline({a, b}, s, clip);
+    d.polyline({a, b}, strokeOf(colour, width, style), clip);
 }
 
 }  // namespace

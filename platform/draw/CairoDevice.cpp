@@ -65,6 +65,7 @@ bool WindowImage::writePng(const std::string& path, std::string* error) const {
 
 namespace detail {
 
+PangoLayout* createUnhintedLayout(cairo_t* cr);
 void setLayoutFont(PangoLayout* layout, const FontSpec& font, double em, double letterSpacing);
 double emFor(const FontSpec& font);
 
@@ -196,15 +197,8 @@ public:
         cairo_rotate(cr, -run.angle * M_PI / 180.0);
         cairo_scale(cr, unitsPerMm(), unitsPerMm());
         cairo_set_source_rgb(cr, run.rgb.r, run.rgb.g, run.rgb.b);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
         // Glyph positions in millimetres must not be rounded to whole units.
-        pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
-        cairo_font_options_destroy(options);
-        pango_layout_context_changed(layout);
+        PangoLayout* layout = createUnhintedLayout(cr);
         setLayoutFont(layout, run.font, emFor(run.font), run.font.letterSpacing);
         for (const TextLine& line : run.lines) {
             if (line.text.empty()) continue;

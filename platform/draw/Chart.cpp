@@ -28,13 +28,8 @@ bool checkCurve(const float* y, int count, int set) {
 }
 
 Stroke chartStroke() {
-    Kit& k = kit();
-    Stroke s;
-    s.colour = k.chartLineColour;
-    s.rgb = colourRgb(k.chartLineColour);
-    s.width = k.chartLineWidth;
-    s.style = k.lineStyle;
-    return s;
+    const Kit& k = kit();
+    return strokeOf(k.chartLineColour, k.chartLineWidth, k.lineStyle);
 }
 
 // Runs of defined points, each as mm points built by the given step rule.

@@ -30,6 +30,15 @@ struct Grid {
     double x(int i) const { return x0 + (i + 0.5) * dx; }
     double y(int j) const { return y0 + (j + 0.5) * dy; }
     float at(int i, int j) const { return values[static_cast<size_t>(j) * columns + i]; }
+    // The corners of the cell whose lower left node is (i, j), anticlockwise from there;
+    // false when any of them is missing.
+    bool cell(int i, int j, float v[4]) const {
+        v[0] = at(i, j);
+        v[1] = at(i + 1, j);
+        v[2] = at(i + 1, j + 1);
+        v[3] = at(i, j + 1);
+        return !(isMissing(v[0]) || isMissing(v[1]) || isMissing(v[2]) || isMissing(v[3]));
+    }
 };
 
 int checkGrid(const char* what, const float* grid, int columns, int rows) {
@@ -99,8 +108,8 @@ std::vector<Polyline> isolines(const Grid& g, double level) {
     };
     for (int j = 0; j + 1 < g.rows; ++j)
         for (int i = 0; i + 1 < g.columns; ++i) {
-            float v[4] = {g.at(i, j), g.at(i + 1, j), g.at(i + 1, j + 1), g.at(i, j + 1)};
-            if (isMissing(v[0]) || isMissing(v[1]) || isMissing(v[2]) || isMissing(v[3])) continue;
+            float v[4];
+            if (!g.cell(i, j, v)) continue;
             int code = 0;
             for (int c = 0; c < 4; ++c)
                 if (v[c] > level) code |= 1 << c;
@@ -274,6 +283,11 @@ std::vector<VPt> clipValue(const std::vector<VPt>& poly, double limit, int sign)
     return out;
 }
 
+// The line of the n-th level: the isoline colours in turn, at the current line width.
+Stroke isolineStroke(size_t n) {
+    return strokeOf(gIso.colours[n % gIso.colours.size()], kit().lineWidth, 0);
+}
+
 }  // namespace
 
 namespace detail {
@@ -317,8 +331,8 @@ int XuContourDraw(const float* grid, int columns, int rows) {
     Clip clip = currentClip();
     for (int j = 0; j + 1 < rows; ++j)
         for (int i = 0; i + 1 < columns; ++i) {
-            float v[4] = {g.at(i, j), g.at(i + 1, j), g.at(i + 1, j + 1), g.at(i, j + 1)};
-            if (isMissing(v[0]) || isMissing(v[1]) || isMissing(v[2]) || isMissing(v[3])) continue;
+            float v[4];
+            if (!g.cell(i, j, v)) continue;
             VPt c[4] = {{g.x(i), g.y(j), v[0]}, {g.x(i + 1), g.y(j), v[1]}, {g.x(i + 1), g.y(j + 1), v[2]}, {g.x(i), g.y(j + 1), v[3]}};
             for (auto tri : {std::vector<VPt>{c[0], c[1], c[2]}, std::vector<VPt>{c[0], c[2], c[3]}}) {
                 for (size_t b = 0; b + 1 < bounds.size(); ++b) {
@@ -380,10 +394,7 @@ int XuIsolineDraw(const float* grid, int columns, int rows) {
     Kit& k = kit();
     std::vector<double> ls = levels(g);
     for (size_t n = 0; n < ls.size(); ++n) {
-        Stroke s;
-        s.colour = gIso.colours[n % gIso.colours.size()];
-        s.rgb = colourRgb(s.colour);
-        s.width = k.lineWidth;
+        Stroke s = isolineStroke(n);
         s.style = k.lineStyle;
         std::string label = n % static_cast<size_t>(gIso.every) == 0 ? formatNumber(ls[n], gIso.decimals) : "";
         for (const Polyline& line : isolines(g, ls[n])) {
@@ -426,8 +437,8 @@ int XuContour3DDraw(const float* grid, int columns, int rows) {
     // Far rows first, so nearer cells cover them.
     for (int j = rows - 2; j >= 0; --j)
         for (int i = 0; i + 1 < columns; ++i) {
-            float v[4] = {g.at(i, j), g.at(i + 1, j), g.at(i + 1, j + 1), g.at(i, j + 1)};
-            if (isMissing(v[0]) || isMissing(v[1]) || isMissing(v[2]) || isMissing(v[3])) continue;
+            float v[4];
+            if (!g.cell(i, j, v)) continue;
             int index;
             Rgb c = bandColour((v[0] + v[1] + v[2] + v[3]) / 4, lo, hi, index);
             d.polygon({toMm3D(g.x(i), g.y(j), v[0]), toMm3D(g.x(i + 1), g.y(j), v[1]),
@@ -445,10 +456,7 @@ int XuIsoline3DDraw(const float* grid, int columns, int rows) {
     Clip clip;
     std::vector<double> ls = levels(g);
     for (size_t n = 0; n < ls.size(); ++n) {
-        Stroke s;
-        s.colour = gIso.colours[n % gIso.colours.size()];
-        s.rgb = colourRgb(s.colour);
-        s.width = kit().lineWidth;
+        Stroke s = isolineStroke(n);
         for (const Polyline& line : isolines(g, ls[n])) {
             std::vector<Pt> mm;
             for (const Pt& p : line) mm.push_back(toMm3D(p.x, p.y, ls[n]));

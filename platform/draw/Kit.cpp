@@ -378,14 +378,18 @@ Clip currentClip() {
     return c;
 }
 
-Stroke currentStroke() {
-    Kit& k = kit();
+Stroke strokeOf(int colour, double width, int style) {
     Stroke s;
-    s.colour = k.lineColour;
-    s.rgb = colourRgb(k.lineColour);
-    s.width = k.lineWidth;
-    s.style = k.lineStyle;
+    s.colour = colour;
+    s.rgb = colourRgb(colour);
+    s.width = width;
+    s.style = style;
     return s;
+}
+
+Stroke currentStroke() {
+    const Kit& k = kit();
+    return strokeOf(k.lineColour, k.lineWidth, k.lineStyle);
 }
 
 bool isMissing(float value) {

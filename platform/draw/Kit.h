@@ -219,6 +219,7 @@ Pt toMm3D(double x, double y, double z);   // a point of the three-dimensional v
 double mmPerWorldX();   // millimetres per world unit along x
 double mmPerWorldY();
 void worldBox(double& x, double& y, double& w, double& h);   // the view's box in mm
+Stroke strokeOf(int colour, double width, int style);   // colour index with its rgb
 Stroke currentStroke();
 double widthMm(double width);   // a kit width (negative: thin multiples) in mm
 FileWriterFn fileWriter();

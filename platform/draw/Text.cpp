@@ -14,6 +14,20 @@ using namespace detail;
 
 namespace detail {
 
+// A layout on cr whose metrics are neither hinted nor rounded to whole units, so that texts
+// measure here exactly as they are drawn in millimetres.
+PangoLayout* createUnhintedLayout(cairo_t* cr) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+    return layout;
+}
+
 namespace {
 
 // Cap height of the fonts used, as a fraction of their em size.
@@ -29,14 +43,7 @@ struct Measurer {
     Measurer() {
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
         cr = cairo_create(surface);
-        layout = pango_cairo_create_layout(cr);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-        pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
-        cairo_font_options_destroy(options);
-        pango_layout_context_changed(layout);
+        layout = createUnhintedLayout(cr);
     }
 };
 

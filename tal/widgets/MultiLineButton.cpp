@@ -99,19 +99,11 @@ void MultiLineButton::paintEvent(QPaintEvent *event) {
 }
 
 ImageButton *newImageButton(QorDialog *owner, const QString &itemName) {
-    auto *button = new ImageButton(owner);
-    button->setObjectName(itemName);
-    if (owner)
-        owner->registerItemForLoad(itemName, button);
-    return button;
+    return newNamedItem<ImageButton>(owner, itemName);
 }
 
 MultiLineButton *newMultiLineButton(QorDialog *owner, const QString &itemName) {
-    auto *button = new MultiLineButton(owner);
-    button->setObjectName(itemName);
-    if (owner)
-        owner->registerItemForLoad(itemName, button);
-    return button;
+    return newNamedItem<MultiLineButton>(owner, itemName);
 }
 
 } // namespace tal

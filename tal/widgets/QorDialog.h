@@ -142,4 +142,14 @@ public:
     explicit AboutBox(QWidget *leader = nullptr);
 };
 
+// Makes an item of the dialog under its item name and registers it, so that loading the layout
+// puts it in the place of that name; without a dialog the item stands alone.
+template <class Item> Item *newNamedItem(QorDialog *dialog, const QString &itemName) {
+    auto *item = new Item(dialog);
+    item->setObjectName(itemName);
+    if (dialog)
+        dialog->registerItemForLoad(itemName, item);
+    return item;
+}
+
 } // namespace tal

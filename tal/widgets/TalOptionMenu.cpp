@@ -153,11 +153,7 @@ TalControlOptionMenu *newTalControlOptionMenu(QorDialog *dialog, const QString &
 }
 
 TalComboboxPopdown *newTalComboboxPopdown(QorDialog *dialog, const QString &itemName) {
-    auto *box = new TalComboboxPopdown(dialog);
-    box->setObjectName(itemName);
-    if (dialog)
-        dialog->registerItemForLoad(itemName, box);
-    return box;
+    return newNamedItem<TalComboboxPopdown>(dialog, itemName);
 }
 
 } // namespace tal

@@ -135,11 +135,7 @@ void TalTextitem::setupAsMessageArea() {
 }
 
 TalTextitem *newTalTextitem(QorDialog *dialog, const QString &itemName) {
-    auto *item = new TalTextitem(dialog);
-    item->setObjectName(itemName);
-    if (dialog)
-        dialog->registerItemForLoad(itemName, item);
-    return item;
+    return newNamedItem<TalTextitem>(dialog, itemName);
 }
 
 TalTextitem *asTalTextitem(QWidget *item) { return qobject_cast<TalTextitem *>(item); }

@@ -484,37 +484,46 @@ bool htable::isKindOf(const QObject *object) { return qobject_cast<const htable 
 
 // --- records ---
 
-htableHeaderAttributes *htable::columnRecord(int column) const {
-    if (column == -2)
-        return const_cast<htableHeaderAttributes *>(&columnDefault_);
-    if (column < 0 || column >= static_cast<int>(columnRecords_.size()))
+namespace {
+
+using HeaderRecords = std::vector<std::unique_ptr<htableHeaderAttributes>>;
+
+// Rows and columns keep their records alike; only the index that names the default differs
+// (-1 for rows, -2 for columns).
+htableHeaderAttributes *findHeaderRecord(const HeaderRecords &records,
+                                         const htableHeaderAttributes &fallback, int defaultIndex,
+                                         int index) {
+    if (index == defaultIndex)
+        return const_cast<htableHeaderAttributes *>(&fallback);
+    if (index < 0 || index >= static_cast<int>(records.size()))
         return nullptr;
-    return columnRecords_[column].get();
+    return records[index].get();
+}
+
+htableHeaderAttributes &makeHeaderRecord(HeaderRecords &records, htableHeaderAttributes &fallback,
+                                         int defaultIndex, int index) {
+    if (index == defaultIndex)
+        return fallback;
+    if (index >= static_cast<int>(records.size()))
+        records.resize(index + 1);
+    if (!records[index])
+        records[index] = std::make_unique<htableHeaderAttributes>();
+    return *records[index];
+}
+
+} // namespace
+
+htableHeaderAttributes *htable::columnRecord(int column) const {
+    return findHeaderRecord(columnRecords_, columnDefault_, -2, column);
 }
 htableHeaderAttributes *htable::rowRecord(int row) const {
-    if (row == -1)
-        return const_cast<htableHeaderAttributes *>(&rowDefault_);
-    if (row < 0 || row >= static_cast<int>(rowRecords_.size()))
-        return nullptr;
-    return rowRecords_[row].get();
+    return findHeaderRecord(rowRecords_, rowDefault_, -1, row);
 }
 htableHeaderAttributes &htable::makeColumnRecord(int column) {
-    if (column == -2)
-        return columnDefault_;
-    if (column >= static_cast<int>(columnRecords_.size()))
-        columnRecords_.resize(column + 1);
-    if (!columnRecords_[column])
-        columnRecords_[column] = std::make_unique<htableHeaderAttributes>();
-    return *columnRecords_[column];
+    return makeHeaderRecord(columnRecords_, columnDefault_, -2, column);
 }
 htableHeaderAttributes &htable::makeRowRecord(int row) {
-    if (row == -1)
-        return rowDefault_;
-    if (row >= static_cast<int>(rowRecords_.size()))
-        rowRecords_.resize(row + 1);
-    if (!rowRecords_[row])
-        rowRecords_[row] = std::make_unique<htableHeaderAttributes>();
-    return *rowRecords_[row];
+    return makeHeaderRecord(rowRecords_, rowDefault_, -1, row);
 }
 htableCellAttributes *htable::cellRecord(int row, int column) const {
     if (row < 0 || column < 0 || row >= rowCount() || column >= columns_)
@@ -591,31 +600,33 @@ void htable::setColumnHeaderCount(int count) {
 
 // --- switches ---
 
+// The corner selects the whole table: it needs both headers and something to select.
+void htable::updateCornerButton() {
+    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
+                           (columnsSelectable_ || rowsSelectable_));
+}
+
 void htable::showColumnHeader(int flag) {
     columnHeaderShown_ = flag ? 1 : 0;
     horizontalHeader()->setVisible(columnHeaderShown_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
     updateGeometries();
 }
 void htable::showRowHeader(int flag) {
     rowHeaderShown_ = flag ? 1 : 0;
     verticalHeader()->setVisible(rowHeaderShown_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
     updateGeometries();
 }
 void htable::setColumnsSelectable(int flag) {
     columnsSelectable_ = flag ? 1 : 0;
     horizontalHeader()->setSectionsClickable(columnsSelectable_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
 }
 void htable::setRowsSelectable(int flag) {
     rowsSelectable_ = flag ? 1 : 0;
     verticalHeader()->setSectionsClickable(rowsSelectable_);
-    setCornerButtonEnabled(columnHeaderShown_ && rowHeaderShown_ &&
-                           (columnsSelectable_ || rowsSelectable_));
+    updateCornerButton();
 }
 void htable::setColumnsResizable(int flag) {
     columnsResizable_ = flag ? 1 : 0;
@@ -709,10 +720,20 @@ void htable::redrawAll() {
 
 // --- level setters and getters ---
 
+namespace {
+// The editor is the one attribute that owns an object: changing it ends any edit in progress,
+// and it is not drawn, so setting it asks for no repaint of a header.
+template <class T> constexpr bool isEditorMember = std::is_same_v<T, std::unique_ptr<htableCell>>;
+} // namespace
+
 template <class T>
 bool htable::setColumnLevel(int column, T htableHeaderAttributes::*member, T value) {
     if (column < -2)
         return false;
+    if constexpr (isEditorMember<T>) {
+        if (editing_)
+            cancelEdit();
+    }
     if (column == -2) {
         for (auto &r : columnRecords_)
             if (r)
@@ -732,12 +753,17 @@ bool htable::setColumnLevel(int column, T htableHeaderAttributes::*member, T val
             for (int r = 0; r < rowCount(); ++r)
                 applyRowFontHeight(r, *font, true);
     }
-    horizontalHeader()->viewport()->update();
+    if constexpr (!isEditorMember<T>)
+        horizontalHeader()->viewport()->update();
     return true;
 }
 template <class T> bool htable::setRowLevel(int row, T htableHeaderAttributes::*member, T value) {
     if (row < -1)
         return false;
+    if constexpr (isEditorMember<T>) {
+        if (editing_)
+            cancelEdit();
+    }
     if (row == -1) {
         for (auto &r : rowRecords_)
             if (r)
@@ -749,39 +775,31 @@ template <class T> bool htable::setRowLevel(int row, T htableHeaderAttributes::*
         if (font)
             applyRowFontHeight(row, *font, row != -1);
     }
-    verticalHeader()->viewport()->update();
+    if constexpr (!isEditorMember<T>)
+        verticalHeader()->viewport()->update();
     return true;
 }
 
-#define HTABLE_LEVEL_IMPL(Name, Type, member, SET, COLUMN_FALLBACK, ROW_FALLBACK)                \
-    bool htable::setColumn##Name(int column, Type value) {                                     \
-        return setColumnLevel<Type>(column, &htableHeaderAttributes::member, std::move(value)); \
+// One side (Column or Row) of a level attribute: the setter, the own getter and the
+// effective getter, which falls back on the side's default record and then on the widget.
+#define HTABLE_LEVEL_SIDE(Side, side, Name, Type, member, SET, FALLBACK)                          \
+    bool htable::set##Side##Name(int index, Type value) {                                       \
+        return set##Side##Level<Type>(index, &htableHeaderAttributes::member, std::move(value)); \
     }                                                                                           \
-    Type htable::column##Name(int column) const {                                               \
-        const auto *r = columnRecord(column);                                                   \
+    Type htable::side##Name(int index) const {                                                  \
+        const auto *r = side##Record(index);                                                    \
         return r ? r->member : htableHeaderAttributes().member;                                 \
     }                                                                                           \
-    Type htable::effectiveColumn##Name(int column) const {                                      \
-        if (const auto *r = columnRecord(column); r && SET(r->member))                          \
+    Type htable::effective##Side##Name(int index) const {                                       \
+        if (const auto *r = side##Record(index); r && SET(r->member))                           \
             return r->member;                                                                   \
-        if (SET(columnDefault_.member))                                                         \
-            return columnDefault_.member;                                                       \
-        return COLUMN_FALLBACK;                                                                 \
-    }                                                                                           \
-    bool htable::setRow##Name(int row, Type value) {                                           \
-        return setRowLevel<Type>(row, &htableHeaderAttributes::member, std::move(value));       \
-    }                                                                                           \
-    Type htable::row##Name(int row) const {                                                     \
-        const auto *r = rowRecord(row);                                                         \
-        return r ? r->member : htableHeaderAttributes().member;                                 \
-    }                                                                                           \
-    Type htable::effectiveRow##Name(int row) const {                                            \
-        if (const auto *r = rowRecord(row); r && SET(r->member))                                \
-            return r->member;                                                                   \
-        if (SET(rowDefault_.member))                                                            \
-            return rowDefault_.member;                                                          \
-        return ROW_FALLBACK;                                                                    \
+        if (SET(side##Default_.member))                                                         \
+            return side##Default_.member;                                                       \
+        return FALLBACK;                                                                        \
     }
+#define HTABLE_LEVEL_IMPL(Name, Type, member, SET, COLUMN_FALLBACK, ROW_FALLBACK)                \
+    HTABLE_LEVEL_SIDE(Column, column, Name, Type, member, SET, COLUMN_FALLBACK)                 \
+    HTABLE_LEVEL_SIDE(Row, row, Name, Type, member, SET, ROW_FALLBACK)
 
 HTABLE_LEVEL_IMPL(Title, QString, title, isSet, QString(), QString())
 HTABLE_LEVEL_IMPL(TitleFont, std::optional<QFont>, titleFont, isSet,
@@ -806,19 +824,12 @@ HTABLE_LEVEL_IMPL(Background, QColor, background, isSet, palette().color(QPalett
 HTABLE_LEVEL_IMPL(ReadOnly, int, readOnly, isSetFlag, 1, 1)
 HTABLE_LEVEL_IMPL(Value, int, value, isSetValue, 0, 0)
 #undef HTABLE_LEVEL_IMPL
+#undef HTABLE_LEVEL_SIDE
 
 
 bool htable::setColumnEditor(int column, std::unique_ptr<htableCell> editor) {
-    if (column < -2)
-        return false;
-    if (editing_)
-        cancelEdit();
-    if (column == -2)
-        for (auto &r : columnRecords_)
-            if (r)
-                r->editor.reset();
-    makeColumnRecord(column).editor = std::move(editor);
-    return true;
+    return setColumnLevel<std::unique_ptr<htableCell>>(column, &htableHeaderAttributes::editor,
+                                                       std::move(editor));
 }
 htableCell *htable::columnEditor(int column) const {
     const auto *r = columnRecord(column);
@@ -830,16 +841,8 @@ htableCell *htable::effectiveColumnEditor(int column) const {
     return columnDefault_.editor.get();
 }
 bool htable::setRowEditor(int row, std::unique_ptr<htableCell> editor) {
-    if (row < -1)
-        return false;
-    if (editing_)
-        cancelEdit();
-    if (row == -1)
-        for (auto &r : rowRecords_)
-            if (r)
-                r->editor.reset();
-    makeRowRecord(row).editor = std::move(editor);
-    return true;
+    return setRowLevel<std::unique_ptr<htableCell>>(row, &htableHeaderAttributes::editor,
+                                                    std::move(editor));
 }
 htableCell *htable::rowEditor(int row) const {
     const auto *r = rowRecord(row);
@@ -881,7 +884,17 @@ template <class T>
 bool htable::setCellLevel(int row, int column, T htableCellAttributes::*member, T value) {
     if (row < -1 || column < -2)
         return false;
-    const T unset = htableCellAttributes().*member;
+    // Set back to the starting value, so that the level above shows through.
+    auto clear = [member, unset = T(htableCellAttributes().*member)](htableCellAttributes &a) {
+        if constexpr (isEditorMember<T>)
+            (a.*member).reset();
+        else
+            a.*member = unset;
+    };
+    if constexpr (isEditorMember<T>) {
+        if (editing_)
+            cancelEdit();
+    }
     if constexpr (std::is_same_v<T, std::optional<QFont>>) {
         if (value)
             applyRowFontHeight(row, *value, row != -1);
@@ -891,16 +904,16 @@ bool htable::setCellLevel(int row, int column, T htableCellAttributes::*member, 
         columnDefault_.*member = std::move(value);
         for (auto &r : columnRecords_)
             if (r)
-                (*r).*member = unset;
-        rowDefault_.*member = unset;
+                clear(*r);
+        clear(rowDefault_);
         for (auto &r : rowRecords_)
             if (r)
-                (*r).*member = unset;
+                clear(*r);
         for (auto &cells : cells_)
             for (auto &c : cells)
                 if (c)
-                    (*c).*member = unset;
-        if (updatesEnabled())
+                    clear(*c);
+        if (isEditorMember<T> || updatesEnabled())
             redrawAll();
         return true;
     }
@@ -908,7 +921,7 @@ bool htable::setCellLevel(int row, int column, T htableCellAttributes::*member, 
         makeColumnRecord(column).*member = std::move(value);
         for (auto &cells : cells_)
             if (column < static_cast<int>(cells.size()) && cells[column])
-                (*cells[column]).*member = unset;
+                clear(*cells[column]);
         redrawColumn(column);
         return true;
     }
@@ -917,7 +930,7 @@ bool htable::setCellLevel(int row, int column, T htableCellAttributes::*member, 
         makeRowRecord(row).*member = std::move(value);
         for (auto &c : cells_[row])
             if (c)
-                (*c).*member = unset;
+                clear(*c);
         redrawRow(row);
         return true;
     }
@@ -962,46 +975,8 @@ HTABLE_CELL_IMPL(Value, int, value, isSetValue)
 #undef HTABLE_CELL_IMPL
 
 bool htable::setCellEditor(int row, int column, std::unique_ptr<htableCell> editor) {
-    if (row < -1 || column < -2)
-        return false;
-    if (editing_)
-        cancelEdit();
-    if (row == -1 && column == -2) {
-        columnDefault_.editor = std::move(editor);
-        for (auto &r : columnRecords_)
-            if (r)
-                r->editor.reset();
-        rowDefault_.editor.reset();
-        for (auto &r : rowRecords_)
-            if (r)
-                r->editor.reset();
-        for (auto &cells : cells_)
-            for (auto &c : cells)
-                if (c)
-                    c->editor.reset();
-        redrawAll();
-        return true;
-    }
-    if (row == -1) {
-        makeColumnRecord(column).editor = std::move(editor);
-        for (auto &cells : cells_)
-            if (column < static_cast<int>(cells.size()) && cells[column])
-                cells[column]->editor.reset();
-        redrawColumn(column);
-        return true;
-    }
-    if (column == -2) {
-        growRows(row + 1);
-        makeRowRecord(row).editor = std::move(editor);
-        for (auto &c : cells_[row])
-            if (c)
-                c->editor.reset();
-        redrawRow(row);
-        return true;
-    }
-    makeCellRecord(row, column).editor = std::move(editor);
-    redrawCell(row, column);
-    return true;
+    return setCellLevel<std::unique_ptr<htableCell>>(row, column, &htableCellAttributes::editor,
+                                                     std::move(editor));
 }
 htableCell *htable::cellEditor(int row, int column) const {
     throwIfOutside(row, column);

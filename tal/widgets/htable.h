@@ -365,6 +365,7 @@ private:
     void beginEditAt(int row, int column);
     bool cellAt(const QPoint &viewportPos, int *row, int *column) const;
 
+    void updateCornerButton();
     htableHeaderAttributes *columnRecord(int column) const;
     htableHeaderAttributes *rowRecord(int row) const;
     htableHeaderAttributes &makeColumnRecord(int column);

@@ -22,11 +22,7 @@ public:
     static constexpr int kN = 10;   // 10 x 10 cells over 0..10: nodes at 0.5, 1.5, ..., 9.5
     void SetUp() override {
         KitTest::SetUp();
-        XuViewMM();
-        XuViewport(0, 0, 100, 100);
-        XuViewWorldLimits(0, 10, 0, 10, 0, 0);
-        XuViewWorkbox(1, 1, 0);
-        XuViewWorld();
+        squareView();
     }
     // Samples a surface at every other node (a checkerboard of 50 points).
     void sample(const Surface& f) {
@@ -104,11 +100,7 @@ protected:
     static constexpr int kN = 40;   // cells of 0.25 units over 0..10, 10 mm per unit
     void SetUp() override {
         KitTest::SetUp();
-        XuViewMM();
-        XuViewport(0, 0, 100, 100);
-        XuViewWorldLimits(0, 10, 0, 10, 0, 0);
-        XuViewWorkbox(1, 1, 0);
-        XuViewWorld();
+        squareView();
         for (int j = 0; j < kN; ++j)
             for (int i = 0; i < kN; ++i) {
                 double x = (i + 0.5) * 0.25 - 5, y = (j + 0.5) * 0.25 - 5;

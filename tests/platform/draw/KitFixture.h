@@ -28,6 +28,15 @@ protected:
         XuViewWorkbox(2, 1, 0);
         XuViewWorld();
     }
+    // A view whose world (0..10, 0..10) fills the viewport (0, 0, 100, 100) mm: 10 mm per unit
+    // both ways.
+    static void squareView() {
+        XuViewMM();
+        XuViewport(0, 0, 100, 100);
+        XuViewWorldLimits(0, 10, 0, 10, 0, 0);
+        XuViewWorkbox(1, 1, 0);
+        XuViewWorld();
+    }
 };
 
 }  // namespace plat::agx::testing

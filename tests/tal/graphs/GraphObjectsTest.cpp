@@ -4,6 +4,7 @@
 #include "tal/graphs/GraphComponent.h"
 #include "tal/graphs/GraphPage.h"
 #include "tal/graphs/TextAttributes.h"
+#include "tests/platform/draw/KitFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,8 @@ namespace {
 
 using namespace plat::agx;
 
-class KitSession : public ::testing::Test {
+class KitSession : public plat::agx::testing::KitTest {
 protected:
-    void SetUp() override {
-        XuClose();
-        clearRecordedCalls();
-        ASSERT_EQ(XuDeviceSelect("sel rec;area 200 , 150;exit"), kAgxOk);
-        ASSERT_EQ(XuOpen(nullptr), kAgxOk);
-    }
-    void TearDown() override {
-        stopRecording();
-        XuClose();
-    }
     static std::vector<std::string> recordOf(void (*f)()) {
         clearRecordedCalls();
         startRecording();
