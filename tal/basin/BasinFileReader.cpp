@@ -53,11 +53,6 @@ bool isElementBlockKind(int kind) {
     }
 }
 
-bool isSelectionKey(const std::string &key) {
-    return key == "lossrate" || key == "lossrate1" || key == "lossrate2" || key == "transform" ||
-           key == "baseflow";
-}
-
 // The losses a subbasin can hold only as its first loss.
 bool isFirstLossOnly(int code) {
     return code == 207 || code == 209;
