@@ -50,6 +50,11 @@ int setParameterText(ParameterValue &parameter, const std::string &text,
 int setParameterNumber(ParameterValue &parameter, const PrecisionNumber &number,
                        const std::function<void()> &changed);
 
+// One parameter's validation for the subbasin (or other element) of the name: the unset message
+// or the out-of-range message posted as an error; answers the errors, 0 or 1.
+int validateParameter(const ParameterValue &p, const char *unsetFormat, const char *outsideFormat,
+                      const std::string &name);
+
 // "     Label: text" and a line end, only when the parameter is defined.
 void writeParameterLine(std::ostream &os, std::string_view label, const PrecisionNumber &value);
 
