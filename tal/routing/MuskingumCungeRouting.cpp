@@ -27,10 +27,8 @@ void MuskingumCungeRouting::setUnitSystem(int unitSystem) {
 
 int MuskingumCungeRouting::validate() {
     int errors = 0;
-    if (!length_.isDefined())
-        errors += postError("No length set for reach %s");
-    else if (length_.validate() != 0)
-        errors += postError("Invalid reach length for reach %s");
+    errors += validateParameter(length_, "No length set for reach %s",
+                                "Invalid reach length for reach %s");
     if (!slope_.isDefined()) {
         errors += postError("No energy slope set for reach %s");
     } else if (slope_.validate() != 0) {
