@@ -39,15 +39,9 @@ int KinematicWaveRouting::validate() {
     int errors = 0;
     errors += validateParameter(length_, "No length set for reach %s",
                                 "Invalid reach length for reach %s");
-    if (!slope_.isDefined()) {
-        errors += postError("No energy slope set for reach %s");
-    } else if (slope_.validate() != 0) {
-        errors += postError("Invalid energy slope for reach %s");
-    } else if (slope_.value() < 0.002) {
-        postMessage1("Kinematic wave routing may not be accurate when energy slope is less than "
-                     "0.002; Reach %s",
-                     ownerName(), kSeverityWarning, kMessageList);
-    }
+    errors += validateEnergySlope(slope_, 0.002,
+                                  "Kinematic wave routing may not be accurate when energy "
+                                  "slope is less than 0.002; Reach %s");
     errors += validateParameter(manningN_, "No Mannings n set for reach %s",
                                 "Invalid Mannings N for reach %s");
     errors += validateParameter(width_, "No width set for reach %s", "Invalid width for reach %s");

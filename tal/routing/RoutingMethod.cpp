@@ -115,6 +115,17 @@ int RoutingMethod::validateParameter(const ParameterValue &parameter, const std:
     return 0;
 }
 
+int RoutingMethod::validateEnergySlope(const ParameterValue &slope, double accurateFrom,
+                                       const char *inaccurateFormat) const {
+    if (!slope.isDefined())
+        return postError("No energy slope set for reach %s");
+    if (slope.validate() != 0)
+        return postError("Invalid energy slope for reach %s");
+    if (slope.value() < accurateFrom)
+        postMessage1(inaccurateFormat, ownerName(), kSeverityWarning, kMessageList);
+    return 0;
+}
+
 void RoutingMethod::write(std::ostream &out) {
     out << "\n     Route: " << name() << "\n";
 }

@@ -180,6 +180,10 @@ protected:
     // One parameter's validation: "unset" or "invalid" posted with the owner's name; the errors.
     int validateParameter(const ParameterValue &parameter, const std::string &unset,
                           const std::string &invalid) const;
+    // The energy slope's validation, with the warning posted (a format with the owner's name)
+    // when a valid slope lies below the least the method is accurate for; the errors.
+    int validateEnergySlope(const ParameterValue &slope, double accurateFrom,
+                            const char *inaccurateFormat) const;
     int intervalMinutes() const { return interval_; }
 
 private:
