@@ -4,6 +4,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/TimeSeries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -98,6 +99,16 @@ int setParameterText(ParameterValue &parameter, const std::string &text,
     if (changed)
         changed();
     return answer;
+}
+
+int blockValueCount(TimeSeriesRecord &record, int readResult) {
+    if (readResult > 0)
+        return readResult;
+    if (readResult == -1) {
+        const int count = record.dataBlock().count;
+        return record.expectedValues > 0 ? std::min(count, record.expectedValues) : count;
+    }
+    return 0;
 }
 
 int validateParameter(const ParameterValue &p, const char *unsetFormat, const char *outsideFormat,

@@ -13,6 +13,13 @@
 
 namespace tal {
 
+class TimeSeriesRecord;
+
+// The values of a block a record's retrieve answered readResult for: the values read, or for
+// -1 (some missing values, still usable) the block's count within the expected values; 0 when
+// nothing usable was read.
+int blockValueCount(TimeSeriesRecord &record, int readResult);
+
 // The rest of a state line after the element has taken its first word.
 class StateTokens {
 public:
