@@ -104,11 +104,8 @@ int BaseflowMethod::compute() {
         const int read = runoffRecord_.retrieve(values, kUnitSystemNone);
         if (read == 0)
             return 0;
-        int count = read;
-        if (read == -1) // missing direct runoff stays missing in the outflow
-            count = std::min(runoffRecord_.dataBlock().count,
-                             runoffRecord_.expectedValues > 0 ? runoffRecord_.expectedValues
-                                                              : runoffRecord_.dataBlock().count);
+        // Missing direct runoff (-1) stays missing in the outflow.
+        const int count = blockValueCount(runoffRecord_, read);
         if (count <= 0) {
             postMessage2("Cannot retrieve flow data for %s\n     Data set name: %s",
                          owner_->ownerName(), runoffRecord_.pathname(), kSeverityError,

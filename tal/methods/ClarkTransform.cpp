@@ -1,9 +1,6 @@
 // Clark transform: parameters, messages, file lines and the Clark unit graph.
 #include "tal/methods/ClarkTransform.h"
 
-#include "libHydro/HydroFrame.h"
-#include "libHydro/Unitgraph.h"
-#include "tal/core/Messages.h"
 #include "tal/methods/UnitGraphSupport.h"
 
 namespace tal {
@@ -31,40 +28,23 @@ void ClarkTransform::setUnitSystem(int unitSystem) {
 
 int ClarkTransform::validate() {
     const std::string name = owner_->ownerName();
-    return validateTransformParameter(tc_, "Time of concentration is not set for subbasin %s",
-                                      "Invalid time of concentration for subbasin %s", name) +
-           validateTransformParameter(r_, "Storage coefficient is not set for subbasin %s",
-                                      "Invalid storage coefficient for subbasin %s", name);
+    return validateParameter(tc_, "Time of concentration is not set for subbasin %s",
+                             "Invalid time of concentration for subbasin %s", name) +
+           validateParameter(r_, "Storage coefficient is not set for subbasin %s",
+                             "Invalid storage coefficient for subbasin %s", name);
 }
 
 int ClarkTransform::ordinateLimit() const {
-    if (!tc_.isDefined() || !r_.isDefined())
-        return 0;
-    int ignored = 0;
-    return unitGraphSize("CLARK", tc_.value(), r_.value(), nullptr, "", ignored);
+    return unitGraphOrdinateLimit("CLARK", tc_, r_);
 }
 
 int ClarkTransform::initialise(int &startFromState) {
-    const std::string name = owner_->ownerName();
-    int posted = 0;
-    const int32_t size = unitGraphSize("CLARK", tc_.value(), r_.value(), kError, name, posted);
-    if (posted < 0 || size <= 0) {
+    std::vector<double> u;
+    if (!makeSyntheticUnitGraph("CLARK", tc_.value(), r_.value(), owner_->ownerAreaKm2(),
+                                owner_->ownerName(), kError, kError, u)) {
         clearOrdinates();
         return -1;
     }
-    std::vector<double> u(static_cast<std::size_t>(size));
-    const int32_t interval = runIntervalMinutes(), shape = 1, tableSize = 0;
-    const double table[1] = {0.0};
-    const double area = owner_->ownerAreaKm2();
-    int32_t count = 0, code = 0;
-    hydro::MessageBuffer message;
-    hydro::UnitgraphClark(interval, tc_.value(), r_.value(), area, shape, tableSize, table, size,
-                          count, u.data(), code, message);
-    if (code != 0 && postLibraryError(kError, name, message.str(), code) < 0) {
-        clearOrdinates();
-        return -1;
-    }
-    u.resize(static_cast<std::size_t>(count > 0 ? count : 0));
     setOrdinates(std::move(u));
     return initCarryOver(startFromState);
 }

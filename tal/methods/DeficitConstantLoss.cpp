@@ -225,24 +225,14 @@ int DeficitConstantLoss::compute() {
         if (read == 0)
             break;
         // Some missing values (-1) are still precipitation: they stay missing in the excess.
-        int count = read > 0 ? read : 0;
-        if (read == -1) {
-            count = precipRecord_.dataBlock().count;
-            if (precipRecord_.expectedValues > 0)
-                count = std::min(count, precipRecord_.expectedValues);
-        }
+        const int count = blockValueCount(precipRecord_, read);
         if (count <= 0) {
             postMessage2("Cannot retrieve precipitation data for %s \n     Data set name: %s",
                          name, precipRecord_.pathname(), kSeverityError, kMessageList);
             return read < 0 ? read : -1;
         }
         const int system = precipRecord_.unitSystem();
-        std::vector<double> millimetres(values, values + count);
-        if (system != kUnitSystemMetric)
-            hydro::englishToMetric(millimetres.data(), count, hydro::units::INCHES,
-                                   hydro::units::MM);
-        excess_.assign(static_cast<std::size_t>(count), 0.0);
-        blockCount_ = count;
+        std::vector<double> millimetres = startPrecipitationBlock(values, count);
         if (times)
             nextTime_ = times[0];
         computeBlock(millimetres.data(), count, excess_.data());

@@ -54,13 +54,7 @@ int GreenAmptLoss::validate() {
     int errors = LossRateMethod::validate();
     const std::string name = owner_->ownerName();
     auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
-        if (!p.isDefined()) {
-            postMessage1(unset, name, kSeverityError, kMessageList);
-            ++errors;
-        } else if (p.validate() != 0) {
-            postMessage1(outside, name, kSeverityError, kMessageList);
-            ++errors;
-        }
+        errors += validateParameter(p, unset, outside, name);
     };
     check(initialLoss_, "No Green and Ampt initial loss set for subbasin %s",
           "Invalid Green and Ampt initial loss for subbasin %s");

@@ -43,13 +43,7 @@ int InitialConstantLoss::validate() {
     int errors = LossRateMethod::validate();
     const std::string name = owner_->ownerName();
     auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
-        if (!p.isDefined()) {
-            postMessage1(unset, name, kSeverityError, kMessageList);
-            ++errors;
-        } else if (p.validate() != 0) {
-            postMessage1(outside, name, kSeverityError, kMessageList);
-            ++errors;
-        }
+        errors += validateParameter(p, unset, outside, name);
     };
     check(constantRate_, "No constant loss rate set for subbasin %s",
           "Constant loss rate exceeds range for subbasin %s");

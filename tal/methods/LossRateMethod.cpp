@@ -32,17 +32,6 @@ double depthInBasinUnits(double sum, int fromSystem) {
     return basin == kUnitSystemEnglish ? sum / 25.4 : sum * 25.4;
 }
 
-// The values of a block read in hand; count 0 when nothing usable was read.
-int blockValueCount(TimeSeriesRecord &record, int readResult) {
-    if (readResult > 0)
-        return readResult;
-    if (readResult == -1) {
-        const int count = record.dataBlock().count;
-        return record.expectedValues > 0 ? std::min(count, record.expectedValues) : count;
-    }
-    return 0;
-}
-
 } // namespace
 
 LossRateMethod::LossRateMethod(MethodOwner &owner)
@@ -145,6 +134,16 @@ void LossRateMethod::prepareCompute() {
     }
 }
 
+std::vector<double> LossRateMethod::startPrecipitationBlock(const double *values, int count) {
+    const int system = precipRecord_.unitSystem();
+    std::vector<double> millimetres(values, values + count);
+    if (system != kUnitSystemMetric)
+        hydro::englishToMetric(millimetres.data(), count, hydro::units::INCHES, hydro::units::MM);
+    excess_.assign(static_cast<std::size_t>(count), 0.0);
+    blockCount_ = count;
+    return millimetres;
+}
+
 int LossRateMethod::compute() {
     prepareCompute();
     int result = beginBlocks();
@@ -164,12 +163,7 @@ int LossRateMethod::compute() {
             return read < 0 ? read : -1;
         }
         const int system = precipRecord_.unitSystem();
-        std::vector<double> millimetres(values, values + count);
-        if (system != kUnitSystemMetric)
-            hydro::englishToMetric(millimetres.data(), count, hydro::units::INCHES,
-                                   hydro::units::MM);
-        excess_.assign(static_cast<std::size_t>(count), 0.0);
-        blockCount_ = count;
+        std::vector<double> millimetres = startPrecipitationBlock(values, count);
         result = computeBlock(millimetres.data(), count, excess_.data());
         if (result < 0) {
             // A routine error stores nothing of its block.

@@ -94,6 +94,9 @@ public:
 
 protected:
     void changed();
+    // A block of count precipitation values in the record's units: the values in millimetres,
+    // with excess_ cleared to the block's size and blockCount_ set.
+    std::vector<double> startPrecipitationBlock(const double *values, int count);
     // "Error in computing ... for %s" through postLibraryError: -1 for an error.
     int postRoutineError(const char *format, const std::string &message, int code);
     // Writes the head of the state line (not ended).

@@ -1,8 +1,10 @@
 // State-line tokens and numbers, the setter convention, the file-key walk and the months.
 #include "tal/methods/MethodSupport.h"
 
+#include "tal/core/Messages.h"
 #include "tal/core/TimeSeries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +99,29 @@ int setParameterText(ParameterValue &parameter, const std::string &text,
     if (changed)
         changed();
     return answer;
+}
+
+int blockValueCount(TimeSeriesRecord &record, int readResult) {
+    if (readResult > 0)
+        return readResult;
+    if (readResult == -1) {
+        const int count = record.dataBlock().count;
+        return record.expectedValues > 0 ? std::min(count, record.expectedValues) : count;
+    }
+    return 0;
+}
+
+int validateParameter(const ParameterValue &p, const char *unsetFormat, const char *outsideFormat,
+                      const std::string &name) {
+    if (!p.isDefined()) {
+        postMessage1(unsetFormat, name, kSeverityError, kMessageList);
+        return 1;
+    }
+    if (p.validate() != 0) {
+        postMessage1(outsideFormat, name, kSeverityError, kMessageList);
+        return 1;
+    }
+    return 0;
 }
 
 int setParameterNumber(ParameterValue &parameter, const PrecisionNumber &number,

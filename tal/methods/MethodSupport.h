@@ -13,6 +13,13 @@
 
 namespace tal {
 
+class TimeSeriesRecord;
+
+// The values of a block a record's retrieve answered readResult for: the values read, or for
+// -1 (some missing values, still usable) the block's count within the expected values; 0 when
+// nothing usable was read.
+int blockValueCount(TimeSeriesRecord &record, int readResult);
+
 // The rest of a state line after the element has taken its first word.
 class StateTokens {
 public:
@@ -49,6 +56,11 @@ int setParameterText(ParameterValue &parameter, const std::string &text,
                      const std::function<void()> &changed);
 int setParameterNumber(ParameterValue &parameter, const PrecisionNumber &number,
                        const std::function<void()> &changed);
+
+// One parameter's validation for the subbasin (or other element) of the name: the unset message
+// or the out-of-range message posted as an error; answers the errors, 0 or 1.
+int validateParameter(const ParameterValue &p, const char *unsetFormat, const char *outsideFormat,
+                      const std::string &name);
 
 // "     Label: text" and a line end, only when the parameter is defined.
 void writeParameterLine(std::ostream &os, std::string_view label, const PrecisionNumber &value);

@@ -53,13 +53,7 @@ int RecessionBaseflow::validateFactorAndInitialFlow() {
     const std::string name = owner_->ownerName();
     int errors = 0;
     auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
-        if (!p.isDefined()) {
-            postMessage1(unset, name, kSeverityError, kMessageList);
-            ++errors;
-        } else if (p.validate() != 0) {
-            postMessage1(outside, name, kSeverityError, kMessageList);
-            ++errors;
-        }
+        errors += validateParameter(p, unset, outside, name);
     };
     check(factor_, "No recession ratio set for subbasin %s",
           "Invalid recession ratio for subbasin %s");
@@ -81,13 +75,7 @@ int RecessionBaseflow::validate() {
     int errors = validateFactorAndInitialFlow();
     const std::string name = owner_->ownerName();
     auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
-        if (!p.isDefined()) {
-            postMessage1(unset, name, kSeverityError, kMessageList);
-            ++errors;
-        } else if (p.validate() != 0) {
-            postMessage1(outside, name, kSeverityError, kMessageList);
-            ++errors;
-        }
+        errors += validateParameter(p, unset, outside, name);
     };
     if (thresholdForm_ == kRatioToPeak)
         check(ratioToPeak_, "No recession threshold flow to peak ratio set for subbasin %s",

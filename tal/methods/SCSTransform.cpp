@@ -39,8 +39,8 @@ std::unique_ptr<TransformMethod> SCSTransform::clone(MethodOwner &owner) const {
 void SCSTransform::setUnitSystem(int unitSystem) { lag_.setUnitSystem(unitSystem); }
 
 int SCSTransform::validate() {
-    return validateTransformParameter(lag_, "No SCS lag set for subbasin %s",
-                                      "Invalid SCS Lag for subbasin %s", owner_->ownerName());
+    return validateParameter(lag_, "No SCS lag set for subbasin %s",
+                             "Invalid SCS Lag for subbasin %s", owner_->ownerName());
 }
 
 int SCSTransform::ordinateLimit() const {

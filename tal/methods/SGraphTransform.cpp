@@ -45,8 +45,8 @@ int SGraphTransform::validate() {
                      kSeverityError, kMessageList);
         ++errors;
     }
-    errors += validateTransformParameter(lag_, "S-graph lag is not set for subbasin %s",
-                                         "Invalid S-graph lag for subbasin %s", subbasin);
+    errors += validateParameter(lag_, "S-graph lag is not set for subbasin %s",
+                                "Invalid S-graph lag for subbasin %s", subbasin);
     return errors;
 }
 

@@ -320,13 +320,7 @@ int SMALoss::validate() {
         }
     }
     auto check = [&](const ParameterValue &p, const char *unset, const char *range) {
-        if (!p.isDefined()) {
-            postMessage1(unset, name, kSeverityError, kMessageList);
-            ++errors;
-        } else if (p.validate() != 0) {
-            postMessage1(range, name, kSeverityError, kMessageList);
-            ++errors;
-        }
+        errors += validateParameter(p, unset, range, name);
     };
     check(initial_[0], "Initial canopy storage is not set for subbasin %s",
           "Initial canopy storage exceeds range for subbasin %s");

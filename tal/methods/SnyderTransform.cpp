@@ -1,9 +1,6 @@
 // Snyder transform: parameters, messages, file lines, and the fitted Clark unit graph.
 #include "tal/methods/SnyderTransform.h"
 
-#include "libHydro/HydroFrame.h"
-#include "libHydro/Unitgraph.h"
-#include "tal/core/Messages.h"
 #include "tal/methods/UnitGraphSupport.h"
 
 namespace tal {
@@ -31,42 +28,24 @@ void SnyderTransform::setUnitSystem(int unitSystem) {
 
 int SnyderTransform::validate() {
     const std::string name = owner_->ownerName();
-    return validateTransformParameter(tp_, "No Snyder Tp set for subbasin %s",
-                                      "Invalid Snyder Tp for subbasin %s", name) +
-           validateTransformParameter(cp_, "No Snyder Cp set for subbasin %s",
-                                      "Invalid Snyder Cp for subbasin %s", name);
+    return validateParameter(tp_, "No Snyder Tp set for subbasin %s",
+                             "Invalid Snyder Tp for subbasin %s", name) +
+           validateParameter(cp_, "No Snyder Cp set for subbasin %s",
+                             "Invalid Snyder Cp for subbasin %s", name);
 }
 
 int SnyderTransform::ordinateLimit() const {
-    if (!tp_.isDefined() || !cp_.isDefined())
-        return 0;
-    int ignored = 0;
-    return unitGraphSize("SNYDER", tp_.value(), cp_.value(), nullptr, "", ignored);
+    return unitGraphOrdinateLimit("SNYDER", tp_, cp_);
 }
 
 int SnyderTransform::initialise(int &startFromState) {
-    const std::string name = owner_->ownerName();
-    int posted = 0;
-    const int32_t size = unitGraphSize("SNYDER", tp_.value(), cp_.value(), kSizeError, name, posted);
-    if (posted < 0 || size <= 0) {
+    std::vector<double> u;
+    if (!makeSyntheticUnitGraph("SNYDER", tp_.value(), cp_.value(), owner_->ownerAreaKm2(),
+                                owner_->ownerName(), kSizeError,
+                                "Error in computing Snyder Unit Hydrograph for %s ", u)) {
         clearOrdinates();
         return -1;
     }
-    std::vector<double> u(static_cast<std::size_t>(size));
-    const int32_t interval = runIntervalMinutes(), shape = 1, tableSize = 0;
-    const double table[1] = {0.0};
-    const double area = owner_->ownerAreaKm2();
-    int32_t count = 0, code = 0;
-    double tc = 0.0, r = 0.0;
-    hydro::MessageBuffer message;
-    hydro::UnitgraphSnyder(interval, tp_.value(), cp_.value(), area, shape, tableSize, table, size,
-                           count, u.data(), tc, r, code, message);
-    if (code != 0 && postLibraryError("Error in computing Snyder Unit Hydrograph for %s ", name,
-                                      message.str(), code) < 0) {
-        clearOrdinates();
-        return -1;
-    }
-    u.resize(static_cast<std::size_t>(count > 0 ? count : 0));
     setOrdinates(std::move(u));
     return initCarryOver(startFromState);
 }

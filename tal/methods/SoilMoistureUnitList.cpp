@@ -91,6 +91,10 @@ SoilMoistureUnit *SoilMoistureUnitList::createUnit(const std::string &name) {
         return existing;
     auto unit = std::make_unique<SoilMoistureUnit>();
     unit->setName(name);
+    return adopt(std::move(unit));
+}
+
+SoilMoistureUnit *SoilMoistureUnitList::adopt(std::unique_ptr<SoilMoistureUnit> unit) {
     units_.push_back(std::move(unit));
     unitsMade_ = true;
     changed_ = 1;
@@ -120,14 +124,7 @@ SoilMoistureUnit *SoilMoistureUnitList::copyUnit(const std::string &sourceName,
     }
     auto copy = std::make_unique<SoilMoistureUnit>(*source);
     copy->setName(newName);
-    units_.push_back(std::move(copy));
-    unitsMade_ = true;
-    changed_ = 1;
-    SoilMoistureUnit *added = units_.back().get();
-    const auto observers = observers_;
-    for (SoilMoistureUnitListObserver *observer : observers)
-        observer->unitAdded(*added);
-    return added;
+    return adopt(std::move(copy));
 }
 
 std::unique_ptr<SoilMoistureUnit> SoilMoistureUnitList::removeUnit(const std::string &name) {

@@ -45,6 +45,8 @@ public:
     void detach(SoilMoistureUnitListObserver *observer);
 
 private:
+    // Takes a new unit into the list, marks the list changed and tells the observers.
+    SoilMoistureUnit *adopt(std::unique_ptr<SoilMoistureUnit> unit);
     std::string projectName_;
     std::string directory_;
     int unitSystem_ = 0;

@@ -10,19 +10,6 @@ namespace tal {
 
 int runIntervalMinutes() { return TimeSeriesBase::defaultInterval(); }
 
-int validateTransformParameter(const ParameterValue &p, const char *unsetFormat,
-                               const char *outsideFormat, const std::string &subbasin) {
-    if (!p.isDefined()) {
-        postMessage1(unsetFormat, subbasin, kSeverityError, kMessageList);
-        return 1;
-    }
-    if (p.validate() != 0) {
-        postMessage1(outsideFormat, subbasin, kSeverityError, kMessageList);
-        return 1;
-    }
-    return 0;
-}
-
 int unitGraphSize(const char *kind, double p1, double p2, const char *format,
                   const std::string &subbasin, int &result) {
     const int32_t interval = runIntervalMinutes();
@@ -35,6 +22,40 @@ int unitGraphSize(const char *kind, double p1, double p2, const char *format,
     if (code != 0 && hydro::severityOf(code) >= hydro::kError)
         return 0;
     return size > 0 ? size : 0;
+}
+
+int unitGraphOrdinateLimit(const char *kind, const ParameterValue &p1, const ParameterValue &p2) {
+    if (!p1.isDefined() || !p2.isDefined())
+        return 0;
+    int ignored = 0;
+    return unitGraphSize(kind, p1.value(), p2.value(), nullptr, "", ignored);
+}
+
+bool makeSyntheticUnitGraph(const char *kind, double p1, double p2, double areaKm2,
+                            const std::string &subbasin, const char *sizeFormat,
+                            const char *routineFormat, std::vector<double> &ordinates) {
+    int posted = 0;
+    const int32_t size = unitGraphSize(kind, p1, p2, sizeFormat, subbasin, posted);
+    if (posted < 0 || size <= 0)
+        return false;
+    std::vector<double> u(static_cast<std::size_t>(size));
+    const int32_t interval = runIntervalMinutes(), shape = 1, tableSize = 0;
+    const double table[1] = {0.0};
+    int32_t count = 0, code = 0;
+    hydro::MessageBuffer message;
+    if (std::string(kind) == "SNYDER") {
+        double tc = 0.0, r = 0.0;
+        hydro::UnitgraphSnyder(interval, p1, p2, areaKm2, shape, tableSize, table, size, count,
+                               u.data(), tc, r, code, message);
+    } else {
+        hydro::UnitgraphClark(interval, p1, p2, areaKm2, shape, tableSize, table, size, count,
+                              u.data(), code, message);
+    }
+    if (code != 0 && postLibraryError(routineFormat, subbasin, message.str(), code) < 0)
+        return false;
+    u.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    ordinates = std::move(u);
+    return true;
 }
 
 } // namespace tal

@@ -334,20 +334,11 @@ void ControlledOutflowRouting::write(std::ostream &out) {
 }
 
 void ControlledOutflowRouting::saveState(std::ostream &out) {
-    ReservoirRouting::saveState(out);
-    // Enough digits that a run resumed from the state goes on exactly where this one ended.
-    const auto precision = out.precision(17);
-    out << " " << stateElevation_ << '\n';
-    out.precision(precision);
+    saveOneValueState(out, stateElevation_);
 }
 
 int ControlledOutflowRouting::loadState(std::istream &in) {
-    const std::string value = reservoirStateValue(in, kReservoirRouteControlledOutflow);
-    if (!value.empty()) {
-        savedElevation_.UnitValue::setUnitSystem(kUnitSystemMetric);
-        savedElevation_.setTextValidated(value);
-    }
-    return 0;
+    return loadOneValueState(in, kReservoirRouteControlledOutflow, savedElevation_);
 }
 
 int ControlledOutflowRouting::readTables() {

@@ -30,14 +30,6 @@ bool unitsAreFeet(const std::string &units) {
 DamTop::DamTop(Reservoir *reservoir)
     : ReservoirOutlet(reservoir), coefficient_(63, kBasinModelKind) {}
 
-int DamTop::set(ParameterValue &value, const std::string &text) {
-    bool changedValue = false;
-    const int result = setOutletParameter(value, text, changedValue);
-    if (changedValue)
-        changed();
-    return result;
-}
-
 int DamTop::setOverflowCoefficient(const std::string &text) {
     return set(coefficient_, text);
 }

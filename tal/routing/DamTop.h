@@ -26,7 +26,6 @@ public:
     void readKeywords(KeywordList &keywords) override;
 
 protected:
-    int set(ParameterValue &value, const std::string &text);
     double coefficientMetric() const { return coefficient_.metricValue().value(); }
 
     ParameterValue coefficient_;

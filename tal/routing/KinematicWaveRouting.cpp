@@ -37,32 +37,17 @@ void KinematicWaveRouting::setUnitSystem(int unitSystem) {
 
 int KinematicWaveRouting::validate() {
     int errors = 0;
-    if (!length_.isDefined())
-        errors += postError("No length set for reach %s");
-    else if (length_.validate() != 0)
-        errors += postError("Invalid reach length for reach %s");
-    if (!slope_.isDefined()) {
-        errors += postError("No energy slope set for reach %s");
-    } else if (slope_.validate() != 0) {
-        errors += postError("Invalid energy slope for reach %s");
-    } else if (slope_.value() < 0.002) {
-        postMessage1("Kinematic wave routing may not be accurate when energy slope is less than "
-                     "0.002; Reach %s",
-                     ownerName(), kSeverityWarning, kMessageList);
-    }
-    if (!manningN_.isDefined())
-        errors += postError("No Mannings n set for reach %s");
-    else if (manningN_.validate() != 0)
-        errors += postError("Invalid Mannings N for reach %s");
-    if (!width_.isDefined())
-        errors += postError("No width set for reach %s");
-    else if (width_.validate() != 0)
-        errors += postError("Invalid width for reach %s");
+    errors += validateParameter(length_, "No length set for reach %s",
+                                "Invalid reach length for reach %s");
+    errors += validateEnergySlope(slope_, 0.002,
+                                  "Kinematic wave routing may not be accurate when energy "
+                                  "slope is less than 0.002; Reach %s");
+    errors += validateParameter(manningN_, "No Mannings n set for reach %s",
+                                "Invalid Mannings N for reach %s");
+    errors += validateParameter(width_, "No width set for reach %s", "Invalid width for reach %s");
     if (shape_ == kTrapezoid) {
-        if (!sideSlope_.isDefined())
-            errors += postError("No side slope set for reach %s");
-        else if (sideSlope_.validate() != 0)
-            errors += postError("Invalid side slope for reach %s");
+        errors += validateParameter(sideSlope_, "No side slope set for reach %s",
+                                    "Invalid side slope for reach %s");
     }
     if (shape_ != kTrapezoid && shape_ != kDeep && shape_ != kCircular)
         errors += postError("Invalid shape for reach %s");
@@ -249,20 +234,11 @@ void KinematicWaveRouting::readKeys(KeywordList &lines) {
 }
 
 void KinematicWaveRouting::saveState(std::ostream &out) {
-    RoutingMethod::saveState(out);
-    if (state_.empty())
-        out << 0;
-    else
-        writeSavedValues(out, state_);
-    out << "\n";
+    saveValueListState(out, state_);
 }
 
 int KinematicWaveRouting::loadState(std::istream &in) {
-    std::vector<std::string> tokens;
-    if (!readStateLine(in, tokens))
-        return 0;
-    std::size_t pos = 0;
-    return takeSavedValues(tokens, pos, kMaxNodes, saved_);
+    return loadValueListState(in, kMaxNodes, saved_);
 }
 
 void registerKinematicWaveRouting() {

@@ -107,11 +107,7 @@ void ModifiedPulsReservoirRouting::copyFrom(const ReservoirRouting &other) {
 }
 
 void ModifiedPulsReservoirRouting::saveState(std::ostream &out) {
-    ReservoirRouting::saveState(out);
-    // Enough digits that a run resumed from the state goes on exactly where this one ended.
-    const auto precision = out.precision(17);
-    out << " " << stateStorage_ << '\n';
-    out.precision(precision);
+    saveOneValueState(out, stateStorage_);
 }
 
 std::string reservoirStateValue(std::istream &in, int code) {
@@ -133,12 +129,7 @@ std::string reservoirStateValue(std::istream &in, int code) {
 }
 
 int ModifiedPulsReservoirRouting::loadState(std::istream &in) {
-    const std::string value = reservoirStateValue(in, kReservoirRouteModifiedPuls);
-    if (!value.empty()) {
-        savedStorage_.UnitValue::setUnitSystem(kUnitSystemMetric);
-        savedStorage_.setTextValidated(value);
-    }
-    return 0;
+    return loadOneValueState(in, kReservoirRouteModifiedPuls, savedStorage_);
 }
 
 int ModifiedPulsReservoirRouting::readTables() {

@@ -119,10 +119,8 @@ int ModifiedPulsRouting::validate() {
     else if (subreaches_ > kMaxSubreaches || subreaches_ <= 0)
         errors += postError("Invalid number of subreaches for reach %s");
     if (initialEqualsInflow_ == 0) {
-        if (!initialFlow_.isDefined())
-            errors += postError("No initial inflow set for reach %s");
-        else if (initialFlow_.validate() != 0)
-            errors += postError("Invalid initial inflow for reach %s");
+        errors += validateParameter(initialFlow_, "No initial inflow set for reach %s",
+                                    "Invalid initial inflow for reach %s");
     }
     if (tableCount_ == 0)
         readTable();
@@ -350,20 +348,11 @@ void ModifiedPulsRouting::readKeys(KeywordList &lines) {
 }
 
 void ModifiedPulsRouting::saveState(std::ostream &out) {
-    RoutingMethod::saveState(out);
-    if (state_.empty())
-        out << 0;
-    else
-        writeSavedValues(out, state_);
-    out << "\n";
+    saveValueListState(out, state_);
 }
 
 int ModifiedPulsRouting::loadState(std::istream &in) {
-    std::vector<std::string> tokens;
-    if (!readStateLine(in, tokens))
-        return 0;
-    std::size_t pos = 0;
-    return takeSavedValues(tokens, pos, kMaxSubreaches, saved_);
+    return loadValueListState(in, kMaxSubreaches, saved_);
 }
 
 void registerModifiedPulsRouting() {

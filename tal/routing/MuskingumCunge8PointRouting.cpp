@@ -43,10 +43,7 @@ int MuskingumCunge8PointRouting::validate() {
                                             "Invalid right overbank Mannings N for reach %s"};
     for (int i = 0; i < 3; ++i) {
         const ParameterValue &n = n_[static_cast<std::size_t>(i)];
-        if (!n.isDefined())
-            errors += postError(kMissing[i]);
-        else if (n.validate() != 0)
-            errors += postError(kInvalid[i]);
+        errors += validateParameter(n, kMissing[i], kInvalid[i]);
     }
     for (int i = 0; i < kPoints; ++i) {
         const ParameterValue &s = stations_[static_cast<std::size_t>(i)];

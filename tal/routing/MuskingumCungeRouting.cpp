@@ -27,19 +27,11 @@ void MuskingumCungeRouting::setUnitSystem(int unitSystem) {
 
 int MuskingumCungeRouting::validate() {
     int errors = 0;
-    if (!length_.isDefined())
-        errors += postError("No length set for reach %s");
-    else if (length_.validate() != 0)
-        errors += postError("Invalid reach length for reach %s");
-    if (!slope_.isDefined()) {
-        errors += postError("No energy slope set for reach %s");
-    } else if (slope_.validate() != 0) {
-        errors += postError("Invalid energy slope for reach %s");
-    } else if (slope_.value() < 0.0004) {
-        postMessage1("Muskingum-Cunge routing may not be accurate when energy slope is less "
-                     "than 0.0004; Reach %s",
-                     ownerName(), kSeverityWarning, kMessageList);
-    }
+    errors += validateParameter(length_, "No length set for reach %s",
+                                "Invalid reach length for reach %s");
+    errors += validateEnergySlope(slope_, 0.0004,
+                                  "Muskingum-Cunge routing may not be accurate when energy "
+                                  "slope is less than 0.0004; Reach %s");
     return errors;
 }
 

@@ -41,19 +41,12 @@ void MuskingumCungeStandardRouting::setUnitSystem(int unitSystem) {
 
 int MuskingumCungeStandardRouting::validate() {
     int errors = MuskingumCungeRouting::validate();
-    if (!manningN_.isDefined())
-        errors += postError("No Mannings n set for reach %s");
-    else if (manningN_.validate() != 0)
-        errors += postError("Invalid Mannings N for reach %s");
-    if (!width_.isDefined())
-        errors += postError("No width set for reach %s");
-    else if (width_.validate() != 0)
-        errors += postError("Invalid width for reach %s");
+    errors += validateParameter(manningN_, "No Mannings n set for reach %s",
+                                "Invalid Mannings N for reach %s");
+    errors += validateParameter(width_, "No width set for reach %s", "Invalid width for reach %s");
     if (!circular()) {
-        if (!sideSlope_.isDefined())
-            errors += postError("No side slope set for reach %s");
-        else if (sideSlope_.validate() != 0)
-            errors += postError("Invalid side slope for reach %s");
+        errors += validateParameter(sideSlope_, "No side slope set for reach %s",
+                                    "Invalid side slope for reach %s");
     }
     if (!has(shape_, "PRIS") && !circular()) {
         postMessage2("Invalid shape: %s, for reach %s", shape_, ownerName(), kSeverityError,

@@ -22,14 +22,10 @@ void MuskingumRouting::setUnitSystem(int unitSystem) {
 
 int MuskingumRouting::validate() {
     int errors = 0;
-    if (!k_.isDefined())
-        errors += postError("No Muskingum k set for reach %s");
-    else if (k_.validate() != 0)
-        errors += postError("Invalid Muskingum k for reach %s");
-    if (!x_.isDefined())
-        errors += postError("No Muskingum x set for reach %s");
-    else if (x_.validate() != 0)
-        errors += postError("Invalid Muskingum x for reach %s");
+    errors += validateParameter(k_, "No Muskingum k set for reach %s",
+                                "Invalid Muskingum k for reach %s");
+    errors += validateParameter(x_, "No Muskingum x set for reach %s",
+                                "Invalid Muskingum x for reach %s");
     if (steps_ == kStepsUnset)
         errors += postError("The number of steps is not set for reach %s");
     else if (steps_ < 1 || steps_ > kMaxSteps)
@@ -96,20 +92,11 @@ void MuskingumRouting::readKeys(KeywordList &lines) {
 }
 
 void MuskingumRouting::saveState(std::ostream &out) {
-    RoutingMethod::saveState(out);
-    if (state_.empty())
-        out << 0;
-    else
-        writeSavedValues(out, state_);
-    out << "\n";
+    saveValueListState(out, state_);
 }
 
 int MuskingumRouting::loadState(std::istream &in) {
-    std::vector<std::string> tokens;
-    if (!readStateLine(in, tokens))
-        return 0;
-    std::size_t pos = 0;
-    return takeSavedValues(tokens, pos, kMaxSteps, saved_);
+    return loadValueListState(in, kMaxSteps, saved_);
 }
 
 int MuskingumRouting::beginRoute() {

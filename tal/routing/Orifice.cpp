@@ -19,14 +19,6 @@ std::unique_ptr<ReservoirOutlet> Orifice::clone(Reservoir *reservoir) const {
     return copy;
 }
 
-int Orifice::set(ParameterValue &value, const std::string &text) {
-    bool changedValue = false;
-    const int result = setOutletParameter(value, text, changedValue);
-    if (changedValue)
-        changed();
-    return result;
-}
-
 int Orifice::setCoefficient(const std::string &text) {
     return set(coefficient_, text);
 }

@@ -29,7 +29,6 @@ public:
     double controlElevation() override;
 
 private:
-    int set(ParameterValue &value, const std::string &text);
     double discharge(double head) const;
 
     ParameterValue coefficient_;

@@ -103,6 +103,14 @@ int setOutletParameter(ParameterValue &value, const std::string &text, bool &cha
     return 0;
 }
 
+int ReservoirOutlet::set(ParameterValue &value, const std::string &text) {
+    bool changedValue = false;
+    const int result = setOutletParameter(value, text, changedValue);
+    if (changedValue)
+        changed();
+    return result;
+}
+
 std::string ReservoirOutlet::reservoirName() const {
     return reservoir_ ? reservoir_->name() : std::string();
 }

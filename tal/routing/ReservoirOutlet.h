@@ -69,6 +69,9 @@ public:
 
 protected:
     std::string reservoirName() const;
+    // A parameter's setter: the text through setOutletParameter, and the owner told when the
+    // value changed.
+    int set(ParameterValue &value, const std::string &text);
     void changed();
     // Posts "... is not set ..." or "Invalid ..." for a value; answers the errors (0 or 1).
     int checkValue(const ParameterValue &value, const char *unsetFormat,

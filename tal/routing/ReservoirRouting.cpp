@@ -945,6 +945,22 @@ void ReservoirRouting::saveState(std::ostream &out) {
     out << "  " << routeKindName(kind()) << ": ";
 }
 
+void ReservoirRouting::saveOneValueState(std::ostream &out, double value) {
+    ReservoirRouting::saveState(out);
+    const auto precision = out.precision(17);
+    out << " " << value << '\n';
+    out.precision(precision);
+}
+
+int ReservoirRouting::loadOneValueState(std::istream &in, int code, ParameterValue &saved) {
+    const std::string value = reservoirStateValue(in, code);
+    if (!value.empty()) {
+        saved.UnitValue::setUnitSystem(kUnitSystemMetric);
+        saved.setTextValidated(value);
+    }
+    return 0;
+}
+
 int ReservoirRouting::loadState(std::istream &) {
     return 0;
 }

@@ -126,6 +126,11 @@ protected:
     // own precision so that a value equal at that precision counts as inside.
     bool insideTable(double value, const std::vector<double> &table) const;
     void copyBaseFrom(const ReservoirRouting &other);
+    // The state of a reservoir method that carries one value: the head and the value with
+    // enough digits that a run resumed from it goes on exactly where this one ended; and its
+    // reading back, for the method of the code, into saved as a metric value. Answers 0.
+    void saveOneValueState(std::ostream &out, double value);
+    int loadOneValueState(std::istream &in, int code, ParameterValue &saved);
     void readCurveKeys(KeywordList &keys, int highestCurveType, bool elevationOutflowKey);
 
     Reservoir *reservoir_;

@@ -88,6 +88,44 @@ void RoutingMethod::writeSavedValues(std::ostream &out, const std::vector<double
     out.precision(precision);
 }
 
+void RoutingMethod::saveValueListState(std::ostream &out, const std::vector<double> &values) {
+    RoutingMethod::saveState(out);
+    if (values.empty())
+        out << 0;
+    else
+        writeSavedValues(out, values);
+    out << "\n";
+}
+
+int RoutingMethod::loadValueListState(std::istream &in, int maxCount,
+                                      std::vector<double> &saved) const {
+    std::vector<std::string> tokens;
+    if (!readStateLine(in, tokens))
+        return 0;
+    std::size_t pos = 0;
+    return takeSavedValues(tokens, pos, maxCount, saved);
+}
+
+int RoutingMethod::validateParameter(const ParameterValue &parameter, const std::string &unset,
+                                     const std::string &invalid) const {
+    if (!parameter.isDefined())
+        return postError(unset);
+    if (parameter.validate() != 0)
+        return postError(invalid);
+    return 0;
+}
+
+int RoutingMethod::validateEnergySlope(const ParameterValue &slope, double accurateFrom,
+                                       const char *inaccurateFormat) const {
+    if (!slope.isDefined())
+        return postError("No energy slope set for reach %s");
+    if (slope.validate() != 0)
+        return postError("Invalid energy slope for reach %s");
+    if (slope.value() < accurateFrom)
+        postMessage1(inaccurateFormat, ownerName(), kSeverityWarning, kMessageList);
+    return 0;
+}
+
 void RoutingMethod::write(std::ostream &out) {
     out << "\n     Route: " << name() << "\n";
 }

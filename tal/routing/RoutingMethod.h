@@ -172,6 +172,18 @@ protected:
     // Writes a count and the values with every digit, so that a run restarted from the state
     // goes on exactly where the saved one stopped.
     static void writeSavedValues(std::ostream &out, const std::vector<double> &values);
+    // The state of a method that carries one list of values: the head, the count and values
+    // (a lone 0 for none) and a line end; and its reading back into saved (at most maxCount
+    // values): 0 when the line is of another method or fits, -1 with the refusal posted.
+    void saveValueListState(std::ostream &out, const std::vector<double> &values);
+    int loadValueListState(std::istream &in, int maxCount, std::vector<double> &saved) const;
+    // One parameter's validation: "unset" or "invalid" posted with the owner's name; the errors.
+    int validateParameter(const ParameterValue &parameter, const std::string &unset,
+                          const std::string &invalid) const;
+    // The energy slope's validation, with the warning posted (a format with the owner's name)
+    // when a valid slope lies below the least the method is accurate for; the errors.
+    int validateEnergySlope(const ParameterValue &slope, double accurateFrom,
+                            const char *inaccurateFormat) const;
     int intervalMinutes() const { return interval_; }
 
 private:

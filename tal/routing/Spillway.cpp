@@ -100,14 +100,6 @@ Spillway::Spillway(Reservoir *reservoir)
     : ReservoirOutlet(reservoir), crestLength_(61, kBasinModelKind),
       crestElevation_(62, kBasinModelKind) {}
 
-int Spillway::set(ParameterValue &value, const std::string &text) {
-    bool changedValue = false;
-    const int result = setOutletParameter(value, text, changedValue);
-    if (changedValue)
-        changed();
-    return result;
-}
-
 int Spillway::setCrestLength(const std::string &text) {
     return set(crestLength_, text);
 }

@@ -28,8 +28,6 @@ public:
     void readKeywords(KeywordList &keywords) override;
 
 protected:
-    int set(ParameterValue &value, const std::string &text);
-
     ParameterValue crestLength_;
     ParameterValue crestElevation_;
     int gates_ = 1;

@@ -43,10 +43,7 @@ void StraddleStaggerRouting::setUnitSystem(int unitSystem) {
 
 int StraddleStaggerRouting::validate() {
     int errors = 0;
-    if (!lag_.isDefined())
-        errors += postError("No lag set for reach %s");
-    else if (lag_.validate() != 0)
-        errors += postError("Invalid lag for reach %s");
+    errors += validateParameter(lag_, "No lag set for reach %s", "Invalid lag for reach %s");
     // A straddle of no duration has nothing to average over.
     if (!duration_.isDefined())
         errors += postError("No straddle duration set for reach %s");

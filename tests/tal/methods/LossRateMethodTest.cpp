@@ -1,6 +1,6 @@
 // Loss methods on plain arrays: closed forms, missing precipitation, split computes, state and
 // file lines, the setter convention and the registry.
-#include "MethodTestSupport.h"
+#include "LossRunSupport.h"
 
 #include "tal/core/KindCodes.h"
 #include "tal/methods/InitialConstantLoss.h"
@@ -16,33 +16,8 @@ using namespace tal::test;
 
 namespace {
 
-class LossTest : public MethodTest {
+class LossTest : public LossRunTest {
 protected:
-    // One compute over the whole array.
-    static std::vector<double> run(LossRateMethod &loss, const std::vector<double> &p,
-                                   int startFromState = 0) {
-        std::vector<double> e(p.size(), -7.0);
-        EXPECT_EQ(loss.initialise(startFromState), 0);
-        EXPECT_EQ(loss.beginBlocks(), 0);
-        EXPECT_EQ(loss.computeBlock(p.data(), static_cast<int>(p.size()), e.data()), 0);
-        return e;
-    }
-
-    // A compute up to cut, its state saved, then a fresh method loaded from it for the rest.
-    std::vector<double> runSplit(LossRateMethod &first, LossRateMethod &second,
-                                 const std::vector<double> &p, std::size_t cut) {
-        std::vector<double> head(p.begin(), p.begin() + static_cast<long>(cut));
-        std::vector<double> tail(p.begin() + static_cast<long>(cut), p.end());
-        std::vector<double> out = run(first, head);
-        std::ostringstream state;
-        first.saveState(state);
-        StateTokens tokens = afterFirstWord(state.str());
-        EXPECT_EQ(second.loadState(tokens), 0);
-        std::vector<double> rest = run(second, tail, 1);
-        out.insert(out.end(), rest.begin(), rest.end());
-        return out;
-    }
-
     std::unique_ptr<InitialConstantLoss> icLoss(const char *initial, const char *rate) {
         auto loss = std::make_unique<InitialConstantLoss>(owner);
         loss->setInitialLoss(initial);
@@ -54,17 +29,6 @@ protected:
         auto loss = std::make_unique<SCSCurveNumberLoss>(owner);
         loss->setCurveNumber(cn);
         return loss;
-    }
-
-    // The element block of the written lines, with the method's selecting key taken.
-    static KeywordList blockOf(const std::string &written) {
-        std::istringstream in("Subbasin: Sub-1\n" + written + "End:\n");
-        KeywordList lines;
-        readKeywordBlock(in, lines);
-        for (KeywordLine &line : lines)
-            if (line.key.rfind("lossrate", 0) == 0 || line.key == "subbasin")
-                line.used = 1;
-        return lines;
     }
 };
 

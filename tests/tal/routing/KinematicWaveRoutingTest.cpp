@@ -11,15 +11,8 @@ using namespace tal::test;
 
 namespace {
 
-class KinematicWaveRoutingTest : public ::testing::Test {
+class KinematicWaveRoutingTest : public MetricBasinTest {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override { clearMessages(); }
-
     void channel(KinematicWaveRouting &m) {
         m.setLength("5000");
         m.setEnergySlope("0.004");

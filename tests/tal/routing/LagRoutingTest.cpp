@@ -10,14 +10,8 @@ using namespace tal::test;
 
 namespace {
 
-class LagRoutingTest : public ::testing::Test {
+class LagRoutingTest : public MetricBasinTest {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override { clearMessages(); }
     ArrayHost host;
 };
 

@@ -12,18 +12,8 @@ using namespace tal::test;
 
 namespace {
 
-class ModifiedPulsRoutingTest : public ::testing::Test {
+class ModifiedPulsRoutingTest : public MetricBasinTest {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override {
-        clearMessages();
-        resetUnitSystems();
-    }
-
     // Storages (1000 m3) and outflows (m3/s) of a metric table.
     static StorageOutflowTable table(std::vector<double> storages, std::vector<double> outflows,
                                      int unitSystem = kUnitSystemMetric) {

@@ -14,15 +14,8 @@ using namespace tal::test;
 
 namespace {
 
-class MuskingumCungeRoutingTest : public ::testing::Test {
+class MuskingumCungeRoutingTest : public MetricBasinTest {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override { clearMessages(); }
-
     void rectangle(MuskingumCungeStandardRouting &m, const char *length) {
         m.setLength(length);
         m.setEnergySlope("0.001");

@@ -11,17 +11,8 @@ using namespace tal::test;
 
 namespace {
 
-class MuskingumRoutingTest : public ::testing::Test {
+class MuskingumRoutingTest : public MetricBasinTest {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override {
-        clearMessages();
-        resetUnitSystems();
-    }
     ArrayHost host;
 };
 

@@ -15,18 +15,7 @@ using namespace tal::test;
 
 namespace {
 
-class RoutingMethodTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override {
-        clearMessages();
-        resetUnitSystems();
-    }
-};
+class RoutingMethodTest : public MetricBasinTest {};
 
 TEST_F(RoutingMethodTest, TheRegistryAgreesWithTheModelsCodeTable) {
     for (int code = 500; code <= 511; ++code) {

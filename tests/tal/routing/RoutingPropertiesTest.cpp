@@ -110,18 +110,8 @@ const RoutingCase kCases[] = {
      2e-4, 1e-2}, // the library picks its grid from the flow it is given
 };
 
-class RoutingProperties : public ::testing::TestWithParam<RoutingCase> {
+class RoutingProperties : public MetricBasinFixture<::testing::TestWithParam<RoutingCase>> {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override {
-        clearMessages();
-        resetUnitSystems();
-    }
-
     std::unique_ptr<RoutingMethod> make(ArrayHost &host) {
         host.tables["Reach table"] = linearTable(2.0);
         auto method = makeRoutingMethod(GetParam().code, &host);

@@ -79,6 +79,8 @@ inline bool messagesContain(const std::string &text) {
 #include <memory>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace tal::test {
 
 // A routing method of a code with parameters that route sensibly at a 60-minute interval.
@@ -105,5 +107,22 @@ inline int routeAll(RoutingMethod &method, int startFromState = 0) {
         return prepared;
     return method.route();
 }
+
+// A metric basin and an empty message list for every test, the unit systems put back after.
+template <class Base = ::testing::Test>
+class MetricBasinFixture : public Base {
+protected:
+    void SetUp() override {
+        resetUnitSystems();
+        setBasinUnitSystem(kUnitSystemMetric);
+        clearMessages();
+    }
+    void TearDown() override {
+        clearMessages();
+        resetUnitSystems();
+    }
+};
+
+using MetricBasinTest = MetricBasinFixture<>;
 
 } // namespace tal::test

@@ -14,14 +14,8 @@ using namespace tal::test;
 
 namespace {
 
-class StraddleStaggerRoutingTest : public ::testing::Test {
+class StraddleStaggerRoutingTest : public MetricBasinTest {
 protected:
-    void SetUp() override {
-        resetUnitSystems();
-        setBasinUnitSystem(kUnitSystemMetric);
-        clearMessages();
-    }
-    void TearDown() override { clearMessages(); }
     ArrayHost host;
 };
 
