@@ -286,10 +286,12 @@ TEST_F(BaseflowTest, StateLinesKeepEveryDigitAndIgnoreOtherMethods) {
 TEST_F(BaseflowTest, RegistryRowsAgreeWithTheKindTables) {
     for (const auto &row : baseflowRegistry()) {
         EXPECT_EQ(std::string(row.name), baseflowKindName(row.code));
-        if (!row.keyword.empty())
+        if (!row.keyword.empty()) {
             EXPECT_EQ(baseflowKindFromKeyword(std::string(row.keyword)), row.code);
-        if (auto made = makeBaseflowMethod(row.code, owner))
+        }
+        if (auto made = makeBaseflowMethod(row.code, owner)) {
             EXPECT_EQ(made->type(), row.code);
+        }
     }
     auto copy = bounded("0.9", "0.05", "4")->clone(owner);
     RecessionBaseflow plain(owner);

@@ -281,11 +281,13 @@ TEST_F(LossTest, CopiesKeepTheParametersOfTheirOwnCodeOnly) {
 TEST_F(LossTest, RegistryRowsAgreeWithTheKindTablesAndMakeTheirClasses) {
     for (const auto &row : lossRateRegistry()) {
         EXPECT_EQ(std::string(row.name), lossKindName(row.code));
-        if (!row.keyword.empty())
+        if (!row.keyword.empty()) {
             EXPECT_EQ(lossKindFromKeyword(std::string(row.keyword)), row.code);
+        }
         auto made = makeLossRateMethod(row.code, owner);
-        if (made)
+        if (made) {
             EXPECT_EQ(made->type(), row.code);
+        }
     }
     EXPECT_EQ(makeLossRateMethod(0, owner)->type(), 201);
     EXPECT_EQ(makeLossRateMethod(202, owner), nullptr);

@@ -179,8 +179,9 @@ TEST_F(SMATest, EveryIntervalBalancesItsWater) {
                                go[1] + go[2] + gp[2];
             EXPECT_NEAR(p, after - before + out, 1e-9) << minutes << " " << p;
             EXPECT_LE(f.canopyEt + f.surfaceEt + f.soilEt, et + 1e-12);
-            if (p > 0 && minutes <= 60) // rain stops evapotranspiration in its sub-steps
+            if (p > 0 && minutes <= 60) { // rain stops evapotranspiration in its sub-steps
                 EXPECT_EQ(f.canopyEt + f.surfaceEt + f.soilEt, 0.0);
+            }
         }
     }
 }

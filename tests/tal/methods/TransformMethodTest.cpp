@@ -241,10 +241,12 @@ TEST_F(TransformTest, FileLinesWriteAndReadBack) {
 TEST_F(TransformTest, RegistryRowsAgreeWithTheKindTables) {
     for (const auto &row : transformRegistry()) {
         EXPECT_EQ(std::string(row.name), transformKindName(row.code));
-        if (!row.keyword.empty())
+        if (!row.keyword.empty()) {
             EXPECT_EQ(transformKindFromKeyword(std::string(row.keyword)), row.code);
-        if (auto made = makeTransformMethod(row.code, owner))
+        }
+        if (auto made = makeTransformMethod(row.code, owner)) {
             EXPECT_EQ(made->type(), row.code);
+        }
     }
     // The modified Clark transform needs grid cells: a plain subbasin gets none from here.
     EXPECT_EQ(makeTransformMethod(306, owner), nullptr);

@@ -79,8 +79,9 @@ TEST_F(MuskingumRoutingTest, ValidationNamesEachProblem) {
         m.setX(c.x);
         m.setStepsValue(c.steps);
         EXPECT_EQ(m.validate(), c.errors) << c.k << " " << c.x << " " << c.steps;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(messagesContain(c.message)) << c.message;
+        }
     }
 }
 
