@@ -82,10 +82,10 @@ public:
         w_.element(2, 2, p);               // COLOUR SELECTION MODE: direct
         p.clear();
         putInt(p, 1);
-        w_.element(2, 3, p);               // LINE WIDTH SPECIFICATION MODE: absolute
+        w_.element(2, 3, p);               // line width mode: absolute
         p.clear();
         putInt(p, 1);
-        w_.element(2, 5, p);               // EDGE WIDTH SPECIFICATION MODE: absolute
+        w_.element(2, 5, p);               // edge width mode: absolute
         p.clear();
         putPoint(p, 0, 0);
         putPoint(p, 279.4, 215.9);

@@ -1,5 +1,6 @@
-// Project: a named directory with lists of basin models, meteorologic models and control
-// specifications, its runs, its storage file and its default attributes; and its project file.
+// Project: a named directory with lists of basin models, meteorologic models and
+// control specifications, its runs, its storage file and its default attributes; and its
+// project file.
 #pragma once
 
 #include "tal/core/ProjectComponent.h"
