@@ -458,31 +458,6 @@ int Diversion::getDivertedFlow(int &reload, const double *&values) {
     return result;
 }
 
-namespace {
-
-int storedColumn(TimeSeriesRecord &stored, int significantDigits, int decimals,
-                 PrecisionNumberArray &column) {
-    column = PrecisionNumberArray();
-    TimeSeriesRecord record = stored;
-    record.timesChanged();
-    record.resetWindow();
-    const double *values = nullptr;
-    const int n = record.retrieve(values, 0);
-    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
-    for (int i = 0; i < count; ++i) {
-        PrecisionNumber v;
-        if (values[i] != kMissingValue) {
-            v.set(values[i], decimals);
-            if (significantDigits > 0)
-                v.setSignificantDigits(significantDigits);
-        }
-        column.at(i) = v;
-    }
-    return count;
-}
-
-} // namespace
-
 int Diversion::getSeriesTable(DiversionSeriesTable &table) {
     table = DiversionSeriesTable();
     if (!isComputed())
@@ -495,7 +470,7 @@ int Diversion::getSeriesTable(DiversionSeriesTable &table) {
     table.times = data.times;
     table.inflow = data.inflow;
     table.outflow = data.outflow;
-    storedColumn(branch_->outflowRecord(), 5, 0, table.diverted);
+    storedSeriesColumn(&branch_->outflowRecord(), 0, 5, 0, table.diverted);
     table.observed = data.observed;
     if (data.observed) {
         const int decimals = table.outflow.maxDecimals();
@@ -505,7 +480,7 @@ int Diversion::getSeriesTable(DiversionSeriesTable &table) {
         table.residuals.setDecimals(decimals);
     }
     if (TimeSeriesRecord *stage = stageRecord())
-        if (storedColumn(*stage, 0, 2, table.stageValues) > 0)
+        if (storedSeriesColumn(stage, 0, 0, 2, table.stageValues) > 0)
             table.stage = 1;
     return 0;
 }

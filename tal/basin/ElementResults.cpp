@@ -423,4 +423,27 @@ int getHydrographData(InflowElement &element, InflowHydrographData &data) {
     return 0;
 }
 
+int storedSeriesColumn(const TimeSeriesRecord *stored, int unitSystem, int significantDigits,
+                       int decimals, PrecisionNumberArray &column) {
+    column = PrecisionNumberArray();
+    if (!stored)
+        return 0;
+    TimeSeriesRecord record = *stored;
+    record.timesChanged();
+    record.resetWindow();
+    const double *values = nullptr;
+    const int n = record.retrieve(values, unitSystem);
+    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
+    for (int i = 0; i < count; ++i) {
+        PrecisionNumber v;
+        if (!isMissing(values[i])) {
+            v.set(values[i], decimals);
+            if (significantDigits > 0)
+                v.setSignificantDigits(significantDigits);
+        }
+        column.at(i) = v;
+    }
+    return count;
+}
+
 } // namespace tal

@@ -152,5 +152,10 @@ int getInflowAndOutflow(InflowElement &element, DateTimeArray &times, PrecisionN
                         PrecisionNumberArray &outflow);
 // As for a hydrologic element, with the inflow and every upstream element's outflow.
 int getHydrographData(InflowElement &element, InflowHydrographData &data);
+// A stored series over its whole window as a table column, read in the given unit system (0:
+// as stored); each value with the given decimals and, above 0, significant digits; missing
+// values stay unset. The count of values; 0 without a record.
+int storedSeriesColumn(const TimeSeriesRecord *stored, int unitSystem, int significantDigits,
+                       int decimals, PrecisionNumberArray &column);
 
 } // namespace tal

@@ -172,30 +172,6 @@ PrecisionNumber seriesMaximum(TimeSeriesRecord *stored, int significantDigits) {
     return result;
 }
 
-// A stored series in the basin's units, each value to the given significant digits.
-int seriesColumn(TimeSeriesRecord *stored, int significantDigits, int decimals,
-                 PrecisionNumberArray &column) {
-    column = PrecisionNumberArray();
-    if (!stored)
-        return 0;
-    TimeSeriesRecord record = *stored;
-    record.timesChanged();
-    record.resetWindow();
-    const double *values = nullptr;
-    const int n = record.retrieve(values, basinUnitSystem());
-    const int count = n > 0 ? n : (n == -1 ? record.dataBlock().count : 0);
-    for (int i = 0; i < count; ++i) {
-        PrecisionNumber v;
-        if (!isMissing(values[i])) {
-            v.set(values[i], decimals);
-            if (significantDigits > 0)
-                v.setSignificantDigits(significantDigits);
-        }
-        column.at(i) = v;
-    }
-    return count;
-}
-
 } // namespace
 
 int Reservoir::getSeriesTable(ReservoirSeriesTable &table) {
@@ -210,8 +186,8 @@ int Reservoir::getSeriesTable(ReservoirSeriesTable &table) {
     table.times = data.times;
     table.inflow = data.inflow;
     table.outflow = data.outflow;
-    seriesColumn(getStorageRecord(), 5, 0, table.storage);
-    seriesColumn(getElevationRecord(), 5, 0, table.elevation);
+    storedSeriesColumn(getStorageRecord(), basinUnitSystem(), 5, 0, table.storage);
+    storedSeriesColumn(getElevationRecord(), basinUnitSystem(), 5, 0, table.elevation);
     table.observed = data.observed;
     if (data.observed) {
         const int decimals = table.outflow.maxDecimals();
@@ -220,7 +196,7 @@ int Reservoir::getSeriesTable(ReservoirSeriesTable &table) {
         table.observedValues.setDecimals(decimals);
         table.residuals.setDecimals(decimals);
     }
-    if (seriesColumn(stageRecord(), 0, 2, table.stageValues) > 0)
+    if (storedSeriesColumn(stageRecord(), basinUnitSystem(), 0, 2, table.stageValues) > 0)
         table.stage = 1;
     return 0;
 }
