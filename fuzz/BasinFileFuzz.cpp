@@ -3,6 +3,7 @@
 
 #include "tal/basin/BasinFile.h"
 #include "tal/basin/BasinManager.h"
+#include "QuietSink.h"
 #include "tal/core/Messages.h"
 #include "tal/core/QorDataManager.h"
 
@@ -14,12 +15,7 @@ using namespace tal;
 
 namespace {
 
-class QuietSink : public MessageSink {
-public:
-    void showInformation(const std::string &) override {}
-    void showWarning(const std::string &) override {}
-    void showCriticalError(const std::string &) override {}
-};
+using fuzz::QuietSink;
 
 int readBasin(const std::string &path, const std::string &text, BasinManager &basin) {
     {

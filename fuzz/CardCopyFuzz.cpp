@@ -18,10 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         g_dir = fuzz::scratchDir();
     const std::string in = g_dir + "/input.dat";
     const std::string out = g_dir + "/copy.dat";
-    if (FILE *f = std::fopen(in.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz::writeInput(in, data, size);
     std::int32_t status = 99;
     hydro::copyin(in, out, status);
     if (status != hydro::kCopyDone && status != hydro::kCopyNoEnd)

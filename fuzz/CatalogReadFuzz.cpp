@@ -23,10 +23,7 @@ void setUp() {
 }
 
 void writeFile(const std::string &name, const std::uint8_t *data, std::size_t size) {
-    if (FILE *f = std::fopen(name.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz::writeInput(name, data, size);
 }
 
 } // namespace

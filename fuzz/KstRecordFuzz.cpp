@@ -127,10 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (g_dir.empty())
         setUp();
     const std::string file = g_dir + "/input.kst";
-    if (FILE *f = std::fopen(file.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz::writeInput(file, data, size);
     std::vector<std::int32_t> table(IFLTAB_SIZE, 0);
     std::int32_t status = -1;
     ZOPEN(table.data(), file, status);

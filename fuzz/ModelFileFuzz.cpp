@@ -2,6 +2,7 @@
 // take its values (dates and times, precision numbers, the lag buffer's saved state).
 #include "tal/core/DateTime.h"
 #include "tal/core/KeywordBlock.h"
+#include "QuietSink.h"
 #include "tal/core/Messages.h"
 #include "tal/core/PrecisionNumber.h"
 #include "tal/core/ProjectComponent.h"
@@ -15,13 +16,7 @@ using namespace tal;
 
 namespace {
 
-// Keeps the warnings of unrecognised keys off the console.
-class QuietSink : public MessageSink {
-public:
-    void showInformation(const std::string &) override {}
-    void showWarning(const std::string &) override {}
-    void showCriticalError(const std::string &) override {}
-};
+using fuzz::QuietSink;
 
 } // namespace
 
