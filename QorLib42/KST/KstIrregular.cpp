@@ -542,12 +542,16 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
     IrrStoreJob job{ifltab, r, path, {}, 0, 0, r.inflag == 1, istat};
     job.firstAbs = job.absOf(0);
     job.lastAbs = job.absOf(r.nvalue - 1);
-    if (!splitIrregular(ifltab, path, dayOf(job.firstAbs), job.parts)) {
+    // A pathname that is not an irregular series, or whose block pathnames would pass the limit.
+    const auto badPath = [&] {
         msg(0,
             "(' -----KST*** ZSITS:  Error - Unable to ',' Recognize Pathname as Irregular "
             "Time-Series',/,' Pathname: ',A)",
             {A(path)});
         istat = IRR_BAD_PATH;
+    };
+    if (!splitIrregular(ifltab, path, dayOf(job.firstAbs), job.parts)) {
+        badPath();
         return;
     }
     const std::int32_t lastDay = dayOf(job.lastAbs);
@@ -566,11 +570,7 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
                                                   dateText(blockStart), job.parts.e,
                                                   job.parts.f});
         if (full > S().maxPath) {
-            msg(0,
-                "(' -----KST*** ZSITS:  Error - Unable to ',' Recognize Pathname as Irregular "
-                "Time-Series',/,' Pathname: ',A)",
-                {A(path)});
-            istat = IRR_BAD_PATH;
+            badPath();
             return;
         }
         const std::int64_t nextAbs = absMinutes(b.next, 0);
