@@ -474,6 +474,7 @@ void cacheSync(std::int32_t* t) {
 }
 
 void cacheForget(std::int32_t handle) {
+    indexForget(handle);
     S().caches.erase(handle);
     S().journals.erase(handle);
     windowForget(handle);

@@ -112,6 +112,43 @@ struct ReadWindow {
     std::vector<std::int32_t> slots;
 };
 
+// What the look-up index knows of one chain of bins (the entries of one hash code).
+struct IndexChain {
+    std::uint32_t walk = 0;   // the walk that filled it; 0: not known
+    std::int32_t start = 0;   // its first bin (0: the file has no such chain)
+    std::int32_t lastBin = 0; // the bin that holds its first free entry position
+    std::int32_t freePos = 0; // that position
+    std::int32_t examined = 0; // entries a walk to the free position meets, marks included
+    std::vector<std::string> deleted; // pathnames of its deleted entries
+};
+
+// Where a pathname's entry (status 1 or 11) lies, as a walk of its chain found it.
+struct IndexEntry {
+    std::int32_t binAddress = 0;
+    std::int32_t pos = 0;
+    std::int32_t hash = 0;
+    std::uint32_t walk = 0; // current only while it equals its chain's walk
+};
+
+// One open file's look-up index: from pathname to directory entry, filled a chain at a time
+// by walking the chain once, and kept true by this process's own writes. It is trusted only
+// while this process can prove that no other process changed the file since: it holds the
+// write lock for good, or the permanent section (whose counters and next free word every new,
+// moved or deleted record changes) is what it was. Otherwise every chain is walked again on
+// its next use. Each answer is also checked against the bin it names, which the look-up
+// reads anyway: an entry that no longer carries the pathname is never taken on trust.
+struct PathIndex {
+    std::int32_t hashSize = 0;
+    std::int32_t tableType = 0;
+    std::uint32_t walks = 0;    // walks made so far
+    std::uint32_t staleUpTo = 0; // chains filled by walks up to this one are stale
+    bool alone = false;         // proven unchanged since this process took the lock for good
+    bool provenInUpdate = false; // proven unchanged since the current locked update began
+    std::vector<IndexChain> chains; // by hash code - 1
+    std::unordered_map<std::string, IndexEntry> entries;
+    std::array<std::int32_t, NPERM> perm{}; // the permanent section it is true for
+};
+
 struct State {
     bool initialised = false;
     // messages
@@ -187,6 +224,8 @@ struct State {
     std::unordered_map<std::int32_t, RecordCache> caches;
     // write journals of the open files, by handle
     std::unordered_map<std::int32_t, WriteJournal> journals;
+    // look-up indexes of the open files, by handle
+    std::unordered_map<std::int32_t, PathIndex> indexes;
     // when each file last looked for a waiting user (mode 3), by handle
     std::unordered_map<std::int32_t, std::chrono::steady_clock::time_point> otherUserChecks;
 };
@@ -204,6 +243,17 @@ void ensureInit();
 void cacheSync(std::int32_t* t);
 // Drops the record cache and the write journal of a handle that is being opened or closed.
 void cacheForget(std::int32_t handle);
+
+// The look-up index: forgotten after any error of the file (what the disk holds is then not
+// known), told of this process's new and deleted entries, and settled at the end of a locked
+// update (the permanent section it is true for is the one the update leaves).
+void indexForget(std::int32_t handle);
+void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added);
+void indexDeleted(std::int32_t* t, std::string_view path);
+void indexSettle(std::int32_t* t);
+// Whether this process holds the file's write lock for good (access mode 3 or 4, locked): no
+// other process can change the file.
+bool holdsFileAlone(std::int32_t* t);
 
 // Writes out the records the handle's write journal holds; 0, or -1 when a write failed (the
 // error is recorded as the last error). The journal is empty afterwards either way.
