@@ -357,6 +357,26 @@ void windowFill(std::int32_t handle, std::int32_t rec, std::int32_t count, bool 
     noteRead(handle, rec, count);
 }
 
+// Reads the records after the window's last one up to record last into the window in one
+// call, so that a transfer that starts in the window finds all of its records there.
+void windowExtend(std::int32_t handle, std::int32_t last, bool swap) {
+    ReadWindow& w = S().window;
+    const std::int32_t from = w.first + w.count;
+    if (w.handle != handle || last < from)
+        return;
+    std::vector<std::int32_t> more;
+    const std::int32_t got = readRecords(handle, more, from, last - from + 1);
+    for (std::int32_t i = 0; swap && i < got; ++i) {
+        std::int32_t* slot = &more[static_cast<std::size_t>(i) * (SLOT / 4)];
+        copyWords(slot, slot, true);
+    }
+    w.slots.resize(static_cast<std::size_t>(w.count) * (SLOT / 4));
+    w.slots.insert(w.slots.end(), more.begin(),
+                   more.begin() + static_cast<std::ptrdiff_t>(got) * (SLOT / 4));
+    w.count += got;
+    noteRead(handle, from, last - from + 1);
+}
+
 // The number of whole records from rec on (a is word 1 of rec) inside the transfer up to
 // address last that no buffer holds.
 std::int32_t unbufferedRun(std::int32_t handle, std::int32_t rec, std::int64_t a,
@@ -453,7 +473,9 @@ void cacheSync(std::int32_t* t) {
         }
     } else {
         s.caches.erase(handle);
-        windowForget(handle);
+        // A whole-record read keeps what it read ahead until it ends (it began without any).
+        if (!s.readingRecord)
+            windowForget(handle);
     }
     // The journal lives while the write lock is held. Leaving it, whatever is left is written
     // out at once (the lock's owner writes it out before releasing; this is the safety net).
@@ -472,6 +494,8 @@ void cacheSync(std::int32_t* t) {
         it->second.active = false; // its memory serves the next update
     }
 }
+
+void forgetReadAhead(std::int32_t handle) { windowForget(handle); }
 
 void cacheForget(std::int32_t handle) {
     indexForget(handle);
@@ -644,7 +668,8 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         // A record read on its own is mostly an information block, and the block's data
         // follows it: a few records come along. Directory records and the permanent section
         // are read alone and kept.
-        if (activeCache(handle) != nullptr && !S().readingDirectory && record != 1) {
+        if ((activeCache(handle) != nullptr || S().readingRecord) && !S().readingDirectory &&
+            record != 1) {
             windowFill(handle, record,
                        1 + (followsLastRead(handle, record) ? READ_AHEAD : SMALL_READ_AHEAD),
                        swap != 0);
@@ -742,6 +767,33 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         ZABORT(t, KST_BAD_ADDRESS, "ZGTREC", address, "Bad Address");
         return false;
     }
+    // A transfer over several records comes in one call, wherever it starts: while another
+    // process may write the file (no record cache) the records are read into the read window
+    // for this transfer only, and the steps below take them from there. Records that a
+    // buffer or the write journal holds are newer than the disk's and are taken from those.
+    const std::int32_t handle0 = T(t, KHANDL);
+    const auto firstRec = static_cast<std::int32_t>((address - 1) / WPR + 1);
+    const auto lastRec = static_cast<std::int32_t>((last - 1) / WPR + 1);
+    const bool oneCall = save == 0 && lastRec > firstRec && activeCache(handle0) == nullptr &&
+                         lastRec - firstRec < MAX_SPAN &&
+                         (windowFind(handle0, firstRec) == nullptr ||
+                          windowFind(handle0, lastRec) == nullptr);
+    if (oneCall) {
+        const std::int32_t ahead = s.readingRecord ? SMALL_READ_AHEAD : 0;
+        if (windowFind(handle0, firstRec) != nullptr)
+            windowExtend(handle0, lastRec + ahead, T(t, KSWAP) != 0);
+        else
+            windowFill(handle0, firstRec, lastRec - firstRec + 1 + ahead, T(t, KSWAP) != 0);
+    }
+    // The window of a whole-record read lasts until that read ends (ZREADX forgets it).
+    struct ForgetWindow {
+        bool on;
+        std::int32_t handle;
+        ~ForgetWindow() {
+            if (on)
+                windowForget(handle);
+        }
+    } forgetWindow{oneCall && !s.readingRecord, handle0};
     std::int64_t a = address;
     std::int32_t* out = words;
     while (a <= last) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace qor::kst {
 using namespace detail;
@@ -287,7 +288,8 @@ PathIndex* freshIndex(std::int32_t* t) {
     const bool alone = holdsFileAlone(t);
     // Within a locked update only its first look-up needs the proof: what follows is this
     // process's own doing.
-    if ((!alone || !x.alone) && !(s.lockedUpdate && x.provenInUpdate)) {
+    if ((!alone || !x.alone) && !(s.lockedUpdate && x.provenInUpdate) &&
+        !(s.retrieval != 0 && x.provenInRetrieval == s.retrieval)) {
         // A reader asks the disk; a locked update read the section when it took the lock.
         if (!alone && !s.lockedUpdate) {
             ZRDPRM(t, 0);
@@ -298,6 +300,7 @@ PathIndex* freshIndex(std::int32_t* t) {
             x.staleUpTo = x.walks;
         x.alone = alone;
         x.provenInUpdate = s.lockedUpdate;
+        x.provenInRetrieval = s.retrieval;
     }
     const std::int32_t hashSize = P(t, FHASH);
     if (x.hashSize != hashSize || x.tableType != P(t, FTTYPE)) {
@@ -329,12 +332,12 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
     std::vector<std::pair<std::string, IndexEntry>> found;
     if (address != 0) {
         std::array<std::int32_t, WPR> bin{};
-        const std::int64_t limit = static_cast<std::int64_t>(P(t, FNXFRE)) / WPR + 2;
-        std::int64_t visits = 0;
+        // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
+        std::unordered_set<std::int32_t> visited;
         bool more = true;
         while (more) {
             if (address < 1 || static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) ||
-                ++visits > limit || !readDirectory(t, bin.data(), WPR, address))
+                !visited.insert(address).second || !readDirectory(t, bin.data(), WPR, address))
                 return false;
             std::int32_t pos = 1;
             while (true) {

@@ -144,6 +144,7 @@ struct PathIndex {
     std::uint32_t staleUpTo = 0; // chains filled by walks up to this one are stale
     bool alone = false;         // proven unchanged since this process took the lock for good
     bool provenInUpdate = false; // proven unchanged since the current locked update began
+    std::uint64_t provenInRetrieval = 0; // the retrieval it was last proven in
     std::vector<IndexChain> chains; // by hash code - 1
     std::unordered_map<std::string, IndexEntry> entries;
     std::array<std::int32_t, NPERM> perm{}; // the permanent section it is true for
@@ -216,6 +217,13 @@ struct State {
     std::int32_t lastSpanHandle = -1;
     // The look-up is reading the hash table or a bin: the record cache keeps these longest.
     bool readingDirectory = false;
+    // A record is being read whole (ZREADX): a record read on its own brings the records
+    // after it along into the read window, which lasts until the read ends.
+    bool readingRecord = false;
+    // The retrieval of a series (its blocks) in progress, 0 when none: one proof that the
+    // look-up index is current serves all of its look-ups, as one look-up does for a block.
+    std::uint64_t retrieval = 0;
+    std::uint64_t retrievals = 0;
     std::int32_t lastSpanStart = 0;
     std::int32_t lastSpanEnd = 0;
     int lastBuffer = 0;
@@ -254,6 +262,31 @@ void indexSettle(std::int32_t* t);
 // Whether this process holds the file's write lock for good (access mode 3 or 4, locked): no
 // other process can change the file.
 bool holdsFileAlone(std::int32_t* t);
+
+// Forgets the records read ahead of the handle's reads.
+void forgetReadAhead(std::int32_t handle);
+
+// The span of one whole-record read (information block, headers, data): the records after a
+// record read on its own come along into the read window, and while another process may
+// write the file, what was read ahead is forgotten when the read ends.
+struct RecordReadScope {
+    std::int32_t* t;
+    bool outer;
+    explicit RecordReadScope(std::int32_t* table) : t(table), outer(S().readingRecord) {
+        if (!outer && !holdsFileAlone(t))
+            forgetReadAhead(T(t, KHANDL));
+        S().readingRecord = true;
+    }
+    RecordReadScope(const RecordReadScope&) = delete;
+    RecordReadScope& operator=(const RecordReadScope&) = delete;
+    ~RecordReadScope() {
+        if (outer)
+            return;
+        S().readingRecord = false;
+        if (!holdsFileAlone(t))
+            forgetReadAhead(T(t, KHANDL));
+    }
+};
 
 // Writes out the records the handle's write journal holds; 0, or -1 when a write failed (the
 // error is recorded as the last error). The journal is empty afterwards either way.
