@@ -450,9 +450,129 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
     return 0;
 }
 
+// The intent log at the end of a file: the records (512-byte slots as the disk holds them),
+// their record numbers (4-byte words in this machine's order, padded to whole slots) and a
+// trailer slot that makes the log complete: a mark, where the log starts, how many records it
+// holds and a checksum of the rest. A log that is not complete is never applied.
+constexpr char INTENT_MARK[8] = {'K', 'S', 'T', 'I', 'N', 'T', 'N', 'T'};
+struct IntentTrailer {
+    char mark[8];
+    std::int64_t start;
+    std::int64_t count;
+    std::uint64_t sum;
+};
+// Writers and openers that apply a log take this byte range of the file first.
+constexpr std::int64_t INTENT_LOCK_AT = std::int64_t{1} << 60;
+
+struct IntentLock {
+    std::int32_t handle;
+    bool held;
+    IntentLock(std::int32_t h, bool on)
+        : handle(h), held(on && plat::files::osLockFile(h, plat::files::TakeWait,
+                                                        INTENT_LOCK_AT, 1) == 0) {}
+    IntentLock(const IntentLock&) = delete;
+    IntentLock& operator=(const IntentLock&) = delete;
+    ~IntentLock() {
+        if (held)
+            plat::files::osLockFile(handle, plat::files::Release, INTENT_LOCK_AT, 1);
+    }
+};
+
+std::uint64_t checksum(const unsigned char* p, std::size_t n) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::int64_t intentIndexBytes(std::int64_t count) {
+    return (count * 4 + SLOT - 1) / SLOT * SLOT;
+}
+
+// Writes the journal's permanent section and directory records (those at or below its end
+// record) as an intent log at the end of the file; start gets where it begins, which is where
+// the file ends once the log is cut off. False when the write failed (nothing is left).
+bool writeIntentLog(std::int32_t handle, const WriteJournal& j,
+                    const std::vector<std::uint32_t>& order, std::int64_t& start) {
+    std::vector<std::uint32_t> logged;
+    for (const std::uint32_t e : order)
+        if (j.records[e] <= j.endRecord || j.records[e] == 1)
+            logged.push_back(e);
+    const auto n = static_cast<std::int64_t>(logged.size());
+    std::int64_t size = 0;
+    filesize(handle, size);
+    start = std::max<std::int64_t>((std::max<std::int64_t>(size, 0) + SLOT - 1) / SLOT * SLOT,
+                                   static_cast<std::int64_t>(j.maxRecord) * SLOT);
+    const std::int64_t bytes = n * SLOT + intentIndexBytes(n) + SLOT;
+    if (bytes > INT32_MAX)
+        return false;
+    std::vector<std::int32_t> log(static_cast<std::size_t>(bytes / 4), 0);
+    for (std::int64_t i = 0; i < n; ++i)
+        stageSlot(&j.words[static_cast<std::size_t>(logged[static_cast<std::size_t>(i)]) * WPR],
+                  &log[static_cast<std::size_t>(i) * (SLOT / 4)], j.swap);
+    std::int32_t* index = &log[static_cast<std::size_t>(n) * (SLOT / 4)];
+    for (std::int64_t i = 0; i < n; ++i)
+        index[i] = j.records[logged[static_cast<std::size_t>(i)]];
+    IntentTrailer trailer{};
+    std::memcpy(trailer.mark, INTENT_MARK, sizeof trailer.mark);
+    trailer.start = start;
+    trailer.count = n;
+    trailer.sum = checksum(reinterpret_cast<const unsigned char*>(log.data()),
+                           static_cast<std::size_t>(bytes - SLOT));
+    std::memcpy(reinterpret_cast<unsigned char*>(log.data()) + (bytes - SLOT), &trailer,
+                sizeof trailer);
+    std::int32_t done = 0;
+    const int rc = plat::files::osWriteAt(handle, log.data(), static_cast<std::int32_t>(bytes),
+                                          start, done);
+    if (rc == 0 && done == bytes)
+        return true;
+    const int err = errno ? errno : EIO;
+    S().lastError = err;
+    S().lastErrorText = std::strerror(err);
+    plat::files::osTruncateFile(handle, start); // what did arrive is of no use
+    return false;
+}
+
 } // namespace
 
 namespace detail {
+
+int replayIntentLog(std::int32_t handle) {
+    const IntentLock lock{handle, true};
+    const std::int64_t size = plat::files::osFileSize(handle);
+    if (size < 2 * SLOT || size % SLOT != 0)
+        return 0;
+    IntentTrailer trailer{};
+    std::int32_t done = 0;
+    if (plat::files::osReadAt(handle, &trailer, sizeof trailer, size - SLOT, done) != 0 ||
+        done != static_cast<std::int32_t>(sizeof trailer) ||
+        std::memcmp(trailer.mark, INTENT_MARK, sizeof trailer.mark) != 0 || trailer.count < 1 ||
+        trailer.start < 0 || trailer.count > (size / SLOT) ||
+        trailer.start + trailer.count * SLOT + intentIndexBytes(trailer.count) + SLOT != size)
+        return 0;
+    const std::int64_t bytes = size - SLOT - trailer.start;
+    if (bytes > INT32_MAX)
+        return 0;
+    std::vector<std::int32_t> log(static_cast<std::size_t>(bytes / 4));
+    if (plat::files::osReadAt(handle, log.data(), static_cast<std::int32_t>(bytes), trailer.start,
+                              done) != 0 ||
+        done != bytes ||
+        checksum(reinterpret_cast<const unsigned char*>(log.data()),
+                 static_cast<std::size_t>(bytes)) != trailer.sum)
+        return 0;
+    const std::int32_t* index = &log[static_cast<std::size_t>(trailer.count) * (SLOT / 4)];
+    for (std::int64_t i = 0; i < trailer.count; ++i) {
+        const std::int32_t rec = index[i];
+        if (rec < 1 || static_cast<std::int64_t>(rec) * SLOT > trailer.start)
+            return EINVAL;
+        const int rc = plat::files::osWriteAt(handle, &log[static_cast<std::size_t>(i) * (SLOT / 4)],
+                                              SLOT, (static_cast<std::int64_t>(rec) - 1) * SLOT,
+                                              done);
+        if (rc != 0 || done != SLOT)
+            return errno ? errno : EIO;
+    }
+    return plat::files::osTruncateFile(handle, trailer.start);
+}
 
 void cacheSync(std::int32_t* t) {
     State& s = S();
@@ -486,6 +606,7 @@ void cacheSync(std::int32_t* t) {
         if (!j.active) {
             j.active = true;
             j.swap = T(t, KSWAP) != 0;
+            j.intent = mode == 4;
             j.endRecord = T(t, KMXREC);
         }
     } else if (auto it = s.journals.find(handle); it != s.journals.end() && it->second.active) {
@@ -578,13 +699,26 @@ std::int32_t journalFlush(std::int32_t handle) {
         }
     };
     const std::int32_t end = j.endRecord;
+    // A journal of many updates must not reach the disk half applied: its directory records
+    // (bins, hash table, the blocks rewritten in place) lie all over the file, and a kill
+    // among them would keep later records while earlier ones are lost. They and the
+    // permanent section are first written as one intent log past the end of the file, then
+    // in place; the log is cut off after. An open that finds a complete log applies it
+    // again, one that finds a partial log finds the file as the last write-out left it.
+    const IntentLock intentLock{handle, j.intent};
     writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; });
+    std::int64_t logStart = -1;
+    if (status == 0 && j.intent && !writeIntentLog(handle, j, order, logStart))
+        status = -1;
     if (status != 0) {
         journalDiscard(handle);
         return status;
     }
     writeRuns([](std::int32_t, std::int32_t first) { return first == 1; });
     writeRuns([end](std::int32_t last, std::int32_t first) { return last <= end && first != 1; });
+    // A failed step in place leaves the log: the next open completes the write-out.
+    if (status == 0 && logStart >= 0)
+        plat::files::osTruncateFile(handle, logStart);
     j.endRecord = std::max(j.endRecord, j.maxRecord);
     j.records.clear();
     j.words.clear();

@@ -94,6 +94,10 @@ inline constexpr std::uint32_t CACHE_SLOTS =
 struct WriteJournal {
     bool active = false;
     bool swap = false;                 // the file's byte order differs from this machine's
+    // The journal gathers many updates (exclusive access): its directory records and the
+    // permanent section go out through an intent log, so that a write-out cut short leaves
+    // the file as the last complete one left it (see journalFlush).
+    bool intent = false;
     std::int32_t endRecord = 0;        // records above this one are new to the disk
     std::int32_t maxRecord = 0;        // highest record held
     std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> entry
@@ -291,6 +295,11 @@ struct RecordReadScope {
 // Writes out the records the handle's write journal holds; 0, or -1 when a write failed (the
 // error is recorded as the last error). The journal is empty afterwards either way.
 std::int32_t journalFlush(std::int32_t handle);
+// Completes a write-out that an intent log left at the end of the file (a writer killed while
+// it wrote its directory records) and cuts the log off; the file must be open for writing.
+// 0, or the errno of a failed step (the log then stays for the next open).
+int replayIntentLog(std::int32_t handle);
+
 // Drops what the handle's write journal holds without writing it.
 void journalDiscard(std::int32_t handle);
 // journalFlush for a routine that holds the file table: a failure is reported as a write error.
