@@ -1,11 +1,14 @@
 #include "tal/project/Project.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/met/MetFile.h"
+#include "tal/met/PrecipManager.h"
+#include "tal/project/OptimizationService.h"
 #include "tal/project/ProjectPaths.h"
 
 #include <fstream>
@@ -16,11 +19,11 @@ namespace tal {
 namespace {
 
 void writeModelList(std::ostream &out, const char *header, std::vector<ModelListEntry> &list,
-                    const Project::OpenModel &open) {
+                    const ProjectComponent *open) {
     for (ModelListEntry &entry : list) {
         // The open model's description may be newer than the list's.
-        if (!open.name.empty() && entry.name == open.name)
-            entry.description = open.description;
+        if (open && entry.name == open->name())
+            entry.description = open->description();
         out << header << entry.name;
         endLine(out);
         out << "     FileName: " << entry.fileName;
@@ -52,6 +55,8 @@ Project::Project(const std::string &name, const std::string &projectFile,
 
 Project::~Project() = default;
 
+ProjectObserver::ProjectObserver(Project *project) : ComponentObserver(project) {}
+
 std::string Project::runFile() const {
     return joinPath(directory_, makeFileName(name(), ".run"));
 }
@@ -59,13 +64,6 @@ std::string Project::runFile() const {
 void Project::setDefaultAttributes(const DefaultAttributes &defaults) {
     defaults_ = defaults;
     setModelDirty(1);
-}
-
-void Project::setOpenModels(const OpenModel &basin, const OpenModel &met,
-                            const OpenModel &control) {
-    openBasin_ = basin;
-    openMet_ = met;
-    openControl_ = control;
 }
 
 int Project::writeProjectFile() {
@@ -86,9 +84,9 @@ int Project::writeProjectFile() {
     out << "End:";
     endLine(out);
     endLine(out);
-    writeModelList(out, "Precipitation: ", mets_, openMet_);
-    writeModelList(out, "Basin: ", basins_, openBasin_);
-    writeModelList(out, "Control: ", controls_, openControl_);
+    writeModelList(out, "Precipitation: ", mets_, met_.get());
+    writeModelList(out, "Basin: ", basins_, basin_.get());
+    writeModelList(out, "Control: ", controls_, control_.get());
     defaults_.write(out);
     if (!out || !replaceFile(projectFile_, out.str())) {
         postMessage1("Cannot write to project file %s", projectFile_, kSeverityError,
