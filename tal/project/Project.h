@@ -10,7 +10,7 @@
 #include "tal/project/ProjectDefaults.h"
 #include "tal/project/Run.h"
 
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@ class GriddedPrecipMethod;
 class OptimizationService;
 class PrecipManager;
 class Project;
+class BasinStates;
 class SnapshotAlbum;
 
 // A model of one of the project's lists; the file lies in the project directory.
@@ -98,8 +99,10 @@ public:
     void activate();
     void openLog();
     // The project log, or null when it could not be opened.
-    std::ostream *projectLog() { return log_.is_open() ? &log_ : nullptr; }
+    std::ostream *projectLog() { return logOpen_ ? &log_ : nullptr; }
     std::string logFilePath() const;
+    // Writes the project log's text so far to its file.
+    void flushLog();
 
     // ---- the project file ----
     // 0, or -1 after a notice when the file cannot be written (or could not be read: a file
@@ -220,36 +223,33 @@ public:
     void closeOptimizationManager();
 
     // ---- basin states and snapshots ----
-    // The album of saved states, made on first use.
+    // The project's saved states (made with the project).
+    BasinStates &basinStates() { return *states_; }
+    // The album of saved states, made on first use; null when it cannot be read.
     SnapshotAlbum *snapshotAlbum();
     // Name of the saved state the current basin model holds since it was loaded; empty when
-    // the basin model was opened, closed, changed or computed since.
-    const std::string &loadedState() const { return loadedState_; }
-    void setLoadedState(const std::string &name) { loadedState_ = name; }
-    void forgetLoadedState() { loadedState_.clear(); }
-    // Saves the current basin model's state as the run's save state: 0 or an error.
+    // the basin model was opened, closed or changed since.
+    std::string loadedState() const;
+    // Saves the current basin model's state as the run's save state, at the end of the
+    // compute window just computed: 0, or -1 with an error.
     int writeSnapshot(Run &run);
-    // Loads the run's start state into the current basin model: 0 or an error.
+    // Loads the run's start state into the current basin model: 0, or -1 with an error.
     int loadStartState(Run &run);
 
     // ---- summary file ----
-    // Fills header[0..7]: project, run, start, end, execution time, basin, met, control.
-    int runSummaryHeader(std::string header[8]);
-    // Writes the current run's ".sum" file: 0, -1 when the results are not there, -2 when the
-    // file cannot be written.
+    // Writes the current run's ".sum" file (not in optimisation mode): 0, -1 when the results
+    // are not there, -2 when the file cannot be written.
     int writeSummaryFile(std::string &path);
 
     // ---- project files ----
     // Full paths of the project's files, the storage file when includeStorage is 1.
-    std::unique_ptr<std::vector<std::string>> projectFiles(int includeStorage);
+    std::vector<std::string> projectFiles(int includeStorage);
     int copyFiles(const std::string &newName, const std::string &newDirectory);
     int deleteFiles(int all);
 
     // ---- the whole project ----
     int save();
     int deleteModels(int deleteFiles, int all);
-    int importQor1(const std::string &fileName, const std::string &basinName,
-                   const std::string &metName, const std::string &controlName);
     int areResultsCurrent();
     int saveGages();
     int savePairedData();
@@ -272,12 +272,13 @@ public:
     const std::string &emptyText() const { return empty_; }
 
 private:
+    template <class Model> friend struct ModelKind;
     template <typename F> void tell(F f);
     // Writes "<what><name>;  <time>" to the project log when it is open.
     void logLine(const std::string &what, const std::string &name, const char *separator);
-    void beginRunLog(Run &run, const std::string &directory);
     void endRunLog(Run &run, const char *runLogText, const char *projectLogText);
     int computeBasinPhases(int force, Run &run);
+    void closeProject();
     ModelListEntry *findEntry(std::vector<ModelListEntry> &list, const std::string &name,
                               bool exact);
 
@@ -292,20 +293,28 @@ private:
     std::unique_ptr<ControlManager> control_;
     std::unique_ptr<ControlWindowObserver> controlWindow_;
     GriddedPrecip gridded_;
-    // Shared pointer so that the album's owner is complete only where it is made.
-    std::shared_ptr<SnapshotAlbum> album_;
-    std::string loadedState_;
+    std::unique_ptr<BasinStates> states_;
     int newBasin_ = 0, newMet_ = 0, newControl_ = 0;
     int optimizing_ = 0;
     Run *currentRun_ = nullptr;
-    std::ofstream log_;
-    std::ofstream runLog_;
+    // The logs are kept as text and written whole through the file-replacing helper.
+    std::ostringstream log_;
+    int logOpen_ = 0;
+    std::ostringstream runLog_;
+    std::string runLogPath_;
     int totalSteps_ = 0;
     int stepsDone_ = 0;
     std::unique_ptr<OptimizationService> optimizer_;
     std::string empty_;
     int unreadable_ = 0;
 };
+
+template <typename F> void Project::tell(F f) {
+    const std::vector<ComponentObserver *> snapshot = listeners();
+    for (ComponentObserver *listener : snapshot)
+        if (auto *observer = dynamic_cast<ProjectObserver *>(listener))
+            f(*observer);
+}
 
 // The text the program writes as its version into model and project files.
 std::string projectFileVersion();
