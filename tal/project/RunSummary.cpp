@@ -30,6 +30,12 @@ template <typename... Texts> std::string format(const char *layout, const Texts 
 std::string summaryTimeText(const DateTime &time) {
     if (!time.isDefined())
         return std::string();
+    // Midnight ends the day before: 00:00 of the 3rd is 2400 of the 2nd.
+    if (time.secondsOfDay() == 0) {
+        DateTime dayBefore(time);
+        dayBefore.set(time.julian() - 1, 0, 0);
+        return dayBefore.dateText(14) + " 2400";
+    }
     return time.dateText(14) + " " + time.timeTextHHMM();
 }
 
