@@ -157,7 +157,12 @@ int copyProjectFiles(Project &project, const ProjectFileServices &services,
     return 0;
 }
 
-int deleteProjectFiles(Project &project, const ProjectFileServices &services, int all) {
+namespace {
+
+// The deletes of deleteProjectFiles; a file that keep() accepts stays.
+template <typename Keep>
+int deleteFilesExcept(Project &project, const ProjectFileServices &services, int all,
+                      Keep keep, bool keepStates) {
     const std::string &directory = project.projectDirectory();
     const std::vector<std::string> files = projectFiles(project, all);
     releaseStorage();
@@ -172,7 +177,7 @@ int deleteProjectFiles(Project &project, const ProjectFileServices &services, in
         if ((extension == ".kst" && name != ownStorage) ||
             (extension == ".ksc" && name != ownCatalogue))
             continue;
-        if (inDirectory(directory, name) != path)
+        if (inDirectory(directory, name) != path || keep(path))
             continue;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
             ++failures;
@@ -181,7 +186,7 @@ int deleteProjectFiles(Project &project, const ProjectFileServices &services, in
     }
     if (services.optimizer)
         failures += services.optimizer->deleteFiles();
-    if (services.states)
+    if (services.states && !keepStates)
         failures += services.states->deleteFiles();
     if (all) {
         for (const char *sub : {"optimizer", "basinStates", "scripts"})
@@ -189,6 +194,42 @@ int deleteProjectFiles(Project &project, const ProjectFileServices &services, in
         ::rmdir(directory.c_str());
     }
     return failures;
+}
+
+} // namespace
+
+int deleteProjectFiles(Project &project, const ProjectFileServices &services, int all) {
+    return deleteFilesExcept(
+        project, services, all, [](const std::string &) { return false; }, false);
+}
+
+int moveProjectFiles(Project &project, const ProjectFileServices &services,
+                     const std::string &newName, const std::string &newDirectory) {
+    if (copyProjectFiles(project, services, newName, newDirectory) != 0)
+        return -1;
+    // What lies at a copy's place is kept: in the same directory a model file keeps its name,
+    // so the original is the copy.
+    auto isItsOwnCopy = [&](const std::string &path) {
+        const std::string target = copyTargetName(fileNameOf(path), project.name(), newName);
+        return !target.empty() && sameFile(path, joinPath(newDirectory, target));
+    };
+    ProjectFileServices deleting = services;
+    bool keepStates = false;
+    if (services.states && services.states->snapshotAlbum()) {
+        // In the same directory the state files are their own copies; only the album's old
+        // index goes when the new one is another file.
+        SnapshotAlbum *album = services.states->snapshotAlbum();
+        const std::string newStates = joinPath(newDirectory, "basinStates");
+        if (sameFile(album->statesDirectory(), newStates)) {
+            keepStates = true;
+            const std::string newIndex = joinPath(newStates, makeFileName(newName, ".stateIndex"));
+            if (!album->snapshots().empty() && !sameFile(album->fileName(), newIndex))
+                ::unlink(album->fileName().c_str());
+        }
+    }
+    if (services.optimizer && sameFile(project.projectDirectory(), newDirectory))
+        deleting.optimizer = nullptr;
+    return deleteFilesExcept(project, deleting, 1, isItsOwnCopy, keepStates);
 }
 
 } // namespace tal

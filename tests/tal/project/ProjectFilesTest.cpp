@@ -1,5 +1,6 @@
 // The files of a project: which are listed, copied under which names, and deleted.
 #include "tal/core/Messages.h"
+#include "tal/project/BasinStates.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectFiles.h"
 
@@ -142,6 +143,45 @@ TEST_F(ProjectFilesTest, DeleteRemovesOnlyFilesOfTheProjectDirectory) {
     EXPECT_TRUE(fs::exists(dir / "optimizer"));
     EXPECT_EQ(deleteProjectFiles(*project, {}, 1), 0);
     EXPECT_FALSE(fs::exists(dir));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectFilesTest, MoveDeletesTheOriginalsOnlyAfterEveryCopySucceeded) {
+    auto project = makeProject();
+    const fs::path target = root / "Moved";
+    fs::create_directories(target / "Castro_Moved.gage" / "in-the-way");
+    const std::set<std::string> before = namesIn(dir);
+    EXPECT_EQ(moveProjectFiles(*project, {}, "Castro Moved", target.string()), -1);
+    EXPECT_EQ(namesIn(dir), before);
+
+    fs::remove_all(target / "Castro_Moved.gage");
+    EXPECT_EQ(moveProjectFiles(*project, {}, "Castro Moved", target.string()), 0);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"shared.kst", "shared.ksc"}));
+    EXPECT_TRUE(fs::exists(target / "Castro_Moved.kst"));
+    EXPECT_TRUE(fs::exists(target / "Upper.basin"));
+}
+
+TEST_F(ProjectFilesTest, MoveWithinTheDirectoryKeepsTheFilesThatKeepTheirNames) {
+    auto project = makeProject();
+    BasinStates states(path("basinStates"), "Castro");
+    fs::create_directories(path("basinStates"));
+    states.snapshotAlbum()->addSnapshot("Spring", DateTime(kGranularityMinute));
+    ASSERT_EQ(states.snapshotAlbum()->write(1), 0);
+    put(path("basinStates/Spring.state"), "state");
+    ProjectFileServices services;
+    services.states = &states;
+    EXPECT_EQ(moveProjectFiles(*project, services, "Renamed", dir.string()), 0);
+    const std::set<std::string> expected = {
+        "Upper.basin", "Odd.tal.basin", "Design.met", "Day.control", "Run_1.sum",
+        "Renamed.kst", "Renamed.gage", "Renamed.pdata", "Renamed.run", "Renamed.out",
+        "Renamed.tal", "shared.kst",   "shared.ksc"};
+    EXPECT_EQ(namesIn(dir), expected);
+    EXPECT_EQ(get(path("Upper.basin")), "Upper.basin");
+    EXPECT_EQ(namesIn(dir / "basinStates"),
+              (std::set<std::string>{"Spring.state", "Renamed.stateIndex"}));
 }
 
 } // namespace
