@@ -43,4 +43,12 @@ int copyProjectFiles(Project &project, const ProjectFileServices &services,
 // deleted; a storage file of another name stays. The count of failed deletes.
 int deleteProjectFiles(Project &project, const ProjectFileServices &services, int all);
 
+// Moves the project's files to newDirectory under newName: copies them, and only when every
+// copy succeeded deletes the originals (the storage file and catalogue included) that did not
+// themselves become the copy, so a move within one directory keeps the files that keep their
+// names there. 0, -1 when a copy failed (nothing is deleted then), or the count of failed
+// deletes.
+int moveProjectFiles(Project &project, const ProjectFileServices &services,
+                     const std::string &newName, const std::string &newDirectory);
+
 } // namespace tal
