@@ -44,11 +44,6 @@ void removeIfPresent(const std::string &path) {
     std::filesystem::remove(path, ignored);
 }
 
-PairedDataTable *findTable(const std::string &name, int type) {
-    PairedDataManager *manager = current().pairedData.get();
-    return manager ? manager->getTable(name, type) : nullptr;
-}
-
 std::vector<PairedDataTable *> tablesOf(int type) {
     std::vector<PairedDataTable *> list;
     PairedDataManager *manager = current().pairedData.get();
@@ -120,31 +115,6 @@ std::vector<PairedDataTable *> currentSGraphList() {
 Gage *findCurrentProjectFlowGage(const std::string &name) {
     GageManager *gages = current().gages.get();
     return gages ? gages->findGage(name, kFlowGage) : nullptr;
-}
-
-PairedDataTable *findCurrentUnitHydrograph(const std::string &name) {
-    return findTable(name, kUnitHydrographTable);
-}
-PairedDataTable *findCurrentSGraph(const std::string &name) {
-    return findTable(name, kSGraphTable);
-}
-PairedDataTable *findCurrentStageFlowTable(const std::string &name) {
-    return findTable(name, kStageFlowTable);
-}
-PairedDataTable *findCurrentStorageOutflowTable(const std::string &name) {
-    return findTable(name, kStorageOutflowTable);
-}
-PairedDataTable *findCurrentElevationAreaTable(const std::string &name) {
-    return findTable(name, kElevationAreaTable);
-}
-PairedDataTable *findCurrentElevationStorageTable(const std::string &name) {
-    return findTable(name, kElevationStorageTable);
-}
-PairedDataTable *findCurrentInflowDiversionTable(const std::string &name) {
-    return findTable(name, kInflowDiversionTable);
-}
-PairedDataTable *findCurrentDistanceElevationTable(const std::string &name) {
-    return findTable(name, kDistanceElevationTable);
 }
 
 std::string versionText() {
