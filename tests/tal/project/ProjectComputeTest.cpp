@@ -2,6 +2,10 @@
 // end with its logs, results and progress; the checks that stop a run; states saved inside the
 // window; optimisation mode.
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/Diversion.h"
+#include "tal/basin/Reservoir.h"
+#include "tal/basin/Source.h"
+#include "tal/routing/ReservoirRouting.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/QorDataManager.h"
@@ -233,6 +237,55 @@ TEST_F(ProjectComputeTest, ARunComputesFromEndToEndWithItsLogsAndResults) {
     EXPECT_EQ(listener.computed, std::vector<std::string>{"Run 1"});
     EXPECT_TRUE(run.basinLastExecution().isDefined());
     EXPECT_TRUE(run.precipLastExecution().isDefined());
+}
+
+PrecisionNumberArray numbers(const std::vector<double> &values) {
+    PrecisionNumberArray array;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        array.at(static_cast<int>(i)) = PrecisionNumber(values[i], 3);
+    return array;
+}
+
+TEST_F(ProjectComputeTest, EveryElementKindComputesInOneRunAndTheSavedModelComputesAgain) {
+    addRun("All");
+    BasinManager *basin = project->currentBasinModel();
+    ASSERT_NE(basin, nullptr);
+    auto *spring = static_cast<Source *>(basin->addElement("Spring", kElementSource, 0, 0, 0, 0));
+    ASSERT_EQ(spring->setConstantValue("2"), 0);
+    auto *split = static_cast<Diversion *>(basin->addElement("Split", kElementDiversion, 0, 0, 0, 0));
+    ASSERT_EQ(split->setDiversionTable(numbers({0, 1000}), numbers({0, 1000})), 0);
+    ASSERT_EQ(split->setMaximumFlow("5"), 0);
+    auto *pond = static_cast<Reservoir *>(basin->addElement("Pond", kElementReservoir, 0, 0, 0, 0));
+    ASSERT_EQ(pond->setStorages(numbers({0, 100, 200, 400, 800, 1600, 100000})), 0);
+    ASSERT_EQ(pond->setOutflows(numbers({0, 10, 25, 60, 150, 400, 20000})), 0);
+    ASSERT_EQ(pond->setInitialCondition(kInitialStorage, "0"), 0);
+    ASSERT_NE(basin->addElement("Sea", kElementSink, 0, 0, 0, 0), nullptr);
+    ASSERT_NE(basin->addElement("Ditch", kElementSink, 0, 0, 0, 0), nullptr);
+    ASSERT_EQ(basin->linkElements("Spring", "Outlet"), 0);
+    ASSERT_EQ(basin->linkElements("Outlet", "Split"), 0);
+    ASSERT_EQ(basin->linkElements("Split", "Pond"), 0);
+    ASSERT_EQ(basin->linkElements("Pond", "Sea"), 0);
+    ASSERT_EQ(basin->linkDiversion("Split", "Ditch"), 0);
+    ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    for (HydrologicElement *element : basin->getElements())
+        EXPECT_EQ(element->isComputed(), 1) << element->name();
+    EXPECT_EQ(project->totalSteps(), 2 + 9);
+    const DateTime first = at("01JAN2000", "0100"), last = at("04JAN2000", "0000");
+    const std::vector<double> ditch = stored("Ditch", "FLOW", "All", first, last);
+    ASSERT_EQ(ditch.size(), 72u);
+    EXPECT_NEAR(*std::max_element(ditch.begin(), ditch.end()), 5.0, 1e-3);
+    EXPECT_EQ(stored("Sea", "FLOW", "All", first, last).size(), 72u);
+
+    // Saved and read back, the model computes the same.
+    ASSERT_EQ(project->saveBasinModel(), 0);
+    const std::vector<double> sea = stored("Sea", "FLOW", "All", first, last);
+    project->closeBasinModel();
+    EXPECT_EQ(project->currentRun(), project->runManager().findRun("All"));
+    ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    const std::vector<double> again = stored("Sea", "FLOW", "All", first, last);
+    ASSERT_EQ(again.size(), sea.size());
+    for (std::size_t i = 0; i < sea.size(); ++i)
+        EXPECT_NEAR(again[i], sea[i], 1e-3 * (1.0 + sea[i])) << i;
 }
 
 TEST_F(ProjectComputeTest, ASubbasinMissingFromTheMeteorologicModelFailsTheRun) {
