@@ -361,6 +361,10 @@ TEST_F(ProjectComputeTest, ARunSplitAtAStateSaveEqualsTheWholeRun) {
     ASSERT_EQ(halves.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i)
         EXPECT_NEAR(halves[i], whole[i], 1e-4 * (1.0 + whole[i])) << "hour " << i + 1;
+    // The summary of the split run covers its whole window, as the whole run's does.
+    const auto table = [](const std::string &text) { return text.substr(text.find(" Name ")); };
+    ASSERT_TRUE(fs::exists(dir / "Split.sum"));
+    EXPECT_EQ(table(get(dir / "Split.sum")), table(get(dir / "Whole.sum")));
     EXPECT_TRUE(fs::exists(dir / "basinStates" / "Noon.state"));
     ASSERT_NE(project->snapshotAlbum(), nullptr);
     EXPECT_EQ(project->snapshotAlbum()->isNewName("Noon"), 0);
