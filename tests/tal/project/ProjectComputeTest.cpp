@@ -395,6 +395,38 @@ TEST_F(ProjectComputeTest, ARunSplitAtAStateSaveEqualsTheWholeRun) {
     }
 }
 
+TEST_F(ProjectComputeTest, AStateThatCannotBeSavedFailsTheRun) {
+    tal::Run &run = addRun("Saver");
+    run.setSaveStateName("Blocked");
+    run.setSaveStateAtEndOfRun(1);
+    // A folder stands where the state file would go.
+    fs::create_directories(dir / "basinStates" / "Blocked.state" / "inside");
+    clearMessages();
+    EXPECT_NE(project->computeRun(1), 0);
+    EXPECT_TRUE(noticed("Blocked.state") || listed("Blocked.state"));
+    EXPECT_FALSE(fs::exists(dir / "Saver.sum"));
+}
+
+TEST_F(ProjectComputeTest, ResultsAreCurrentUntilAModelChanges) {
+    makeGagedStorm("Gaged");
+    addRun("Run 1", "Gaged");
+    EXPECT_EQ(project->areResultsCurrent(), 0);
+    // The models were saved a minute before the compute (a clock of seconds cannot order
+    // what happens within one second).
+    DateTime before(kGranularitySecond);
+    before.setCurrent();
+    before = before - 60;
+    project->currentControlSpecs()->setLastModified(before);
+    project->currentMetModel()->setLastModified(before);
+    ASSERT_EQ(project->computeRun(1), 0);
+    EXPECT_EQ(project->areResultsCurrent(), 1);
+    for (HydrologicElement *element : project->currentBasinModel()->getElements())
+        EXPECT_EQ(element->isComputed(), 1);
+    project->currentBasinModel()->getElement("North")->setArea("11");
+    EXPECT_EQ(project->areResultsCurrent(), 0);
+    EXPECT_EQ(project->currentBasinModel()->getElement("Outlet")->isComputed(), 0);
+}
+
 TEST_F(ProjectComputeTest, ARunNamingAMissingStateFailsAndAddsNoAlbumEntry) {
     ControlManager *control = project->openControlSpecs("Jan");
     ASSERT_NE(control, nullptr);
