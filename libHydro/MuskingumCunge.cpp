@@ -39,8 +39,7 @@ constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
 bool defined(double v) { return !isUndefinedDbl(v); }
 
 // One call of a depth routine: flow and starting depth in, section properties out.
-struct Depth {
-    double depth = 0.0, area = 0.0, top = 0.0, celerity = 0.0;
+struct Depth : ChannelDepthResult {
     int32_t code = 0;
 };
 using DepthRoutine = std::function<void(double flow, double start, Depth& out, TextField msg)>;
@@ -214,7 +213,7 @@ double routeCell(const Reach& reach, const Grid& g, int k, double i1, double i2,
             march.depthAt[k] = d.depth;
             march.lastCelerity = d.celerity;
             C = d.celerity * g.dt / g.dx;
-            D = estimate / (reach.slope * d.top * d.celerity * g.dx);
+            D = estimate / (reach.slope * d.topWidth * d.celerity * g.dx);
         }
         const MuskingumCungeCoefficients cf = muskingumCungeCoefficients(C, D);
         o2 = cf.c1 * i1 + cf.c2 * i2 + cf.c3 * o1 + cf.c4 * q * g.dx;
@@ -317,7 +316,7 @@ bool routeReach(const Reach& reach, const MuskingumCungeRun& run, MuskingumCunge
     report.set(messageOf(section.code), severityOf(section.code));
     const double c = section.celerity > 0.0 ? section.celerity : kDefaultCelerity;
 
-    Grid g = planGrid(reach, run, ref, c, section.top);
+    Grid g = planGrid(reach, run, ref, c, section.topWidth);
     result.timeStep = g.dt;
     result.distanceStep = g.dx;
     if (!countSteps(run, g, report, message)) {
@@ -425,11 +424,9 @@ void RouteMuskingumCungePrism(const MuskingumCungePrismSection& section,
     Reach reach{routine::RouteMuskingumCungePrism, s, 2.0, 2.0, true,
                 [=](double flow, double start, Depth& d, TextField msg) {
                     if (circle)
-                        ChannelDepthCircle(s, nn, w, flow, d.depth, d.area, d.top, d.celerity,
-                                           d.code, msg);
+                        ChannelDepthCircle({s, nn, w, flow}, d, d.code, msg);
                     else
-                        ChannelDepthPrism(s, nn, w, z, flow, start, d.depth, d.area, d.top,
-                                          d.celerity, d.code, msg);
+                        ChannelDepthPrism({s, nn, w, z, flow, start}, d, d.code, msg);
                 }};
     routeMuskingumCunge(reach, run, result, code, message);
 }
@@ -439,11 +436,10 @@ void RouteMuskingumCunge8Point(const MuskingumCungeEightPointSection& section,
                                int32_t& code, TextField message)
 {
     const double s = section.slope;
-    const double *x = section.x, *z = section.z, *n = section.n;
+    const EightPointSection points{section.x, section.z, section.n};
     Reach reach{routine::RouteMuskingumCunge8Point, s, 2.0, 1.0, false,
                 [=](double flow, double start, Depth& d, TextField msg) {
-                    ChannelDepth8Point(s, x, z, n, flow, start, d.depth, d.area, d.top,
-                                       d.celerity, d.code, msg);
+                    ChannelDepth8Point({s, points, flow, start}, d, d.code, msg);
                 }};
     routeMuskingumCunge(reach, run, result, code, message);
 }
