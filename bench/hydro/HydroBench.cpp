@@ -206,7 +206,7 @@ void benchLosses(const std::vector<double>& p) {
     ours = bestSeconds([&] {
         double pcOut = 0;
         int32_t code = 0;
-        LossSCSCurveNumber(75.0, 16.9, 0.0, pcOut, 0.05, kYear, p.data(), e.data(), code, msg);
+        LossSCSCurveNumber({75.0, 16.9, 0.0, 0.05, kYear, p.data(), e.data()}, pcOut, code, msg);
         gSink = e.back() + pcOut;
     });
     plain = bestSeconds([&] {
