@@ -38,7 +38,7 @@ double tableValue(int32_t tableSize, const double* x, const double* y, double xv
     double yv = kUndefined;
     int32_t code = 0;
     const int32_t one = 1;
-    InterpolateLinear(tableSize, x, y, one, &xv, &yv, code, message);
+    InterpolateLinear({tableSize, x, y}, one, &xv, &yv, code, message);
     if (code > 0) {
         report.set(kBadTable, kError);
         PrependLineToMessage("Error in Storage-Outflow interpolation.", message.view(), message);

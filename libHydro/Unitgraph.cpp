@@ -352,7 +352,7 @@ void UnitgraphSCS(const double& lag, const UnitGraphTarget& target, int32_t& ord
     for (int32_t i = 1; i <= n; ++i) {
         double x = std::min((i - 1) * dt / tp, 5.0), y = 0.0;
         int32_t inner = 0;
-        InterpolateLinear(pairs, kT, kQ, one, &x, &y, inner, message);
+        InterpolateLinear({pairs, kT, kQ}, one, &x, &y, inner, message);
         unitGraph[i - 1] = qp * y;
         sum += unitGraph[i - 1];
     }
