@@ -90,20 +90,6 @@ std::string blank8() { return std::string(8, ' '); }
 
 } // namespace
 
-void ZRRTS(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-           std::string_view ctime, std::int32_t& nvals, float* values, std::string& cunits,
-           std::string& ctype, std::int32_t& iofset, std::int32_t& istat) {
-    TsRetrieve request;
-    request.date = cdate, request.time = ctime, request.capacity = nvals;
-    request.values = values;
-    request.quiet = istat == -1;
-    TsRetrieved r;
-    // Texts and offset that a failed read does not set keep what the caller had.
-    r.units = cunits, r.type = ctype, r.offset = iofset;
-    ZRRTSI(ifltab, cpath, request, r);
-    nvals = r.nvals, cunits = r.units, ctype = r.type, iofset = r.offset, istat = r.status;
-}
-
 void ZRRTSX(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
             TsRetrieved& result) {
     TsRetrieve r = request;

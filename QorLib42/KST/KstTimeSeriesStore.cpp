@@ -754,17 +754,6 @@ void storeBlocks(std::int32_t* t, const TsStore& r, const StorePlan& plan,
 
 } // namespace
 
-void ZSRTS(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-           std::string_view ctime, std::int32_t nvals, const float* values,
-           std::string_view cunits, std::string_view ctype, std::int32_t iplan,
-           std::int32_t& istat) {
-    TsStore r;
-    r.path = cpath, r.date = cdate, r.time = ctime, r.nvals = nvals;
-    r.run.values = values;
-    r.units = cunits, r.type = ctype, r.plan = iplan;
-    ZSRTSI(ifltab, r, istat);
-}
-
 void ZSRTSX(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat) {
     TsStore r = request;
     r.run.isDouble = false;
