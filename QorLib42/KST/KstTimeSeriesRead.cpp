@@ -171,8 +171,9 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
             tsCompressedFromFile(a.header.data(), nchead, a.words.data(), nwords, scheme);
         grow(a.floats, room);
         std::int32_t decoded = 0, st = 0;
-        dc::DUREAL(a.floats.data(), room, 1, decoded, a.words.data(), nwords,
-                   std::max(nwords, room) + 8, a.header.data(), nchead, st);
+        dc::DUREAL(a.floats.data(), room, 1,
+                   {a.words.data(), nwords, std::max(nwords, room) + 8, a.header.data(), nchead},
+                   decoded, st);
         if (st != 0) {
             msg(1, "(/,' **** ERROR - ZRRTSB:  Unable to Uncompress Data',/,' Status:',I6,/)",
                 {I(st)});

@@ -462,10 +462,10 @@ std::int32_t readCompressedValues(std::int32_t* t, const BlockJob& job, const Ts
         wk.floats.assign(static_cast<std::size_t>(std::max(nblock, rec.logical) + 1),
                          KST_MISSING);
         std::int32_t count = 0, ustat = -1;
-        dc::DUREAL(wk.floats.data(), static_cast<std::int32_t>(wk.floats.size()), 1, count,
-                   wk.compressed.data(), rec.ndata,
-                   static_cast<std::int32_t>(wk.compressed.size()), wk.header.data(),
-                   rec.nchead, ustat);
+        dc::DUREAL(wk.floats.data(), static_cast<std::int32_t>(wk.floats.size()), 1,
+                   {wk.compressed.data(), rec.ndata,
+                    static_cast<std::int32_t>(wk.compressed.size()), wk.header.data(), rec.nchead},
+                   count, ustat);
         if (ustat == 0) {
             const std::int32_t c = std::min(count, nblock);
             for (std::int32_t i = 0; i < c; ++i)
@@ -530,12 +530,12 @@ std::int32_t encodeBlock(const BlockJob& job, const TsLayout& lay, EncodedBlock&
     std::int32_t cstat = 0, nout = 0, nchead = 0;
     std::int32_t tryScheme = c.scheme;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        float b = c.base;
-        nout = 0;
-        nchead = 0;
-        dc::DCREAL(wk.floats.data(), nblock, tryScheme, b, c.useBase ? 1 : 0, deltaSize,
-                   c.precision, wk.compressed.data(), nout, kCompressWords, wk.header.data(),
-                   nchead, kCompressHeader, cstat);
+        dc::DeltaCoding delta{c.precision, c.base, c.useBase ? 1 : 0, deltaSize};
+        dc::WordArea output{wk.compressed.data(), kCompressWords, 0};
+        dc::WordArea header{wk.header.data(), kCompressHeader, 0};
+        dc::DCREAL(wk.floats.data(), nblock, tryScheme, delta, output, header, cstat);
+        nout = output.used;
+        nchead = header.used;
         msg(9, "(T5,'Compression;  NRB:',I6,'  NCHEAD:',I6,', STATUS:',I6)",
             {I(nout), I(nchead), I(cstat)});
         if (cstat == 0 || (tryScheme != 3 && tryScheme != 5))
