@@ -4,6 +4,7 @@
 #include "tal/basin/GriddedSubbasin.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/met/GridCells.h"
 #include "tal/met/GriddedKstRecord.h"
@@ -46,25 +47,25 @@ void GriddedSubbasinLink::adjustCellAreas() {
 }
 
 int GriddedSubbasinLink::prepareGriddedCompute() {
-    const int prepared = subbasin_.prepareCells(0);
-    if (prepared < 0)
-        return prepared;
-    const int interval = TimeSeriesBase::defaultInterval();
-    const DateTime start = TimeSeriesRecord().startTime(), end = TimeSeriesRecord().endTime();
-    const int count = interval > 0 && start.isDefined() && end.isDefined()
-                          ? static_cast<int>((end.units() - start.units()) / interval)
-                          : 0;
-    return subbasin_.prepareGriddedCompute(count);
+    return subbasin_.prepareGriddedCompute();
 }
 
 int GriddedSubbasinLink::griddedStep(const GriddedRecord &record, const DateTime &time,
                                      double ratio) {
     std::vector<double> precipitation(cells_.size(), 0.0);
-    int missing = 0;
-    for (std::size_t i = 0; i < cells_.size(); ++i)
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        int missing = 0;
         if (cells_[i]->cellPrecipitation(record, time, precipitation[i], missing) < 0)
             return -1;
+        // Missing data set to zero: the subbasin counts the cell and warns.
+        if (missing > 0)
+            precipitation[i] = kMissingValue;
+    }
     return subbasin_.computeInterval(precipitation, time, ratio);
+}
+
+int GriddedSubbasinLink::finishGriddedCompute() {
+    return subbasin_.finishGriddedCompute();
 }
 
 void GriddedPrecip::setTimeWindow(const DateTime &start, const DateTime &end) {

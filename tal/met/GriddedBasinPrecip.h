@@ -42,7 +42,7 @@ public:
     void adjustCellAreas() override;
     int prepareGriddedCompute() override;
     int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) override;
-    int finishGriddedCompute() override { return 0; }
+    int finishGriddedCompute() override;
     GriddedSubbasin &subbasin() const { return subbasin_; }
 
 private:
