@@ -247,6 +247,60 @@ TEST_F(GriddedSubbasinTest, OneCellIsALinearReservoirAndATranslation) {
     EXPECT_NEAR(summary.excessDepth.value(), 3.0, 1e-6);
 }
 
+// An English basin stores inches and cubic feet per second: 25.4 mm over 1 square mile
+// (2.589988 km2) in an hour, c = 2/3, lag one hour: 2/3 x 25.4 / 60 x 2.589988 x 16.667
+// = 12.1827 m3/s, that is 430.225 cfs.
+TEST_F(GriddedSubbasinTest, AnEnglishBasinStoresInchesAndCubicFeetPerSecond) {
+    setBasinUnitSystem(kUnitSystemEnglish);
+    setRun("01JAN2000", "0000", "01JAN2000", "0300", 60);
+    auto sub = make("1", InitialConstantLoss::kCode);
+    setClark(*sub, "1", "1");
+    static_cast<InitialConstantLoss *>(sub->lossRate())->setInitialLoss("0");
+    static_cast<InitialConstantLoss *>(sub->lossRate())->setConstantLossRate("0");
+    auto *base = static_cast<MonthlyConstantBaseflow *>(sub->setBaseflowMethod(403));
+    PrecisionNumberArray months;
+    months.setSize(12);
+    for (int m = 0; m < 12; ++m)
+        months.at(m).set(0.0, 1);
+    base->setMonthlyFlows(months);
+    std::vector<SubbasinGridCell> cells;
+    cells.push_back(cell(1, 1, 2.589988));
+    ASSERT_EQ(sub->loadGridCells(std::move(cells)), 0);
+    int fresh = 0;
+    ASSERT_EQ(sub->prepareCompute(fresh), 0);
+    ASSERT_EQ(sub->prepareGriddedCompute(), 0);
+    DateTime t = start_;
+    for (double p : {25.4, 0.0, 0.0}) {
+        t += 60;
+        ASSERT_EQ(sub->computeInterval({p}, t, 1.0), 0);
+    }
+    ASSERT_EQ(sub->finishGriddedCompute(), 0);
+    auto asStored = [&](const char *partC, const DateTime &first) {
+        QorDataManager::purgeDataBlockCache();
+        TimeSeriesRecord record;
+        record.setPartB("Grid-1");
+        record.setPartC(partC);
+        record.setStartTime(first);
+        record.setEndTime(end_);
+        const double *values = nullptr;
+        const int n = record.retrieve(values, kUnitSystemNone);
+        return n > 0 ? std::vector<double>(values, values + n) : std::vector<double>{};
+    };
+    const auto precipitation = asStored("PRECIP-INC", start_ + 60);
+    ASSERT_EQ(precipitation.size(), 3u);
+    EXPECT_NEAR(precipitation[0], 1.0, 1e-6);
+    const auto excess = asStored("PRECIP-EXCESS", start_ + 60);
+    ASSERT_EQ(excess.size(), 3u);
+    EXPECT_NEAR(excess[0], 1.0, 1e-6);
+    const auto direct = asStored("FLOW-DIRECT", start_);
+    ASSERT_EQ(direct.size(), 4u);
+    EXPECT_EQ(direct[1], 0.0);
+    EXPECT_NEAR(direct[2], 430.225, 0.01);
+    const auto outflow = asStored("FLOW", start_);
+    ASSERT_EQ(outflow.size(), 4u);
+    EXPECT_NEAR(outflow[2], 430.225, 0.01);
+}
+
 TEST_F(GriddedSubbasinTest, AnElementComputeWithoutTheGriddedComputeIsAnError) {
     auto sub = make("4", InitialConstantLoss::kCode);
     EXPECT_EQ(sub->compute(), -1);
