@@ -8,6 +8,7 @@
 #include "tal/core/UnitValue.h"
 #include "libHydro/UnitConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -106,7 +107,8 @@ int GriddedSubbasin::adjustGridCells() {
             cell.area *= ratio;
         if (lossChanged_) {
             if (!lossRate() || createCellLoss(cell.loss, *lossRate(), step_, cell.curveNumber,
-                                              cell.column, cell.row) != 0)
+                                              cell.column, cell.row,
+                                              cell.soilMoistureUnit) != 0)
                 ++errors;
         }
         if (transformChanged_ || areaChanged_) {
@@ -117,6 +119,10 @@ int GriddedSubbasin::adjustGridCells() {
                 ++errors;
             }
         }
+    }
+    if (lossChanged_) {
+        cellLossSource_ = lossRate();
+        cellLossSourceType_ = lossRate() ? lossRate()->type() : 0;
     }
     if (errors > 0) {
         postMessage1("Data error in subbasin %s", name(), kSeverityError, kMessageList);
@@ -252,9 +258,36 @@ void GriddedSubbasin::areaChanged() {
     Subbasin::areaChanged();
 }
 
+void GriddedSubbasin::dropStaleCellLosses() {
+    const LossRateMethod *loss = lossRate();
+    if (loss == cellLossSource_ && (!loss || loss->type() == cellLossSourceType_))
+        return;
+    for (SubbasinGridCell &cell : cells_)
+        cell.loss.reset();
+    cellLossSource_ = nullptr;
+    cellLossSourceType_ = 0;
+}
+
 void GriddedSubbasin::lossRateChanged() {
     lossChanged_ = 1;
+    dropStaleCellLosses();
     Subbasin::lossRateChanged();
+}
+
+SMALoss *GriddedSubbasin::smaLoss() const {
+    LossRateMethod *loss = lossRate();
+    if (!loss || (loss->type() != SMALoss::kCode && loss->type() != 209))
+        return nullptr;
+    return static_cast<SMALoss *>(loss);
+}
+
+void GriddedSubbasin::prepareCellLosses() {
+    SMALoss *sma = smaLoss();
+    if (!sma)
+        return;
+    if (sma->type() == SMALoss::kCode)
+        sma->resolveUnit();
+    lossChanged_ = 1;
 }
 
 void GriddedSubbasin::transformChanged() {
@@ -307,6 +340,14 @@ int GriddedSubbasin::prepareGriddedCompute() {
         if (cell.routing)
             start += cell.routing->currentFlow();
     runoff_[0] = start;
+    summary_.clear();
+    if (SMALoss *sma = smaLoss()) {
+        if (TimeSeriesRecord *et = sma->getEvapotranspirationRecord()) {
+            et->setStartTime(defaultWindowStart() + meanRecord_.interval());
+            et->resetWindow();
+        }
+        summary_.assign(std::tuple_size_v<SmaCellState>, std::vector<double>(count, 0.0));
+    }
     k_ = 0;
     return 0;
 }
@@ -318,6 +359,14 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
         return -1;
     double p1 = 0.0, p2 = 0.0, e = 0.0, q = 0.0;
     int missing = 0;
+    SMALoss *sma = summary_.empty() ? nullptr : smaLoss();
+    if (sma) {
+        const double et = sma->potentialEvapotranspiration(time, meanRecord_.interval());
+        for (SubbasinGridCell &cell : cells_)
+            if (cell.loss)
+                cell.loss->setPotentialEvapotranspiration(et);
+    }
+    SmaCellState sums{};
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         SubbasinGridCell &cell = cells_[i];
         double p = cellPrecipitation[i];
@@ -334,6 +383,17 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
         p2 += cell.area * p * p;
         e += cell.area * cellExcess;
         q += cell.routing->step(cellExcess);
+        if (sma) {
+            SmaCellState state{};
+            auto *smaCell = dynamic_cast<GridCellSMALoss *>(cell.loss.get());
+            if (!smaCell || smaCell->getState(state) < 0)
+                state.fill(kMissingValue);
+            // An unset member of any cell leaves the subbasin's member unset.
+            for (std::size_t j = 0; j < sums.size(); ++j)
+                sums[j] = isMissing(sums[j]) || isMissing(state[j])
+                              ? kMissingValue
+                              : sums[j] + cell.area * state[j];
+        }
     }
     if (missing > 0)
         postMessage(formatMessage("Missing precipitation for %d cells set to zero at %s, for "
@@ -347,6 +407,9 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
     excess_[k] = e / a;
     lossRate()->setExcessOrdinate(excess_[k], static_cast<int>(k));
     runoff_[k + 1] = q;
+    if (sma)
+        for (std::size_t j = 0; j < summary_.size(); ++j)
+            summary_[j][k] = isMissing(sums[j]) ? kMissingValue : sums[j] / a;
     ++k_;
     return 0;
 }
@@ -383,7 +446,71 @@ int GriddedSubbasin::storeGriddedResults() {
     runoff.setUnitsLabel(system == kUnitSystemEnglish ? "CFS" : "M3/S");
     runoff.setDataTypeLabel(kInstValType);
     result = runoff.store(flows.data(), static_cast<int>(flows.size()), 1);
-    return result < 0 ? result : 0;
+    if (result < 0)
+        return result;
+    storeSummary();
+    return 0;
+}
+
+int GriddedSubbasin::storeSummarySeries(const std::vector<double> &values,
+                                        const std::string &partC, const std::string &type) {
+    const auto end = values.begin() + static_cast<long>(std::min(k_, values.size()));
+    if (std::all_of(values.begin(), end, [](double v) { return isMissing(v); }))
+        return 0;
+    TimeSeriesRecord record = meanRecord_;
+    record.setPartC(partC);
+    record.timesChanged();
+    record.resetWindow();
+    std::vector<double> depths(values.begin(), end);
+    const int system = basinUnitSystem();
+    if (system == kUnitSystemEnglish)
+        for (double &v : depths)
+            if (!isMissing(v))
+                v /= 25.4;
+    record.setUnitSystem(system == kUnitSystemEnglish ? kUnitSystemEnglish : kUnitSystemMetric);
+    record.setUnitsLabel(system == kUnitSystemEnglish ? "INCHES" : "MM");
+    record.setDataTypeLabel(type);
+    const int stored = record.store(depths.data(), static_cast<int>(depths.size()), 1);
+    return stored < 0 ? stored : 0;
+}
+
+void GriddedSubbasin::storeSummary() {
+    if (summary_.size() != std::tuple_size_v<SmaCellState>)
+        return;
+    enum {
+        kCanopyExcess, kInfiltration, kSoilPercolation, kGw1Percolation, kGw2Percolation,
+        kGw1Outflow, kGw2Outflow, kCanopyStorage, kSurfaceStorage, kSoilStorage, kGw1Storage,
+        kGw2Storage, kCanopyEt, kSurfaceEt, kSoilEt
+    };
+    auto defined = [&](int j) {
+        const auto &v = summary_[static_cast<std::size_t>(j)];
+        return std::any_of(v.begin(), v.begin() + static_cast<long>(std::min(k_, v.size())),
+                           [](double x) { return !isMissing(x); });
+    };
+    auto store = [&](int j, const std::string &partC, const std::string &type) {
+        storeSummarySeries(summary_[static_cast<std::size_t>(j)], partC, type);
+    };
+    // The results of these stores are not examined: the summary is a by-product of the run.
+    store(kCanopyExcess, kExcessCanopyName, kPerCumType);
+    store(kInfiltration, kInfiltrationName, kPerCumType);
+    store(kCanopyStorage, kStorageCanopyName, kInstValType);
+    store(kSurfaceStorage, kStorageSurfaceName, kInstValType);
+    store(kSoilStorage, kStorageSoilName, kInstValType);
+    store(kCanopyEt, kEtCanopyName, kPerCumType);
+    store(kSurfaceEt, kEtSurfaceName, kPerCumType);
+    store(kSoilEt, kEtSoilName, kPerCumType);
+    store(kGw1Outflow, kOutflowGwName + "-1", kPerCumType);
+    store(kGw2Outflow, kOutflowGwName + "-2", kPerCumType);
+    store(kGw1Storage, kStorageGwName + "-1", kInstValType);
+    store(kGw2Storage, kStorageGwName + "-2", kInstValType);
+    store(defined(kSoilPercolation) ? kSoilPercolation : kGw2Percolation, kPercSoilName,
+          kPerCumType);
+    if (defined(kGw1Percolation)) {
+        store(kGw1Percolation, kPercGwName + "-1", kPerCumType);
+        store(kGw2Percolation, kPercGwName + "-2", kPerCumType);
+    } else {
+        store(kGw2Percolation, kPercGwName + "-1", kPerCumType);
+    }
 }
 
 int GriddedSubbasin::finishGriddedCompute() {

@@ -6,6 +6,7 @@
 #include "tal/basin/Subbasin.h"
 #include "tal/methods/GridCellLoss.h"
 #include "tal/methods/ModClarkTransform.h"
+#include "tal/methods/SMALoss.h"
 
 #include <array>
 #include <memory>
@@ -87,10 +88,23 @@ public:
     const std::vector<double> &meanExcess() const { return excess_; }
     const std::vector<double> &directRunoff() const { return runoff_; }
     int flagsSet() const { return areaChanged_ || lossChanged_ || transformChanged_; }
+    // With soil moisture accounting: the subbasin's loss binds its unit (208) and every cell
+    // makes its accounting afresh from its unit at the next preparation (208, 209).
+    void prepareCellLosses();
+    // The area-weighted storages and fluxes of the soil moisture accounting per interval, in
+    // the order of SmaCellState; empty without it.
+    const std::vector<std::vector<double>> &smaSummary() const { return summary_; }
 
 private:
     int storeGriddedResults();
     int storeDepthSeries(TimeSeriesRecord &record, const std::vector<double> &values);
+    int storeSummarySeries(const std::vector<double> &values, const std::string &partC,
+                           const std::string &type);
+    void storeSummary();
+    SMALoss *smaLoss() const;
+    // Drops the cells' losses when the subbasin's loss object is not the one they were made
+    // for (a deficit-constant cell reads its subbasin's loss at every step).
+    void dropStaleCellLosses();
 
     std::vector<SubbasinGridCell> cells_;
     PrecisionNumber areaRatio_;
@@ -110,6 +124,9 @@ private:
     std::vector<double> deviation_;
     std::vector<double> excess_;
     std::vector<double> runoff_;
+    std::vector<std::vector<double>> summary_;
+    const LossRateMethod *cellLossSource_ = nullptr;
+    int cellLossSourceType_ = 0;
 };
 
 
