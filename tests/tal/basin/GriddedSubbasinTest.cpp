@@ -6,6 +6,8 @@
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/ModClarkTransform.h"
 #include "tal/methods/MonthlyConstantBaseflow.h"
+#include "tal/methods/SMALoss.h"
+#include "tal/methods/SoilMoistureUnitList.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
 
 #include "BasinTestSupport.h"
@@ -299,6 +301,76 @@ TEST_F(GriddedSubbasinTest, AnEnglishBasinStoresInchesAndCubicFeetPerSecond) {
     const auto outflow = asStored("FLOW", start_);
     ASSERT_EQ(outflow.size(), 4u);
     EXPECT_NEAR(outflow[2], 430.225, 0.01);
+}
+
+// Gridded soil moisture accounting: each cell accounts with the unit the grid-cell file gives
+// it, and the subbasin stores the area-weighted storages and fluxes.
+TEST_F(GriddedSubbasinTest, SoilMoistureCellsAccountWithTheirOwnUnits) {
+    SoilMoistureUnitList units("P", 0, dir_);
+    setCurrentSoilMoistureUnits(&units);
+    for (const char *name : {"Loam", "Sand"}) {
+        SoilMoistureUnit *unit = units.createUnit(name);
+        const bool sand = std::string(name) == "Sand";
+        unit->setSoilParameter(SoilMoistureUnit::kCanopyCapacity, "5");
+        unit->setSoilParameter(SoilMoistureUnit::kSurfaceCapacity, "2");
+        unit->setSoilParameter(SoilMoistureUnit::kSoilCapacity, sand ? "60" : "100");
+        unit->setSoilParameter(SoilMoistureUnit::kTensionCapacity, "40");
+        unit->setSoilParameter(SoilMoistureUnit::kInfiltrationRate, sand ? "20" : "8");
+        unit->setSoilParameter(SoilMoistureUnit::kPercolationRate, "4");
+    }
+    DefaultAttributes defaults;
+    defaults.lossCode = 209;
+    defaults.baseflowCode = 403;
+    GriddedSubbasin sub("Grid-1", 0, 0, 0, 0, defaults);
+    sub.setArea("8");
+    setClark(sub, "1", "1");
+    auto *loss = static_cast<SMALoss *>(sub.lossRate());
+    ASSERT_EQ(loss->type(), 209);
+    loss->setInitialCanopyStorage("0");
+    loss->setInitialSurfaceStorage("0");
+    loss->setInitialSoilStorage("50");
+    PrecisionNumberArray months;
+    months.setSize(12);
+    for (int m = 0; m < 12; ++m)
+        months.at(m).set(0.0, 1);
+    static_cast<MonthlyConstantBaseflow *>(sub.baseflow())->setMonthlyFlows(months);
+    std::vector<SubbasinGridCell> cells;
+    cells.push_back(cell(1, 1, 2.0));
+    cells.push_back(cell(2, 1, 6.0));
+    cells[0].soilMoistureUnit = "Loam";
+    cells[1].soilMoistureUnit = "Sand";
+    ASSERT_EQ(sub.loadGridCells(std::move(cells)), 0);
+    sub.prepareCellLosses();
+    int fresh = 0;
+    ASSERT_EQ(sub.prepareCompute(fresh), 0);
+    ASSERT_EQ(sub.prepareGriddedCompute(), 0);
+    DateTime t = start_;
+    for (double p : {10.0, 0.0, 0.0, 0.0, 0.0}) {
+        t += 60;
+        ASSERT_EQ(sub.computeInterval({p, p}, t, 1.0), 0);
+    }
+    // The soil starts half full (50 and 30 mm) and takes the 10 mm that the empty canopy
+    // and surface pass on: (2 x 60 + 6 x 40) / 8 = 45 mm after the first hour, less what
+    // percolates; never more.
+    const auto &summary = sub.smaSummary();
+    ASSERT_EQ(summary.size(), 15u);
+    const double loam = static_cast<GridCellSMALoss &>(*sub.gridCells()[0].loss)
+                            .accounting()->soil().storage;
+    const double sand = static_cast<GridCellSMALoss &>(*sub.gridCells()[1].loss)
+                            .accounting()->soil().storage;
+    EXPECT_NEAR(summary[9][4], (2.0 * loam + 6.0 * sand) / 8.0, 1e-12);
+    EXPECT_LE(summary[9][0], 45.0 + 1e-9);
+    EXPECT_GT(summary[9][0], 30.0);
+    EXPECT_NE(loam, sand);
+    // No groundwater in either unit: those members stay unset.
+    EXPECT_TRUE(isMissing(summary[10][0]));
+    ASSERT_EQ(sub.finishGriddedCompute(), 0);
+    const auto stored = readSeries("Grid-1", "STORAGE-SOIL", "");
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_NEAR(stored[5], summary[9][4], 1e-4);
+    EXPECT_TRUE(readSeries("Grid-1", "STORAGE-GW-1", "").empty());
+    units.setChanged(0);
+    setCurrentSoilMoistureUnits(nullptr);
 }
 
 TEST_F(GriddedSubbasinTest, AnElementComputeWithoutTheGriddedComputeIsAnError) {
