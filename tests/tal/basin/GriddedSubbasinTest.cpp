@@ -3,6 +3,7 @@
 #include "tal/basin/BasinFile.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/GriddedSubbasin.h"
+#include "tal/methods/ClarkTransform.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/ModClarkTransform.h"
 #include "tal/methods/MonthlyConstantBaseflow.h"
@@ -379,6 +380,64 @@ TEST_F(GriddedSubbasinTest, AnElementComputeWithoutTheGriddedComputeIsAnError) {
     EXPECT_TRUE(listHas("Gridded subbasin Grid-1 was not computed from gridded precipitation"));
     EXPECT_EQ(sub->prepareGriddedCompute(), -1);
     EXPECT_TRUE(listHas("No grid cells for subbasin Grid-1"));
+}
+
+TEST_F(GriddedSubbasinTest, SubbasinsTurnGriddedAndBackKeepingWhatCarriesOver) {
+    BasinManager basin("B", DefaultAttributes{});
+    auto *up = basin.addElement("Up", kElementSource, 0, 0, 0, 0);
+    auto *plain = static_cast<Subbasin *>(basin.addElement("Sub", kElementSubbasin, 0, 0, 0, 0));
+    auto *out = basin.addElement("Out", kElementSink, 0, 0, 0, 0);
+    ASSERT_EQ(basin.linkElements("Sub", "Out"), 0);
+    plain->setArea("12");
+    plain->setFlowRatio("0.9");
+    auto *clark = static_cast<ClarkTransform *>(plain->setTransformMethod(303));
+    clark->setTimeOfConcentration("3.5");
+    clark->setStorageCoefficient("2.25");
+    auto *loss = static_cast<InitialConstantLoss *>(plain->setLossRateMethod(203));
+    loss->setInitialLoss("7");
+    plain->setBaseflowMethod(403);
+
+    // Clark's Tc and R carry over; the loss, baseflow, area, ratio and links stay.
+    auto *gridded = static_cast<GriddedSubbasin *>(
+        basin.changeSubbasinKind(plain, kElementGriddedSubbasin));
+    ASSERT_NE(gridded, nullptr);
+    EXPECT_EQ(gridded->kind(), kElementGriddedSubbasin);
+    EXPECT_EQ(basin.getElement("Sub"), gridded);
+    ASSERT_EQ(gridded->getTransformType(), 306);
+    auto *modClark = static_cast<ModClarkTransform *>(gridded->transform());
+    EXPECT_EQ(modClark->timeOfConcentration().text(), "3.5");
+    EXPECT_EQ(modClark->storageCoefficient().text(), "2.25");
+    EXPECT_EQ(gridded->getLossRateType(), 203);
+    EXPECT_EQ(static_cast<InitialConstantLoss *>(gridded->lossRate())->initialLoss().text(), "7");
+    EXPECT_EQ(gridded->getBaseflowType(), 403);
+    EXPECT_EQ(gridded->area().text(), "12");
+    EXPECT_EQ(gridded->flowRatio().text(), "0.9");
+    EXPECT_EQ(gridded->downstreamElement(), out);
+
+    // Back: the modified Clark parameters become Clark's.
+    auto *back = static_cast<Subbasin *>(basin.changeSubbasinKind(gridded, kElementSubbasin));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->kind(), kElementSubbasin);
+    ASSERT_EQ(back->getTransformType(), 303);
+    EXPECT_EQ(static_cast<ClarkTransform *>(back->transform())->storageCoefficient().text(),
+              "2.25");
+    EXPECT_EQ(back->downstreamElement(), out);
+
+    // Any other transform gives a modified Clark transform without parameters.
+    back->setTransformMethod(304);
+    auto *again = static_cast<GriddedSubbasin *>(
+        basin.changeSubbasinKind(back, kElementGriddedSubbasin));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->getTransformType(), 306);
+    EXPECT_FALSE(static_cast<ModClarkTransform *>(again->transform())
+                     ->timeOfConcentration()
+                     .isDefined());
+    // Asking a gridded subbasin for another transform still gives it the modified Clark one.
+    EXPECT_EQ(again->setTransformMethod(304)->type(), 306);
+    // A copy keeps its modified Clark transform too.
+    GriddedSubbasin copy(*again);
+    EXPECT_EQ(copy.getTransformType(), 306);
+    EXPECT_EQ(basin.changeSubbasinKind(up, kElementSubbasin), nullptr);
 }
 
 TEST_F(GriddedSubbasinTest, BasinFileBlocksMakeGriddedSubbasins) {
