@@ -1,7 +1,9 @@
 // The basin side of gridded precipitation.
 #include "tal/met/GriddedBasinPrecip.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/basin/GriddedSubbasin.h"
+#include "tal/core/KindCodes.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
@@ -98,6 +100,27 @@ int GriddedPrecip::readGridCellFile(const std::vector<GriddedCellSubbasin *> &su
         setMissingRecordAction(method_->missingRecordAction());
     fileToRead_ = 0;
     return static_cast<int>(subbasins_.size());
+}
+
+int GriddedPrecip::readBasinGridCells(BasinManager &basin, const std::string &path) {
+    subbasins_.clear();
+    links_.clear();
+    std::vector<GriddedCellSubbasin *> subbasins;
+    for (HydrologicElement *element : basin.getElementsOfKind(kElementGriddedSubbasin)) {
+        links_.push_back(std::make_unique<GriddedSubbasinLink>(
+            static_cast<GriddedSubbasin &>(*element)));
+        subbasins.push_back(links_.back().get());
+    }
+    if (links_.empty())
+        return 0;
+    // The links are new: the file is read for them whatever was read before.
+    fileToRead_ = 1;
+    const int read = readGridCellFile(subbasins, path);
+    if (read < 0)
+        return read;
+    for (const auto &link : links_)
+        link->subbasin().prepareCellLosses();
+    return read;
 }
 
 void GriddedPrecip::removeSubbasin(GriddedCellSubbasin *subbasin) {

@@ -5,6 +5,7 @@
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/GriddedSubbasin.h"
+#include "tal/core/TimeSeries.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
@@ -460,6 +461,59 @@ TEST_F(GriddedPrecipTest, GriddedSubbasinRunsEndToEnd) {
     }
     EXPECT_NEAR(excess[0], 5.0, 1e-4); // (1 x 2 + 3 x 6) / 4
     EXPECT_EQ(excess[1], 0.0);
+}
+
+// The same gridded subbasin in a basin model, computed as a run computes: its cells read for
+// the basin, the basin prepared, the gridded precipitation computed, then the network, whose
+// sink takes the subbasin's outflow.
+TEST_F(GriddedPrecipTest, ABasinsGriddedSubbasinFeedsTheNetwork) {
+    writeHour(1, 2.0f, 6.0f);
+    writeHour(2, 0.0f, 0.0f);
+    writeHour(3, 0.0f, 0.0f);
+    DefaultAttributes attributes;
+    attributes.lossCode = 203;
+    attributes.transformCode = 306;
+    attributes.baseflowCode = 403;
+    BasinManager basin("Basin 1", attributes);
+    auto *north = dynamic_cast<GriddedSubbasin *>(
+        basin.addElement("North", kElementSubbasin, 0, 0, 0, 0));
+    ASSERT_NE(north, nullptr);
+    ASSERT_NE(basin.addElement("Outlet", kElementSink, 0, 0, 0, 0), nullptr);
+    ASSERT_EQ(basin.linkElements("North", "Outlet"), 0);
+    ASSERT_EQ(north->setArea("4"), 0);
+    static_cast<InitialConstantLoss *>(north->lossRate())->setInitialLoss("0");
+    static_cast<InitialConstantLoss *>(north->lossRate())->setConstantLossRate("0");
+    static_cast<ModClarkTransform *>(north->transform())->setTimeOfConcentration("2");
+    static_cast<ModClarkTransform *>(north->transform())->setStorageCoefficient("1");
+    PrecisionNumberArray months;
+    months.setSize(12);
+    for (int m = 0; m < 12; ++m)
+        months.at(m).set(0.0, 1);
+    static_cast<MonthlyConstantBaseflow *>(north->baseflow())->setMonthlyFlows(months);
+
+    GriddedPrecip gridded;
+    gridded.setGriddedMethod(&method);
+    gridded.setTimeWindow(at("01MAR2001", "0000"), at("01MAR2001", "0300"));
+    EXPECT_EQ(gridded.readBasinGridCells(basin, dir_ + "/missing.grid"), -1);
+    ASSERT_EQ(gridded.readBasinGridCells(basin, dir_ + "/cells.grid"), 1);
+    int fresh = 0;
+    ASSERT_EQ(basin.prepareCompute(fresh), 0)
+        << (messageList().empty() ? "" : messageList().back());
+    ASSERT_EQ(gridded.compute(), 0) << (messageList().empty() ? "" : messageList().back());
+    ASSERT_EQ(basin.computeFlows(1), 0) << (messageList().empty() ? "" : messageList().back());
+    EXPECT_EQ(north->isComputed(), 1);
+    TimeSeriesRecord sink;
+    sink.setPartB("Outlet");
+    sink.setPartC("FLOW");
+    sink.setStartTime(at("01MAR2001", "0100"));
+    sink.setEndTime(at("01MAR2001", "0300"));
+    PrecisionNumberArray values;
+    sink.retrieveNumbers(values, kUnitSystemMetric);
+    ASSERT_EQ(values.count(), 3);
+    // The closed form of the end-to-end test above.
+    EXPECT_NEAR(values.at(0).value(), 0.0, 1e-6);
+    EXPECT_NEAR(values.at(1).value(), 0.370378, 1e-5);
+    EXPECT_NEAR(values.at(2).value(), 0.123459 + 3.333400, 1e-5);
 }
 
 } // namespace
