@@ -13,6 +13,7 @@
 #include "tal/project/ControlManager.h"
 
 #include <filesystem>
+#include <iostream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -84,6 +85,8 @@ protected:
         tal::QorDataManager::setDefaultStartTime(control_->start());
         tal::QorDataManager::setDefaultEndTime(control_->end());
         tal::TimeSeriesBase::setDefaultInterval(control_->timeInterval());
+        // The run's results, the precipitation too, carry the run's name as part F.
+        tal::QorDataManager::setDefaultPartF("RUN");
         const int metResult = met_->computeAll(1);
         if (metResult != 0)
             return 100 + metResult;
@@ -93,10 +96,16 @@ protected:
         if (prepared != 0)
             return 200 + prepared;
         basin_->setRunWindow(control_->start(), control_->end(), "RUN");
-        return basin_->computeFlows(1);
+        const int result = basin_->computeFlows(1);
+        tal::QorDataManager::setDefaultPartF("");
+        if (result != 0)
+            for (const std::string &m : tal::messageList())
+                std::cerr << m << "\n";
+        return result;
     }
 
-    // A series of the run read back from the store, in metric units.
+    // A series of the run read back from the store, in metric units; the incremental
+    // precipitation series begin one interval after the start.
     std::vector<double> runSeries(const std::string &element, const std::string &partC = "FLOW",
                                   const std::string &partF = "RUN") {
         tal::QorDataManager::purgeDataBlockCache();
@@ -104,7 +113,10 @@ protected:
         record.setPartB(element);
         record.setPartC(partC);
         record.setPartF(partF);
-        record.setStartTime(control_->start());
+        tal::DateTime start = control_->start();
+        if (partC.rfind("PRECIP", 0) == 0)
+            start += control_->timeInterval();
+        record.setStartTime(start);
         record.setEndTime(control_->end());
         const double *values = nullptr;
         const int n = record.retrieve(values, tal::kUnitSystemMetric);
