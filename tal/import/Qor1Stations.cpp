@@ -256,6 +256,9 @@ void Qor1Importer::sourceRecords() {
             gage->setPathname(r.from(16));
             gage->setLocalToProject(0);
             source->setFlowGage(gage->name());
+        } else if (id == "IN") {
+            // The interval and start of the inflows that follow in this block.
+            handleIN(r);
         } else if (id == "BI") {
             r.used = 1;
             if (const Retrievable *found = findRetrievable(stationName_))

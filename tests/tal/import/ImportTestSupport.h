@@ -5,6 +5,7 @@
 #include "../ScratchProjectTestSupport.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/CurrentProject.h"
 #include "tal/basin/PairedDataManager.h"
 #include "libHydro/CardCopy.h"
 #include "tal/import/Qor1Importer.h"
@@ -33,6 +34,18 @@ inline std::string card(const std::string &id, std::initializer_list<std::string
 // A card whose text runs from column 3 as given (KK, KM, ID, ZR, ZW).
 inline std::string text(const std::string &id, const std::string &rest) { return id + rest; }
 
+// The project's flow gages as the elements look them up: those of the test's gage manager.
+class GageServices : public tal::CurrentProjectServices {
+public:
+    explicit GageServices(tal::GageManager *&gages) : gages_(gages) {}
+    tal::FlowGage *findFlowGage(const std::string &name) override {
+        return gages_ ? gages_->findGage(name, tal::kFlowGage) : nullptr;
+    }
+
+private:
+    tal::GageManager *&gages_;
+};
+
 class ImportTest : public ScratchProjectTest {
 protected:
     ImportTest() : ScratchProjectTest("tal-import") {}
@@ -41,6 +54,8 @@ protected:
         ScratchProjectTest::SetUp();
         gages_ = std::make_unique<tal::GageManager>(&project_);
         tal::setCurrentGageManager(gages_.get());
+        gagePointer_ = gages_.get();
+        tal::setCurrentProjectServices(&services_);
         tables_ = std::make_unique<tal::PairedDataManager>(&project_);
         tal::setCurrentPairedDataManager(tables_.get());
         tal::DefaultAttributes defaults;
@@ -57,6 +72,7 @@ protected:
         control_.reset();
         tal::setCurrentPairedDataManager(nullptr);
         tables_.reset();
+        tal::setCurrentProjectServices(nullptr);
         tal::setCurrentGageManager(nullptr);
         gages_.reset();
         tal::resetUnitSystems();
@@ -134,6 +150,8 @@ protected:
     }
 
     std::unique_ptr<tal::GageManager> gages_;
+    tal::GageManager *gagePointer_ = nullptr;
+    GageServices services_{gagePointer_};
     std::unique_ptr<tal::PairedDataManager> tables_;
     std::unique_ptr<tal::BasinManager> basin_;
     std::unique_ptr<tal::PrecipManager> met_;
