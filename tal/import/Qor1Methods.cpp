@@ -205,7 +205,7 @@ void Qor1Importer::subbasinRecords() {
             split(r);
             r.used = 1;
             if (KinematicWaveTransform *kw = wave()) {
-                const int index = kw->planeDefined(0) ? 1 : 0;
+                const int index = kw->planeDefined(1) ? 2 : 1;
                 KinematicWavePlane plane;
                 kw->getPlane(index, plane);
                 plane.length = fieldNumber(1);
@@ -222,10 +222,10 @@ void Qor1Importer::subbasinRecords() {
             KinematicWaveTransform *kw = wave();
             if (!kw)
                 continue;
-            int index = !kw->channelDefined(0) ? 0 : (!kw->channelDefined(1) ? 1 : 2);
+            int index = !kw->channelDefined(1) ? 1 : (!kw->channelDefined(2) ? 2 : 3);
             const std::string next = r.lookAhead();
             if (next != "RK" && next != "RD")
-                index = 2;
+                index = 3; // the last of a run is the main channel
             KinematicWaveChannel channel;
             kw->getChannel(index, channel);
             channel.length = fieldNumber(1);
