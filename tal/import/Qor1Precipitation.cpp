@@ -354,6 +354,11 @@ void Qor1Importer::weightedGages(PrecipSubbasin *precip) {
             }
             if (fieldCount_ > static_cast<int>(lastGages.size()))
                 warnTooMany(r, static_cast<int>(lastGages.size()));
+        } else if (id == "BA") {
+            // The subbasin's index precipitation, for gages that report totals only.
+            split(r);
+            if (fieldCount_ >= 2 && fieldNumber(2).value() > 0.0)
+                sub->setIndexPrecipitation(field(2));
         }
     }
     if (!prSeen)

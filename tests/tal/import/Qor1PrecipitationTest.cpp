@@ -75,7 +75,7 @@ TEST_F(Qor1PrecipitationTest, ACumulativeRunScalesByItsLargestValue) {
 TEST_F(Qor1PrecipitationTest, GagesOfTheJobBlock) {
     ASSERT_EQ(importDeck({it, card("PG", {"TOTAL", "2.5"}), card("PG", {"EMPTY", "0"}),
                           card("PG", {"REC"}), card("PI", {".1", ".2"}), text("KK", "  A"),
-                          card("UC", {"1", "1"}), card("PR", {"REC"}), card("PT", {"TOTAL", "REC"}),
+                          card("BA", {"4", "30"}), card("UC", {"1", "1"}), card("PR", {"REC"}), card("PT", {"TOTAL", "REC"}),
                           card("PW", {".7", ".3"}), "ZZ"}),
               0);
     ASSERT_EQ(met_->precipMethodCode(), kWeightedGagesMethod);
@@ -93,6 +93,7 @@ TEST_F(Qor1PrecipitationTest, GagesOfTheJobBlock) {
     auto *sub = dynamic_cast<WeightedGagesSubbasin *>(
         met_->findMeteorologySubbasin("A")->precipSubbasin());
     ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->indexPrecipitation().text(), "30");
     ASSERT_EQ(sub->weights().size(), 2u);
     for (const auto &w : sub->weights()) {
         if (w->gage()->name() == "REC") {
