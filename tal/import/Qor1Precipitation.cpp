@@ -468,9 +468,10 @@ void Qor1Importer::specifiedAverage(PrecipSubbasin *precip) {
             sub->setTotalStorm("");
     }
     Gage *gage = nullptr;
+    // A gage of that name the project has already keeps its data: the hyetograph is then not
+    // stored.
     if (gages_) {
-        if (!gages_->findGage(currentElement_, kPrecipitationGage) &&
-            !gages_->addGage(currentElement_, kPrecipitationGage))
+        if (!gages_->addGage(currentElement_, kPrecipitationGage))
             postMessage1("Precipitation gage not set for Subbasin %s", currentElement_,
                          kSeverityWarning, kMessageList);
         else

@@ -54,6 +54,28 @@ TEST_F(Qor1PrecipitationTest, BasinTotalsScaleOnePatternForManySubbasins) {
     EXPECT_NEAR(b[1] + b[0] + b[2] + b[3], 3.0, 1e-6);
 }
 
+TEST_F(Qor1PrecipitationTest, AGageTheProjectHasAlreadyKeepsItsData) {
+    Gage *mine = gages_->addGage("A", kPrecipitationGage);
+    mine->setLocalToProject(1);
+    mine->setPrecipitationType(kPrecipIncremental);
+    mine->setUnits("INCHES");
+    PrecisionNumberArray values;
+    for (int i = 0; i < 4; ++i)
+        values.at(i).set(9.0, 1);
+    DateTime first = DateTime("01JAN2000", "0100", kGranularityMinute);
+    DateTime last = DateTime("01JAN2000", "0400", kGranularityMinute);
+    ASSERT_GE(mine->storeData(first, last, 60, values), 0);
+
+    ASSERT_EQ(importDeck({it, text("KK", "  A"), card("UC", {"1", "1"}), card("PB", {"2.0"}),
+                          card("PI", {".5", "1", "1.5", "1"}), "ZZ"}),
+              0);
+    EXPECT_EQ(listedCount("Precipitation gage not set for Subbasin A"), 1);
+    QorDataManager::freeDataBlockCache();
+    const std::vector<double> kept = hyetograph("A", 4);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_DOUBLE_EQ(kept[0], 9.0);
+}
+
 TEST_F(Qor1PrecipitationTest, ACumulativeRunScalesByItsLargestValue) {
     ASSERT_EQ(importDeck({it, text("KK", "  A"), card("UC", {"1", "1"}), card("PB", {"1.0"}),
                           card("PC", {".5", "1.5", "2", "2"}), "ZZ"}),
