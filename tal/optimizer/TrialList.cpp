@@ -13,12 +13,6 @@
 
 namespace tal {
 
-bool isBareFileName(const std::string &name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 namespace {
 
 // Leading blanks, an optional sign and the leading digits; 0 without digits.

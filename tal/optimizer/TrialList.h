@@ -5,6 +5,7 @@
 #include "tal/core/DateTime.h"
 #include "tal/core/PrecisionNumber.h"
 #include "tal/optimizer/BasinOptimizer.h"
+#include "tal/project/ProjectPaths.h"
 
 #include <functional>
 #include <memory>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace tal {
-
-// True for a plain file name that stays inside the folder it is joined to: not empty, no
-// folder separator, not "." or "..".
-bool isBareFileName(const std::string &name);
 
 struct TrialEntry {
     std::string name;
