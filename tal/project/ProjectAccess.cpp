@@ -122,31 +122,6 @@ Gage *findCurrentProjectFlowGage(const std::string &name) {
     return gages ? gages->findGage(name, kFlowGage) : nullptr;
 }
 
-PairedDataTable *findCurrentUnitHydrograph(const std::string &name) {
-    return findTable(name, kUnitHydrographTable);
-}
-PairedDataTable *findCurrentSGraph(const std::string &name) {
-    return findTable(name, kSGraphTable);
-}
-PairedDataTable *findCurrentStageFlowTable(const std::string &name) {
-    return findTable(name, kStageFlowTable);
-}
-PairedDataTable *findCurrentStorageOutflowTable(const std::string &name) {
-    return findTable(name, kStorageOutflowTable);
-}
-PairedDataTable *findCurrentElevationAreaTable(const std::string &name) {
-    return findTable(name, kElevationAreaTable);
-}
-PairedDataTable *findCurrentElevationStorageTable(const std::string &name) {
-    return findTable(name, kElevationStorageTable);
-}
-PairedDataTable *findCurrentInflowDiversionTable(const std::string &name) {
-    return findTable(name, kInflowDiversionTable);
-}
-PairedDataTable *findCurrentDistanceElevationTable(const std::string &name) {
-    return findTable(name, kDistanceElevationTable);
-}
-
 std::string versionText() {
     const std::string version = "1.0";
     const std::string qualifier;
