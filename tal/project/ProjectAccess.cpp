@@ -44,11 +44,6 @@ void removeIfPresent(const std::string &path) {
     std::filesystem::remove(path, ignored);
 }
 
-PairedDataTable *findTable(const std::string &name, int type) {
-    PairedDataManager *manager = current().pairedData.get();
-    return manager ? manager->getTable(name, type) : nullptr;
-}
-
 std::vector<PairedDataTable *> tablesOf(int type) {
     std::vector<PairedDataTable *> list;
     PairedDataManager *manager = current().pairedData.get();

@@ -29,16 +29,9 @@ std::vector<Gage *> currentFlowGageList();
 std::vector<PairedDataTable *> currentUnitHydrographList();
 std::vector<PairedDataTable *> currentSGraphList();
 
-// Look-ups by name: null without a current project or when there is none of that name.
+// Look-ups by name: null without a current project or when there is none of that name (the
+// paired-data look-ups are those of PairedDataManager.h).
 Gage *findCurrentProjectFlowGage(const std::string &name);
-PairedDataTable *findCurrentUnitHydrograph(const std::string &name);
-PairedDataTable *findCurrentSGraph(const std::string &name);
-PairedDataTable *findCurrentStageFlowTable(const std::string &name);
-PairedDataTable *findCurrentStorageOutflowTable(const std::string &name);
-PairedDataTable *findCurrentElevationAreaTable(const std::string &name);
-PairedDataTable *findCurrentElevationStorageTable(const std::string &name);
-PairedDataTable *findCurrentInflowDiversionTable(const std::string &name);
-PairedDataTable *findCurrentDistanceElevationTable(const std::string &name);
 
 // The program's version, and the version with its release date.
 std::string versionText();
