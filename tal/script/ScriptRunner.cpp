@@ -97,6 +97,9 @@ int startInterpreter() {
     }
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
+    // The program keeps its own signal handling: an interrupt ends it as it would without
+    // a script.
+    config.install_signal_handlers = 0;
     const PyStatus status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {

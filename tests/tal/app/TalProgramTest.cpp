@@ -126,8 +126,9 @@ TEST_F(TalProgramTest, StatusTellsWhetherEveryLineRan) {
         SCOPED_TRACE(c.script);
         // A script named relative to the folder the program was started in.
         EXPECT_EQ(run({"-s", writeScript("case.script", c.script)}), c.status) << output_;
-        if (c.output)
+        if (c.output) {
             EXPECT_NE(output_.find(c.output), std::string::npos) << output_;
+        }
     }
 }
 

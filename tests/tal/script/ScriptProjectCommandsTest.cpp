@@ -141,9 +141,10 @@ TEST_F(ScriptProjectCommandsTest, SetBasinUnitSystemTakesOnlyTheSystemsNames) {
                   c.result)
             << messages();
         EXPECT_EQ(basin()->unitSystem(), c.system);
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_TRUE(listed("Unit system " + std::string(c.text) +
                                " is not 'English', 'SI' or 'Metric'"));
+        }
     }
 }
 
@@ -228,8 +229,9 @@ TEST_F(ScriptProjectCommandsTest, SubbasinValueCommands) {
         EXPECT_EQ(runScript(openProject() + "OpenBasinModel('Cedar Creek')\n" + c.line + "\n"),
                   c.result)
             << messages();
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(listed(c.message)) << messages();
+        }
     }
 }
 

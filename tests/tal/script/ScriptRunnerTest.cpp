@@ -117,7 +117,7 @@ TEST_F(ScriptRunnerTest, UserTextIsNeverReadAsAFormat) {
 }
 
 TEST_F(ScriptRunnerTest, NullCharacterInALineFailsIt) {
-    EXPECT_EQ(runScript(std::string("x = 1\0\nTALExit(x)\n", 20)), -1);
+    EXPECT_EQ(runScript(std::string("x = 1\0\nTALExit(x)\n", 18)), -1);
     EXPECT_TRUE(listed("A script line cannot hold a null character"));
     EXPECT_FALSE(runner_->exitRequested());
 }
