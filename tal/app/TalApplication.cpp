@@ -7,6 +7,7 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/script/ScriptRunner.h"
 
@@ -38,6 +39,8 @@ void registerPreferenceDefaults() {
 
 TalApplication::TalApplication() {
     g_instance = this;
+    // Projects reach their optimisation manager through the maker that this registers.
+    registerOptimization();
     findProjectsHome();
 }
 

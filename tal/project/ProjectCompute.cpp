@@ -273,10 +273,6 @@ int Project::computeBasin(int force, Run &run) {
         }
         basin_->setMeteorologicModel(met_.get());
         result = basin_->computeFlows(force);
-        // Every element is computed now; the model's own flag, raised by a forced compute,
-        // would otherwise keep the results looking stale (and the summary file unwritten).
-        if (result == 0)
-            basin_->setComputeDirty(0);
     }
     // The methods' states have moved on: a start state must be read again next time.
     if (states_)

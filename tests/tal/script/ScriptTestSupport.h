@@ -4,6 +4,7 @@
 
 #include "tal/core/Messages.h"
 #include "tal/core/QorDataManager.h"
+#include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/script/ScriptRunner.h"
 
@@ -24,6 +25,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         home_ = pattern;
         tal::clearMessages();
+        tal::registerOptimization();
         sink_ = std::make_unique<tal::RecordingMessageSink>();
         manager_ = std::make_unique<tal::ProjectManager>(home_);
         manager_->setNoSave(1);
