@@ -150,8 +150,10 @@ int scriptOptimize(const std::optional<std::string> &runName,
         return kFailed;
     if (select(*manager, runName, location, trialNumber) != 0)
         return kFailed;
-    // Any result but 0 is a failure: the objective window's check answers an error count.
-    return manager->optimize() != 0 ? kFailed : 0;
+    // The trial is computed as a run of the project: the meteorologic model first, under the
+    // trial's id, so that the trial's subbasins find their precipitation; then the search.
+    // Any result but 0 is a failure (the objective window's check answers an error count).
+    return manager->computeTrial() != 0 ? kFailed : 0;
 }
 
 int scriptUseOptimizerTrialResults(const std::string &runName, const std::string &location,
