@@ -24,8 +24,7 @@ namespace {
 TalApplication *g_instance = nullptr;
 
 void postCommandLineProblem(const std::string &file, const char *what) {
-    postMessage("File specified on command line, " + file + what, kSeverityError,
-                kMessageNotice);
+    postMessage("File specified on command line, " + file + what, kSeverityError, kMessageNotice);
 }
 
 } // namespace
@@ -33,8 +32,7 @@ void postCommandLineProblem(const std::string &file, const char *what) {
 void registerPreferenceDefaults() {
     for (const char *key : {"Project1", "Project2", "Project3", "Project4", "SaveToDisk",
                             "LossMethod", "TransformMethod", "RouteMethod", "BaseflowMethod"})
-        plat::kit::registerPreferenceDefault(QString::fromLatin1(key),
-                                             QStringLiteral("-None-"));
+        plat::kit::registerPreferenceDefault(QString::fromLatin1(key), QStringLiteral("-None-"));
 }
 
 TalApplication::TalApplication() {
@@ -50,7 +48,9 @@ TalApplication::~TalApplication() {
         g_instance = nullptr;
 }
 
-TalApplication *TalApplication::instance() { return g_instance; }
+TalApplication *TalApplication::instance() {
+    return g_instance;
+}
 
 void TalApplication::findProjectsHome() {
     // The environment wins over a stored preference of the same name.

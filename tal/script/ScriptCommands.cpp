@@ -57,10 +57,9 @@ bool isNumber(const std::string &text) {
     return probe.setText(text) == 0;
 }
 
-int failNotANumber(const std::string &value, const std::string &name,
-                   const std::string &subbasin) {
-    return fail(formatMessage("%s is not a number: cannot set %s of Subbasin %s",
-                              {value, name, subbasin}));
+int failNotANumber(const std::string &value, const std::string &name, const std::string &subbasin) {
+    return fail(
+        formatMessage("%s is not a number: cannot set %s of Subbasin %s", {value, name, subbasin}));
 }
 
 // The texts of one family of subbasin commands.
@@ -134,8 +133,7 @@ const LossRow kLossRows[] = {
     {"InitialLoss", 2, 205, setLoss<GreenAmptLoss, &GreenAmptLoss::setInitialLoss>},
     {"InitialLoss", 2, 203, setLoss<InitialConstantLoss, &InitialConstantLoss::setInitialLoss>},
     {"MoistureDeficit", 6, 205, setLoss<GreenAmptLoss, &GreenAmptLoss::setMoistureDeficit>},
-    {"WettingFrontSuction", 7, 205,
-     setLoss<GreenAmptLoss, &GreenAmptLoss::setWettingFrontSuction>},
+    {"WettingFrontSuction", 7, 205, setLoss<GreenAmptLoss, &GreenAmptLoss::setWettingFrontSuction>},
     {"HydraulicConductivity", 8, 205,
      setLoss<GreenAmptLoss, &GreenAmptLoss::setHydraulicConductivity>},
     {"ConstantLossRate", 3, 203,
@@ -181,22 +179,21 @@ const LossRow *findLossRow(const Subbasin &subbasin, const std::string *name, in
     if (!loss)
         return nullptr;
     for (const LossRow &row : kLossRows) {
-        const bool named = name ? row.name && plat::text::equalsNoCase(row.name, *name)
-                                : row.code == code;
+        const bool named =
+            name ? row.name && plat::text::equalsNoCase(row.name, *name) : row.code == code;
         if (named && (row.kind == kAnyLoss || row.kind == loss->type()))
             return &row;
     }
     return nullptr;
 }
 
-const BaseflowRow *findBaseflowRow(const Subbasin &subbasin, const std::string *name,
-                                   int code) {
+const BaseflowRow *findBaseflowRow(const Subbasin &subbasin, const std::string *name, int code) {
     BaseflowMethod *baseflow = subbasin.baseflow();
     if (!baseflow)
         return nullptr;
     for (const BaseflowRow &row : kBaseflowRows) {
-        const bool named = name ? plat::text::equalsNoCase(row.name, *name)
-                                : row.code != 0 && row.code == code;
+        const bool named =
+            name ? plat::text::equalsNoCase(row.name, *name) : row.code != 0 && row.code == code;
         if (named && hasKind(row.kinds, baseflow->type()))
             return &row;
     }
@@ -205,8 +202,8 @@ const BaseflowRow *findBaseflowRow(const Subbasin &subbasin, const std::string *
 
 // Runs a setter on a value text already known to be a number: 0, or -1 when it still refused.
 template <typename Row, typename Method>
-int applySetter(const Row &row, Method &method, const std::string &value,
-                const std::string &name, const std::string &subbasin) {
+int applySetter(const Row &row, Method &method, const std::string &value, const std::string &name,
+                const std::string &subbasin) {
     if (row.set(method, value) < 0)
         return failNotANumber(value, name, subbasin);
     return 0;
@@ -350,7 +347,8 @@ int scriptSetBlendMethod(const std::string &elementName, const std::string &meth
     element->setBlendMethod(plat::text::lower(method));
     if (element->blendMethod() == Blending::kLinearTaper && taperDuration) {
         if (!isNumber(*taperDuration))
-            return failNotANumber(*taperDuration, "the taper duration", elementName);
+            return fail(formatMessage("%s is not a number: cannot set the taper duration of %s",
+                                      {*taperDuration, elementName}));
         element->setBlendTaperDuration(*taperDuration);
     }
     return 0;

@@ -126,15 +126,13 @@ PyMethodDef kCommands[] = {
     {"OpenProject", openProject, METH_VARARGS, nullptr},
     {"Optimize", optimize, METH_VARARGS, nullptr},
     {"SaveBasinModelAs", oneText<scriptSaveBasinModelAs>, METH_VARARGS, nullptr},
-    {"SelectOptimizationTrial", trialCommand<scriptSelectOptimizationTrial>, METH_VARARGS,
-     nullptr},
+    {"SelectOptimizationTrial", trialCommand<scriptSelectOptimizationTrial>, METH_VARARGS, nullptr},
     {"SetBaseflowMethod", setBaseflowMethod, METH_VARARGS, nullptr},
     {"SetBasinUnitSystem", oneText<scriptSetBasinUnitSystem>, METH_VARARGS, nullptr},
     {"SetBlendMethod", setBlendMethod, METH_VARARGS, nullptr},
     {"SetBaseflowValue", threeTexts<scriptSetBaseflowValue>, METH_VARARGS, nullptr},
     {"SetLossRateValue", threeTexts<scriptSetLossRateValue>, METH_VARARGS, nullptr},
-    {"SetObjectiveFunctionTime", threeTexts<scriptSetObjectiveFunctionTime>, METH_VARARGS,
-     nullptr},
+    {"SetObjectiveFunctionTime", threeTexts<scriptSetObjectiveFunctionTime>, METH_VARARGS, nullptr},
     {"SetParameterLock", threeTexts<scriptSetParameterLock>, METH_VARARGS, nullptr},
     {"SetPercentMissingAllowed", setPercentMissingAllowed, METH_VARARGS, nullptr},
     {"SetSubbasinValue", threeTexts<scriptSetSubbasinValue>, METH_VARARGS, nullptr},
@@ -145,8 +143,7 @@ PyMethodDef kCommands[] = {
 };
 
 PyModuleDef kModule = {
-    PyModuleDef_HEAD_INIT, "TalScript", nullptr, -1, kCommands, nullptr, nullptr, nullptr,
-    nullptr,
+    PyModuleDef_HEAD_INIT, "TalScript", nullptr, -1, kCommands, nullptr, nullptr, nullptr, nullptr,
 };
 
 PyObject *initModule() {
@@ -173,8 +170,12 @@ int registerScriptModule() {
     return PyImport_AppendInittab(kScriptModuleName, initModule);
 }
 
-PyObject *scriptCommandFailure() { return g_commandFailure; }
+PyObject *scriptCommandFailure() {
+    return g_commandFailure;
+}
 
-void releaseScriptModule() { Py_CLEAR(g_commandFailure); }
+void releaseScriptModule() {
+    Py_CLEAR(g_commandFailure);
+}
 
 } // namespace tal

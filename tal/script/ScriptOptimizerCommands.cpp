@@ -73,8 +73,8 @@ int select(OptimizationManager &manager, const std::optional<std::string> &runNa
     return 0;
 }
 
-int selectAll(OptimizationManager &manager, const std::string &runName,
-              const std::string &location, int trialNumber) {
+int selectAll(OptimizationManager &manager, const std::string &runName, const std::string &location,
+              int trialNumber) {
     if (manager.selectBasin(runName) < 0 || manager.selectLocation(location) < 0 ||
         manager.selectTrialNumber(trialNumber) < 0)
         return kFailed;
@@ -130,8 +130,8 @@ int scriptSetObjectiveFunctionTime(const std::string &which, const std::string &
     // The two texts are the date and the time of one moment; a first text that holds both
     // may stand alone.
     DateTime moment(kGranularityMinute);
-    const int read = plat::text::isAllBlank(time) ? moment.setText(date)
-                                                  : moment.setDateAndTime(date, time);
+    const int read =
+        plat::text::isAllBlank(time) ? moment.setText(date) : moment.setDateAndTime(date, time);
     if (read != 0 || !moment.isDefined())
         return fail(formatMessage("Objective function %s time is not a date and time: %s %s",
                                   {which, date, time}));

@@ -138,9 +138,13 @@ LineResult runLine(const std::string &line, PyObject *names, int &exitStatus) {
 
 } // namespace
 
-void setScriptProjectManager(ProjectManager *manager) { g_projectManager = manager; }
+void setScriptProjectManager(ProjectManager *manager) {
+    g_projectManager = manager;
+}
 
-ProjectManager *scriptProjectManager() { return g_projectManager; }
+ProjectManager *scriptProjectManager() {
+    return g_projectManager;
+}
 
 int ScriptRunner::run() {
     exitRequested_ = false;
@@ -171,8 +175,7 @@ int ScriptRunner::runScript() {
         PyObject *names = PyModule_GetDict(module);
         std::ifstream in(scriptFile_, std::ios::binary);
         if (!in.is_open()) {
-            postMessage1("Cannot open script file %s", scriptFile_, kSeverityError,
-                         kMessageList);
+            postMessage1("Cannot open script file %s", scriptFile_, kSeverityError, kMessageList);
         } else {
             result = 0;
             std::string line;

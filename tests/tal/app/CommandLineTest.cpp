@@ -44,7 +44,10 @@ TEST(CommandLineTest, Rules) {
         {{"-pa.tal", "-pb.tal"}, "b.tal", "", 1, 0},
         {{"-s", "one", "-stwo"}, "", "two", 1, 0},
         {{"-p", "a.tal", "-s", "b.script", "nosplash", "nosave", "other"},
-         "a.tal", "b.script", 0, 1},
+         "a.tal",
+         "b.script",
+         0,
+         1},
     };
     for (const Case &c : cases) {
         std::vector<const char *> argv{"tal"};

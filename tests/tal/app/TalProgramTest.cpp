@@ -154,16 +154,16 @@ TEST_F(TalProgramTest, CommandLineProjectIsCheckedAndOpened) {
     EXPECT_EQ(run({"-p", project, "-s", script}), 0) << output_;
 
     EXPECT_EQ(run({"-p" + home_ + "/none.tal", "-s", script}), 1);
-    EXPECT_NE(output_.find("File specified on command line, " + home_ +
-                           "/none.tal, does not exist."),
-              std::string::npos)
+    EXPECT_NE(
+        output_.find("File specified on command line, " + home_ + "/none.tal, does not exist."),
+        std::string::npos)
         << output_;
 
     const std::string notProject = home_ + "/CedarCreek/CedarCreek.basin";
     EXPECT_EQ(run({"-p", notProject, "-s", script}), 1);
-    EXPECT_NE(output_.find("File specified on command line, " + notProject +
-                           ", is not a project file."),
-              std::string::npos)
+    EXPECT_NE(
+        output_.find("File specified on command line, " + notProject + ", is not a project file."),
+        std::string::npos)
         << output_;
 }
 

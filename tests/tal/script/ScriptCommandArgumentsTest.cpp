@@ -25,12 +25,13 @@ void expectEachFails(ScriptCommandArgumentsTest &test, const Case *begin, const 
         bool found = false;
         for (const std::string &m : tal::messageList())
             found = found || m.find(c->message) != std::string::npos;
-        EXPECT_TRUE(found) << "messages:\n" << [] {
-            std::string all;
-            for (const std::string &m : tal::messageList())
-                all += m + "\n";
-            return all;
-        }();
+        EXPECT_TRUE(found) << "messages:\n"
+                           << [] {
+                                  std::string all;
+                                  for (const std::string &m : tal::messageList())
+                                      all += m + "\n";
+                                  return all;
+                              }();
         ASSERT_FALSE(tal::messageList().empty());
         EXPECT_EQ(tal::messageList().back(), lineFailure(1, std::string(c->line) + "\n"));
     }
@@ -77,7 +78,8 @@ TEST_F(ScriptCommandArgumentsTest, WrongArgumentsFailWithPythonsError) {
 TEST_F(ScriptCommandArgumentsTest, WithoutProjectEveryCommandButOpenProjectFails) {
     const Case cases[] = {
         {"Compute('Run 1')", "ERROR:  No Project Specified"},
-        {"CreateRun('Run 1')", "ERROR:  Need to open Basin, Control, and Met models to create a run"},
+        {"CreateRun('Run 1')",
+         "ERROR:  Need to open Basin, Control, and Met models to create a run"},
         // The models are checked before the arguments are read.
         {"CreateRun()", "ERROR:  Need to open Basin, Control, and Met models to create a run"},
         {"DeleteBasinModel('Basin 1')", "ERROR:  No Project Specified"},

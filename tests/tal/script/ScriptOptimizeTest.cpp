@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         project_ = home_ + "/CedarCreek";
-        fs::copy(std::string(EXAMPLES_DIR) + "/CedarCreek", project_,
-                 fs::copy_options::recursive);
+        fs::copy(std::string(EXAMPLES_DIR) + "/CedarCreek", project_, fs::copy_options::recursive);
         // Upper Cedar is gauged: its gage holds the flow that the storm run computes.
         std::string basin = readText(project_ + "/CedarCreek.basin");
         const std::string downstream = "     Downstream: Cedar Reach\n";

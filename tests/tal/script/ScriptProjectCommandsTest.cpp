@@ -5,12 +5,12 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Blending.h"
 #include "tal/basin/Subbasin.h"
+#include "tal/met/PrecipManager.h"
 #include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/GreenAmptLoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/RecessionBaseflow.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
-#include "tal/met/PrecipManager.h"
 #include "tal/project/Project.h"
 
 namespace {
@@ -29,9 +29,8 @@ protected:
     // The script line that opens the example project.
     std::string openProject() const { return "OpenProject('CedarCreek', '" + project_ + "')\n"; }
     std::string openModels() const {
-        return openProject() +
-               "OpenBasinModel('Cedar Creek')\nOpenMetModel('100-Year Storm')\n"
-               "OpenControlModel('Storm Day')\n";
+        return openProject() + "OpenBasinModel('Cedar Creek')\nOpenMetModel('100-Year Storm')\n"
+                               "OpenControlModel('Storm Day')\n";
     }
 
     tal::Project *project() const { return manager_->currentProject(); }
@@ -127,16 +126,17 @@ TEST_F(ScriptProjectCommandsTest, SetBasinUnitSystemTakesOnlyTheSystemsNames) {
         int system;
     };
     const Case cases[] = {
-        {"SI", 0, 2},      {"english", 0, 1}, {"Metric", 0, 2}, {" English ", 0, 1},
-        {"Missing", -1, 1}, {"Basin", -1, 1}, {"", -1, 1},
+        {"SI", 0, 2},       {"english", 0, 1}, {"Metric", 0, 2}, {" English ", 0, 1},
+        {"Missing", -1, 1}, {"Basin", -1, 1},  {"", -1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         tal::clearMessages();
         // Each case starts from English.
-        EXPECT_EQ(runScript(openProject() + "OpenBasinModel('Cedar Creek')\n"
-                                            "SetBasinUnitSystem('English')\n"
-                                            "SetBasinUnitSystem('" +
+        EXPECT_EQ(runScript(openProject() +
+                            "OpenBasinModel('Cedar Creek')\n"
+                            "SetBasinUnitSystem('English')\n"
+                            "SetBasinUnitSystem('" +
                             std::string(c.text) + "')\n"),
                   c.result)
             << messages();
@@ -175,7 +175,7 @@ TEST_F(ScriptProjectCommandsTest, SetBlendMethod) {
     EXPECT_EQ(runScript(open + "SetBlendMethod('Dam', 'step')\n"), -1);
     EXPECT_TRUE(listed("ERROR:  Specified element Dam is not in this Basin Manager"));
     EXPECT_EQ(runScript(open + "SetBlendMethod('Cedar Lake', 'linear taper', 'six')\n"), -1);
-    EXPECT_TRUE(listed("six is not a number"));
+    EXPECT_TRUE(listed("ERROR:  six is not a number: cannot set the taper duration of Cedar Lake"));
 }
 
 // Each row: a script line after the basin model is open, whether it succeeds, and a message

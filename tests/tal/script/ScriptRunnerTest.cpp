@@ -111,9 +111,8 @@ TEST_F(ScriptRunnerTest, NothingOfOneRunSurvivesIntoTheNext) {
 TEST_F(ScriptRunnerTest, UserTextIsNeverReadAsAFormat) {
     const std::string name = "odd %s %n %d.script";
     EXPECT_EQ(runScript("Foo('%s %n %d %%')\n", name), -1);
-    EXPECT_EQ(tal::messageList().back(),
-              "ERROR:  Error occurred in line 1 of script " + home_ + "/" + name +
-                  "\n  --> Foo('%s %n %d %%')\n");
+    EXPECT_EQ(tal::messageList().back(), "ERROR:  Error occurred in line 1 of script " + home_ +
+                                             "/" + name + "\n  --> Foo('%s %n %d %%')\n");
 }
 
 TEST_F(ScriptRunnerTest, NullCharacterInALineFailsIt) {
