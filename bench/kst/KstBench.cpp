@@ -115,11 +115,16 @@ void kstOpen(std::vector<std::int32_t>& table, const std::string& file, bool exc
 void kstReadAll(std::vector<std::int32_t>& table, const Workload& w, Data& data,
                 const std::vector<int>& order, std::vector<float>& out) {
     for (int i : order) {
-        std::string p = seriesPath(i, w), units, type;
-        std::int32_t n = w.values, offset = 0, status = -1; // -1: no read log line
-        qor::kst::ZRRTS(table.data(), p, "01JAN1991", "0100", n, out.data(), units, type, offset,
-                        status);
-        if (status != 0 || n != w.values || !data.matches(i, out.data()))
+        std::string p = seriesPath(i, w);
+        qor::kst::TsRetrieved got;
+        qor::kst::ZRRTSX(table.data(), p,
+                         {.date = "01JAN1991",
+                          .time = "0100",
+                          .capacity = w.values,
+                          .values = out.data(),
+                          .quiet = true},
+                         got);
+        if (got.status != 0 || got.nvals != w.values || !data.matches(i, out.data()))
             fail("KST read back wrong values", i);
     }
 }

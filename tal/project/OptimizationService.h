@@ -35,6 +35,15 @@ public:
     virtual void deleteRunsOfBasin(const std::string &name) = 0;
     virtual void deleteRunsOfMet(const std::string &name) = 0;
     virtual void deleteRunsOfControl(const std::string &name) = 0;
+    // Renames the model in every optimisation run configuration that uses it (old name without
+    // regard to case). The default does nothing: a manager without run configurations.
+    virtual void renameBasinInRuns(const std::string &oldName, const std::string &newName) {}
+    virtual void renameMetInRuns(const std::string &oldName, const std::string &newName) {}
+    virtual void renameControlInRuns(const std::string &oldName, const std::string &newName) {}
+    // True when a run configuration uses the model (name without regard to case).
+    virtual bool usesBasin(const std::string &name) { return false; }
+    virtual bool usesMet(const std::string &name) { return false; }
+    virtual bool usesControl(const std::string &name) { return false; }
     // Copies the manager's files into the optimizer directory of a new project place; returns
     // the number of failed copies.
     virtual int copyToOptimizerDirectory(const std::string &newProjectName,

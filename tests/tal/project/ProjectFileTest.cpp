@@ -1,5 +1,6 @@
 #include "tal/core/Messages.h"
 #include "tal/met/MetFile.h"
+#include "tal/basin/BasinManager.h"
 #include "tal/project/Project.h"
 
 #include "ProjectTestSupport.h"
@@ -92,7 +93,9 @@ TEST_F(ProjectFileTest, OpenModelDescriptionsReachTheFile) {
     Project project("Castro", path("Castro.tal"), "new", ProjectDefaults());
     project.basinList().push_back({"Upper", "old words", "Upper.basin"});
     project.basinList().push_back({"upper", "other", "upper.basin"});
-    project.setOpenModels({"Upper", "new words"}, {}, {});
+    // The open model's description is newer than its entry's.
+    ASSERT_NE(project.newBasinModel("Upper", "old words", 1), nullptr);
+    project.currentBasinModel()->setDescription("new words");
     ASSERT_EQ(project.writeProjectFile(), 0);
     Project back("Castro", path("Castro.tal"), "", ProjectDefaults());
     ASSERT_EQ(back.basinList().size(), 2u);
@@ -109,7 +112,8 @@ TEST_F(ProjectFileTest, PathsOutsideTheProjectDirectoryAreRefused) {
         "Control: C\n     FileName: sub\\C.control\nEnd:\n"
         "Precipitation: M\n     FileName: M.met\nEnd:\n");
     Project project("Castro", path("Castro.tal"), "", ProjectDefaults());
-    EXPECT_TRUE(project.defaultKstFile().empty());
+    // The refused name leaves the project its own storage file.
+    EXPECT_EQ(project.defaultKstFile(), path("Castro.kst"));
     EXPECT_TRUE(noticed("Storage file must be a file of the project directory: /etc/shadow"));
     ASSERT_EQ(project.basinList().size(), 2u);
     EXPECT_TRUE(project.basinList()[0].fileName.empty());
