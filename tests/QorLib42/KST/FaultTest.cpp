@@ -171,9 +171,16 @@ TEST_F(FaultTest, AKillDuringTheExclusiveWriteOutKeepsTheSeriesInOrder) {
                                    : files::WriteFault{files::WriteFault::Fail, INT64_MAX, 0, 0});
         for (int k = 0; k < kSeries; ++k) {
             const auto v = hourly(10 + k);
-            qor::kst::ZSRTS(t, seriesName(k), "01JAN2000", "0100",
-                            static_cast<std::int32_t>(v.size()), v.data(), "CFS", "INST-VAL", 0,
-                            st);
+            const std::string p = seriesName(k);
+            qor::kst::ZSRTSX(t,
+                             {.path = p,
+                              .date = "01JAN2000",
+                              .time = "0100",
+                              .nvals = static_cast<std::int32_t>(v.size()),
+                              .run = {.values = v.data()},
+                              .units = "CFS",
+                              .type = "INST-VAL"},
+                             st);
         }
         qor::kst::ZCLOSE(t);
         const std::int64_t writes = files::writesSinceArmed();
