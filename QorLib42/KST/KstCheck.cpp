@@ -303,6 +303,15 @@ PathIndex* freshIndex(std::int32_t* t) {
         x.provenInRetrieval = s.retrieval;
     }
     const std::int32_t hashSize = P(t, FHASH);
+    // A damaged permanent section gets no index (the usual look-up reports it); a sound
+    // one has the hash size of one of the size classes.
+    if (hashSize < 1 || hashSize > kSizeClasses[8].hashSize ||
+        (P(t, FTTYPE) != 1 && P(t, FTTYPE) != 2)) {
+        x.hashSize = 0;
+        x.chains.clear();
+        x.entries.clear();
+        return &x;
+    }
     if (x.hashSize != hashSize || x.tableType != P(t, FTTYPE)) {
         x.hashSize = hashSize;
         x.tableType = P(t, FTTYPE);
@@ -394,8 +403,8 @@ Lookup indexedLookup(std::int32_t* t, std::string_view path) {
     PathIndex* x = freshIndex(t);
     if (x == nullptr)
         return Lookup::Stop;
-    if (x->hashSize < 1 || x->hashSize > (1 << 24) || (x->tableType != 1 && x->tableType != 2))
-        return Lookup::Search; // a damaged permanent section: the usual look-up reports it
+    if (x->hashSize < 1)
+        return Lookup::Search;
     const auto npath = static_cast<std::int32_t>(path.size());
     std::int32_t hash = 0;
     ZHASH(path, npath, x->hashSize, hash);

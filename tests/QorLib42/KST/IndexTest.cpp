@@ -272,3 +272,26 @@ TEST_F(IndexTest, ARecordInANewChainIsSeen) {
 }
 
 } // namespace
+
+namespace {
+
+// A permanent section that claims a hash table no size class has: the look-up gets no index
+// (nothing is sized from the damaged word) and answers as it does without one.
+TEST_F(IndexTest, ADamagedHashSizeGetsNoIndex) {
+    for (const std::int32_t hashSize : {INT32_MAX, -5, 0, 100000}) {
+        SCOPED_TRACE(hashSize);
+        RawImage img;
+        putTinyHeader(img, false, 2000, kTinyFirstBin);
+        img.put(15, hashSize);
+        img.put(2000, 0);
+        img.save(path("hash.kst"));
+        ASSERT_EQ(open("hash.kst"), 0);
+        std::string p = name(1);
+        std::int32_t nhead = 0, ndata = 0, found = -1;
+        qor::kst::ZCHECK(table(), p, static_cast<std::int32_t>(p.size()), nhead, ndata, found);
+        EXPECT_EQ(found, 0);
+        qor::kst::ZCLOSE(table());
+    }
+}
+
+} // namespace
