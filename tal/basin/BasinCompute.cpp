@@ -133,7 +133,11 @@ int BasinManager::computeFlows(int force) {
             break;
     }
     progress.clear();
-    return result < 0 ? result : 0;
+    if (result < 0)
+        return result;
+    // Every outlet is computed: the basin model's own flag follows its elements'.
+    computeDirty_ = 0;
+    return 0;
 }
 
 int BasinManager::reportUnconnected() {
