@@ -251,4 +251,45 @@ TEST_F(BasinOptimizerTest, EachTrialOwnsItsLocalFlowPattern) {
     EXPECT_TRUE(noticed("Local flow can only be used for a reach"));
 }
 
+TEST_F(BasinOptimizerTest, PercentMissingFlowChecks) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    // 49 ordinates, 5 of them missing: 10.20 % missing.
+    std::vector<double> observed(49, 3.0);
+    for (int i : {3, 9, 15, 21, 27})
+        observed[static_cast<std::size_t>(i)] = kMissingValue;
+    addGage("Gage-1", observed);
+    ASSERT_EQ(s->setObservedGage("Gage-1"), 0);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    struct Case {
+        const char *allowed;
+        int errors;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {"50", 0, "Observed hydrograph contains 10.20% missing data for location Sub-1"},
+        {"50.01", 1, "Percent missing flow allowed is greater than 50%"},
+        {"5", 1, "Observed hydrograph contains 10.20% missing data for location Sub-1"},
+        {"", 1, "Percent missing flow allowed is not set"},
+        // Invalid, and below the 10.20 % missing as well.
+        {"-1", 2, "Invalid percent missing flow allowed"},
+    };
+    for (const Case &c : cases) {
+        clearMessages();
+        trial.setPercentMissing(c.allowed);
+        EXPECT_EQ(trial.validatePercentMissing(), c.errors) << c.allowed;
+        EXPECT_EQ(listedCount(c.message), 1) << c.allowed;
+    }
+    // With no missing ordinate nothing is said.
+    BasinOptimizer clean(basin, *s);
+    addGage("Gage-2", std::vector<double>(49, 3.0));
+    ASSERT_EQ(s->setObservedGage("Gage-2"), 0);
+    BasinOptimizer full(basin, *s);
+    setUpTrial(full);
+    clearMessages();
+    EXPECT_EQ(full.validatePercentMissing(), 0);
+    EXPECT_EQ(listedCount("missing data"), 0);
+}
+
 } // namespace

@@ -290,6 +290,33 @@ TEST_F(OptimizationManagerTest, TrialFileThatCannotBeWrittenFailsTheOptimisation
     EXPECT_EQ(trial->needsSaving(), 1);
 }
 
+TEST_F(OptimizationManagerTest, ObjectiveWindowMustLieInTheControlWindow) {
+    syntheticProject();
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    ASSERT_EQ(m.selectBasin("Opt 1"), 0);
+    BasinOptimizer *trial = m.currentTrial();
+    ASSERT_NE(trial, nullptr);
+    struct Case {
+        DateTime start, end;
+        int errors;
+    };
+    const std::vector<Case> cases{
+        {start_, end_, 0},
+        {start_, end_ + 60, 1},
+        {start_ - 60, end_, 1},
+        {end_, start_, 1},
+        {start_ - 60, end_ + 60, 2},
+    };
+    for (const Case &c : cases) {
+        trial->setStartTime(c.start);
+        trial->setEndTime(c.end);
+        EXPECT_EQ(m.validateObjectiveWindow(), c.errors)
+            << c.start.dateTimeText(2) << " - " << c.end.dateTimeText(2);
+    }
+}
+
 TEST_F(OptimizationManagerTest, DeletingATrialDeletesOnlyItsOwnFilesAndRecords) {
     syntheticProject();
     OptimizationManager &m = manager();
