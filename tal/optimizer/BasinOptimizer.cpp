@@ -456,8 +456,11 @@ int BasinOptimizer::prepare() {
     working_.clear();
     optimized_.clear();
     if (free == 0) {
-        if (step && result == 0)
+        if (step && result == 0) {
+            // The iteration log is of this optimisation alone, as for a search.
+            iterations_.clear();
             result = stepOnlySearch(*step);
+        }
         optimisedFlag_ = result == 0 && step ? 1 : 0;
         return result;
     }

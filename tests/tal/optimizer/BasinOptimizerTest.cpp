@@ -5,6 +5,7 @@
 #include "tal/basin/Reach.h"
 #include "tal/basin/Source.h"
 #include "tal/optimizer/BasinOptimizer.h"
+#include "tal/routing/MuskingumRouting.h"
 
 #include <cmath>
 #include <sstream>
@@ -290,6 +291,51 @@ TEST_F(BasinOptimizerTest, PercentMissingFlowChecks) {
     clearMessages();
     EXPECT_EQ(full.validatePercentMissing(), 0);
     EXPECT_EQ(listedCount("missing data"), 0);
+}
+
+TEST_F(BasinOptimizerTest, StepParameterIsSearchedOneWholeStepAtATime) {
+    // A subbasin into a Muskingum reach with 3 steps; its routed flow is the observed flow.
+    BasinManager basin("Basin", DefaultAttributes{});
+    addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    auto *reach = dynamic_cast<Reach *>(basin.addElement("R-1", kElementReach, 0, 0, 0, 0));
+    ASSERT_NE(reach, nullptr);
+    auto *musk = dynamic_cast<MuskingumRouting *>(reach->setRoutingMethod(503));
+    ASSERT_NE(musk, nullptr);
+    musk->setK("3");
+    musk->setX("0.2");
+    musk->setStepsValue(3);
+    ASSERT_EQ(basin.linkElements("Sub-1", "R-1"), 0);
+    const std::vector<double> truth = computeBasin(basin, "R-1");
+    ASSERT_EQ(truth.size(), 49u);
+    addGage("Gage-1", truth);
+    ASSERT_EQ(reach->setObservedGage("Gage-1"), 0);
+    musk->setK("5");
+    musk->setStepsValue(1);
+
+    BasinOptimizer trial(basin, *reach);
+    setUpTrial(trial);
+    trial.setObjectiveFunction(kObjectiveSumSquaredResiduals);
+    EXPECT_EQ(trial.parameterNames("R-1"),
+              (std::vector<std::string>{"Muskingum K", "Muskingum x", "Number of Steps"}));
+    auto *k = trial.addParameter("R-1", "Muskingum K");
+    auto *steps = trial.addParameter("R-1", "Number of Steps");
+    ASSERT_TRUE(k && steps);
+    EXPECT_EQ(steps->isIntegerValued(), 1);
+    EXPECT_EQ(steps->initialValue().text(), "1");
+    EXPECT_EQ(steps->minimum().text(), "1");
+    steps->setMaximum("5");
+    ASSERT_EQ(trial.prepare(), 0) << (messageList().empty() ? "" : messageList().back());
+    EXPECT_EQ(steps->optimizedValue().storedValue(), 3.0);
+    EXPECT_EQ(steps->optimizedValue().decimals(), 0);
+    EXPECT_NEAR(k->optimizedValue().storedValue(), 3.0, 0.1);
+
+    // With K locked only the steps are searched, one compute per step.
+    k->setInitialValue("3");
+    k->setLocked(1);
+    ASSERT_EQ(trial.prepare(), 0);
+    EXPECT_EQ(steps->optimizedValue().storedValue(), 3.0);
+    // Steps 1, 2, 3, 4 (worse: stop), then 3 once more.
+    EXPECT_EQ(trial.iterationCount(), 5);
 }
 
 } // namespace
