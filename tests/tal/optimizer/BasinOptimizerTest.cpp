@@ -338,4 +338,27 @@ TEST_F(BasinOptimizerTest, StepParameterIsSearchedOneWholeStepAtATime) {
     EXPECT_EQ(trial.iterationCount(), 5);
 }
 
+TEST_F(BasinOptimizerTest, InitialValueOutsideItsLimitsStopsTheTrial) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    auto *rate = trial.addParameter("Sub-1", "Constant Loss Rate");
+    ASSERT_NE(rate, nullptr);
+    const std::vector<std::pair<const char *, const char *>> cases{
+        {"-1", "Specified initial value is below accepted range.\n     Element: Sub-1, "
+               "Parameter: Constant Loss Rate"},
+        {"301", "Specified initial value is above accepted range."},
+        {"", "Specified initial value is invalid."},
+    };
+    for (const auto &[text, message] : cases) {
+        clearMessages();
+        rate->setInitialValue(text);
+        EXPECT_EQ(trial.prepare(), -1) << text;
+        EXPECT_EQ(listedCount(message), 1) << text;
+        EXPECT_EQ(trial.iterationCount(), 0) << text;
+        EXPECT_EQ(trial.optimizedFlag(), 0) << text;
+    }
+}
+
 } // namespace

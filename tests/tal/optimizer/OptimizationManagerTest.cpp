@@ -317,6 +317,22 @@ TEST_F(OptimizationManagerTest, ObjectiveWindowMustLieInTheControlWindow) {
     }
 }
 
+TEST_F(OptimizationManagerTest, LoggedValueGoesIntoTheBasinModel) {
+    Subbasin *s = syntheticProject();
+    TrialList &trials = manager().trialList();
+    EXPECT_EQ(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Constant Loss Rate", "2.25"), 0);
+    EXPECT_EQ(dynamic_cast<InitialConstantLoss *>(s->lossRate())->constantLossRate().text(), "2.25");
+    EXPECT_EQ(trials.applyParameterValue(*project_, "Basin", "Nowhere", "Lag", "1"), -1);
+    EXPECT_EQ(std::count_if(messageList().begin(), messageList().end(),
+                            [](const std::string &l) {
+                                return l.find("Nowhere is not a component of basin Basin") !=
+                                       std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Curve Number", "70"), -1);
+    EXPECT_NE(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Constant Loss Rate", "x"), 0);
+}
+
 TEST_F(OptimizationManagerTest, DeletingATrialDeletesOnlyItsOwnFilesAndRecords) {
     syntheticProject();
     OptimizationManager &m = manager();
