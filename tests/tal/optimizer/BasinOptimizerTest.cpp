@@ -4,6 +4,7 @@
 
 #include "tal/basin/Reach.h"
 #include "tal/basin/Source.h"
+#include "tal/methods/RecessionBaseflow.h"
 #include "tal/optimizer/BasinOptimizer.h"
 #include "tal/routing/MuskingumRouting.h"
 
@@ -359,6 +360,39 @@ TEST_F(BasinOptimizerTest, InitialValueOutsideItsLimitsStopsTheTrial) {
         EXPECT_EQ(trial.iterationCount(), 0) << text;
         EXPECT_EQ(trial.optimizedFlag(), 0) << text;
     }
+}
+
+TEST_F(BasinOptimizerTest, ParametersThatNoLongerFitTheMethodAreDropped) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    auto *recession = dynamic_cast<RecessionBaseflow *>(s->setBaseflowMethod(402));
+    ASSERT_NE(recession, nullptr);
+    recession->setRecessionFactor("0.7");
+    recession->setFlowAreaRatio("0.04");
+    recession->setFlowToPeakRatio("0.3");
+    BasinOptimizer trial(basin, *s);
+    const auto names = trial.parameterNames("Sub-1");
+    EXPECT_NE(std::find(names.begin(), names.end(), "Initial Baseflow Rate"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Recession Threshold Ratio"), names.end());
+    ASSERT_NE(trial.addParameter("Sub-1", "Initial Baseflow Rate"), nullptr);
+    ASSERT_NE(trial.addParameter("Sub-1", "Recession Constant"), nullptr);
+    ASSERT_NE(trial.addParameter("Sub-1", "Time of Concentration"), nullptr);
+
+    // The initial flow becomes a flow: the rate parameter goes, the others stay.
+    recession->setInitialFlow("2.5");
+    ASSERT_EQ(trial.updateFromBasin(basin), 0);
+    EXPECT_TRUE(noticed("Method has changed.\nOptimizer parameter Initial Baseflow Rate is not "
+                        "valid for subbasin Sub-1"));
+    ASSERT_EQ(trial.parameterCount(), 2);
+    EXPECT_EQ(trial.basinParameter(0)->parameterName(), "Recession Constant");
+
+    // Another transform: the transform parameter goes.
+    s->setTransformMethod(304);
+    ASSERT_EQ(trial.updateFromBasin(basin), 0);
+    // The copy computes with the basin model's new transform.
+    EXPECT_EQ(dynamic_cast<Subbasin *>(trial.location())->getTransformType(), 304);
+    ASSERT_EQ(trial.parameterCount(), 1);
+    EXPECT_EQ(trial.basinParameter(0)->parameterName(), "Recession Constant");
 }
 
 } // namespace
