@@ -333,6 +333,28 @@ TEST_F(OptimizationManagerTest, LoggedValueGoesIntoTheBasinModel) {
     EXPECT_NE(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Constant Loss Rate", "x"), 0);
 }
 
+TEST_F(OptimizationManagerTest, ComputeTrialRaisesTheOptimisationFlagOnlyForTheCompute) {
+    syntheticProject();
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    ASSERT_EQ(m.selectBasin("Opt 1"), 0);
+    QorDataManager::setDefaultPartF("elsewhere");
+    // The run's meteorologic model does not exist: the compute fails, the flag comes down.
+    EXPECT_NE(m.computeTrial(), 0);
+    EXPECT_EQ(project_->optimizationMode(), 0);
+    TimeSeriesRecord record;
+    record.setPartB("X");
+    record.setPartC("FLOW");
+    EXPECT_NE(record.pathname().find("/OPT 1_1/"), std::string::npos) << record.pathname();
+    EXPECT_EQ(m.currentRunConfiguration(), m.currentRun());
+    // One element, one parameter, the univariate search: 21 element computes.
+    ASSERT_NE(m.currentTrial()->addParameter("Sub-1", "Constant Loss Rate"), nullptr);
+    EXPECT_EQ(m.estimateSteps(), 21);
+    m.currentTrial()->setSearchMethod(kSearchNelderMead);
+    EXPECT_EQ(m.estimateSteps(), 204);
+}
+
 TEST_F(OptimizationManagerTest, DeletingATrialDeletesOnlyItsOwnFilesAndRecords) {
     syntheticProject();
     OptimizationManager &m = manager();
