@@ -78,7 +78,6 @@ Project::Project(Project &source, const std::string &newName, const std::string 
     const std::string sourceKst = source.kstFile_;
     const std::string sourceDefaultKst =
         joinPath(source.directory_, makeFileName(source.name(), ".kst"));
-    source.copyFiles(newName, newDirectory);
     setLocation(newName, newDirectory);
     touch();
     setComputeDirty(1);
