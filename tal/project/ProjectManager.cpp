@@ -419,6 +419,7 @@ int ProjectManager::renameProject(const std::string &newName, const std::string 
     // The old project file is gone: the new one must be written whatever else changed.
     current_->setModelDirty(1);
     current_->activate();
+    current_->basinStates().relocate(joinPath(newDirectory, "basinStates"), newName);
     const int saved = current_->save();
     if (saved < 0)
         return saved;

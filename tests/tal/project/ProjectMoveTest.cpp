@@ -1,6 +1,7 @@
 // Saving a project under another name, renaming and deleting it through the project list.
 #include "tal/core/Messages.h"
 #include "tal/project/ProjectManager.h"
+#include "tal/project/SnapshotAlbum.h"
 
 #include "ProjectTestSupport.h"
 
@@ -92,6 +93,9 @@ TEST_F(ProjectMoveTest, RenameMovesTheFilesAndTheListEntry) {
     ASSERT_EQ(manager->entries().size(), 1u);
     EXPECT_EQ(manager->entries()[0].name, "Valley");
     EXPECT_EQ(manager->entries()[0].projectFile, (target / "Valley.tal").string());
+    // Saved states follow the project.
+    EXPECT_EQ(project->snapshotAlbum()->fileName(),
+              (target / "basinStates" / "Valley.stateIndex").string());
 }
 
 TEST_F(ProjectMoveTest, RenameThatCannotCopyDeletesNothing) {
