@@ -2,6 +2,8 @@
 // simulated flow, the constraint penalty, the offered names and the trial block round trip.
 #include "OptimizerTestSupport.h"
 
+#include "tal/basin/Reach.h"
+#include "tal/basin/Source.h"
 #include "tal/optimizer/BasinOptimizer.h"
 
 #include <cmath>
@@ -223,6 +225,30 @@ TEST_F(BasinOptimizerTest, CopiedTrialKeepsParametersOnItsOwnElements) {
     EXPECT_EQ(copy.basinParameter(0)->element(), copy.location());
     EXPECT_NE(copy.location(), trial.location());
     EXPECT_EQ(copy.needsSaving(), 1);
+}
+
+TEST_F(BasinOptimizerTest, EachTrialOwnsItsLocalFlowPattern) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    auto *source = static_cast<Source *>(basin.addElement("Src", kElementSource, 0, 0, 0, 0));
+    auto *reach = dynamic_cast<Reach *>(basin.addElement("R-1", kElementReach, 0, 0, 0, 0));
+    ASSERT_TRUE(source && reach);
+    source->setConstantValue("5");
+    ASSERT_EQ(basin.linkElements("Src", "R-1"), 0);
+    auto trial = std::make_unique<BasinOptimizer>(basin, *reach);
+    ASSERT_NE(trial->createLocalFlowPattern(), nullptr);
+    BasinOptimizer copy(*trial);
+    ASSERT_NE(copy.localFlowPattern(), nullptr);
+    EXPECT_NE(copy.localFlowPattern(), trial->localFlowPattern());
+    EXPECT_EQ(copy.localFlowPattern()->reach(), copy.location());
+    EXPECT_EQ(copy.localFlowPattern()->patternKind(), kPatternObserved);
+    trial.reset();
+    EXPECT_EQ(copy.localFlowPattern()->reach()->name(), "R-1");
+
+    // A subbasin location has no local flow.
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    BasinOptimizer atSubbasin(basin, *s);
+    EXPECT_EQ(atSubbasin.createLocalFlowPattern(), nullptr);
+    EXPECT_TRUE(noticed("Local flow can only be used for a reach"));
 }
 
 } // namespace

@@ -273,6 +273,23 @@ TEST_F(OptimizationManagerTest, OptimiseSequenceWritesLogAndTrialFileAndReadsThe
     EXPECT_EQ(again.currentTrial()->parameterCount(), 2);
 }
 
+TEST_F(OptimizationManagerTest, TrialFileThatCannotBeWrittenFailsTheOptimisation) {
+    syntheticProject();
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    ASSERT_EQ(m.selectBasin("Opt 1"), 0);
+    BasinOptimizer *trial = m.currentTrial();
+    trial->setStartTime(start_);
+    trial->setEndTime(end_);
+    ASSERT_NE(trial->addParameter("Sub-1", "Constant Loss Rate"), nullptr);
+    // A folder where the trial's file would go: the file cannot be replaced.
+    fs::create_directories(root_ + "/Proj/optimizer/Sub_1_Opt_1_1.optim/x");
+    EXPECT_NE(m.optimize(), 0);
+    EXPECT_TRUE(noticed("Cannot write optimizer file:"));
+    EXPECT_EQ(trial->needsSaving(), 1);
+}
+
 TEST_F(OptimizationManagerTest, DeletingATrialDeletesOnlyItsOwnFilesAndRecords) {
     syntheticProject();
     OptimizationManager &m = manager();
