@@ -306,6 +306,30 @@ TEST_F(ProjectComputeTest, ASubbasinMissingFromTheMeteorologicModelFailsTheRun) 
     EXPECT_FALSE(project->currentRun()->basinLastExecution().isDefined());
 }
 
+TEST_F(ProjectComputeTest, NoPrecipitationComputesABasinWithoutSubbasinsOnly) {
+    put(dir / "Springs.basin", "Basin: Springs\n     Unit System: SI\nEnd:\n\n"
+                               "Source: Spring\n     Downstream: Sea\n     Constant Value: 3\nEnd:\n\n"
+                               "Sink: Sea\nEnd:\n");
+    project->basinList().push_back({"Springs", "", "Springs.basin"});
+    tal::Run dry("Dry");
+    dry.setBasinName("Springs");
+    dry.setMetName("None");
+    dry.setControlName("Jan");
+    ASSERT_EQ(project->addRun(dry), 0);
+    ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    const std::vector<double> sea =
+        stored("Sea", "FLOW", "Dry", at("01JAN2000", "0100"), at("04JAN2000", "0000"));
+    EXPECT_EQ(sea, std::vector<double>(72, 3.0));
+
+    tal::Run wet("Wet");
+    wet.setBasinName("Valley");
+    wet.setMetName("none");
+    wet.setControlName("Jan");
+    ASSERT_EQ(project->addRun(wet), 0);
+    clearMessages();
+    EXPECT_NE(project->computeRun(1), 0);
+}
+
 TEST_F(ProjectComputeTest, RunSelectionAndItsRefusals) {
     addRun("Run 1");
     clearMessages();
