@@ -168,4 +168,12 @@ private:
     std::string description_;
 };
 
+// The import a project runs for its entry point: fills the three models and the project's gages
+// (may be null) from the file, a relative path taken in the project directory. The importer's
+// result. The project sits below this layer, so it reaches this function through a function
+// object that the program registers with it.
+int importQor1File(BasinManager &basin, PrecipManager &met, ControlManager &control,
+                   GageManager *gages, const std::string &projectDirectory,
+                   const std::string &path);
+
 } // namespace tal
