@@ -121,7 +121,16 @@ private:
     Gage *addFlowGage(const std::string &name);
 
     // Methods.
+    struct SubbasinBlock;
     void subbasinRecords();
+    void flowRatioRecord(Qor1Record &record, Subbasin &subbasin);
+    void baseflowRecord(Qor1Record &record, SubbasinBlock &block);
+    void lossRecord(Qor1Record &record, SubbasinBlock &block);
+    void transformRecord(Qor1Record &record, SubbasinBlock &block);
+    void kinematicWaveRecord(Qor1Record &record, SubbasinBlock &block);
+    void crossSectionRecord(Qor1Record &record, PrecisionNumberArray &values);
+    void unitHydrographTable(SubbasinBlock &block);
+    void completeSubbasin(SubbasinBlock &block);
     void routingRecords();
     void reservoirRecords();
 
