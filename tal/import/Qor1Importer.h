@@ -143,6 +143,7 @@ private:
     void standardProjectStorm(PrecipSubbasin *precip);
     void weightedGages(PrecipSubbasin *precip);
     void specifiedAverage(PrecipSubbasin *precip);
+    void scaleToBasinTotal(PrecisionNumberArray &values) const;
     Gage *storePrecipitationSeries(const std::string &name, PrecisionNumberArray &values);
 
     BasinManager *basin_;
