@@ -241,7 +241,10 @@ int GriddedSubbasin::readState(std::istream &in) {
             StateTokens tokens(rest);
             if (cells_[index].loss->loadState(tokens) < 0 || !cells_[index].routing)
                 continue;
-            std::istringstream routing(rest.substr(std::min(rest.size(), tokens.position())));
+            const std::size_t at = rest.find(" ModClark:");
+            if (at == std::string::npos)
+                continue;
+            std::istringstream routing(rest.substr(at));
             cells_[index].routing->loadState(routing);
         } else if (first == "Baseflow:" && baseflow()) {
             std::string rest;

@@ -443,7 +443,17 @@ int GridCellSMALoss::loadState(StateTokens &tokens) {
     const std::string &text = tokens.text();
     StateTokens values("Soil Moisture Account: " +
                        text.substr(std::min(text.size(), tokens.position())));
-    return copy_->loadState(values) < 0 ? -1 : 0;
+    if (copy_->loadState(values) < 0)
+        return -1;
+    // Past the section's values (three layers, the groundwater count and its layers), so
+    // that what follows on the line reaches its reader.
+    for (int i = 0; i < 3; ++i)
+        tokens.word();
+    int count = 0;
+    parseStateCount(tokens.word(), SMALoss::kMaxStateLayers, count);
+    for (int i = 0; i < count; ++i)
+        tokens.word();
+    return 0;
 }
 
 // ---- making a cell's loss ----

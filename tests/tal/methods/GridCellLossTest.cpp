@@ -448,8 +448,10 @@ TEST_F(SmaCellTest, ACellStateWithTwoGroundwaterLayersContinuesTheRun) {
     std::ostringstream state;
     first->saveState(state);
     EXPECT_EQ(state.str().rfind(" SMA: ", 0), 0u) << state.str();
-    StateTokens tokens(state.str());
+    // The cell's routing follows on the same line: the loss leaves it to its reader.
+    StateTokens tokens(state.str() + " ModClark: 2 0 0");
     ASSERT_EQ(second->loadState(tokens), 0);
+    EXPECT_EQ(tokens.word(), "ModClark:");
     ASSERT_EQ(second->initialise(1), 0);
     const std::vector<double> rest = cellExcess(*second, cut, p.size());
     split.insert(split.end(), rest.begin(), rest.end());
