@@ -469,6 +469,22 @@ TEST_F(GriddedSubbasinTest, SubbasinsTurnGriddedAndBackKeepingWhatCarriesOver) {
     EXPECT_EQ(basin.changeSubbasinKind(up, kElementSubbasin), nullptr);
 }
 
+TEST_F(GriddedSubbasinTest, TheGriddedScsLossNeedsTheModifiedClarkTransform) {
+    DefaultAttributes defaults;
+    defaults.lossCode = 207;
+    defaults.transformCode = 304;
+    Subbasin plain("Plain", 0, 0, 0, 0, defaults);
+    plain.setArea("3");
+    EXPECT_GE(plain.validate(), 1);
+    EXPECT_TRUE(listHas("Gridded SCS Loss cannot be used with SCS transform for Subbasin Plain"));
+    clearMessages();
+    GriddedSubbasin gridded("Grid-9", 0, 0, 0, 0, defaults);
+    gridded.setArea("3");
+    setClark(gridded, "2", "1");
+    gridded.validate();
+    EXPECT_FALSE(listHas("Gridded SCS Loss cannot be used"));
+}
+
 TEST_F(GriddedSubbasinTest, BasinFileBlocksMakeGriddedSubbasins) {
     const std::string path = dir_ + "/g.basin";
     std::ofstream(path) << "Basin: G\nEnd:\nGridded Subbasin: Grid-3\n     Area: 4\n"
