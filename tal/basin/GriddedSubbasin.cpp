@@ -1,10 +1,12 @@
+// The gridded subbasin: its cells, their losses and routing, the per-interval compute driven by
+// the gridded precipitation, and the stored results.
 #include "tal/basin/GriddedSubbasin.h"
 
 #include "tal/basin/ElementFactory.h"
 #include "tal/core/Messages.h"
 #include "tal/core/NumberText.h"
-#include "tal/core/TimeSeries.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/core/TimeSeries.h"
 #include "tal/core/UnitValue.h"
 #include "libHydro/UnitConversion.h"
 
@@ -14,11 +16,6 @@
 #include <sstream>
 
 namespace tal {
-
-namespace {
-
-
-} // namespace
 
 namespace {
 

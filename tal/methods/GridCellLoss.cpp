@@ -1,8 +1,11 @@
+// The grid-cell losses: one step of each loss method for one cell, with the cell's own state.
 #include "tal/methods/GridCellLoss.h"
 
 #include "libHydro/HydroFrame.h"
 #include "libHydro/LossRates.h"
 #include "tal/core/Messages.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/core/UnitValue.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
@@ -11,8 +14,6 @@
 #include "tal/methods/GriddedSMALoss.h"
 #include "tal/methods/MethodOwner.h"
 #include "tal/methods/SMALoss.h"
-#include "tal/core/TimeSeries.h"
-#include "tal/core/UnitValue.h"
 
 #include <algorithm>
 #include <cstdlib>
