@@ -62,14 +62,13 @@ void readRegular(std::int32_t *table, const std::string &given, const char *date
     std::string path = given;
     std::vector<float> values(static_cast<std::size_t>(count));
     std::vector<std::int32_t> flags(values.size()), uh(16);
-    std::string units, type;
-    std::int32_t nvals = count, offset = 0, status = -1;
-    ZRRTS(table, path, date, time, nvals, values.data(), units, type, offset, status);
+    TsRetrieved plain;
+    ZRRTSX(table, path,
+           {.date = date, .time = time, .capacity = count, .values = values.data(), .quiet = true},
+           plain);
     path = given;
-    nvals = count;
-    status = -1;
     TsRetrieve request;
-    request.date = date, request.time = time, request.capacity = nvals;
+    request.date = date, request.time = time, request.capacity = count;
     request.values = values.data();
     request.flags = flags.data();
     request.withFlags = true;
@@ -81,18 +80,28 @@ void readRegular(std::int32_t *table, const std::string &given, const char *date
     // The whole block that the D part names.
     path = given;
     std::vector<float> block(9000);
-    nvals = static_cast<std::int32_t>(block.size());
-    status = -1;
-    ZRRTS(table, path, "", "", nvals, block.data(), units, type, offset, status);
+    ZRRTSX(table, path,
+           {.capacity = static_cast<std::int32_t>(block.size()),
+            .values = block.data(),
+            .quiet = true},
+           plain);
 }
 
 void readIrregular(std::int32_t *table) {
     std::vector<std::int32_t> times(64), flags(64), uh(8);
     std::vector<float> values(64);
-    std::string units, type;
-    std::int32_t n = 0, base = 0, status = -1;
-    ZRITS(table, kIrregular, 32873, 0, 32880, 1440, times.data(), values.data(), 64, n, base, units,
-          type, status);
+    IrrRetrieved plain;
+    ZRITSX(table,
+           {.path = kIrregular,
+            .startDay = 32873,
+            .startMinutes = 0,
+            .endDay = 32880,
+            .endMinutes = 1440,
+            .times = times.data(),
+            .values = values.data(),
+            .capacity = 64,
+            .quiet = true},
+           plain);
     // The neighbour searches (read flags 1 and 2) walk up to a thousand absent blocks: left
     // out to keep the target fast; they go through the same block reader.
     IrrRetrieve q;
@@ -102,9 +111,14 @@ void readIrregular(std::int32_t *table) {
     q.userHeaderCapacity = 8, q.quiet = true;
     IrrRetrieved result;
     ZRITSX(table, q, result);
-    status = -1;
-    ZRITS(table, kIrregular, 0, -2, 0, 0, times.data(), values.data(), 64, n, base, units, type,
-          status);
+    ZRITSX(table,
+           {.path = kIrregular,
+            .startMinutes = -2,
+            .times = times.data(),
+            .values = values.data(),
+            .capacity = 64,
+            .quiet = true},
+           plain);
 }
 
 void readPaired(std::int32_t *table) {

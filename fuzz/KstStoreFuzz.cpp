@@ -35,9 +35,15 @@ void storeEverything(std::int32_t *t) {
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<float>(i % 17) * 0.5f;
     std::int32_t status = 0;
-    qor::kst::ZSRTS(t, "/A/B/FLOW//1HOUR/F/", "01JAN2000", "0100",
-                    static_cast<std::int32_t>(values.size()), values.data(), "CFS", "INST-VAL", 0,
-                    status);
+    qor::kst::ZSRTSX(t,
+                     {.path = "/A/B/FLOW//1HOUR/F/",
+                      .date = "01JAN2000",
+                      .time = "0100",
+                      .nvals = static_cast<std::int32_t>(values.size()),
+                      .run = {.values = values.data()},
+                      .units = "CFS",
+                      .type = "INST-VAL"},
+                     status);
     qor::kst::TsStore compressed;
     compressed.path = "/A/B/FLOW//1DAY/F/", compressed.date = "01JAN2000";
     compressed.time = "2400", compressed.nvals = 60, compressed.run.values = values.data();
@@ -63,10 +69,15 @@ void storeEverything(std::int32_t *t) {
     qor::kst::ZWRITX(t, "/A/B/PLAIN/RECORD//F/", 21, words, 2, nullptr, 0, nullptr, 0, words, 5,
                      300, 0, status, found);
 
-    std::string path = "/A/B/FLOW//1HOUR/F/", units, type;
-    std::int32_t n = static_cast<std::int32_t>(values.size()), offset = 0;
-    status = -1;
-    qor::kst::ZRRTS(t, path, "01JAN2000", "0100", n, values.data(), units, type, offset, status);
+    std::string path = "/A/B/FLOW//1HOUR/F/";
+    qor::kst::TsRetrieved got;
+    qor::kst::ZRRTSX(t, path,
+                     {.date = "01JAN2000",
+                      .time = "0100",
+                      .capacity = static_cast<std::int32_t>(values.size()),
+                      .values = values.data(),
+                      .quiet = true},
+                     got);
 }
 
 } // namespace

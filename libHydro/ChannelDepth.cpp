@@ -69,11 +69,14 @@ bool newtonStepEnds(double& y, double next, int step, RoutineReport& report, Tex
 
 } // namespace
 
-void ChannelDepthPrism(const double& slope, const double& manningN, const double& bottomWidth,
-                       const double& sideSlope, const double& flow, const double& startDepth,
-                       double& depth, double& area, double& topWidth, double& celerity,
+void ChannelDepthPrism(const PrismDepthRequest& request, ChannelDepthResult& result,
                        int32_t& code, TextField message)
 {
+    const double slope = request.slope, manningN = request.manningN;
+    const double bottomWidth = request.bottomWidth, sideSlope = request.sideSlope;
+    const double flow = request.flow, startDepth = request.startDepth;
+    double &depth = result.depth, &area = result.area, &topWidth = result.topWidth,
+           &celerity = result.celerity;
     RoutineReport report;
     if (flow <= 0.0) {
         depth = 0.0;
@@ -127,10 +130,13 @@ void ChannelDepthPrism(const double& slope, const double& manningN, const double
     report.encode(routine::ChannelDepthPrism, code);
 }
 
-void ChannelDepthCircle(const double& slope, const double& manningN, const double& diameter,
-                        const double& flow, double& depth, double& area, double& topWidth,
-                        double& celerity, int32_t& code, TextField message)
+void ChannelDepthCircle(const CircleDepthRequest& request, ChannelDepthResult& result,
+                        int32_t& code, TextField message)
 {
+    const double slope = request.slope, manningN = request.manningN;
+    const double diameter = request.diameter, flow = request.flow;
+    double &depth = result.depth, &area = result.area, &topWidth = result.topWidth,
+           &celerity = result.celerity;
     RoutineReport report;
     if (flow <= 0.0) {
         depth = area = topWidth = celerity = 0.0;
@@ -182,10 +188,11 @@ void ChannelDepthCircle(const double& slope, const double& manningN, const doubl
     report.encode(routine::ChannelDepthCircle, code);
 }
 
-void Conveyance8Point(const double& elevation, const double* x, const double* z, const double* n,
-                      double& area, double& conveyance, double& topWidth, int32_t& code,
-                      TextField message)
+void Conveyance8Point(const double& elevation, const EightPointSection& section,
+                      SectionConveyance& result, int32_t& code, TextField message)
 {
+    const double *x = section.x, *z = section.z, *n = section.n;
+    double &area = result.area, &conveyance = result.conveyance, &topWidth = result.topWidth;
     RoutineReport report;
     const double h = elevation;
     double subArea[3] = {0.0, 0.0, 0.0};
@@ -249,11 +256,14 @@ void Conveyance8Point(const double& elevation, const double* x, const double* z,
     report.encode(routine::Conveyance8Point, code);
 }
 
-void ChannelDepth8Point(const double& slope, const double* x, const double* z, const double* n,
-                        const double& flow, const double& startDepth, double& depth,
-                        double& area, double& topWidth, double& celerity, int32_t& code,
-                        TextField message)
+void ChannelDepth8Point(const EightPointDepthRequest& request, ChannelDepthResult& result,
+                        int32_t& code, TextField message)
 {
+    const double slope = request.slope, flow = request.flow, startDepth = request.startDepth;
+    const EightPointSection& section = request.section;
+    const double *x = section.x, *z = section.z, *n = section.n;
+    double &depth = result.depth, &area = result.area, &topWidth = result.topWidth,
+           &celerity = result.celerity;
     RoutineReport report;
     code = 0;
     if (flow <= 0.0) {
@@ -279,11 +289,11 @@ void ChannelDepth8Point(const double& slope, const double* x, const double* z, c
     const double zmin = *std::min_element(z, z + 8);
     const double rootS = std::sqrt(slope);
     int32_t conveyanceCode = 0;
-    double a = 0.0, k = 0.0, t = 0.0;
+    SectionConveyance trial;
     auto residual = [&](double y) {
         const double h = zmin + y;
-        Conveyance8Point(h, x, z, n, a, k, t, conveyanceCode, message);
-        return flow - rootS * k;
+        Conveyance8Point(h, section, trial, conveyanceCode, message);
+        return flow - rootS * trial.conveyance;
     };
 
     double y1 = startDepth;
@@ -338,9 +348,11 @@ void ChannelDepth8Point(const double& slope, const double* x, const double* z, c
 
     const double y = y3;
     int32_t scratchCode = 0;
-    double k1 = 0.0;
-    Conveyance8Point(zmin + y, x, z, n, area, k1, topWidth, scratchCode, message);
-    const double q1 = rootS * k1;
+    SectionConveyance atDepth;
+    Conveyance8Point(zmin + y, section, atDepth, scratchCode, message);
+    area = atDepth.area;
+    topWidth = atDepth.topWidth;
+    const double q1 = rootS * atDepth.conveyance;
     // The difference step goes down when a section point lies within one step above the
     // surface, so that both ends of the quotient see the same section shape.
     double step = kTolerance;
@@ -350,9 +362,10 @@ void ChannelDepth8Point(const double& slope, const double* x, const double* z, c
             break;
         }
     }
-    double a2 = 0.0, k2 = 0.0, t2 = 0.0;
-    Conveyance8Point(zmin + y + step, x, z, n, a2, k2, t2, scratchCode, message);
-    celerity = a2 != area ? (rootS * k2 - q1) / (a2 - area) : 0.0;
+    SectionConveyance stepped;
+    Conveyance8Point(zmin + y + step, section, stepped, scratchCode, message);
+    celerity = stepped.area != area ? (rootS * stepped.conveyance - q1) / (stepped.area - area)
+                                    : 0.0;
     depth = y;
     if (iterationCode != 0)
         code = iterationCode;
@@ -364,6 +377,19 @@ void ChannelDepth8Point(const double& slope, const double* x, const double* z, c
 
 using namespace hydro;
 
+namespace {
+
+void putResult(const ChannelDepthResult& result, double* depth, double* area, double* topWidth,
+               double* celerity)
+{
+    *depth = result.depth;
+    *area = result.area;
+    *topWidth = result.topWidth;
+    *celerity = result.celerity;
+}
+
+} // namespace
+
 extern "C" {
 
 void channeldepthprism_(const double* slope, const double* manningN, const double* bottomWidth,
@@ -371,16 +397,20 @@ void channeldepthprism_(const double* slope, const double* manningN, const doubl
                         double* depth, double* area, double* topWidth, double* celerity,
                         int32_t* code, char* message, int32_t messageLength)
 {
-    ChannelDepthPrism(*slope, *manningN, *bottomWidth, *sideSlope, *flow, *startDepth, *depth,
-                      *area, *topWidth, *celerity, *code, stubField(message, messageLength));
+    ChannelDepthResult result;
+    ChannelDepthPrism({*slope, *manningN, *bottomWidth, *sideSlope, *flow, *startDepth}, result,
+                      *code, stubField(message, messageLength));
+    putResult(result, depth, area, topWidth, celerity);
 }
 
 void channeldepthcircle_(const double* slope, const double* manningN, const double* diameter,
                          const double* flow, double* depth, double* area, double* topWidth,
                          double* celerity, int32_t* code, char* message, int32_t messageLength)
 {
-    ChannelDepthCircle(*slope, *manningN, *diameter, *flow, *depth, *area, *topWidth, *celerity,
-                       *code, stubField(message, messageLength));
+    ChannelDepthResult result;
+    ChannelDepthCircle({*slope, *manningN, *diameter, *flow}, result, *code,
+                       stubField(message, messageLength));
+    putResult(result, depth, area, topWidth, celerity);
 }
 
 void channeldepth8point_(const double* slope, const double* x, const double* z, const double* n,
@@ -388,7 +418,9 @@ void channeldepth8point_(const double* slope, const double* x, const double* z, 
                          double* area, double* topWidth, double* celerity, int32_t* code,
                          char* message, int32_t messageLength)
 {
-    ChannelDepth8Point(*slope, x, z, n, *flow, *startDepth, *depth, *area, *topWidth, *celerity,
-                       *code, stubField(message, messageLength));
+    ChannelDepthResult result;
+    ChannelDepth8Point({*slope, {x, z, n}, *flow, *startDepth}, result, *code,
+                       stubField(message, messageLength));
+    putResult(result, depth, area, topWidth, celerity);
 }
 }

@@ -28,9 +28,10 @@ double runoffAt(int32_t i, int32_t n, const double* U, const double* C, int32_t 
 
 } // namespace
 
-void ConvoluteUnitgraph2(const int32_t& n, const double* U, const double* C, double* D,
-                         const int32_t& m, const double* E, const int32_t& r, double* R,
-                         int32_t& code, TextField message) {
+void ConvoluteUnitgraph2(const ConvolutionBlock& block, int32_t& code, TextField message) {
+    const int32_t n = block.n, m = block.m, r = block.r;
+    const double *U = block.U, *C = block.C, *E = block.E;
+    double *D = block.D, *R = block.R;
     code = 0;
     if (r < m + 1 || r < 1) {
         message.assign("Programmer Error: Runoff array is too small");
@@ -61,6 +62,6 @@ extern "C" void convoluteunitgraph2_(const int32_t* n, const double* U, const do
                                      double* D, const int32_t* m, const double* E,
                                      const int32_t* r, double* R, int32_t* code, char* message,
                                      int32_t messageLength) {
-    hydro::ConvoluteUnitgraph2(*n, U, C, D, *m, E, *r, R, *code,
+    hydro::ConvoluteUnitgraph2({*n, U, C, D, *m, E, *r, R}, *code,
                                hydro::stubField(message, messageLength));
 }

@@ -14,9 +14,17 @@ namespace hydro {
 // D[k] is what this block and the older carry add k intervals later. An undefined excess (or
 // ordinate) makes every runoff and carry value it reaches undefined. C and D may be the same
 // array only when the caller no longer needs C.
-void ConvoluteUnitgraph2(const int32_t& n, const double* U, const double* C, double* D,
-                         const int32_t& m, const double* E, const int32_t& r, double* R,
-                         int32_t& code, TextField message);
+struct ConvolutionBlock {
+    int32_t n = 0;             // unit graph ordinates, and values of each carry
+    const double* U = nullptr; // unit graph, m3/s per mm
+    const double* C = nullptr; // carry-in, m3/s
+    double* D = nullptr;       // out: carry-out, m3/s
+    int32_t m = 0;             // excess values
+    const double* E = nullptr; // excess, mm per interval
+    int32_t r = 0;             // capacity of the runoff array
+    double* R = nullptr;       // out: runoff, m3/s
+};
+void ConvoluteUnitgraph2(const ConvolutionBlock& block, int32_t& code, TextField message);
 
 } // namespace hydro
 

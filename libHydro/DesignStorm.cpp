@@ -252,7 +252,7 @@ void FreqBasedHypStorm1(const FrequencyStormRequest& request, int32_t& ordinates
     auto reduction = [&](double t) {
         double g = 0.0;
         int32_t inner = 0;
-        InterpolateLogLog(9, kReductionT, kReductionG, t, g, inner, message);
+        InterpolateLogLog({9, kReductionT, kReductionG}, t, g, inner, message);
         return 1.0 - areaTerm * g;
     };
     const double r30 = reduction(30.0);
@@ -274,7 +274,7 @@ void FreqBasedHypStorm1(const FrequencyStormRequest& request, int32_t& ordinates
             return 0.0;
         double d = 0.0;
         int32_t inner = 0;
-        InterpolateLogLog(points, kT, c, t, d, inner, message);
+        InterpolateLogLog({points, kT, c}, t, d, inner, message);
         return d;
     };
 

@@ -80,9 +80,10 @@ void twoValuesMessage(double xv, double y1, double y2, TextField message) {
 }
 
 // The shared loop of the two linear routines; extrapolate selects the second.
-void interpolateTable(bool extrapolate, int32_t pairs, const double* x, const double* y,
-                      int32_t values, const double* xv, double* yv, RoutineReport& report,
-                      TextField message) {
+void interpolateTable(bool extrapolate, const XYTable& table, int32_t values, const double* xv,
+                      double* yv, RoutineReport& report, TextField message) {
+    const int32_t pairs = table.pairs;
+    const double *x = table.x, *y = table.y;
     if (values < 1) {
         // The caller's result array holds at least one element by the calling convention.
         if (yv)
@@ -183,24 +184,24 @@ void PointOnLine(const double& x1, const double& y1, const double& x2, const dou
     yv = pointOnLine(x1, y1, x2, y2, xv);
 }
 
-void InterpolateLinear(const int32_t& pairs, const double* x, const double* y,
-                       const int32_t& values, const double* xv, double* yv, int32_t& code,
-                       TextField message) {
+void InterpolateLinear(const XYTable& table, const int32_t& values, const double* xv,
+                       double* yv, int32_t& code, TextField message) {
     RoutineReport report;
-    interpolateTable(false, pairs, x, y, values, xv, yv, report, message);
+    interpolateTable(false, table, values, xv, yv, report, message);
     report.encode(routine::InterpolateLinear, code);
 }
 
-void InterpolateLinearExtrap(const int32_t& pairs, const double* x, const double* y,
-                             const int32_t& values, const double* xv, double* yv,
-                             int32_t& code, TextField message) {
+void InterpolateLinearExtrap(const XYTable& table, const int32_t& values, const double* xv,
+                             double* yv, int32_t& code, TextField message) {
     RoutineReport report;
-    interpolateTable(true, pairs, x, y, values, xv, yv, report, message);
+    interpolateTable(true, table, values, xv, yv, report, message);
     report.encode(routine::InterpolateLinearExtrap, code);
 }
 
-void InterpolateLogLog(const int32_t& pairs, const double* x, const double* y, const double& xv,
-                       double& yv, int32_t& code, TextField message) {
+void InterpolateLogLog(const XYTable& table, const double& xv, double& yv, int32_t& code,
+                       TextField message) {
+    const int32_t pairs = table.pairs;
+    const double *x = table.x, *y = table.y;
     RoutineReport report;
     yv = kUndefined;
     int32_t k = 0;
@@ -334,14 +335,14 @@ extern "C" {
 void interpolatelinear_(const int32_t* pairs, const double* x, const double* y,
                         const int32_t* values, const double* xv, double* yv, int32_t* code,
                         char* message, int32_t messageLength) {
-    hydro::InterpolateLinear(*pairs, x, y, *values, xv, yv, *code,
+    hydro::InterpolateLinear({*pairs, x, y}, *values, xv, yv, *code,
                              hydro::stubField(message, messageLength));
 }
 
 void interpolatelinearextrap_(const int32_t* pairs, const double* x, const double* y,
                               const int32_t* values, const double* xv, double* yv,
                               int32_t* code, char* message, int32_t messageLength) {
-    hydro::InterpolateLinearExtrap(*pairs, x, y, *values, xv, yv, *code,
+    hydro::InterpolateLinearExtrap({*pairs, x, y}, *values, xv, yv, *code,
                                    hydro::stubField(message, messageLength));
 }
 

@@ -11,17 +11,22 @@ namespace hydro {
 // undefined x value gives an undefined y without a message. Every failure has severity 4 and
 // leaves the text of the last one in the message field.
 
+// An x-y table of the caller's; x and y in any units.
+struct XYTable {
+    int32_t pairs = 0;
+    const double* x = nullptr;
+    const double* y = nullptr;
+};
+
 // yv[i] = y at xv[i] by straight lines between table points; no extrapolation.
-void InterpolateLinear(const int32_t& pairs, const double* x, const double* y,
-                       const int32_t& values, const double* xv, double* yv, int32_t& code,
-                       TextField message);
+void InterpolateLinear(const XYTable& table, const int32_t& values, const double* xv,
+                       double* yv, int32_t& code, TextField message);
 // As InterpolateLinear, extending the first or last segment beyond the table.
-void InterpolateLinearExtrap(const int32_t& pairs, const double* x, const double* y,
-                             const int32_t& values, const double* xv, double* yv,
-                             int32_t& code, TextField message);
+void InterpolateLinearExtrap(const XYTable& table, const int32_t& values, const double* xv,
+                             double* yv, int32_t& code, TextField message);
 // One value, linear in the logarithms of x and y (pairs >= 2).
-void InterpolateLogLog(const int32_t& pairs, const double* x, const double* y, const double& xv,
-                       double& yv, int32_t& code, TextField message);
+void InterpolateLogLog(const XYTable& table, const double& xv, double& yv, int32_t& code,
+                       TextField message);
 // Value at xv on the line through (x1, y1) and (x2, y2); undefined for a vertical line with
 // two different y values.
 void PointOnLine(const double& x1, const double& y1, const double& x2, const double& y2,

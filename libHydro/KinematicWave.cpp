@@ -79,10 +79,13 @@ bool kwaveShapeIs(std::string_view shape, std::string_view name)
     return shape.substr(0, n) == name.substr(0, n);
 }
 
-void KWaveAlphaM(const double& slope, const double& manningN, std::string_view shape,
-                 const double& widthOrDiameter, const double& sideSlope, double& alpha,
-                 double& m, int32_t& messageNumber, TextField message)
+void KWaveAlphaM(const KWaveChannel& channel, KWaveFlowLaw& law, int32_t& messageNumber,
+                 TextField message)
 {
+    const double slope = channel.slope, manningN = channel.manningN;
+    const double widthOrDiameter = channel.widthOrDiameter, sideSlope = channel.sideSlope;
+    const std::string_view shape = channel.shape;
+    double &alpha = law.alpha, &m = law.m;
     const bool circle = kwaveShapeIs(shape, "CIRC");
     if (slope <= 0.0) {
         messageNumber = kBadChannel;

@@ -38,11 +38,25 @@ struct KWaveCursor {
 // characters given are read; a text of 3 characters ("CIR") names its shape by that prefix.
 bool kwaveShapeIs(std::string_view shape, std::string_view name);
 
-// Coefficients of the flow law Q = alpha * A^m of a channel ("TRAP", "DEEP", "CIRC"; any other
-// shape is a trapezoid). Failed checks set message 15.
-void KWaveAlphaM(const double& slope, const double& manningN, std::string_view shape,
-                 const double& widthOrDiameter, const double& sideSlope, double& alpha,
-                 double& m, int32_t& messageNumber, TextField message);
+// A kinematic-wave channel: "TRAP", "DEEP", "CIRC"; any other shape is a trapezoid.
+struct KWaveChannel {
+    double slope = 0.0;           // bed slope, m/m
+    double manningN = 0.0;        // Manning's n
+    std::string_view shape;       // 4 characters
+    double widthOrDiameter = 0.0; // bottom width or diameter, m
+    double sideSlope = 0.0;       // horizontal per vertical
+};
+
+// The flow law Q = alpha * A^m, Q in m3/s and A in m2.
+struct KWaveFlowLaw {
+    double alpha = 0.0;
+    double m = 0.0;
+};
+
+// Coefficients of a channel's flow law. Failed checks set message 15 and leave the law as it
+// was.
+void KWaveAlphaM(const KWaveChannel& channel, KWaveFlowLaw& law, int32_t& messageNumber,
+                 TextField message);
 
 // The inflow a channel will carry, for the choice of its grid.
 struct KWaveFlowGridRequest {

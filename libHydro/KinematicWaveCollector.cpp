@@ -133,13 +133,14 @@ void KWaveCollectorRouteKWave(KWaveChannels& ch, double lateralEnd, std::vector<
         }
 
         const double length = kwaveParam(ch.table, c, 1);
-        double alpha = 0.0, m = 0.0;
-        KWaveAlphaM(kwaveParam(ch.table, c, 2), kwaveParam(ch.table, c, 3),
-                    ch.shapes.substr(std::min<size_t>((c - 1) * 4, ch.shapes.size()), 4),
-                    kwaveParam(ch.table, c, 6), kwaveParam(ch.table, c, 7), alpha, m,
-                    messageNumber, message);
+        KWaveFlowLaw law;
+        KWaveAlphaM({kwaveParam(ch.table, c, 2), kwaveParam(ch.table, c, 3),
+                     ch.shapes.substr(std::min<size_t>((c - 1) * 4, ch.shapes.size()), 4),
+                     kwaveParam(ch.table, c, 6), kwaveParam(ch.table, c, 7)},
+                    law, messageNumber, message);
         if (messageNumber >= 11)
             return;
+        const double alpha = law.alpha, m = law.m;
         kwaveParam(ch.table, c, 9) = alpha;
         kwaveParam(ch.table, c, 10) = m;
 

@@ -57,8 +57,11 @@ std::vector<double> channelTable(const KWaveReachRequest& r, double& alpha, doub
     kwaveParam(table.data(), 1, 5) = r.minIncrements;
     kwaveParam(table.data(), 1, 6) = r.widthOrDiameter;
     kwaveParam(table.data(), 1, 7) = r.sideSlope;
-    KWaveAlphaM(r.slope, r.manningN, r.shape, r.widthOrDiameter, r.sideSlope, alpha, m, number,
+    KWaveFlowLaw law{alpha, m};
+    KWaveAlphaM({r.slope, r.manningN, r.shape, r.widthOrDiameter, r.sideSlope}, law, number,
                 message);
+    alpha = law.alpha;
+    m = law.m;
     kwaveParam(table.data(), 1, 9) = alpha;
     kwaveParam(table.data(), 1, 10) = m;
     return table;

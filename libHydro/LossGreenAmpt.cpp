@@ -37,8 +37,9 @@ void LossGreenAmpt(const GreenAmptRequest& request, GreenAmptState& after, int32
     double& initialLossOut = after.initialLossOut;
     double& infiltrationOut = after.infiltrationOut;
     if (moistureDeficit <= 0.0) {
-        LossInitialConstant(interval, initialLossIn, initialLossOut, conductivity,
-                            imperviousRatio, count, precipitation, excess, code, message);
+        LossInitialConstant(
+            {interval, initialLossIn, conductivity, imperviousRatio, count, precipitation, excess},
+            initialLossOut, code, message);
         return;
     }
     // Copies first: a caller may pass the same variable as In and Out.

@@ -29,11 +29,13 @@ void ImperviousAreaExcess(const double& imperviousRatio, const int32_t& count,
     report.encode(routine::ImperviousAreaExcess, code);
 }
 
-void LossInitialConstant(const int32_t& interval, const double& initialLossIn,
-                         double& initialLossOut, const double& constantRate,
-                         const double& imperviousRatio, const int32_t& count,
-                         const double* precipitation, double* excess, int32_t& code,
-                         TextField message) {
+void LossInitialConstant(const InitialConstantRequest& request, double& initialLossOut,
+                         int32_t& code, TextField message) {
+    const int32_t interval = request.interval, count = request.count;
+    const double initialLossIn = request.initialLossIn, constantRate = request.constantRate;
+    const double imperviousRatio = request.imperviousRatio;
+    const double* precipitation = request.precipitation;
+    double* excess = request.excess;
     const double dt = interval * (1.0 / 60.0);
     const double loss = constantRate * dt;
     double il = initialLossIn;
@@ -61,11 +63,15 @@ void LossInitialConstant(const int32_t& interval, const double& initialLossIn,
     ImperviousAreaExcess(imperviousRatio, count, precipitation, excess, code, message);
 }
 
-void LossSCSCurveNumber(const double& curveNumber, const double& initialAbstraction,
-                        const double& cumulativePrecipIn, double& cumulativePrecipOut,
-                        const double& imperviousRatio, const int32_t& count,
-                        const double* precipitation, double* excess, int32_t& code,
-                        TextField message) {
+void LossSCSCurveNumber(const SCSCurveNumberRequest& request, double& cumulativePrecipOut,
+                        int32_t& code, TextField message) {
+    const double curveNumber = request.curveNumber;
+    const double initialAbstraction = request.initialAbstraction;
+    const double cumulativePrecipIn = request.cumulativePrecipIn;
+    const double imperviousRatio = request.imperviousRatio;
+    const int32_t count = request.count;
+    const double* precipitation = request.precipitation;
+    double* excess = request.excess;
     const double cn = curveNumber;
     const double pcIn = cumulativePrecipIn;
     if (!(cn > 0.0 && cn <= 100.0)) {
@@ -114,9 +120,9 @@ void lossinitialconstant_(const int32_t* interval, const double* initialLossIn,
                           const double* imperviousRatio, const int32_t* count,
                           const double* precipitation, double* excess, int32_t* code,
                           char* message, int32_t messageLength) {
-    hydro::LossInitialConstant(*interval, *initialLossIn, *initialLossOut, *constantRate,
-                               *imperviousRatio, *count, precipitation, excess, *code,
-                               hydro::stubField(message, messageLength));
+    hydro::LossInitialConstant(
+        {*interval, *initialLossIn, *constantRate, *imperviousRatio, *count, precipitation, excess},
+        *initialLossOut, *code, hydro::stubField(message, messageLength));
 }
 
 void lossscscurvenumber_(const double* curveNumber, const double* initialAbstraction,
@@ -124,8 +130,9 @@ void lossscscurvenumber_(const double* curveNumber, const double* initialAbstrac
                          const double* imperviousRatio, const int32_t* count,
                          const double* precipitation, double* excess, int32_t* code,
                          char* message, int32_t messageLength) {
-    hydro::LossSCSCurveNumber(*curveNumber, *initialAbstraction, *cumulativePrecipIn,
-                              *cumulativePrecipOut, *imperviousRatio, *count, precipitation,
-                              excess, *code, hydro::stubField(message, messageLength));
+    hydro::LossSCSCurveNumber({*curveNumber, *initialAbstraction, *cumulativePrecipIn,
+                               *imperviousRatio, *count, precipitation, excess},
+                              *cumulativePrecipOut, *code,
+                              hydro::stubField(message, messageLength));
 }
 }

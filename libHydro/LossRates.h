@@ -33,17 +33,33 @@ struct GreenAmptState {
 void LossGreenAmpt(const GreenAmptRequest& request, GreenAmptState& after, int32_t& code,
                    TextField message);
 
-void LossInitialConstant(const int32_t& interval, const double& initialLossIn,
-                         double& initialLossOut, const double& constantRate,
-                         const double& imperviousRatio, const int32_t& count,
-                         const double* precipitation, double* excess, int32_t& code,
-                         TextField message);
+// Initial loss, then a constant loss rate; initialLossOut is what is left of the initial
+// loss after the block, mm.
+struct InitialConstantRequest {
+    int32_t interval = 0;                  // min
+    double initialLossIn = 0.0;            // initial loss still to be satisfied, mm
+    double constantRate = 0.0;             // mm/h
+    double imperviousRatio = 0.0;          // 0 to 1
+    int32_t count = 0;
+    const double* precipitation = nullptr; // mm per interval
+    double* excess = nullptr;              // out: mm per interval
+};
+void LossInitialConstant(const InitialConstantRequest& request, double& initialLossOut,
+                         int32_t& code, TextField message);
 
-void LossSCSCurveNumber(const double& curveNumber, const double& initialAbstraction,
-                        const double& cumulativePrecipIn, double& cumulativePrecipOut,
-                        const double& imperviousRatio, const int32_t& count,
-                        const double* precipitation, double* excess, int32_t& code,
-                        TextField message);
+// SCS curve number on the cumulative precipitation; cumulativePrecipOut is the cumulative
+// precipitation after the block, mm.
+struct SCSCurveNumberRequest {
+    double curveNumber = 0.0;              // 0 (excluded) to 100
+    double initialAbstraction = 0.0;       // mm
+    double cumulativePrecipIn = 0.0;       // precipitation before the block, mm
+    double imperviousRatio = 0.0;          // 0 to 1
+    int32_t count = 0;
+    const double* precipitation = nullptr; // mm per interval
+    double* excess = nullptr;              // out: mm per interval
+};
+void LossSCSCurveNumber(const SCSCurveNumberRequest& request, double& cumulativePrecipOut,
+                        int32_t& code, TextField message);
 
 // excess = (1 - ratio) excess + ratio precipitation for every defined ordinate.
 void ImperviousAreaExcess(const double& imperviousRatio, const int32_t& count,

@@ -39,8 +39,7 @@ constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
 bool defined(double v) { return !isUndefinedDbl(v); }
 
 // One call of a depth routine: flow and starting depth in, section properties out.
-struct Depth {
-    double depth = 0.0, area = 0.0, top = 0.0, celerity = 0.0;
+struct Depth : ChannelDepthResult {
     int32_t code = 0;
 };
 using DepthRoutine = std::function<void(double flow, double start, Depth& out, TextField msg)>;
@@ -195,13 +194,30 @@ struct March {
     bool warned = false;         // the non-convergence text is written once
 };
 
-// Stage 6: outflow of one cell at the new time from its inflows at both times (i1, i2), its
-// outflow at the old time (o1) and the lateral inflow q; C and D follow the flow estimate
-// until two passes agree.
-double routeCell(const Reach& reach, const Grid& g, int k, double i1, double i2, double o1,
-                 double q, March& march, MuskingumCungeResult& result, RoutineReport& report,
-                 TextField message)
+// What every cell of the march reads and updates.
+struct MarchContext {
+    const Reach& reach;
+    const Grid& g;
+    March& march;
+    MuskingumCungeResult& result;
+    RoutineReport& report;
+    TextField message;
+};
+
+// The flows around one cell, m3/s: its inflow at the old and new times, its outflow at the
+// old time, and the lateral inflow q per metre of reach (m3/s per m).
+struct CellFlows {
+    double i1, i2, o1, q;
+};
+
+// Stage 6: outflow of cell k at the new time from the flows around it; C and D follow the
+// flow estimate until two passes agree.
+double routeCell(MarchContext& context, int k, const CellFlows& flows)
 {
+    const Reach& reach = context.reach;
+    const Grid& g = context.g;
+    March& march = context.march;
+    const double i1 = flows.i1, i2 = flows.i2, o1 = flows.o1, q = flows.q;
     TextField quiet;
     double estimate = (i1 + o1 + i2) / 3.0 + q * g.dx;
     double previous = estimate;
@@ -214,21 +230,21 @@ double routeCell(const Reach& reach, const Grid& g, int k, double i1, double i2,
             march.depthAt[k] = d.depth;
             march.lastCelerity = d.celerity;
             C = d.celerity * g.dt / g.dx;
-            D = estimate / (reach.slope * d.top * d.celerity * g.dx);
+            D = estimate / (reach.slope * d.topWidth * d.celerity * g.dx);
         }
         const MuskingumCungeCoefficients cf = muskingumCungeCoefficients(C, D);
         o2 = cf.c1 * i1 + cf.c2 * i2 + cf.c3 * o1 + cf.c4 * q * g.dx;
         if (o2 < 0.0)
             o2 = 0.0;
-        result.maxCelerity = std::max(result.maxCelerity, march.lastCelerity);
+        context.result.maxCelerity = std::max(context.result.maxCelerity, march.lastCelerity);
         if (std::fabs(previous - o2) <= kFlowThreshold * previous)
             return o2;
         if (pass == kMaxPasses) {
             if (!march.warned) {
-                message.assign(kNotConvergedText);
+                context.message.assign(kNotConvergedText);
                 march.warned = true;
             }
-            report.set(kNotConverged, kWarning);
+            context.report.set(kNotConverged, kWarning);
             return o2;
         }
         estimate = (i1 + o1 + o2 + i2) / 4.0;
@@ -237,18 +253,17 @@ double routeCell(const Reach& reach, const Grid& g, int k, double i1, double i2,
 }
 
 // Stage 7: one time step over the whole grid, from prev to cur.
-void routeStep(const Reach& reach, const Grid& g, const std::vector<double>& prev,
-               std::vector<double>& cur, double upstream, double q, March& march,
-               MuskingumCungeResult& result, RoutineReport& report, TextField message)
+void routeStep(MarchContext& context, const std::vector<double>& prev, std::vector<double>& cur,
+               double upstream, double q)
 {
     cur[0] = upstream;
-    for (int k = 1; k <= g.reaches; ++k) {
+    for (int k = 1; k <= context.g.reaches; ++k) {
         const double i1 = prev[k - 1], i2 = cur[k - 1], o1 = prev[k];
         if (!defined(i1) || !defined(i2) || !defined(o1) || !defined(q)) {
             cur[k] = kUndefined;
             continue;
         }
-        cur[k] = routeCell(reach, g, k, i1, i2, o1, q, march, result, report, message);
+        cur[k] = routeCell(context, k, {i1, i2, o1, q});
     }
 }
 
@@ -317,7 +332,7 @@ bool routeReach(const Reach& reach, const MuskingumCungeRun& run, MuskingumCunge
     report.set(messageOf(section.code), severityOf(section.code));
     const double c = section.celerity > 0.0 ? section.celerity : kDefaultCelerity;
 
-    Grid g = planGrid(reach, run, ref, c, section.top);
+    Grid g = planGrid(reach, run, ref, c, section.topWidth);
     result.timeStep = g.dt;
     result.distanceStep = g.dx;
     if (!countSteps(run, g, report, message)) {
@@ -336,8 +351,9 @@ bool routeReach(const Reach& reach, const MuskingumCungeRun& run, MuskingumCunge
     March march{std::vector<double>(N + 1, reach.startDepthGrid), c, false};
     result.maxCelerity = 0.0;
     double endSum = 0.0;
+    MarchContext context{reach, g, march, result, report, message};
     for (int j = 1; j < M; ++j) {
-        routeStep(reach, g, prev, cur, up[j], lat[j], march, result, report, message);
+        routeStep(context, prev, cur, up[j], lat[j]);
         if (j == M - 1)
             endSum = gridStorageSum(reach, cur, N, march);
         out[j] = cur[N];
@@ -425,11 +441,9 @@ void RouteMuskingumCungePrism(const MuskingumCungePrismSection& section,
     Reach reach{routine::RouteMuskingumCungePrism, s, 2.0, 2.0, true,
                 [=](double flow, double start, Depth& d, TextField msg) {
                     if (circle)
-                        ChannelDepthCircle(s, nn, w, flow, d.depth, d.area, d.top, d.celerity,
-                                           d.code, msg);
+                        ChannelDepthCircle({s, nn, w, flow}, d, d.code, msg);
                     else
-                        ChannelDepthPrism(s, nn, w, z, flow, start, d.depth, d.area, d.top,
-                                          d.celerity, d.code, msg);
+                        ChannelDepthPrism({s, nn, w, z, flow, start}, d, d.code, msg);
                 }};
     routeMuskingumCunge(reach, run, result, code, message);
 }
@@ -439,11 +453,10 @@ void RouteMuskingumCunge8Point(const MuskingumCungeEightPointSection& section,
                                int32_t& code, TextField message)
 {
     const double s = section.slope;
-    const double *x = section.x, *z = section.z, *n = section.n;
+    const EightPointSection points{section.x, section.z, section.n};
     Reach reach{routine::RouteMuskingumCunge8Point, s, 2.0, 1.0, false,
                 [=](double flow, double start, Depth& d, TextField msg) {
-                    ChannelDepth8Point(s, x, z, n, flow, start, d.depth, d.area, d.top,
-                                       d.celerity, d.code, msg);
+                    ChannelDepth8Point({s, points, flow, start}, d, d.code, msg);
                 }};
     routeMuskingumCunge(reach, run, result, code, message);
 }

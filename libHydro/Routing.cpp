@@ -38,7 +38,7 @@ double tableValue(int32_t tableSize, const double* x, const double* y, double xv
     double yv = kUndefined;
     int32_t code = 0;
     const int32_t one = 1;
-    InterpolateLinear(tableSize, x, y, one, &xv, &yv, code, message);
+    InterpolateLinear({tableSize, x, y}, one, &xv, &yv, code, message);
     if (code > 0) {
         report.set(kBadTable, kError);
         PrependLineToMessage("Error in Storage-Outflow interpolation.", message.view(), message);
@@ -160,10 +160,12 @@ bool anyUndefined(double a, double b, double c) {
 
 } // namespace
 
-void RouteMuskingum(const int32_t& interval, const double& k, const double& x,
-                    const int32_t& subreaches, const double* startOutflow, double* endOutflow,
-                    const int32_t& count, const double* inflow, double* outflow, int32_t& code,
-                    TextField message) {
+void RouteMuskingum(const MuskingumParameters& parameters, const SubreachRun& run,
+                    int32_t& code, TextField message) {
+    const double k = parameters.k, x = parameters.x;
+    const int32_t interval = run.interval, subreaches = run.subreaches, count = run.count;
+    const double *startOutflow = run.startOutflow, *inflow = run.inflow;
+    double *endOutflow = run.endOutflow, *outflow = run.outflow;
     RoutineReport report;
     const double dt = interval * (1.0 / 60.0);
     const int32_t n = count;
@@ -221,10 +223,13 @@ void RouteMuskingum(const int32_t& interval, const double& k, const double& x,
     report.encode(routine::RouteMuskingum, code);
 }
 
-void RoutePulsChannel(const int32_t& interval, const int32_t& tableSize, const double* storage,
-                      const double* outflowTable, const int32_t& subreaches,
-                      const double* startOutflow, double* endOutflow, const int32_t& count,
-                      const double* inflow, double* outflow, int32_t& code, TextField message) {
+void RoutePulsChannel(const StorageOutflowTable& table, const SubreachRun& run, int32_t& code,
+                      TextField message) {
+    const int32_t tableSize = table.size;
+    const double *storage = table.storage, *outflowTable = table.outflow;
+    const int32_t interval = run.interval, subreaches = run.subreaches, count = run.count;
+    const double *startOutflow = run.startOutflow, *inflow = run.inflow;
+    double *endOutflow = run.endOutflow, *outflow = run.outflow;
     RoutineReport report;
     code = 0;
     const int32_t n = count;
@@ -364,10 +369,13 @@ void ReservoirCapacity(const int32_t& points, const double* elevation, const dou
     report.encode(routine::ReservoirCapacity, code);
 }
 
-void BaseflowQOR1(const int32_t& interval, const double& recessionBase,
-                  const double& startBaseflow, double& endBaseflow, const double& ratioToPeak,
-                  double& peakFlow, const double& thresholdFlow, const int32_t& count,
-                  const double* directRunoff, double* baseflow, double* totalFlow) {
+void BaseflowQOR1(const RecessionBaseflowRequest& request, double& peakFlow,
+                  double& endBaseflow) {
+    const int32_t interval = request.interval, count = request.count;
+    const double recessionBase = request.recessionBase, startBaseflow = request.startBaseflow;
+    const double ratioToPeak = request.ratioToPeak, thresholdFlow = request.thresholdFlow;
+    const double* directRunoff = request.directRunoff;
+    double *baseflow = request.baseflow, *totalFlow = request.totalFlow;
     const double c = std::pow(recessionBase, interval * f32(-1.0f / 1440.0f));
     const double ratio = ratioToPeak, fixedThreshold = thresholdFlow;
     double qb = startBaseflow;
@@ -433,8 +441,10 @@ void routemuskingum_(const int32_t* interval, const double* k, const double* x,
                      const int32_t* subreaches, const double* startOutflow, double* endOutflow,
                      const int32_t* count, const double* inflow, double* outflow, int32_t* code,
                      char* message, int32_t messageLength) {
-    hydro::RouteMuskingum(*interval, *k, *x, *subreaches, startOutflow, endOutflow, *count,
-                          inflow, outflow, *code, hydro::stubField(message, messageLength));
+    hydro::RouteMuskingum({*k, *x},
+                          {*interval, *subreaches, startOutflow, endOutflow, *count, inflow,
+                           outflow},
+                          *code, hydro::stubField(message, messageLength));
 }
 
 void routepulschannel_(const int32_t* interval, const int32_t* tableSize, const double* storage,
@@ -442,9 +452,10 @@ void routepulschannel_(const int32_t* interval, const int32_t* tableSize, const 
                        const double* startOutflow, double* endOutflow, const int32_t* count,
                        const double* inflow, double* outflow, int32_t* code, char* message,
                        int32_t messageLength) {
-    hydro::RoutePulsChannel(*interval, *tableSize, storage, outflowTable, *subreaches,
-                            startOutflow, endOutflow, *count, inflow, outflow, *code,
-                            hydro::stubField(message, messageLength));
+    hydro::RoutePulsChannel({*tableSize, storage, outflowTable},
+                            {*interval, *subreaches, startOutflow, endOutflow, *count, inflow,
+                             outflow},
+                            *code, hydro::stubField(message, messageLength));
 }
 
 void routepulsreservoir_(const int32_t* interval, const int32_t* tableSize,
@@ -474,7 +485,8 @@ void baseflowqor1_(const int32_t* interval, const double* recessionBase,
                    const double* startBaseflow, double* endBaseflow, const double* ratioToPeak,
                    double* peakFlow, const double* thresholdFlow, const int32_t* count,
                    const double* directRunoff, double* baseflow, double* totalFlow) {
-    hydro::BaseflowQOR1(*interval, *recessionBase, *startBaseflow, *endBaseflow, *ratioToPeak,
-                        *peakFlow, *thresholdFlow, *count, directRunoff, baseflow, totalFlow);
+    hydro::BaseflowQOR1({*interval, *recessionBase, *startBaseflow, *ratioToPeak, *thresholdFlow,
+                         *count, directRunoff, baseflow, totalFlow},
+                        *peakFlow, *endBaseflow);
 }
 }

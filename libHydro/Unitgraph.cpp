@@ -85,10 +85,15 @@ void SynTimeAccumBasinArea(const int32_t& shape, const double& t, double& area, 
     report.encode(routine::SynTimeAccumBasinArea, code);
 }
 
-void UnitgraphClark(const int32_t& interval, const double& tc, const double& storage,
-                    const double& area, const int32_t& shape, const int32_t& tableSize,
-                    const double* table, const int32_t& arraySize, int32_t& ordinates,
-                    double* unitGraph, int32_t& code, TextField message) {
+void UnitgraphClark(const ClarkParameters& clark, const TimeAreaCurve& curve,
+                    const UnitGraphTarget& target, int32_t& ordinates, int32_t& code,
+                    TextField message) {
+    const double tc = clark.tc, storage = clark.storage;
+    const int32_t shape = curve.shape, tableSize = curve.tableSize;
+    const double* table = curve.table;
+    const int32_t interval = target.interval, arraySize = target.arraySize;
+    const double area = target.area;
+    double* unitGraph = target.unitGraph;
     RoutineReport report;
     const double dt = intervalHours(interval);
     const double v = unitVolume(area, dt);
@@ -241,13 +246,14 @@ void SnyderParameters(const int32_t& interval, const double& area, const int32_t
     report.encode(routine::SnyderParameters, code);
 }
 
-void UnitgraphSnyder(const int32_t& interval, const double& snyderLag,
-                     const double& peakingCoefficient, const double& area, const int32_t& shape,
-                     const int32_t& tableSize, const double* table, const int32_t& arraySize,
-                     int32_t& ordinates, double* unitGraph, double& tcOut, double& storageOut,
+void UnitgraphSnyder(const SnyderCoefficients& snyder, const TimeAreaCurve& curve,
+                     const UnitGraphTarget& target, int32_t& ordinates, ClarkParameters& fitted,
                      int32_t& code, TextField message) {
+    const int32_t interval = target.interval, arraySize = target.arraySize;
+    const double area = target.area;
+    double* unitGraph = target.unitGraph;
     RoutineReport report;
-    const double cp = peakingCoefficient, lag = snyderLag;
+    const double cp = snyder.peaking, lag = snyder.lag;
     if (!(cp > 0.0)) {
         report.set(kBadSnyderCp, kError);
         AppendDoubleToString("Snyder Cp is less than or equal to zero:", cp, " ", message);
@@ -265,8 +271,7 @@ void UnitgraphSnyder(const int32_t& interval, const double& snyderLag,
         int32_t clarkCode = 0;
         usedTc = tc;
         usedStorage = storage;
-        UnitgraphClark(interval, tc, storage, area, shape, tableSize, table, arraySize,
-                       ordinates, unitGraph, clarkCode, message);
+        UnitgraphClark({tc, storage}, curve, target, ordinates, clarkCode, message);
         int32_t clarkMessage = 0, clarkSeverity = 0;
         DecodeErrorCode(clarkCode, TextField(), clarkMessage, clarkSeverity);
         report.set(clarkMessage, clarkSeverity);
@@ -298,14 +303,16 @@ void UnitgraphSnyder(const int32_t& interval, const double& snyderLag,
         AppendDoubleToString(message.view(), cpEst, " ", message);
     }
     // The parameters of the Clark graph that is returned.
-    tcOut = usedTc;
-    storageOut = usedStorage;
+    fitted.tc = usedTc;
+    fitted.storage = usedStorage;
     report.encode(routine::UnitgraphSnyder, code);
 }
 
-void UnitgraphSCS(const int32_t& interval, const double& lag, const double& area,
-                  const int32_t& arraySize, int32_t& ordinates, double* unitGraph,
+void UnitgraphSCS(const double& lag, const UnitGraphTarget& target, int32_t& ordinates,
                   int32_t& code, TextField message) {
+    const int32_t interval = target.interval, arraySize = target.arraySize;
+    const double area = target.area;
+    double* unitGraph = target.unitGraph;
     // The SCS dimensionless unit hydrograph: t/Tp against q/qp.
     static const double kT[33] = {
         0.0,       f32(0.1f), f32(0.2f), f32(0.3f), f32(0.4f), f32(0.5f), f32(0.6f),
@@ -345,7 +352,7 @@ void UnitgraphSCS(const int32_t& interval, const double& lag, const double& area
     for (int32_t i = 1; i <= n; ++i) {
         double x = std::min((i - 1) * dt / tp, 5.0), y = 0.0;
         int32_t inner = 0;
-        InterpolateLinear(pairs, kT, kQ, one, &x, &y, inner, message);
+        InterpolateLinear({pairs, kT, kQ}, one, &x, &y, inner, message);
         unitGraph[i - 1] = qp * y;
         sum += unitGraph[i - 1];
     }
@@ -405,8 +412,9 @@ void unitgraphclark_(const int32_t* interval, const double* tc, const double* st
                      const double* area, const int32_t* shape, const int32_t* tableSize,
                      const double* table, const int32_t* arraySize, int32_t* ordinates,
                      double* unitGraph, int32_t* code, char* message, int32_t messageLength) {
-    hydro::UnitgraphClark(*interval, *tc, *storage, *area, *shape, *tableSize, table, *arraySize,
-                          *ordinates, unitGraph, *code, hydro::stubField(message, messageLength));
+    hydro::UnitgraphClark({*tc, *storage}, {*shape, *tableSize, table},
+                          {*interval, *area, *arraySize, unitGraph}, *ordinates, *code,
+                          hydro::stubField(message, messageLength));
 }
 
 void unitgraphsnyder_(const int32_t* interval, const double* snyderLag,
@@ -414,15 +422,18 @@ void unitgraphsnyder_(const int32_t* interval, const double* snyderLag,
                       const int32_t* tableSize, const double* table, const int32_t* arraySize,
                       int32_t* ordinates, double* unitGraph, double* tcOut, double* storageOut,
                       int32_t* code, char* message, int32_t messageLength) {
-    hydro::UnitgraphSnyder(*interval, *snyderLag, *peakingCoefficient, *area, *shape, *tableSize,
-                           table, *arraySize, *ordinates, unitGraph, *tcOut, *storageOut, *code,
+    hydro::ClarkParameters fitted{*tcOut, *storageOut};
+    hydro::UnitgraphSnyder({*snyderLag, *peakingCoefficient}, {*shape, *tableSize, table},
+                           {*interval, *area, *arraySize, unitGraph}, *ordinates, fitted, *code,
                            hydro::stubField(message, messageLength));
+    *tcOut = fitted.tc;
+    *storageOut = fitted.storage;
 }
 
 void unitgraphscs_(const int32_t* interval, const double* lag, const double* area,
                    const int32_t* arraySize, int32_t* ordinates, double* unitGraph,
                    int32_t* code, char* message, int32_t messageLength) {
-    hydro::UnitgraphSCS(*interval, *lag, *area, *arraySize, *ordinates, unitGraph, *code,
+    hydro::UnitgraphSCS(*lag, {*interval, *area, *arraySize, unitGraph}, *ordinates, *code,
                         hydro::stubField(message, messageLength));
 }
 

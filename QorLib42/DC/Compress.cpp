@@ -400,10 +400,14 @@ void DUREPT(float *values, std::int32_t count, const std::int32_t *stored, std::
     }
 }
 
-void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, float &base,
-            std::int32_t baseGiven, std::int32_t *output, std::int32_t &outputWords,
-            std::int32_t capacity, std::int32_t startByte, std::int32_t &size,
-            std::int32_t &status) {
+void DCDLTR(const float *values, std::int32_t count, DeltaCoding &delta, WordArea &area,
+            std::int32_t startByte, std::int32_t &status) {
+    const std::int32_t precision = delta.precision, baseGiven = delta.baseGiven;
+    float &base = delta.base;
+    std::int32_t &size = delta.size;
+    std::int32_t *output = area.words;
+    std::int32_t &outputWords = area.used;
+    const std::int32_t capacity = area.capacity;
     status = 0;
     outputWords = 0;
     if (count > capacity) {
@@ -541,9 +545,12 @@ void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, flo
     outputWords = static_cast<std::int32_t>(words);
 }
 
-void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float base,
-            std::int32_t baseGiven, const std::int32_t *codes, std::int32_t codeWords,
-            std::int32_t startByte, std::int32_t size, std::int32_t &status) {
+void DUDLTR(float *values, std::int32_t count, const DeltaCoding &delta,
+            const std::int32_t *codes, std::int32_t codeWords, std::int32_t startByte,
+            std::int32_t &status) {
+    const std::int32_t precision = delta.precision, baseGiven = delta.baseGiven;
+    const std::int32_t size = delta.size;
+    const float base = delta.base;
     status = 0;
     if (size < 1 || size > 6) {
         status = DC_UNDELTA_BAD_SIZE;
@@ -733,11 +740,14 @@ void DUSD3R(float *values, std::int32_t count, const std::int32_t *codes, std::i
     }
 }
 
-void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float &base,
-            std::int32_t baseGiven, std::int32_t deltaSize, std::int32_t precision,
-            std::int32_t *output, std::int32_t &outputWords, std::int32_t outputCapacity,
-            std::int32_t *header, std::int32_t &headerWords, std::int32_t headerCapacity,
-            std::int32_t &status) {
+void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, DeltaCoding &delta,
+            WordArea &outputArea, WordArea &headerArea, std::int32_t &status) {
+    const std::int32_t baseGiven = delta.baseGiven, deltaSize = delta.size;
+    const std::int32_t precision = delta.precision;
+    const float &base = delta.base;
+    std::int32_t *output = outputArea.words, *header = headerArea.words;
+    std::int32_t &outputWords = outputArea.used, &headerWords = headerArea.used;
+    const std::int32_t outputCapacity = outputArea.capacity, headerCapacity = headerArea.capacity;
     status = 0;
     outputWords = 0;
     headerWords = 0;
@@ -784,12 +794,13 @@ void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float 
         work = reinterpret_cast<const float *>(output);
     }
     if ((scheme & SCHEME_DELTA) != 0) {
-        std::int32_t size = deltaSize;
-        DCDLTR(work, workCount, precision, base, baseGiven, output, outputWords, outputCapacity, 1,
-               size, status);
+        // The size used goes to the header; the caller's delta.size stays as given.
+        DeltaCoding coding = delta;
+        DCDLTR(work, workCount, coding, outputArea, 1, status);
+        delta.base = coding.base;
         if (status != 0)
             return;
-        putByte(header, 12, static_cast<unsigned>(size));
+        putByte(header, 12, static_cast<unsigned>(coding.size));
         if (baseGiven == 0)
             putInt32(header, 16, realBits(base));
     } else if ((scheme & SCHEME_SIGNIFICANT) != 0) {
@@ -798,9 +809,11 @@ void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float 
 }
 
 void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
-            std::int32_t &count, std::int32_t *compressed, std::int32_t compressedWords,
-            std::int32_t compressedCapacity, const std::int32_t *header, std::int32_t headerWords,
-            std::int32_t &status) {
+            const CompressedBlock &block, std::int32_t &count, std::int32_t &status) {
+    std::int32_t *compressed = block.words;
+    const std::int32_t compressedWords = block.wordCount, compressedCapacity = block.capacity;
+    const std::int32_t *header = block.header;
+    const std::int32_t headerWords = block.headerWords;
     status = 0;
     if (firstValue < 1) {
         status = DC_RESTORE_BAD_FIRST;
@@ -827,8 +840,8 @@ void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
         return;
     }
     if (info.delta) {
-        DUDLTR(target, info.stored, info.precision, info.base, info.baseGiven, compressed,
-               compressedWords, 1, info.size, status);
+        DUDLTR(target, info.stored, {info.precision, info.base, info.baseGiven, info.size},
+               compressed, compressedWords, 1, status);
     } else if (info.significant) {
         DUSD3R(target, info.stored, compressed, compressedWords, 1, status);
     } else if (info.stored > compressedWords) {

@@ -43,24 +43,42 @@ struct CompressionInfo {
     std::int32_t precision = 0;
 };
 
-// Compresses count values by the scheme (1 to 5) into output (capacity in words) and header
-// (capacity in words). base/baseGiven, deltaSize (0: choose; 1 or 2: at least that) and the
-// precision exponent (-6..6) matter only for deltas; base returns the chosen base when none
-// was given. status 0 or a negative code; on failure the caller stores the block plain.
-void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, float &base,
-            std::int32_t baseGiven, std::int32_t deltaSize, std::int32_t precision,
-            std::int32_t *output, std::int32_t &outputWords, std::int32_t outputCapacity,
-            std::int32_t *header, std::int32_t &headerWords, std::int32_t headerCapacity,
-            std::int32_t &status);
+// Deltas from a base at precision 10^precision.
+struct DeltaCoding {
+    std::int32_t precision = 0; // decimal exponent kept, -6..6
+    float base = 0.0f;          // in when baseGiven; out the base chosen when not
+    std::int32_t baseGiven = 0; // 1: base is the caller's
+    std::int32_t size = 0;      // bytes per code: 0 choose; 1 or 2 at least that
+};
+
+// A caller's area of words that a coder writes.
+struct WordArea {
+    std::int32_t *words = nullptr;
+    std::int32_t capacity = 0; // words the area holds
+    std::int32_t used = 0;     // out: words written
+};
+
+// Compresses count values by the scheme (1 to 5) into output and header. The delta coding
+// matters only for deltas; its base returns the chosen base when none was given, its size is
+// left as given. status 0 or a negative code; on failure the caller stores the block plain.
+void DCREAL(const float *values, std::int32_t count, std::int32_t scheme, DeltaCoding &delta,
+            WordArea &output, WordArea &header, std::int32_t &status);
+
+// A compressed block to restore: its data words and its header.
+struct CompressedBlock {
+    std::int32_t *words = nullptr;
+    std::int32_t wordCount = 0; // words of compressed data
+    std::int32_t capacity = 0;  // words the data array holds
+    const std::int32_t *header = nullptr;
+    std::int32_t headerWords = 0;
+};
 
 // Restores a compressed block. The values of the block from firstValue on are returned from
 // values[0]; valuesCapacity must hold the whole block. count returns the block's number of
 // values. With repeat flags and a second method the stored values are restored in place in
-// the compressed array, which must then have room (compressedCapacity) for them.
+// the block's data words, which must then have room (its capacity) for them.
 void DUREAL(float *values, std::int32_t valuesCapacity, std::int32_t firstValue,
-            std::int32_t &count, std::int32_t *compressed, std::int32_t compressedWords,
-            std::int32_t compressedCapacity, const std::int32_t *header, std::int32_t headerWords,
-            std::int32_t &status);
+            const CompressedBlock &block, std::int32_t &count, std::int32_t &status);
 
 // Header routines. DHINIT writes the 9-word skeleton (headerCapacity at least 9).
 void DHINIT(std::int32_t *header, std::int32_t scheme, std::int32_t count, std::int32_t deltaSize,
@@ -81,16 +99,15 @@ void DCREPT(const float *values, std::int32_t count, std::int32_t *output,
 void DUREPT(float *values, std::int32_t count, const std::int32_t *stored, std::int32_t storedCount,
             const std::int32_t *bitmap, std::int32_t bitmapWords, std::int32_t &status);
 
-// Deltas from a base at precision 10^precision. size: in 0, 1 or 2; out the size used.
-void DCDLTR(const float *values, std::int32_t count, std::int32_t precision, float &base,
-            std::int32_t baseGiven, std::int32_t *output, std::int32_t &outputWords,
-            std::int32_t capacity, std::int32_t startByte, std::int32_t &size,
+// Codes count values as deltas from startByte of the output; delta.size returns the size
+// used, delta.base the base chosen when none was given.
+void DCDLTR(const float *values, std::int32_t count, DeltaCoding &delta, WordArea &output,
+            std::int32_t startByte, std::int32_t &status);
+// Decodes count codes of delta.size bytes from startByte of codes (codeWords words
+// available). Works backwards, so values and codes may share storage.
+void DUDLTR(float *values, std::int32_t count, const DeltaCoding &delta,
+            const std::int32_t *codes, std::int32_t codeWords, std::int32_t startByte,
             std::int32_t &status);
-// Decodes count codes of size bytes from startByte of codes (codeWords words available).
-// Works backwards, so values and codes may share storage.
-void DUDLTR(float *values, std::int32_t count, std::int32_t precision, float base,
-            std::int32_t baseGiven, const std::int32_t *codes, std::int32_t codeWords,
-            std::int32_t startByte, std::int32_t size, std::int32_t &status);
 
 // Three significant digits, one 2-byte code per value.
 void DCSD3R(const float *values, std::int32_t count, std::int32_t *output,

@@ -248,16 +248,6 @@ void ZIRDBL(const std::int32_t *value, std::int32_t *result, std::int32_t direct
 // ---------------------------------------------------------------------------------------------
 // Store
 
-void ZSITS(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
-           const float *values, std::int32_t nvalue, std::int32_t ibsdat, std::string_view cunits,
-           std::string_view ctype, std::int32_t inflag, std::int32_t &istat) {
-    IrrStore r;
-    r.path = cpath, r.times = itimes, r.nvalue = nvalue, r.baseDay = ibsdat;
-    r.run.values = values;
-    r.units = cunits, r.type = ctype, r.inflag = inflag;
-    ZSITSI(ifltab, r, istat);
-}
-
 void ZSITSX(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat) {
     IrrStore r = request;
     r.run.isDouble = false;
@@ -630,20 +620,6 @@ void ZSITSI(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat) 
 
 // ---------------------------------------------------------------------------------------------
 // Retrieve
-
-void ZRITS(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
-           std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
-           std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::string &cunits,
-           std::string &ctype, std::int32_t &istat) {
-    IrrRetrieve q;
-    q.path = cpath, q.startDay = juls, q.startMinutes = istime, q.endDay = jule;
-    q.endMinutes = ietime, q.times = itimes, q.values = values, q.capacity = kvalue;
-    q.quiet = istat == -1;
-    IrrRetrieved r;
-    r.baseDay = ibsdat, r.units = cunits, r.type = ctype;
-    ZRITSI(ifltab, q, r);
-    nvalue = r.nvalue, ibsdat = r.baseDay, cunits = r.units, ctype = r.type, istat = r.status;
-}
 
 void ZRITSX(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &result) {
     IrrRetrieve q = request;

@@ -25,41 +25,30 @@ inline constexpr std::int32_t IRR_HEADER_WORDS = 13;
 // Value that marks where the caller's data begin or end; never stored.
 inline constexpr float IRR_MARK = -902.0f;
 
-// Times are minutes relative to the base day ibsdat (time t is day ibsdat + t / 1440). Store
-// flag inflag: 0 merges with the elements in the file, 1 replaces those within the span of the
-// new ones. Texts are the caller's fixed-length texts.
-void ZSITS(std::int32_t *ifltab, std::string_view cpath, const std::int32_t *itimes,
-           const float *values, std::int32_t nvalue, std::int32_t ibsdat, std::string_view cunits,
-           std::string_view ctype, std::int32_t inflag, std::int32_t &istat);
-
-// One store of an irregular series: elements (time, value[, flag]) in ascending time.
+// One store of an irregular series: elements (time, value[, flag]) in ascending time. Times are
+// minutes relative to the base day (time t is day baseDay + t / 1440). Texts are the caller's
+// fixed-length texts.
 struct IrrStore {
     std::string_view path;
     const std::int32_t *times = nullptr; // minutes from the base day
     std::int32_t nvalue = 0;             // elements
     std::int32_t baseDay = 0;            // julian day of time 0
-    TsRun run;                           // values, doubles and flags of the elements
+    TsRun run{};                         // values, doubles and flags of the elements
     std::string_view units, type;
     const std::int32_t *userHeader = nullptr;
     std::int32_t userHeaderWords = -1; // negative: each block keeps its stored user header
     std::int32_t inflag = 0;           // 0 merge, 1 replace within the span of the new ones
 };
 
-// ZSITS with quality flags and a user header (single precision: run.isDouble is ignored).
+// Stores single-precision elements (run.isDouble is ignored) with quality flags and a user
+// header; zsits_ is this with values only.
 void ZSITSX(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat);
 
 // The work: run.isDouble selects the doubles (the blocks are then double precision).
 void ZSITSI(std::int32_t *ifltab, const IrrStore &request, std::int32_t &istat);
 
-// Elements from (juls, istime) to (jule, ietime), both included, at most kvalue of them. Times
-// come back relative to ibsdat, the start day. istime -2 reads the record named by cpath whole
-// (its block start becomes the base day). istat -1 on entry silences the capacity warning.
-void ZRITS(std::int32_t *ifltab, std::string_view cpath, std::int32_t juls, std::int32_t istime,
-           std::int32_t jule, std::int32_t ietime, std::int32_t *itimes, float *values,
-           std::int32_t kvalue, std::int32_t &nvalue, std::int32_t &ibsdat, std::string &cunits,
-           std::string &ctype, std::int32_t &istat);
-
-// One retrieval of an irregular series over a window of days and minutes.
+// One retrieval of an irregular series over a window of days and minutes, both ends included;
+// times come back relative to the base day, the start day.
 struct IrrRetrieve {
     std::string_view path;
     std::int32_t startDay = 0, startMinutes = 0; // -2 minutes: the record cpath names, whole
@@ -88,8 +77,8 @@ struct IrrRetrieved {
     std::int32_t status = 0;
 };
 
-// ZRITS with flags, the user header of the last block read and a read flag (single precision:
-// request.isDouble is ignored).
+// Retrieves single-precision elements (request.isDouble is ignored) with flags, the user header
+// of the last block read and a read flag; zrits_ is this with values only.
 void ZRITSX(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &result);
 
 // The work: request.isDouble sends the values to the doubles.

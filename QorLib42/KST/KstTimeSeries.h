@@ -47,14 +47,6 @@ enum TsStatus : std::int32_t {
     TS_UNCOMPRESS_MEMORY = 54,    // a compressed block beyond the work areas on retrieval
 };
 
-// Stores a run of values (single precision) from a start date and time. Texts are the caller's
-// fixed-length texts. Plan: 0 store all, 1 only where the file has no value, 4 never replace by
-// a missing value. istat 0 on success, else an error number.
-void ZSRTS(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-           std::string_view ctime, std::int32_t nvals, const float* values,
-           std::string_view cunits, std::string_view ctype, std::int32_t iplan,
-           std::int32_t& istat);
-
 // Compression asked of a store.
 struct TsCompression {
     std::int32_t scheme = 0;    // 0: the file's setting for the pathname applies; 1..5
@@ -82,16 +74,17 @@ struct TsRun {
 struct TsStore {
     std::string_view path, date, time; // time: 24-hour clock, "2400" ends the day
     std::int32_t nvals = 0;            // values in the run
-    TsRun run;
+    TsRun run{};
     std::string_view units, type;
     const std::int32_t* userHeader = nullptr;
     std::int32_t userHeaderWords = -1; // -1 keeps each block's stored user header
     std::int32_t plan = 0; // 0 store all, 1 only where the file has no value, 4 never missing
-    TsCompression compression;
+    TsCompression compression{};
 };
 
-// ZSRTS with quality flags, a user header and the compression of the request (its values
-// single precision: run.isDouble is ignored).
+// Stores a run of single-precision values (run.isDouble is ignored), with quality flags, a
+// user header and the compression of the request; zsrts_ is this with values only. istat 0 on
+// success, else an error number.
 void ZSRTSX(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat);
 
 // The store itself; run.isDouble selects the doubles.
@@ -130,15 +123,6 @@ void ZUPRTS(std::int32_t* ifltab, std::string_view blockPath, const TsBlockMove&
 void ZSRTPA(std::int32_t* ifltab, const TsStore& request, const float* values,
             std::int32_t& istat);
 
-// Retrieves values over a window (a date text of more than 4 characters), or the one block that
-// the D part names. nvals: the array size (and the count wanted) on entry, the count returned.
-// Units and type come back in 8 characters. istat -1 on entry silences the read log line; on
-// return 0..5 (see the statuses of a read) or an error number. The D part is upper-cased in
-// cpath.
-void ZRRTS(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-           std::string_view ctime, std::int32_t& nvals, float* values, std::string& cunits,
-           std::string& ctype, std::int32_t& iofset, std::int32_t& istat);
-
 // One retrieval of a regular series: values over a window from a start date and time (a date
 // text of more than 4 characters), or the one block that the D part names.
 struct TsRetrieve {
@@ -154,7 +138,8 @@ struct TsRetrieve {
     bool quiet = false;              // no read line in the log
 };
 
-// What a retrieval returns besides the values.
+// What a retrieval returns besides the values. A retrieval that fails before it reads sets
+// neither the texts nor the offset: they keep what the caller put there.
 struct TsRetrieved {
     std::int32_t nvals = 0;          // values returned
     bool doubleRead = false;         // the file's data were double precision
@@ -166,8 +151,9 @@ struct TsRetrieved {
     std::int32_t status = 0;         // 0..5 (see the statuses of a read) or an error number
 };
 
-// ZRRTS with quality flags, the user header of the last block and its compression scheme
-// (single precision: request.isDouble is ignored). The D part is upper-cased in cpath.
+// Retrieves single-precision values (request.isDouble is ignored) with quality flags, the user
+// header of the last block and its compression scheme; zrrts_ is this with values only. The D
+// part is upper-cased in cpath.
 void ZRRTSX(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
             TsRetrieved& result);
 

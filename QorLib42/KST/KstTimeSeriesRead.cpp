@@ -90,20 +90,6 @@ std::string blank8() { return std::string(8, ' '); }
 
 } // namespace
 
-void ZRRTS(std::int32_t* ifltab, std::string& cpath, std::string_view cdate,
-           std::string_view ctime, std::int32_t& nvals, float* values, std::string& cunits,
-           std::string& ctype, std::int32_t& iofset, std::int32_t& istat) {
-    TsRetrieve request;
-    request.date = cdate, request.time = ctime, request.capacity = nvals;
-    request.values = values;
-    request.quiet = istat == -1;
-    TsRetrieved r;
-    // Texts and offset that a failed read does not set keep what the caller had.
-    r.units = cunits, r.type = ctype, r.offset = iofset;
-    ZRRTSI(ifltab, cpath, request, r);
-    nvals = r.nvals, cunits = r.units, ctype = r.type, iofset = r.offset, istat = r.status;
-}
-
 void ZRRTSX(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
             TsRetrieved& result) {
     TsRetrieve r = request;
@@ -185,8 +171,9 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
             tsCompressedFromFile(a.header.data(), nchead, a.words.data(), nwords, scheme);
         grow(a.floats, room);
         std::int32_t decoded = 0, st = 0;
-        dc::DUREAL(a.floats.data(), room, 1, decoded, a.words.data(), nwords,
-                   std::max(nwords, room) + 8, a.header.data(), nchead, st);
+        dc::DUREAL(a.floats.data(), room, 1,
+                   {a.words.data(), nwords, std::max(nwords, room) + 8, a.header.data(), nchead},
+                   decoded, st);
         if (st != 0) {
             msg(1, "(/,' **** ERROR - ZRRTSB:  Unable to Uncompress Data',/,' Status:',I6,/)",
                 {I(st)});

@@ -462,10 +462,10 @@ std::int32_t readCompressedValues(std::int32_t* t, const BlockJob& job, const Ts
         wk.floats.assign(static_cast<std::size_t>(std::max(nblock, rec.logical) + 1),
                          KST_MISSING);
         std::int32_t count = 0, ustat = -1;
-        dc::DUREAL(wk.floats.data(), static_cast<std::int32_t>(wk.floats.size()), 1, count,
-                   wk.compressed.data(), rec.ndata,
-                   static_cast<std::int32_t>(wk.compressed.size()), wk.header.data(),
-                   rec.nchead, ustat);
+        dc::DUREAL(wk.floats.data(), static_cast<std::int32_t>(wk.floats.size()), 1,
+                   {wk.compressed.data(), rec.ndata,
+                    static_cast<std::int32_t>(wk.compressed.size()), wk.header.data(), rec.nchead},
+                   count, ustat);
         if (ustat == 0) {
             const std::int32_t c = std::min(count, nblock);
             for (std::int32_t i = 0; i < c; ++i)
@@ -530,12 +530,12 @@ std::int32_t encodeBlock(const BlockJob& job, const TsLayout& lay, EncodedBlock&
     std::int32_t cstat = 0, nout = 0, nchead = 0;
     std::int32_t tryScheme = c.scheme;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        float b = c.base;
-        nout = 0;
-        nchead = 0;
-        dc::DCREAL(wk.floats.data(), nblock, tryScheme, b, c.useBase ? 1 : 0, deltaSize,
-                   c.precision, wk.compressed.data(), nout, kCompressWords, wk.header.data(),
-                   nchead, kCompressHeader, cstat);
+        dc::DeltaCoding delta{c.precision, c.base, c.useBase ? 1 : 0, deltaSize};
+        dc::WordArea output{wk.compressed.data(), kCompressWords, 0};
+        dc::WordArea header{wk.header.data(), kCompressHeader, 0};
+        dc::DCREAL(wk.floats.data(), nblock, tryScheme, delta, output, header, cstat);
+        nout = output.used;
+        nchead = header.used;
         msg(9, "(T5,'Compression;  NRB:',I6,'  NCHEAD:',I6,', STATUS:',I6)",
             {I(nout), I(nchead), I(cstat)});
         if (cstat == 0 || (tryScheme != 3 && tryScheme != 5))
@@ -753,17 +753,6 @@ void storeBlocks(std::int32_t* t, const TsStore& r, const StorePlan& plan,
 }
 
 } // namespace
-
-void ZSRTS(std::int32_t* ifltab, std::string_view cpath, std::string_view cdate,
-           std::string_view ctime, std::int32_t nvals, const float* values,
-           std::string_view cunits, std::string_view ctype, std::int32_t iplan,
-           std::int32_t& istat) {
-    TsStore r;
-    r.path = cpath, r.date = cdate, r.time = ctime, r.nvals = nvals;
-    r.run.values = values;
-    r.units = cunits, r.type = ctype, r.plan = iplan;
-    ZSRTSI(ifltab, r, istat);
-}
 
 void ZSRTSX(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat) {
     TsStore r = request;

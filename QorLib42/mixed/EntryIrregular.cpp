@@ -17,8 +17,12 @@ void zsits_(std::int32_t *ifltab, const char *cpath, std::int32_t *itimes, float
             std::int32_t *nvalue, std::int32_t *ibsdat, const char *cunits, const char *ctype,
             std::int32_t *inflag, std::int32_t *istat, std::int32_t lpath, std::int32_t lunits,
             std::int32_t ltype) {
-    qor::kst::ZSITS(ifltab, in(cpath, lpath), itimes, values, *nvalue, *ibsdat, in(cunits, lunits),
-                    in(ctype, ltype), *inflag, *istat);
+    qor::kst::IrrStore request;
+    request.path = in(cpath, lpath), request.times = itimes, request.nvalue = *nvalue;
+    request.baseDay = *ibsdat;
+    request.run.values = values;
+    request.units = in(cunits, lunits), request.type = in(ctype, ltype), request.inflag = *inflag;
+    qor::kst::ZSITSX(ifltab, request, *istat);
 }
 
 void zrits_(std::int32_t *ifltab, const char *cpath, std::int32_t *juls, std::int32_t *istime,
@@ -26,12 +30,18 @@ void zrits_(std::int32_t *ifltab, const char *cpath, std::int32_t *juls, std::in
             std::int32_t *kvalue, std::int32_t *nvalue, std::int32_t *ibsdat, char *cunits,
             char *ctype, std::int32_t *istat, std::int32_t lpath, std::int32_t lunits,
             std::int32_t ltype) {
-    // Texts that the retrieval does not set keep the caller's content.
-    std::string units(in(cunits, lunits)), type(in(ctype, ltype));
-    qor::kst::ZRITS(ifltab, in(cpath, lpath), *juls, *istime, *jule, *ietime, itimes, values,
-                    *kvalue, *nvalue, *ibsdat, units, type, *istat);
-    copyOut(units, cunits, lunits);
-    copyOut(type, ctype, ltype);
+    qor::kst::IrrRetrieve request;
+    request.path = in(cpath, lpath), request.startDay = *juls, request.startMinutes = *istime;
+    request.endDay = *jule, request.endMinutes = *ietime;
+    request.times = itimes, request.values = values, request.capacity = *kvalue;
+    request.quiet = *istat == -1; // no capacity warning
+    qor::kst::IrrRetrieved result;
+    // A base day and texts that the retrieval does not set keep the caller's.
+    result.baseDay = *ibsdat, result.units = in(cunits, lunits), result.type = in(ctype, ltype);
+    qor::kst::ZRITSX(ifltab, request, result);
+    *nvalue = result.nvalue, *ibsdat = result.baseDay, *istat = result.status;
+    copyOut(result.units, cunits, lunits);
+    copyOut(result.type, ctype, ltype);
 }
 
 } // extern "C"

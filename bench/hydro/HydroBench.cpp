@@ -56,8 +56,9 @@ void benchMuskingum(const std::vector<double>& in) {
     MessageBuffer msg;
     double ours = bestSeconds([&] {
         int32_t code = 0;
-        RouteMuskingum(kInterval, k, x, sub, start.data(), end.data(), kYear, in.data(),
-                       out.data(), code, msg);
+        RouteMuskingum({k, x},
+                       {kInterval, sub, start.data(), end.data(), kYear, in.data(), out.data()},
+                       code, msg);
         gSink = out.back();
     });
     std::vector<double> plainOut(in.size());
@@ -99,8 +100,8 @@ void benchPuls(const std::vector<double>& in) {
     MessageBuffer msg;
     double ours = bestSeconds([&] {
         int32_t code = 0;
-        RoutePulsChannel(kInterval, 100, s.data(), o.data(), 1, &start, &end, kYear, in.data(),
-                         out.data(), code, msg);
+        RoutePulsChannel({100, s.data(), o.data()},
+                         {kInterval, 1, &start, &end, kYear, in.data(), out.data()}, code, msg);
         gSink = out.back();
     });
     // Like the routine, the plain loop routes in place in a copy of the inflow and tests every
@@ -206,7 +207,7 @@ void benchLosses(const std::vector<double>& p) {
     ours = bestSeconds([&] {
         double pcOut = 0;
         int32_t code = 0;
-        LossSCSCurveNumber(75.0, 16.9, 0.0, pcOut, 0.05, kYear, p.data(), e.data(), code, msg);
+        LossSCSCurveNumber({75.0, 16.9, 0.0, 0.05, kYear, p.data(), e.data()}, pcOut, code, msg);
         gSink = e.back() + pcOut;
     });
     plain = bestSeconds([&] {

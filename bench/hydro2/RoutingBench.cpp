@@ -46,22 +46,21 @@ int main()
     const double x[8] = {0, 60, 120, 125, 145, 150, 210, 270};
     const double z[8] = {6, 4.5, 4, 0, 0, 4, 4.5, 6};
     const double nn[3] = {0.07, 0.035, 0.07};
-    double depth, area, top, celerity, sink = 0.0;
+    ChannelDepthResult normal;
+    double sink = 0.0;
     int32_t code;
     MessageBuffer msg;
     auto t0 = Clock::now();
     for (int i = 0; i < manningCalls; ++i) {
-        ChannelDepthPrism(slope, 0.035, 20.0, 2.0, 1.0 + (i % 200), 0.0, depth, area, top,
-                          celerity, code, msg);
-        sink += depth;
+        ChannelDepthPrism({slope, 0.035, 20.0, 2.0, 1.0 + (i % 200), 0.0}, normal, code, msg);
+        sink += normal.depth;
     }
     auto t1 = Clock::now();
     const double prismNs = seconds(t0, t1) / manningCalls * 1e9;
     t0 = Clock::now();
     for (int i = 0; i < manningCalls / 10; ++i) {
-        ChannelDepth8Point(slope, x, z, nn, 1.0 + (i % 200), 0.0, depth, area, top, celerity,
-                           code, msg);
-        sink += depth;
+        ChannelDepth8Point({slope, {x, z, nn}, 1.0 + (i % 200), 0.0}, normal, code, msg);
+        sink += normal.depth;
     }
     t1 = Clock::now();
     const double eightNs = seconds(t0, t1) / (manningCalls / 10) * 1e9;

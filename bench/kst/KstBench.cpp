@@ -95,11 +95,16 @@ Result runKst(const std::string& dir, const Shape& s, const std::vector<std::vec
     auto t1 = Clock::now();
     std::vector<float> out(static_cast<std::size_t>(s.values));
     for (int i : order) {
-        std::string p = seriesPath(i, s), units, type;
-        std::int32_t n = s.values, offset = 0;
-        status = -1; // no read log line
-        qor::kst::ZRRTS(table.data(), p, s.startDate, s.startTime, n, out.data(), units, type,
-                        offset, status);
+        std::string p = seriesPath(i, s);
+        qor::kst::TsRetrieved got;
+        qor::kst::ZRRTSX(table.data(), p,
+                         {.date = s.startDate,
+                          .time = s.startTime,
+                          .capacity = s.values,
+                          .values = out.data(),
+                          .quiet = true},
+                         got);
+        status = got.status;
         if (status > 1 || std::fabs(out[0] - data[static_cast<std::size_t>(i)][0]) > 0.051f) {
             std::fprintf(stderr, "read failed: %d\n", status);
             std::exit(1);

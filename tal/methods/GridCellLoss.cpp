@@ -75,8 +75,9 @@ int GridCellInitialConstantLoss::compute(double precipitation, const DateTime &,
     double end = remaining_, out = 0.0;
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::LossInitialConstant(step, remaining_, end, rate_, imperviousFraction_, count,
-                               &precipitation, &out, code, message);
+    hydro::LossInitialConstant(
+        {step, remaining_, rate_, imperviousFraction_, count, &precipitation, &out}, end, code,
+        message);
     if (routineFailure("Error in computing initial/constant loss %s", " ", message, code) < 0)
         return -1;
     remaining_ = end;
@@ -140,8 +141,9 @@ int GridCellSCSLoss::compute(double precipitation, const DateTime &, double &exc
     double end = cumulative_, out = 0.0;
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::LossSCSCurveNumber(curveNumber_, initialAbstraction_, cumulative_, end,
-                              imperviousFraction_, count, &precipitation, &out, code, message);
+    hydro::LossSCSCurveNumber({curveNumber_, initialAbstraction_, cumulative_, imperviousFraction_,
+                               count, &precipitation, &out},
+                              end, code, message);
     if (routineFailure("Error in computing SCS loss %s", " ", message, code) < 0)
         return -1;
     cumulative_ = end;

@@ -129,8 +129,8 @@ int InitialConstantLoss::computeBlock(const double *precipitation, int count, do
     double end = remaining_;
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::LossInitialConstant(step, remaining_, end, rateMmPerHour_, fraction, n, precipitation,
-                               excess, code, message);
+    hydro::LossInitialConstant(
+        {step, remaining_, rateMmPerHour_, fraction, n, precipitation, excess}, end, code, message);
     if (postRoutineError("Error in computing initial/constant loss for %s", message.str(),
                          code) < 0)
         return -1;

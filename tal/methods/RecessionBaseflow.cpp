@@ -259,8 +259,8 @@ int RecessionBaseflow::computeBlock(const double *direct, int count, const DateT
     }
     const double start = isMissing(recessionFlow_) ? 0.0 : recessionFlow_;
     double end = start;
-    hydro::BaseflowQOR1(interval, argument, start, end, ratio, peak_, threshold, n, direct,
-                        baseflow, total);
+    hydro::BaseflowQOR1({interval, argument, start, ratio, threshold, n, direct, baseflow, total},
+                        peak_, end);
     // The routine gives the first ordinate (direct + start) - direct, which rounds; the start
     // flow itself is the baseflow there, so a compute split at a state save repeats it.
     if (count >= 1 && !isMissing(direct[0]))

@@ -141,8 +141,8 @@ int SCSCurveNumberLoss::computeBlock(const double *precipitation, int count, dou
     double end = cumulative_;
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::LossSCSCurveNumber(cn, abstractionMm_, cumulative_, end, fraction, n, precipitation,
-                              excess, code, message);
+    hydro::LossSCSCurveNumber({cn, abstractionMm_, cumulative_, fraction, n, precipitation, excess},
+                              end, code, message);
     if (postRoutineError("Error in computing SCS losses for %s", message.str(), code) < 0)
         return -1;
     cumulative_ = end;

@@ -59,7 +59,7 @@ int SCSTransform::initialise(int &startFromState) {
     const double area = owner_->ownerAreaKm2();
     int32_t count = 0, code = 0;
     hydro::MessageBuffer message;
-    hydro::UnitgraphSCS(interval, lagHours, area, size, count, u.data(), code, message);
+    hydro::UnitgraphSCS(lagHours, {interval, area, size, u.data()}, count, code, message);
     if (code != 0 && postLibraryError("Error in computing SCS Unit Hydrograph for %s ",
                                       owner_->ownerName(), message.str(), code) < 0) {
         clearOrdinates();

@@ -124,8 +124,9 @@ int TransformMethod::convolveBlock(const double *excess, int m, double *runoff) 
     const int32_t count = m, capacity = m + 1;
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::ConvoluteUnitgraph2(n, ordinates_.data(), carryIn.data(), carryOver_.data(), count,
-                               excess, capacity, runoff, code, message);
+    hydro::ConvoluteUnitgraph2(
+        {n, ordinates_.data(), carryIn.data(), carryOver_.data(), count, excess, capacity, runoff},
+        code, message);
     if (code != 0 &&
         postLibraryError("Error in computing direct runoff hydrograph for %s",
                          owner_->ownerName(), message.str(), code) < 0) {

@@ -44,12 +44,12 @@ bool makeSyntheticUnitGraph(const char *kind, double p1, double p2, double areaK
     int32_t count = 0, code = 0;
     hydro::MessageBuffer message;
     if (std::string(kind) == "SNYDER") {
-        double tc = 0.0, r = 0.0;
-        hydro::UnitgraphSnyder(interval, p1, p2, areaKm2, shape, tableSize, table, size, count,
-                               u.data(), tc, r, code, message);
+        hydro::ClarkParameters fitted;
+        hydro::UnitgraphSnyder({p1, p2}, {shape, tableSize, table},
+                               {interval, areaKm2, size, u.data()}, count, fitted, code, message);
     } else {
-        hydro::UnitgraphClark(interval, p1, p2, areaKm2, shape, tableSize, table, size, count,
-                              u.data(), code, message);
+        hydro::UnitgraphClark({p1, p2}, {shape, tableSize, table},
+                              {interval, areaKm2, size, u.data()}, count, code, message);
     }
     if (code != 0 && postLibraryError(routineFormat, subbasin, message.str(), code) < 0)
         return false;

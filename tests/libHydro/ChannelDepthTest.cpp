@@ -46,11 +46,11 @@ TEST(ChannelDepthPrism, NormalDepthSolvesManningsEquation)
     };
     for (const PrismCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "b=" << c.b << " z=" << c.z << " Q=" << c.q);
-        double depth, area, top, celerity;
+        ChannelDepthResult r;
+        auto& [depth, area, top, celerity] = r;
         int32_t code = -1;
         MessageBuffer message;
-        ChannelDepthPrism(c.slope, c.n, c.b, c.z, c.q, c.start, depth, area, top, celerity, code,
-                          message);
+        ChannelDepthPrism({c.slope, c.n, c.b, c.z, c.q, c.start}, r, code, message);
         EXPECT_EQ(code, 0);
         const double expected = bisect(
             [&](double y) { return manningTrapezoid(c.slope, c.n, c.b, c.z, y) - c.q; }, 0.0, 100.0);
@@ -70,11 +70,11 @@ TEST(ChannelDepthPrism, CelerityIsFiveThirdsOrFourThirdsOfVelocity)
         {0.0, 4.0, 4.0 / 3.0, 1e-6},
     };
     for (const auto& c : cases) {
-        double depth, area, top, celerity;
+        ChannelDepthResult r;
+        auto& [depth, area, top, celerity] = r;
         int32_t code;
         MessageBuffer message;
-        ChannelDepthPrism(0.001, 0.03, c.b, c.z, 100.0, 0.0, depth, area, top, celerity, code,
-                          message);
+        ChannelDepthPrism({0.001, 0.03, c.b, c.z, 100.0, 0.0}, r, code, message);
         ASSERT_EQ(code, 0);
         EXPECT_NEAR(celerity / (100.0 / area), c.ratio, c.tolerance) << "b=" << c.b;
     }
@@ -82,10 +82,11 @@ TEST(ChannelDepthPrism, CelerityIsFiveThirdsOrFourThirdsOfVelocity)
 
 TEST(ChannelDepthPrism, NoFlowSkipsChecksAndBadParametersAreErrors)
 {
-    double depth = 9, area = 9, top = 9, celerity = 9;
+    ChannelDepthResult r{9, 9, 9, 9};
+    auto& [depth, area, top, celerity] = r;
     int32_t code = -1;
     MessageBuffer message;
-    ChannelDepthPrism(0.0, 0.0, 7.5, -1.0, 0.0, 0.0, depth, area, top, celerity, code, message);
+    ChannelDepthPrism({0.0, 0.0, 7.5, -1.0, 0.0, 0.0}, r, code, message);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(depth, 0.0);
     EXPECT_EQ(top, 7.5);
@@ -102,7 +103,7 @@ TEST(ChannelDepthPrism, NoFlowSkipsChecksAndBadParametersAreErrors)
     };
     for (const auto& c : cases) {
         MessageBuffer msg;
-        ChannelDepthPrism(c.slope, c.n, 5.0, c.z, 10.0, 0.0, depth, area, top, celerity, code, msg);
+        ChannelDepthPrism({c.slope, c.n, 5.0, c.z, 10.0, 0.0}, r, code, msg);
         EXPECT_EQ(code, encodeErrorCode(routine::ChannelDepthPrism, c.number, kError));
         EXPECT_EQ(msg.str(), c.text);
         EXPECT_EQ(depth, kUndefined);
@@ -116,10 +117,11 @@ TEST(ChannelDepthCircle, PartFullDepthMatchesSegmentArea)
 {
     const double d = 2.0, r = 1.0;
     for (double q : {0.2, 1.0, 2.5}) {
-        double depth, area, top, celerity;
+        ChannelDepthResult out;
+        auto& [depth, area, top, celerity] = out;
         int32_t code;
         MessageBuffer message;
-        ChannelDepthCircle(0.002, 0.015, d, q, depth, area, top, celerity, code, message);
+        ChannelDepthCircle({0.002, 0.015, d, q}, out, code, message);
         ASSERT_EQ(code, 0) << q;
         const double h = r - depth;
         const double segment = r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h);
@@ -132,10 +134,11 @@ TEST(ChannelDepthCircle, PartFullDepthMatchesSegmentArea)
 
 TEST(ChannelDepthCircle, FullConduitWarnsAndHoldsDepth)
 {
-    double depth, area, top, celerity;
+    ChannelDepthResult r;
+    auto& [depth, area, top, celerity] = r;
     int32_t code;
     MessageBuffer message;
-    ChannelDepthCircle(0.01, 0.013, 1.0, 50.0, depth, area, top, celerity, code, message);
+    ChannelDepthCircle({0.01, 0.013, 1.0, 50.0}, r, code, message);
     EXPECT_EQ(code, encodeErrorCode(routine::ChannelDepthCircle, 2, kWarning));
     EXPECT_DOUBLE_EQ(depth, 0.771);
     EXPECT_DOUBLE_EQ(top, 2.0 * std::sqrt((1.0 - 0.771) * 0.771));
@@ -143,7 +146,7 @@ TEST(ChannelDepthCircle, FullConduitWarnsAndHoldsDepth)
                              "Depth and top width are assumed to be constant.");
 
     MessageBuffer bad;
-    ChannelDepthCircle(0.01, 0.013, 0.0, 5.0, depth, area, top, celerity, code, bad);
+    ChannelDepthCircle({0.01, 0.013, 0.0, 5.0}, r, code, bad);
     EXPECT_EQ(code, encodeErrorCode(routine::ChannelDepthCircle, 12, kError));
     EXPECT_EQ(bad.str(), "Channel diameter is zero or negative: 0.0");
     EXPECT_EQ(depth, kUndefined);
@@ -158,10 +161,11 @@ const double kN[3] = {0.06, 0.03, 0.06};
 
 TEST(Conveyance8Point, DryWetAndOverbankStages)
 {
-    double area, k, top;
+    SectionConveyance cr;
+    auto& [area, k, top] = cr;
     int32_t code = -1;
     MessageBuffer message;
-    Conveyance8Point(-1.0, kX, kZ, kN, area, k, top, code, message);
+    Conveyance8Point(-1.0, {kX, kZ, kN}, cr, code, message);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(area, 0.0);
     EXPECT_EQ(k, 0.0);
@@ -169,18 +173,18 @@ TEST(Conveyance8Point, DryWetAndOverbankStages)
 
     // Water in the main channel only: the overbanks' n is never looked at.
     const double nBadBanks[3] = {0.0, 0.03, -1.0};
-    Conveyance8Point(2.0, kX, kZ, nBadBanks, area, k, top, code, message);
+    Conveyance8Point(2.0, {kX, kZ, nBadBanks}, cr, code, message);
     EXPECT_EQ(code, 0);
     EXPECT_DOUBLE_EQ(area, 20.0);
     EXPECT_DOUBLE_EQ(top, 10.0);
     EXPECT_NEAR(k, 20.0 * std::pow(20.0 / 14.0, 2.0 / 3.0) / 0.03, 1e-4 * k);
 
     // Above the banks every subsection carries water.
-    Conveyance8Point(4.0, kX, kZ, kN, area, k, top, code, message);
+    Conveyance8Point(4.0, {kX, kZ, kN}, cr, code, message);
     EXPECT_EQ(code, 0);
     EXPECT_DOUBLE_EQ(area, 40.0 + 2 * 100.0);
     EXPECT_DOUBLE_EQ(top, 210.0);
-    Conveyance8Point(4.0, kX, kZ, nBadBanks, area, k, top, code, message);
+    Conveyance8Point(4.0, {kX, kZ, nBadBanks}, cr, code, message);
     EXPECT_EQ(code, encodeErrorCode(routine::Conveyance8Point, 11, kError));
     EXPECT_EQ(k, kUndefined);
 }
@@ -188,10 +192,11 @@ TEST(Conveyance8Point, DryWetAndOverbankStages)
 TEST(Conveyance8Point, StationsOutOfOrderStop)
 {
     const double x[8] = {0, 10, 20, 15, 30, 40, 50, 60};
-    double area, k, top;
+    SectionConveyance cr;
+    auto& [area, k, top] = cr;
     int32_t code;
     MessageBuffer message;
-    Conveyance8Point(5.0, x, kZ, kN, area, k, top, code, message);
+    Conveyance8Point(5.0, {x, kZ, kN}, cr, code, message);
     EXPECT_EQ(code, encodeErrorCode(routine::Conveyance8Point, 12, kError));
     EXPECT_EQ(message.str(), "Cross-section stations are out of order: 20., 15.");
     EXPECT_EQ(area, kUndefined);
@@ -202,14 +207,16 @@ TEST(Conveyance8Point, StationsOutOfOrderStop)
 TEST(ChannelDepth8Point, InBankFlowMatchesRectangle)
 {
     for (double q : {5.0, 20.0, 40.0}) {
-        double depth, area, top, celerity;
+        ChannelDepthResult r;
+        auto& [depth, area, top, celerity] = r;
         int32_t code;
         MessageBuffer message;
-        ChannelDepth8Point(0.001, kX, kZ, kN, q, 0.0, depth, area, top, celerity, code, message);
+        ChannelDepth8Point({0.001, {kX, kZ, kN}, q, 0.0}, r, code, message);
         ASSERT_EQ(code, 0) << q;
-        double yp, ap, tp, cp;
+        ChannelDepthResult prism;
+        auto& [yp, ap, tp, cp] = prism;
         int32_t pc;
-        ChannelDepthPrism(0.001, 0.03, 10.0, 0.0, q, 0.0, yp, ap, tp, cp, pc, message);
+        ChannelDepthPrism({0.001, 0.03, 10.0, 0.0, q, 0.0}, prism, pc, message);
         EXPECT_NEAR(depth, yp, 0.01) << q;
         EXPECT_NEAR(area, 10.0 * depth, 1e-9);
         EXPECT_NEAR(celerity, cp, 0.05 * cp) << q;
@@ -221,18 +228,20 @@ TEST(ChannelDepth8Point, SectionWithoutMainChannelWidthStillSolves)
     // Points 3 to 6 share one station: the first estimate must not divide by their zero width.
     const double x[8] = {0, 10, 20, 20, 20, 20, 30, 40};
     const double z[8] = {4, 2, 0, 0, 0, 0, 2, 4};
-    double depth, area, top, celerity;
+    ChannelDepthResult r;
+    auto& [depth, area, top, celerity] = r;
     int32_t code;
     MessageBuffer message;
-    ChannelDepth8Point(0.001, x, z, kN, 8.0, 0.0, depth, area, top, celerity, code, message);
+    ChannelDepth8Point({0.001, {x, z, kN}, 8.0, 0.0}, r, code, message);
     EXPECT_EQ(severityOf(code), 0);
     ASSERT_TRUE(std::isfinite(depth));
     const double expected = bisect(
         [&](double y) {
-            double a, k, t;
+            SectionConveyance cr;
+            const auto& k = cr.conveyance;
             int32_t c;
             MessageBuffer m;
-            Conveyance8Point(y, x, z, kN, a, k, t, c, m);
+            Conveyance8Point(y, {x, z, kN}, cr, c, m);
             return std::sqrt(0.001) * k - 8.0;
         },
         0.0, 4.0);
@@ -243,11 +252,12 @@ TEST(ChannelDepth8Point, SectionWithoutMainChannelWidthStillSolves)
 
 TEST(ChannelDepth8Point, ChecksAndCelerityStepNearASectionPoint)
 {
-    double depth, area, top, celerity;
+    ChannelDepthResult r;
+    auto& [depth, area, top, celerity] = r;
     int32_t code;
     MessageBuffer message;
     const double nBad[3] = {0.05, 0.0, 0.05};
-    ChannelDepth8Point(0.001, kX, kZ, nBad, 5.0, 0.0, depth, area, top, celerity, code, message);
+    ChannelDepth8Point({0.001, {kX, kZ, nBad}, 5.0, 0.0}, r, code, message);
     EXPECT_EQ(code, encodeErrorCode(routine::ChannelDepth8Point, 11, kError));
     EXPECT_EQ(message.str(), "Manning's n is zero or negative: 0.0");
     EXPECT_EQ(celerity, kUndefined);
@@ -256,10 +266,11 @@ TEST(ChannelDepth8Point, ChecksAndCelerityStepNearASectionPoint)
     // would spill onto the overbanks and give a far smaller celerity than the channel's own.
     const double bankfull = manningTrapezoid(0.001, 0.03, 10.0, 0.0, 2.995);
     MessageBuffer m2;
-    ChannelDepth8Point(0.001, kX, kZ, kN, bankfull, 2.995, depth, area, top, celerity, code, m2);
+    ChannelDepth8Point({0.001, {kX, kZ, kN}, bankfull, 2.995}, r, code, m2);
     ASSERT_EQ(code, 0);
-    double yp, ap, tp, cp;
+    ChannelDepthResult prism;
+    auto& [yp, ap, tp, cp] = prism;
     int32_t pc;
-    ChannelDepthPrism(0.001, 0.03, 10.0, 0.0, bankfull, 0.0, yp, ap, tp, cp, pc, m2);
+    ChannelDepthPrism({0.001, 0.03, 10.0, 0.0, bankfull, 0.0}, prism, pc, m2);
     EXPECT_NEAR(celerity, cp, 0.05 * cp);
 }

@@ -23,8 +23,9 @@ Block convolve(const std::vector<double>& u, std::vector<double>& carry,
     std::vector<double> carryIn = carry;
     out.runoff.assign(static_cast<size_t>(r), -7.0);
     MessageBuffer message;
-    ConvoluteUnitgraph2(n, u.data(), carryIn.data(), carry.data(), m, excess.data(), r,
-                        out.runoff.data(), out.code, message);
+    ConvoluteUnitgraph2(
+        {n, u.data(), carryIn.data(), carry.data(), m, excess.data(), r, out.runoff.data()},
+        out.code, message);
     out.message = message.str();
     return out;
 }

@@ -23,9 +23,10 @@ Result linear(bool extrap, const std::vector<double>& x, const std::vector<doubl
     MessageBuffer msg;
     int32_t pairs = static_cast<int32_t>(x.size()), values = static_cast<int32_t>(xv.size());
     if (extrap)
-        InterpolateLinearExtrap(pairs, x.data(), y.data(), values, xv.data(), r.y.data(), r.code, msg);
+        InterpolateLinearExtrap({pairs, x.data(), y.data()}, values, xv.data(), r.y.data(), r.code,
+                                msg);
     else
-        InterpolateLinear(pairs, x.data(), y.data(), values, xv.data(), r.y.data(), r.code, msg);
+        InterpolateLinear({pairs, x.data(), y.data()}, values, xv.data(), r.y.data(), r.code, msg);
     r.message = msg.str();
     return r;
 }
@@ -110,7 +111,7 @@ TEST(InterpolateLogLog, ReproducesPowerLawsAndRejectsNonPositiveValues) {
         double yv = 0;
         int32_t code = -1;
         MessageBuffer msg;
-        InterpolateLogLog(4, x.data(), y.data(), xv, yv, code, msg);
+        InterpolateLogLog({4, x.data(), y.data()}, xv, yv, code, msg);
         EXPECT_EQ(code, 0);
         EXPECT_NEAR(yv / (2 * std::pow(xv, 1.5)), 1.0, 1e-12) << xv;
     }
@@ -125,7 +126,8 @@ TEST(InterpolateLogLog, ReproducesPowerLawsAndRejectsNonPositiveValues) {
         double yv = 0;
         int32_t code = 0;
         MessageBuffer msg;
-        InterpolateLogLog(static_cast<int32_t>(c.x.size()), c.x.data(), c.y.data(), c.xv, yv, code, msg);
+        InterpolateLogLog({static_cast<int32_t>(c.x.size()), c.x.data(), c.y.data()}, c.xv, yv,
+                          code, msg);
         EXPECT_EQ(code, encodeErrorCode(routine::InterpolateLogLog, c.message, kError)) << c.xv;
         EXPECT_EQ(yv, kUndefined);
     }

@@ -26,10 +26,11 @@ TEST(KWaveAlphaM, ClosedFormsOfRectangleTriangleAndCircle)
         {"8PNT", 50.0, 0.0, 5.0 / 3.0, std::sqrt(s) / (n * std::pow(50.0, 2.0 / 3.0))},
     };
     for (const auto& c : cases) {
-        double alpha = 0, m = 0;
+        KWaveFlowLaw law;
+        auto& [alpha, m] = law;
         int32_t number = 0;
         MessageBuffer msg;
-        KWaveAlphaM(s, n, c.shape, c.width, c.side, alpha, m, number, msg);
+        KWaveAlphaM({s, n, c.shape, c.width, c.side}, law, number, msg);
         EXPECT_EQ(number, 0) << c.shape;
         EXPECT_DOUBLE_EQ(m, c.m) << c.shape;
         EXPECT_NEAR(alpha, c.alpha, 1e-12) << c.shape;
@@ -39,16 +40,17 @@ TEST(KWaveAlphaM, ClosedFormsOfRectangleTriangleAndCircle)
 TEST(KWaveAlphaM, WideRectangleFollowsManning)
 {
     // Q = sqrt(S)/n * b * y^(5/3) for a wide rectangle is the law alpha * A^m.
-    double alpha, m;
+    KWaveFlowLaw law;
+    auto& [alpha, m] = law;
     int32_t number = 0;
     MessageBuffer msg;
-    KWaveAlphaM(0.001, 0.03, "TRAP", 200.0, 0.0, alpha, m, number, msg);
+    KWaveAlphaM({0.001, 0.03, "TRAP", 200.0, 0.0}, law, number, msg);
     for (double y : {0.1, 0.5, 1.0}) {
         const double manning = std::sqrt(0.001) / 0.03 * 200.0 * std::pow(y, 5.0 / 3.0);
         EXPECT_NEAR(alpha * std::pow(200.0 * y, m), manning, 1e-9 * manning);
     }
     // A fitted trapezoid passes through Manning's flow at its upper fitting depth.
-    KWaveAlphaM(0.001, 0.03, "TRAP", 10.0, 2.0, alpha, m, number, msg);
+    KWaveAlphaM({0.001, 0.03, "TRAP", 10.0, 2.0}, law, number, msg);
     const double a2 = (10.0 + 1.5 * 2.0) * 1.5, p2 = 10.0 + 3.0 * std::sqrt(5.0);
     const double manning = std::sqrt(0.001) / 0.03 * a2 * std::pow(a2 / p2, 2.0 / 3.0);
     EXPECT_NEAR(alpha * std::pow(a2, m), manning, 1e-4 * manning);
@@ -68,10 +70,10 @@ TEST(KWaveAlphaM, ChecksNameTheBadValue)
         {0.01, 0.03, 0.0, "CIRC", "Channel diameter is zero or negative: 0.0"},
     };
     for (const auto& c : cases) {
-        double alpha, m;
+        KWaveFlowLaw law;
         int32_t number = 0;
         MessageBuffer msg;
-        KWaveAlphaM(c.slope, c.n, c.shape, c.width, 1.0, alpha, m, number, msg);
+        KWaveAlphaM({c.slope, c.n, c.shape, c.width, 1.0}, law, number, msg);
         EXPECT_EQ(number, 15);
         EXPECT_EQ(msg.str(), c.text);
     }

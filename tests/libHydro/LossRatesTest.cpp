@@ -51,7 +51,7 @@ TEST(LossInitialConstant, FillsInitialLossThenLosesAConstantRate) {
     double ilOut = -1;
     int32_t code = -1;
     MessageBuffer msg;
-    LossInitialConstant(60, 10.0, ilOut, 2.0, 0.0, 6, p.data(), e.data(), code, msg);
+    LossInitialConstant({60, 10.0, 2.0, 0.0, 6, p.data(), e.data()}, ilOut, code, msg);
     // The filling period loses the rate only on its share after the initial loss.
     EXPECT_EQ(e, (std::vector<double>{0, 2 - 2.0 / 8 * 2, 3, 0, U, 1}));
     EXPECT_EQ(ilOut, 0.0);
@@ -73,7 +73,7 @@ TEST(LossGreenAmpt, ZeroDeficitIsInitialAndConstantLoss) {
     double ilOut = 0;
     int32_t code = -1;
     MessageBuffer msg;
-    LossInitialConstant(30, 3.0, ilOut, 4.0, 0.2, 6, p.data(), ic.data(), code, msg);
+    LossInitialConstant({30, 3.0, 4.0, 0.2, 6, p.data(), ic.data()}, ilOut, code, msg);
     EXPECT_EQ(ga.excess, ic);
     EXPECT_EQ(ga.ilOut, ilOut);
     EXPECT_EQ(ga.fOut, -7); // not written
@@ -182,7 +182,7 @@ TEST(LossSCSCurveNumber, FollowsTheCurveNumberRelation) {
             double pcOut = 0;
             int32_t code = -1;
             MessageBuffer msg;
-            LossSCSCurveNumber(cn, ia, pcIn, pcOut, 0.0, 7, p.data(), e.data(), code, msg);
+            LossSCSCurveNumber({cn, ia, pcIn, 0.0, 7, p.data(), e.data()}, pcOut, code, msg);
             EXPECT_EQ(code, 0);
             EXPECT_DOUBLE_EQ(pcOut, pcIn + definedSum(p));
             EXPECT_EQ(e[4], U);
@@ -208,7 +208,7 @@ TEST(LossSCSCurveNumber, RejectsCurveNumbersOutsideZeroToHundred) {
         double pcOut = -1;
         int32_t code = 0;
         MessageBuffer msg;
-        LossSCSCurveNumber(cn, 1.0, 8.0, pcOut, 0.5, 2, p, e, code, msg);
+        LossSCSCurveNumber({cn, 1.0, 8.0, 0.5, 2, p, e}, pcOut, code, msg);
         EXPECT_EQ(code, encodeErrorCode(routine::LossSCSCurveNumber, 11, kError)) << cn;
         EXPECT_EQ(e[0], U);
         EXPECT_EQ(e[1], U);
@@ -233,9 +233,9 @@ TEST(ImperviousAreaExcess, BlendsExcessWithPrecipitation) {
     double pcOut = 0;
     int32_t code = -1;
     MessageBuffer msg;
-    LossSCSCurveNumber(50, 100, 0, pcOut, 1.0, 3, p.data(), e.data(), code, msg);
+    LossSCSCurveNumber({50, 100, 0, 1.0, 3, p.data(), e.data()}, pcOut, code, msg);
     EXPECT_EQ(e, p);
-    LossSCSCurveNumber(50, 100, 0, pcOut, 1.5, 3, p.data(), e.data(), code, msg);
+    LossSCSCurveNumber({50, 100, 0, 1.5, 3, p.data(), e.data()}, pcOut, code, msg);
     EXPECT_EQ(code, encodeErrorCode(routine::ImperviousAreaExcess, 15, kError));
     EXPECT_EQ(msg.str(), "Invalid value for impervious area ratio: 1.5");
     EXPECT_EQ(e, (std::vector<double>{U, U, U}));
@@ -251,7 +251,7 @@ TEST(LossRates, EmptyBlocksKeepTheState) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(state.initialLossOut, 3.0);
     EXPECT_DOUBLE_EQ(state.infiltrationOut, 12.0);
-    LossSCSCurveNumber(70, 5, 9.0, pcOut, 0.1, 0, nullptr, nullptr, code, msg);
+    LossSCSCurveNumber({70, 5, 9.0, 0.1, 0, nullptr, nullptr}, pcOut, code, msg);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(pcOut, 9.0);
 }

@@ -34,8 +34,10 @@ Routed muskingum(int32_t interval, double k, double x, int32_t subreaches,
     r.out.assign(in.size(), -3);
     r.end.assign(static_cast<size_t>(std::max(subreaches, 1)), -3);
     MessageBuffer msg;
-    RouteMuskingum(interval, k, x, subreaches, start.data(), r.end.data(),
-                   static_cast<int32_t>(in.size()), in.data(), r.out.data(), r.code, msg);
+    RouteMuskingum({k, x},
+                   {interval, subreaches, start.data(), r.end.data(),
+                    static_cast<int32_t>(in.size()), in.data(), r.out.data()},
+                   r.code, msg);
     r.message = msg.str();
     return r;
 }
@@ -97,7 +99,8 @@ TEST(RouteMuskingum, SteadyFlowTranslationAndPassThrough) {
     double start = in[0], end = 0;
     int32_t code = -1;
     MessageBuffer msg;
-    RouteMuskingum(60, 1.0, 0.5, 1, &start, &end, 50, inPlace.data(), inPlace.data(), code, msg);
+    RouteMuskingum({1.0, 0.5}, {60, 1, &start, &end, 50, inPlace.data(), inPlace.data()}, code,
+                   msg);
     EXPECT_EQ(inPlace, lag.out);
 }
 
@@ -190,8 +193,8 @@ TEST(RoutePulsChannel, OneSubreachMatchesTheReservoirAndSubreachesChain) {
 
     std::vector<double> channel(in.size());
     double end = 0;
-    RoutePulsChannel(60, 100, s.data(), o.data(), 1, &startFlow, &end, 240, in.data(),
-                     channel.data(), code, msg);
+    RoutePulsChannel({100, s.data(), o.data()},
+                     {60, 1, &startFlow, &end, 240, in.data(), channel.data()}, code, msg);
     ASSERT_EQ(code, 0);
     for (size_t t = 0; t < in.size(); ++t)
         EXPECT_NEAR(channel[t], reservoir[t], 1e-9);
@@ -201,8 +204,8 @@ TEST(RoutePulsChannel, OneSubreachMatchesTheReservoirAndSubreachesChain) {
     std::vector<double> three = in;
     const double starts[3] = {3.0, 3.0, 3.0};
     double ends[3];
-    RoutePulsChannel(60, 100, s.data(), o.data(), 3, starts, ends, 240, three.data(),
-                     three.data(), code, msg);
+    RoutePulsChannel({100, s.data(), o.data()},
+                     {60, 3, starts, ends, 240, three.data(), three.data()}, code, msg);
     ASSERT_EQ(code, 0);
     EXPECT_NEAR(std::accumulate(three.begin(), three.end(), 0.0),
                 std::accumulate(in.begin(), in.end(), 0.0), 0.5);
@@ -216,7 +219,7 @@ TEST(RoutePulsChannel, ClampsAndReportsInterpolationFailures) {
     double out[4], end = 0, start = 0;
     int32_t code = 0;
     MessageBuffer msg;
-    RoutePulsChannel(60, 3, s, o, 1, &start, &end, 4, in, out, code, msg);
+    RoutePulsChannel({3, s, o}, {60, 1, &start, &end, 4, in, out}, code, msg);
     EXPECT_EQ(code, encodeErrorCode(routine::RoutePulsChannel, 12, kError));
     EXPECT_EQ(msg.str().rfind("Error in Storage-Outflow interpolation.\nIndependent variable,", 0), 0u);
     EXPECT_NE(msg.str().find(", is above maximum table value,"), std::string::npos);
@@ -226,7 +229,7 @@ TEST(RoutePulsChannel, ClampsAndReportsInterpolationFailures) {
     const double small[3] = {0, 360, 720};
     const double falling[3] = {0, 0, 0};
     double start2 = 2.0, out2[3];
-    RoutePulsChannel(60, 3, small, o, 1, &start2, &end, 3, falling, out2, code, msg);
+    RoutePulsChannel({3, small, o}, {60, 1, &start2, &end, 3, falling, out2}, code, msg);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out2[1], 0.0);
 }
@@ -261,7 +264,7 @@ TEST(BaseflowQOR1, RecedesByTheDailyConstant) {
     const double k = 0.8, q0 = 25.0;
     std::vector<double> dr(n, 0.0), bf(n), total(n);
     double end = 0, peak = 0;
-    BaseflowQOR1(interval, 1 / k, q0, end, 0.0, peak, 0.0, n, dr.data(), bf.data(), total.data());
+    BaseflowQOR1({interval, 1 / k, q0, 0.0, 0.0, n, dr.data(), bf.data(), total.data()}, peak, end);
     for (int32_t t = 0; t < n; ++t) {
         const double want = q0 * std::pow(k, t * interval / 1440.0);
         EXPECT_NEAR(bf[static_cast<size_t>(t)] / want, 1.0, 1e-6) << t;
@@ -278,7 +281,8 @@ TEST(BaseflowQOR1, TotalRecedesBelowHalfThePeak) {
     dr[30] = U;
     std::vector<double> bf(n), total(n);
     double end = 0, peak = 0;
-    BaseflowQOR1(interval, 1 / 0.5, 10.0, end, 0.5, peak, 0.0, n, dr.data(), bf.data(), total.data());
+    BaseflowQOR1({interval, 1 / 0.5, 10.0, 0.5, 0.0, n, dr.data(), bf.data(), total.data()}, peak,
+                 end);
     EXPECT_NEAR(peak, 100.0 + 10.0 * std::pow(0.5, 5.0 / 24), 1e-3);
     const double c = std::pow(2.0, interval * f32(-1.0f / 1440.0f));
     bool receding = false;

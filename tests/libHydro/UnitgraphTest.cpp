@@ -26,8 +26,8 @@ Graph clark(int32_t interval, double tc, double r, double area, int32_t size, in
     Graph g;
     g.u.assign(static_cast<size_t>(size), -3.0);
     MessageBuffer msg;
-    UnitgraphClark(interval, tc, r, area, shape, static_cast<int32_t>(table.size()), table.data(),
-                   size, g.ordinates, g.u.data(), g.code, msg);
+    UnitgraphClark({tc, r}, {shape, static_cast<int32_t>(table.size()), table.data()},
+                   {interval, area, size, g.u.data()}, g.ordinates, g.code, msg);
     g.message = msg.str();
     return g;
 }
@@ -36,7 +36,7 @@ Graph scs(int32_t interval, double lag, double area, int32_t size) {
     Graph g;
     g.u.assign(static_cast<size_t>(size), -3.0);
     MessageBuffer msg;
-    UnitgraphSCS(interval, lag, area, size, g.ordinates, g.u.data(), g.code, msg);
+    UnitgraphSCS(lag, {interval, area, size, g.u.data()}, g.ordinates, g.code, msg);
     g.message = msg.str();
     return g;
 }
@@ -178,10 +178,10 @@ TEST(UnitgraphSnyder, FitsTheClarkGraphToLagAndPeaking) {
         int32_t size = 4 * sizeOf(c.interval, "SNYDER", c.lag, c.cp);
         std::vector<double> u(static_cast<size_t>(size));
         int32_t n = 0, code = -1;
-        double tc = 0, r = 0;
+        ClarkParameters fitted;
         MessageBuffer msg;
-        UnitgraphSnyder(c.interval, c.lag, c.cp, c.area, 1, 0, nullptr, size, n, u.data(), tc, r,
-                        code, msg);
+        UnitgraphSnyder({c.lag, c.cp}, {1, 0, nullptr}, {c.interval, c.area, size, u.data()}, n,
+                        fitted, code, msg);
         ASSERT_LT(severityOf(code), kError) << msg.str();
         EXPECT_NEAR(std::accumulate(u.begin(), u.begin() + n, 0.0) / unitVolume(c.area, c.interval),
                     1.0, 1e-12);
@@ -192,7 +192,7 @@ TEST(UnitgraphSnyder, FitsTheClarkGraphToLagAndPeaking) {
             SnyderParameters(c.interval, c.area, n, u.data(), lagEst, cpEst, fit, msg);
             EXPECT_NEAR(lagEst / c.lag, 1.0, 0.0101);
             EXPECT_NEAR(cpEst / c.cp, 1.0, 0.0101);
-            Graph again = clark(c.interval, tc, r, c.area, size);
+            Graph again = clark(c.interval, fitted.tc, fitted.storage, c.area, size);
             EXPECT_EQ(again.ordinates, n);
         } else {
             EXPECT_EQ(messageOf(code), 6) << msg.str();
@@ -200,9 +200,9 @@ TEST(UnitgraphSnyder, FitsTheClarkGraphToLagAndPeaking) {
     }
     std::vector<double> u(10, 0.0);
     int32_t n = 0, code = 0;
-    double tc = 0, r = 0;
+    ClarkParameters fitted;
     MessageBuffer msg;
-    UnitgraphSnyder(60, 4, 0.0, 10, 1, 0, nullptr, 10, n, u.data(), tc, r, code, msg);
+    UnitgraphSnyder({4, 0.0}, {1, 0, nullptr}, {60, 10, 10, u.data()}, n, fitted, code, msg);
     EXPECT_EQ(code, encodeErrorCode(routine::UnitgraphSnyder, 14, kError));
     EXPECT_EQ(msg.str(), "Snyder Cp is less than or equal to zero: 0.0");
     EXPECT_EQ(u[0], kUndefined);

@@ -53,12 +53,13 @@ Compressed compress(const std::vector<float> &values, std::int32_t scheme,
     c.base = base;
     c.data.assign(static_cast<std::size_t>(dataCapacity), 0);
     c.header.assign(static_cast<std::size_t>(headerCapacity), 0);
-    std::int32_t nData = 0, nHeader = 0;
-    DCREAL(values.data(), static_cast<std::int32_t>(values.size()), scheme, c.base, baseGiven, size,
-           precision, c.data.data(), nData, dataCapacity, c.header.data(), nHeader, headerCapacity,
+    DeltaCoding delta{precision, base, baseGiven, size};
+    WordArea data{c.data.data(), dataCapacity}, header{c.header.data(), headerCapacity};
+    DCREAL(values.data(), static_cast<std::int32_t>(values.size()), scheme, delta, data, header,
            c.status);
-    c.data.resize(static_cast<std::size_t>(nData));
-    c.header.resize(static_cast<std::size_t>(nHeader));
+    c.base = delta.base;
+    c.data.resize(static_cast<std::size_t>(data.used));
+    c.header.resize(static_cast<std::size_t>(header.used));
     return c;
 }
 
@@ -74,8 +75,9 @@ Restored restore(std::vector<std::int32_t> data, const std::vector<std::int32_t>
     const auto words = static_cast<std::int32_t>(data.size());
     data.resize(6000, 0); // room to restore stored values in place
     r.values.assign(static_cast<std::size_t>(capacity), 0.0f);
-    DUREAL(r.values.data(), capacity, first, r.count, data.data(), words, 6000, header.data(),
-           static_cast<std::int32_t>(header.size()), r.status);
+    DUREAL(r.values.data(), capacity, first,
+           {data.data(), words, 6000, header.data(), static_cast<std::int32_t>(header.size())},
+           r.count, r.status);
     if (r.status == 0)
         r.values.resize(static_cast<std::size_t>(r.count - first + 1));
     return r;
@@ -279,8 +281,8 @@ TEST(CompressRoundTrip, WholeByteCodesDecodeToScaledValues) {
             const float base = -12.5f;
             std::vector<float> values(count, 0.0f);
             std::int32_t status = -1;
-            DUDLTR(values.data(), count, precision, base, 0, words.data(),
-                   static_cast<std::int32_t>(words.size()), 1, size, status);
+            DUDLTR(values.data(), count, {precision, base, 0, size}, words.data(),
+                   static_cast<std::int32_t>(words.size()), 1, status);
             ASSERT_EQ(status, 0);
             for (std::int32_t i = 0; i < count; ++i) {
                 const std::uint64_t c = codes[static_cast<std::size_t>(i)];
@@ -366,22 +368,21 @@ TEST(CompressBounds, CapacitiesAreChecked) {
     std::vector<std::int32_t> data = c.data;
     data.resize(100, 0);
     std::int32_t count = 0, status = 0;
-    DUREAL(guarded.data(), 32, 1, count, data.data(), static_cast<std::int32_t>(c.data.size()), 100,
-           c.header.data(), static_cast<std::int32_t>(c.header.size()), status);
+    const CompressedBlock roomy{data.data(), static_cast<std::int32_t>(c.data.size()), 100,
+                                c.header.data(), static_cast<std::int32_t>(c.header.size())};
+    DUREAL(guarded.data(), 32, 1, roomy, count, status);
     EXPECT_EQ(status, -2102);
     EXPECT_EQ(count, 64);
     for (float g : guarded)
         EXPECT_EQ(g, 123.0f);
 
     // Stored values restored in place need room in the compressed array.
-    DUREAL(guarded.data(), 0, 1, count, data.data(), static_cast<std::int32_t>(c.data.size()),
-           static_cast<std::int32_t>(c.data.size()), c.header.data(),
-           static_cast<std::int32_t>(c.header.size()), status);
+    CompressedBlock tight = roomy;
+    tight.capacity = tight.wordCount;
+    DUREAL(guarded.data(), 0, 1, tight, count, status);
     EXPECT_EQ(status, -2102);
     std::vector<float> room(64);
-    DUREAL(room.data(), 64, 1, count, data.data(), static_cast<std::int32_t>(c.data.size()),
-           static_cast<std::int32_t>(c.data.size()), c.header.data(),
-           static_cast<std::int32_t>(c.header.size()), status);
+    DUREAL(room.data(), 64, 1, tight, count, status);
     EXPECT_EQ(status, -2103);
 }
 
@@ -469,13 +470,13 @@ TEST(CompressInPlace, MethodRoutinesShareOneArray) {
     // Deltas decoded back into the array that holds the codes.
     const std::vector<float> values = {3.0f, 4.5f, qor::KST_MISSING, 100.0f, 3.5f};
     std::vector<std::int32_t> buffer(values.size(), 0);
-    float base = 0.0f;
-    std::int32_t words = 0, size = 0, status = 0;
-    DCDLTR(values.data(), 5, -1, base, 0, buffer.data(), words, 5, 1, size, status);
+    DeltaCoding delta{.precision = -1};
+    WordArea area{buffer.data(), 5};
+    std::int32_t status = 0;
+    DCDLTR(values.data(), 5, delta, area, 1, status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(size, 2);
-    DUDLTR(reinterpret_cast<float *>(buffer.data()), 5, -1, base, 0, buffer.data(), words, 1, size,
-           status);
+    EXPECT_EQ(delta.size, 2);
+    DUDLTR(reinterpret_cast<float *>(buffer.data()), 5, delta, buffer.data(), area.used, 1, status);
     ASSERT_EQ(status, 0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         float got;
@@ -485,6 +486,7 @@ TEST(CompressInPlace, MethodRoutinesShareOneArray) {
 
     // Significant digits, likewise.
     std::vector<std::int32_t> sd(values.size(), 0);
+    std::int32_t words = 0;
     DCSD3R(values.data(), 5, sd.data(), words, 5, 1, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(words, 3);

@@ -125,8 +125,15 @@ TEST_F(FaultTest, AWriterKilledAtAnyWriteLeavesAReadableFile) {
             qor::kst::ZOPEN(t, path("ts.kst"), st);
             files::armWriteFault({files::WriteFault::Exit, n, 300, 42});
             const auto v = hourly(2);
-            qor::kst::ZSRTS(t, kDuring, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()),
-                            v.data(), "CFS", "INST-VAL", 0, st);
+            qor::kst::ZSRTSX(t,
+                             {.path = kDuring,
+                              .date = "01JAN2000",
+                              .time = "0100",
+                              .nvals = static_cast<std::int32_t>(v.size()),
+                              .run = {.values = v.data()},
+                              .units = "CFS",
+                              .type = "INST-VAL"},
+                             st);
             qor::kst::ZCLOSE(t);
             _exit(0);
         }
@@ -161,8 +168,15 @@ TEST_F(FaultTest, AFullDiskFailsTheStore) {
         std::vector<float> big(24 * 366 * 3);
         for (std::size_t i = 0; i < big.size(); ++i)
             big[i] = static_cast<float>(i);
-        qor::kst::ZSRTS(t, kDuring, "01JAN2000", "0100", static_cast<std::int32_t>(big.size()),
-                        big.data(), "CFS", "INST-VAL", 0, st);
+        qor::kst::ZSRTSX(t,
+                         {.path = kDuring,
+                          .date = "01JAN2000",
+                          .time = "0100",
+                          .nvals = static_cast<std::int32_t>(big.size()),
+                          .run = {.values = big.data()},
+                          .units = "CFS",
+                          .type = "INST-VAL"},
+                         st);
         qor::kst::ZCLOSE(t);
         _exit(st == 0 ? 0 : 3);
     }
@@ -200,8 +214,15 @@ TEST_F(TimeSeriesTest, PathnamesTooLongForTheirBlocksAreRefused) {
     const std::vector<float> values{1, 2};
     const std::string irregular = "/A/" + std::string(364, 'B') + "/C//IR-MONTH/RUNONE/";
     std::int32_t status = 0;
-    qor::kst::ZSITS(table(), irregular, times.data(), values.data(), 2, 36525, "CFS", "INST-VAL",
-                    0, status);
+    qor::kst::ZSITSX(table(),
+                     {.path = irregular,
+                      .times = times.data(),
+                      .nvalue = 2,
+                      .baseDay = 36525,
+                      .run = {.values = values.data()},
+                      .units = "CFS",
+                      .type = "INST-VAL"},
+                     status);
     EXPECT_EQ(status, qor::kst::IRR_BAD_PATH);
     EXPECT_EQ(inquire("NREC"), recordsBefore);
 }
@@ -427,15 +448,23 @@ TEST_F(KstTest, ANewFileAppearsWholeOrNotAtAll) {
         ASSERT_EQ(open("new.kst"), 0);
         const std::vector<float> v{1, 2, 3};
         std::int32_t status = -1;
-        qor::kst::ZSRTS(table(), "/A/B/C//1HOUR/F/", "01JAN2000", "0100", 3, v.data(), "CFS",
-                        "INST-VAL", 0, status);
+        qor::kst::ZSRTSX(table(),
+                         {.path = "/A/B/C//1HOUR/F/",
+                          .date = "01JAN2000",
+                          .time = "0100",
+                          .nvals = 3,
+                          .run = {.values = v.data()},
+                          .units = "CFS",
+                          .type = "INST-VAL"},
+                         status);
         EXPECT_EQ(status, 0);
         std::vector<float> back(3);
-        std::string p = "/A/B/C//1HOUR/F/", units, type;
-        std::int32_t count = 3, offset = 0;
-        qor::kst::ZRRTS(table(), p, "01JAN2000", "0100", count, back.data(), units, type, offset,
-                        status);
-        EXPECT_EQ(status, 0);
+        std::string p = "/A/B/C//1HOUR/F/";
+        qor::kst::TsRetrieved got;
+        qor::kst::ZRRTSX(
+            table(), p, {.date = "01JAN2000", .time = "0100", .capacity = 3, .values = back.data()},
+            got);
+        EXPECT_EQ(got.status, 0);
         EXPECT_EQ(back, v);
         qor::kst::ZCLOSE(table());
     }

@@ -46,8 +46,16 @@ protected:
     std::int32_t store(const std::string &p, const Series &s, std::int32_t base,
                        std::int32_t flag = 0) {
         std::int32_t status = -99;
-        ZSITS(table(), p, s.times.data(), s.values.data(),
-              static_cast<std::int32_t>(s.times.size()), base, "CFS", "INST-VAL", flag, status);
+        ZSITSX(table(),
+               {.path = p,
+                .times = s.times.data(),
+                .nvalue = static_cast<std::int32_t>(s.times.size()),
+                .baseDay = base,
+                .run = {.values = s.values.data()},
+                .units = "CFS",
+                .type = "INST-VAL",
+                .inflag = flag},
+               status);
         return status;
     }
 
@@ -57,16 +65,25 @@ protected:
                           std::int32_t capacity = 500, std::int32_t *base = nullptr) {
         out.times.assign(static_cast<std::size_t>(capacity), 0);
         out.values.assign(static_cast<std::size_t>(capacity), 0.0f);
-        std::int32_t n = 0, ibsdat = -1, status = 0;
-        std::string units, type;
-        ZRITS(table(), p, juls, istime, jule, ietime, out.times.data(), out.values.data(), capacity,
-              n, ibsdat, units, type, status);
+        IrrRetrieved got;
+        got.baseDay = -1;
+        ZRITSX(table(),
+               {.path = p,
+                .startDay = juls,
+                .startMinutes = istime,
+                .endDay = jule,
+                .endMinutes = ietime,
+                .times = out.times.data(),
+                .values = out.values.data(),
+                .capacity = capacity},
+               got);
+        const std::int32_t n = got.nvalue, ibsdat = got.baseDay, status = got.status;
         out.times.resize(static_cast<std::size_t>(n));
         out.values.resize(static_cast<std::size_t>(n));
         if (base)
             *base = ibsdat;
-        lastUnits = units;
-        lastType = type;
+        lastUnits = got.units;
+        lastType = got.type;
         return status;
     }
 
@@ -370,7 +387,15 @@ TEST_F(IrregularTest, ProtectedFlagsAreReplacedOnlyByProtectedOnes) {
     ZSITSX(table(), store, status);
     EXPECT_EQ(status, 0);
     // Data without flags cannot be written over a block that has them.
-    ZSITS(table(), MONTH_PATH, times.data(), update.data(), 2, d1, "CFS", "INST-VAL", 0, status);
+    ZSITSX(table(),
+           {.path = MONTH_PATH,
+            .times = times.data(),
+            .nvalue = 2,
+            .baseDay = d1,
+            .run = {.values = update.data()},
+            .units = "CFS",
+            .type = "INST-VAL"},
+           status);
     ZSET("QPRO", "OFF", 0);
 
     Series out;
@@ -399,16 +424,32 @@ TEST_F(IrregularTest, MergesThroughTwoMultiUserTablesKeepEachOthersElements) {
         const std::int32_t time = 100 + k;
         const float value = static_cast<float>(k);
         std::int32_t status = -99;
-        ZSITS(table(k % 2), MONTH_PATH, &time, &value, 1, d1, "CFS", "INST-VAL", 0, status);
+        ZSITSX(table(k % 2),
+               {.path = MONTH_PATH,
+                .times = &time,
+                .nvalue = 1,
+                .baseDay = d1,
+                .run = {.values = &value},
+                .units = "CFS",
+                .type = "INST-VAL"},
+               status);
         ASSERT_EQ(status, 0) << k;
     }
     for (int i = 0; i < 2; ++i) {
         std::vector<std::int32_t> times(10);
         std::vector<float> values(10);
-        std::int32_t n = 0, base = 0, status = 0;
-        std::string units, type;
-        ZRITS(table(i), MONTH_PATH, d1, 1, d1, 1440, times.data(), values.data(), 10, n, base,
-              units, type, status);
+        IrrRetrieved got;
+        ZRITSX(table(i),
+               {.path = MONTH_PATH,
+                .startDay = d1,
+                .startMinutes = 1,
+                .endDay = d1,
+                .endMinutes = 1440,
+                .times = times.data(),
+                .values = values.data(),
+                .capacity = 10},
+               got);
+        const std::int32_t n = got.nvalue, status = got.status;
         EXPECT_EQ(status, 0);
         values.resize(static_cast<std::size_t>(n));
         EXPECT_EQ(values, (std::vector<float>{0, 1, 2, 3, 4, 5})) << "table " << i;

@@ -31,17 +31,30 @@ std::vector<float> series(float base) {
 
 std::int32_t store(std::int32_t* t, const std::string& path, const std::vector<float>& v) {
     std::int32_t status = -99;
-    qor::kst::ZSRTS(t, path, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()), v.data(),
-                    "CFS", "INST-VAL", 0, status);
+    qor::kst::ZSRTSX(t,
+                     {.path = path,
+                      .date = "01JAN2000",
+                      .time = "0100",
+                      .nvals = static_cast<std::int32_t>(v.size()),
+                      .run = {.values = v.data()},
+                      .units = "CFS",
+                      .type = "INST-VAL"},
+                     status);
     return status;
 }
 
 std::vector<float> load(std::int32_t* t, const std::string& path) {
     std::vector<float> v(kValues, 12345.0f);
-    std::string p = path, units, type;
-    std::int32_t n = kValues, offset = 0, status = -1;
-    qor::kst::ZRRTS(t, p, "01JAN2000", "0100", n, v.data(), units, type, offset, status);
-    if (n != kValues)
+    std::string p = path;
+    qor::kst::TsRetrieved got;
+    qor::kst::ZRRTSX(t, p,
+                     {.date = "01JAN2000",
+                      .time = "0100",
+                      .capacity = kValues,
+                      .values = v.data(),
+                      .quiet = true},
+                     got);
+    if (got.nvals != kValues)
         v.assign(1, 12345.0f);
     return v;
 }
@@ -265,18 +278,30 @@ TEST_F(KstTest, AnExclusiveUsersWritesAreReadBackAndOnTheDiskAfterClose) {
     const auto small = series(42.0f);
     ASSERT_EQ(store(table(), kSeries, small), 0);
     std::int32_t status = -99;
-    qor::kst::ZSRTS(table(), "/BASIN/BIG/FLOW//1HOUR/RUN1/", "01JAN1900", "0100",
-                    static_cast<std::int32_t>(big.size()), big.data(), "CFS", "INST-VAL", 0,
-                    status);
+    qor::kst::ZSRTSX(table(),
+                     {.path = "/BASIN/BIG/FLOW//1HOUR/RUN1/",
+                      .date = "01JAN1900",
+                      .time = "0100",
+                      .nvals = static_cast<std::int32_t>(big.size()),
+                      .run = {.values = big.data()},
+                      .units = "CFS",
+                      .type = "INST-VAL"},
+                     status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(store(table(), kOther, small), 0);
     EXPECT_EQ(load(table(), kSeries), small);
     EXPECT_EQ(load(table(), kOther), small);
     auto loadBig = [&](std::int32_t* t) {
         std::vector<float> v(big.size(), 0.0f);
-        std::string p = "/BASIN/BIG/FLOW//1HOUR/RUN1/", units, type;
-        std::int32_t n = static_cast<std::int32_t>(v.size()), offset = 0, st = -1;
-        qor::kst::ZRRTS(t, p, "01JAN1900", "0100", n, v.data(), units, type, offset, st);
+        std::string p = "/BASIN/BIG/FLOW//1HOUR/RUN1/";
+        qor::kst::TsRetrieved got;
+        qor::kst::ZRRTSX(t, p,
+                         {.date = "01JAN1900",
+                          .time = "0100",
+                          .capacity = static_cast<std::int32_t>(v.size()),
+                          .values = v.data(),
+                          .quiet = true},
+                         got);
         return v;
     };
     EXPECT_EQ(loadBig(table()), big);

@@ -236,10 +236,11 @@ TEST_F(TimeSeriesTest, CompressedBlocksReadTheSameInFilesOfEitherByteOrder) {
     const std::string p = "/X/Y/RAIN/01JAN1990/1DAY/F/";
     for (std::int32_t scheme : {1, 2, 3, 4}) {
         std::vector<std::int32_t> data(6000), head(300);
-        std::int32_t nd = 0, nh = 0, st = 0;
-        float base = 0.0f;
-        qor::dc::DCREAL(v.data(), 365, scheme, base, 0, 0, -1, data.data(), nd, 6000, head.data(),
-                        nh, 300, st);
+        std::int32_t st = 0;
+        qor::dc::DeltaCoding delta{.precision = -1};
+        qor::dc::WordArea dataArea{data.data(), 6000}, headArea{head.data(), 300};
+        qor::dc::DCREAL(v.data(), 365, scheme, delta, dataArea, headArea, st);
+        const std::int32_t nd = dataArea.used, nh = headArea.used;
         ASSERT_EQ(st, 0) << scheme;
         data.resize(static_cast<std::size_t>(nd));
         head.resize(static_cast<std::size_t>(nh));

@@ -109,8 +109,15 @@ TEST_F(TimeSeriesTest, BadRequestsAreRefusedWithTheirStatus) {
         SCOPED_TRACE(std::string(c.path) + " " + c.date + " " + c.time);
         std::vector<float> run(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(c.count));
         std::int32_t status = -99;
-        qor::kst::ZSRTS(table(), c.path, c.date, c.time, static_cast<std::int32_t>(c.count),
-                        v.data(), "CFS", "INST-VAL", 0, status);
+        qor::kst::ZSRTSX(table(),
+                         {.path = c.path,
+                          .date = c.date,
+                          .time = c.time,
+                          .nvals = static_cast<std::int32_t>(c.count),
+                          .run = {.values = v.data()},
+                          .units = "CFS",
+                          .type = "INST-VAL"},
+                         status);
         EXPECT_EQ(status, c.status);
     }
     EXPECT_FALSE(record("/A/B/C/01JAN1990/1HOUR/F/").found) << "nothing stored on refusal";

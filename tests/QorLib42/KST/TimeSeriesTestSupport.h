@@ -38,8 +38,16 @@ protected:
                        const std::vector<float>& v, std::int32_t plan = 0,
                        const std::string& units = "CFS", const std::string& type = "INST-VAL") {
         std::int32_t status = -99;
-        qor::kst::ZSRTS(table(), path, date, time, static_cast<std::int32_t>(v.size()), v.data(),
-                        units, type, plan, status);
+        qor::kst::ZSRTSX(table(),
+                         {.path = path,
+                          .date = date,
+                          .time = time,
+                          .nvals = static_cast<std::int32_t>(v.size()),
+                          .run = {.values = v.data()},
+                          .units = units,
+                          .type = type,
+                          .plan = plan},
+                         status);
         return status;
     }
     ReadResult read(const std::string& path, const std::string& date, const std::string& time,
@@ -47,9 +55,12 @@ protected:
         ReadResult r;
         r.values.assign(static_cast<std::size_t>(count), 12345.0f);
         std::string p = path;
-        std::int32_t n = count;
-        qor::kst::ZRRTS(table(), p, date, time, n, r.values.data(), r.units, r.type, r.offset,
-                        r.status);
+        qor::kst::TsRetrieved got;
+        qor::kst::ZRRTSX(table(), p,
+                         {.date = date, .time = time, .capacity = count, .values = r.values.data()},
+                         got);
+        const std::int32_t n = got.nvals;
+        r.units = got.units, r.type = got.type, r.offset = got.offset, r.status = got.status;
         r.values.resize(static_cast<std::size_t>(std::max(0, n)));
         return r;
     }
