@@ -37,6 +37,7 @@ private:
     void readHeader();
     void readElementBlock(int kind);
     void readDefaultAttributes();
+    void readSoilMoistureUnit();
     void readSubbasinKeys(Subbasin &subbasin);
     void readReachKeys(Reach &reach);
     void readReservoirKeys(Reservoir &reservoir);

@@ -7,6 +7,7 @@
 #include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/SmaSeriesTableOptions.h"
+#include "tal/methods/SoilMoistureUnitList.h"
 #include "tal/basin/Source.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/core/FilePaths.h"
@@ -131,9 +132,11 @@ int BasinFileReader::read(const std::string &path, BasinManager &basin) {
             smaSeriesTableOptions().readBlock(lines_);
         } else if (isElementBlockKind(kind)) {
             readElementBlock(kind);
+        } else if (first == "soilmoistureunit" && currentSoilMoistureUnits()) {
+            readSoilMoistureUnit();
         } else {
-            // Soil-moisture units have no list to go to in this build: their blocks are
-            // reported like any other block of an unknown kind.
+            // Without a project there is no unit list: a unit block is reported like any
+            // other block of an unknown kind.
             postMessage2("Unrecognized line in basin file:  %s: %s", lines_.front().key,
                          lines_.front().value, kSeverityNote, kMessageNotice);
         }
@@ -142,6 +145,14 @@ int BasinFileReader::read(const std::string &path, BasinManager &basin) {
     makeLinks();
     element_ = nullptr;
     return unrecognizedCount;
+}
+
+void BasinFileReader::readSoilMoistureUnit() {
+    KeywordLine &first = lines_.front();
+    first.used = 1;
+    // A unit of that name (in any case) already in the project's list reads the block.
+    if (SoilMoistureUnit *unit = currentSoilMoistureUnits()->createUnit(first.value))
+        unit->read(lines_);
 }
 
 void BasinFileReader::readHeader() {

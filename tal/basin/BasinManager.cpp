@@ -513,6 +513,10 @@ void BasinManager::setMapFileName(const std::string &name) {
     notifyBasin([](BasinObserver &o) { o.mapChanged(); });
 }
 
+void BasinManager::notifyExtentsChanged(double minX, double minY, double maxX, double maxY) {
+    notifyBasin([&](BasinObserver &o) { o.extentsChanged(minX, minY, maxX, maxY); });
+}
+
 void BasinManager::setGridCellFileName(const std::string &name) {
     if (name == gridCellFileName_)
         return;

@@ -114,6 +114,9 @@ public:
     // Saves the basin file through a temporary file: 0, or -1 with an error notice.
     int writeBasinFile(const std::string &path);
     void setMapFileName(const std::string &name);
+    // Every observer hears the box of elements and map (minimum x, minimum y, maximum x,
+    // maximum y) as extentsChanged.
+    void notifyExtentsChanged(double minX, double minY, double maxX, double maxY);
     void setGridCellFileName(const std::string &name);
     const DefaultAttributes &defaults() const { return defaults_; }
     int flowRatioSwitch() const { return flowRatioSwitch_; }

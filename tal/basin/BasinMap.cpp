@@ -98,7 +98,7 @@ int BasinMap::readMapFile(const std::string &path) {
         if (!layer.segments.empty()) {
             layers_.push_back(std::move(layer));
             loaded_ = 1;
-            updateExtents();
+            updateMapExtents();
         }
     }
     return 0;
@@ -118,6 +118,19 @@ void BasinMap::updateExtents() {
         }
         any = true;
     }
+}
+
+void BasinMap::setBasin(BasinManager *basin, const std::string &projectDirectory) {
+    basin_ = basin;
+    directory_ = projectDirectory;
+}
+
+void BasinMap::updateMapExtents() {
+    updateExtents();
+    if (!basin_)
+        return;
+    const std::array<double, 4> box = basinExtents(*basin_, *this, directory_);
+    basin_->notifyExtentsChanged(box[0], box[1], box[2], box[3]);
 }
 
 const std::vector<MapGeo> &BasinMap::getMap(const std::string &directory,

@@ -43,12 +43,20 @@ public:
     const std::vector<MapGeo> &layers() const { return layers_; }
     // The union of the layers' boxes; unchanged without layers.
     void updateExtents();
+    // The basin model whose observers hear of new extents, and its project directory (from
+    // which the map file is read); null for none.
+    void setBasin(BasinManager *basin, const std::string &projectDirectory);
+    // The map's extents anew; then the box of elements and map goes to every observer of the
+    // basin model as extentsChanged. A successful read of the map file does this too.
+    void updateMapExtents();
     const std::array<double, 4> &extents() const { return extents_; }
 
 private:
     std::vector<MapGeo> layers_;
     int loaded_ = 0;
     std::array<double, 4> extents_{0.0, 0.0, 0.0, 0.0};
+    BasinManager *basin_ = nullptr;
+    std::string directory_;
 };
 
 // The box that fits the basin's elements and its map (minimum x, minimum y, maximum x,

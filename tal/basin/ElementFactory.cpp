@@ -18,15 +18,25 @@ namespace tal {
 
 namespace {
 
+// The two subbasin kinds turn into each other; the element is not added to any basin.
+std::unique_ptr<HydrologicElement> toGridded(HydrologicElement &from) {
+    return std::make_unique<GriddedSubbasin>(static_cast<const Subbasin &>(from));
+}
+
+std::unique_ptr<HydrologicElement> toPlain(HydrologicElement &from) {
+    // The copy takes the methods as a plain subbasin: a modified Clark transform becomes Clark.
+    return std::make_unique<Subbasin>(static_cast<const Subbasin &>(from));
+}
+
 std::vector<ElementKindRow> &rows() {
     // One row per element kind. Listing a kind here links its class into every program that
     // makes elements by kind (a row added only from the kind's own file would be lost when
     // nothing else in the program refers to that file).
     static std::vector<ElementKindRow> table = {
         {kElementSubbasin, &createElementWithDefaults<Subbasin>, &copyElementOfKind<Subbasin>,
-         nullptr},
+         &toPlain},
         {kElementGriddedSubbasin, &createElementWithDefaults<GriddedSubbasin>,
-         &copyElementOfKind<GriddedSubbasin>, nullptr},
+         &copyElementOfKind<GriddedSubbasin>, &toGridded},
         {kElementReach, &createElementWithDefaults<Reach>, &copyElementOfKind<Reach>, nullptr},
         {kElementJunction, &createPlainElement<Junction>, &copyElementOfKind<Junction>, nullptr},
         {kElementSource, &createPlainElement<Source>, &copyElementOfKind<Source>, nullptr},

@@ -4,8 +4,11 @@
 #include "tal/core/Messages.h"
 #include "tal/core/NumberText.h"
 #include "tal/core/TimeSeries.h"
+#include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
+#include "libHydro/UnitConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -17,14 +20,38 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// The plain part is made without the modified Clark code, which a plain subbasin refuses; the
+// gridded subbasin then takes its transform itself.
+DefaultAttributes plainPartDefaults(const DefaultAttributes &defaults) {
+    DefaultAttributes plain = defaults;
+    plain.transformCode = kTransformUnspecified;
+    return plain;
+}
+
+} // namespace
+
 GriddedSubbasin::GriddedSubbasin(const std::string &name, double canvasX, double canvasY,
                                  double fromCanvasX, double fromCanvasY,
                                  const DefaultAttributes &defaults)
-    : Subbasin(name, canvasX, canvasY, fromCanvasX, fromCanvasY, defaults) {
+    : Subbasin(name, canvasX, canvasY, fromCanvasX, fromCanvasY, plainPartDefaults(defaults)) {
     setTransformMethod(kModClarkCode);
 }
 
-GriddedSubbasin::GriddedSubbasin(const GriddedSubbasin &other) : Subbasin(other) {}
+GriddedSubbasin::GriddedSubbasin(const GriddedSubbasin &other) : Subbasin(other) {
+    // The plain part copied the transform as a plain subbasin would.
+    if (other.transform())
+        copyTransformElement(*other.transform());
+}
+
+GriddedSubbasin::GriddedSubbasin(const Subbasin &plain) : Subbasin(plain) {
+    dropSecondLoss();
+    if (plain.transform())
+        copyTransformElement(*plain.transform());
+    else
+        setTransformMethod(kModClarkCode);
+}
 
 int GriddedSubbasin::loadGridCells(std::vector<SubbasinGridCell> cells) {
     double total = 0.0, largest = 0.0;
@@ -73,15 +100,29 @@ int GriddedSubbasin::adjustGridCells() {
     }
     totalCellArea_ *= ratio;
     step_ = TimeSeriesBase::defaultInterval();
+    const auto *modClark = dynamic_cast<const ModClarkTransform *>(transform());
     int errors = 0;
     for (SubbasinGridCell &cell : cells_) {
         if (areaChanged_)
             cell.area *= ratio;
         if (lossChanged_) {
             if (!lossRate() || createCellLoss(cell.loss, *lossRate(), step_, cell.curveNumber,
-                                              cell.column, cell.row) != 0)
+                                              cell.column, cell.row,
+                                              cell.soilMoistureUnit) != 0)
                 ++errors;
         }
+        if (transformChanged_ || areaChanged_) {
+            cell.routing = std::make_unique<ModClarkCell>();
+            if (!modClark || cell.routing->setup(*modClark, cell.travelLength,
+                                                 largestTravelLength_, cell.area, step_) != 0) {
+                cell.routing.reset();
+                ++errors;
+            }
+        }
+    }
+    if (lossChanged_) {
+        cellLossSource_ = lossRate();
+        cellLossSourceType_ = lossRate() ? lossRate()->type() : 0;
     }
     if (errors > 0) {
         postMessage1("Data error in subbasin %s", name(), kSeverityError, kMessageList);
@@ -95,13 +136,60 @@ int GriddedSubbasin::prepareCells(int startFromState) {
     if (flagsSet() && adjustGridCells() < 0)
         return -1;
     for (SubbasinGridCell &cell : cells_) {
-        if (!cell.loss)
+        if (!cell.loss || !cell.routing)
             return -1;
-        const int result = cell.loss->initialise(startFromState);
+        int result = cell.loss->initialise(startFromState);
+        if (result < 0)
+            return result;
+        int fromState = startFromState;
+        result = cell.routing->initialise(fromState);
         if (result < 0)
             return result;
     }
     return 0;
+}
+
+int GriddedSubbasin::prepareCompute(int &startState) {
+    griddedComputed_ = 0;
+    const int prepared = prepareCells(startState);
+    if (prepared < 0)
+        return prepared;
+    if (!baseflow())
+        return -1;
+    return baseflow()->initialise(startState);
+}
+
+int GriddedSubbasin::validate() {
+    int errors = Subbasin::validate();
+    const auto *modClark = dynamic_cast<const ModClarkTransform *>(transform());
+    if (modClark && !cells_.empty()) {
+        std::vector<double> lengths;
+        for (const SubbasinGridCell &cell : cells_)
+            lengths.push_back(cell.travelLength);
+        errors += modClark->validateTravelLengths(lengths);
+    }
+    return errors;
+}
+
+int GriddedSubbasin::compute() {
+    if (griddedComputed_) {
+        // Computed cell by cell before the network: only the notice that ends every compute.
+        griddedComputed_ = 0;
+        return completeCompute(0);
+    }
+    if (!isComputeDirty()) {
+        computeFinished(1);
+        return 1;
+    }
+    postMessage1("Gridded subbasin %s was not computed from gridded precipitation", name(),
+                 kSeverityError, kMessageList);
+    computeFinished(0);
+    return -1;
+}
+
+void GriddedSubbasin::clearResults() {
+    griddedComputed_ = 0;
+    Subbasin::clearResults();
 }
 
 int GriddedSubbasin::setGridCellParameter(int code, double value) {
@@ -122,6 +210,8 @@ void GriddedSubbasin::writeState(std::ostream &out) {
         out << "  GridCell: " << cell.column << ' ' << cell.row;
         if (cell.loss)
             cell.loss->saveState(out);
+        if (cell.routing)
+            cell.routing->saveState(out);
         out << '\n';
     }
     if (baseflow())
@@ -147,8 +237,12 @@ int GriddedSubbasin::readState(std::istream &in) {
                 continue;
             std::string rest;
             std::getline(words, rest);
+            // The loss takes its section; the routing's section follows it on the line.
             StateTokens tokens(rest);
-            cells_[index].loss->loadState(tokens);
+            if (cells_[index].loss->loadState(tokens) < 0 || !cells_[index].routing)
+                continue;
+            std::istringstream routing(rest.substr(std::min(rest.size(), tokens.position())));
+            cells_[index].routing->loadState(routing);
         } else if (first == "Baseflow:" && baseflow()) {
             std::string rest;
             std::getline(words, rest);
@@ -164,9 +258,36 @@ void GriddedSubbasin::areaChanged() {
     Subbasin::areaChanged();
 }
 
+void GriddedSubbasin::dropStaleCellLosses() {
+    const LossRateMethod *loss = lossRate();
+    if (loss == cellLossSource_ && (!loss || loss->type() == cellLossSourceType_))
+        return;
+    for (SubbasinGridCell &cell : cells_)
+        cell.loss.reset();
+    cellLossSource_ = nullptr;
+    cellLossSourceType_ = 0;
+}
+
 void GriddedSubbasin::lossRateChanged() {
     lossChanged_ = 1;
+    dropStaleCellLosses();
     Subbasin::lossRateChanged();
+}
+
+SMALoss *GriddedSubbasin::smaLoss() const {
+    LossRateMethod *loss = lossRate();
+    if (!loss || (loss->type() != SMALoss::kCode && loss->type() != 209))
+        return nullptr;
+    return static_cast<SMALoss *>(loss);
+}
+
+void GriddedSubbasin::prepareCellLosses() {
+    SMALoss *sma = smaLoss();
+    if (!sma)
+        return;
+    if (sma->type() == SMALoss::kCode)
+        sma->resolveUnit();
+    lossChanged_ = 1;
 }
 
 void GriddedSubbasin::transformChanged() {
@@ -174,11 +295,59 @@ void GriddedSubbasin::transformChanged() {
     Subbasin::transformChanged();
 }
 
-int GriddedSubbasin::prepareGriddedCompute(int intervalCount) {
-    const std::size_t n = intervalCount > 0 ? static_cast<std::size_t>(intervalCount) : 0;
-    mean_.assign(n, kMissingValue);
-    deviation_.assign(n, kMissingValue);
-    excess_.assign(n, kMissingValue);
+int GriddedSubbasin::prepareGriddedCompute() {
+    griddedComputed_ = 0;
+    if (cells_.empty()) {
+        postMessage1("No grid cells for subbasin %s", name(), kSeverityError, kMessageList);
+        return -1;
+    }
+    if (!lossRate() || !transform())
+        return -1;
+    lossRate()->prepareCompute();
+    // The mean is the precipitation the loss method names; the deviation sits beside it.
+    meanRecord_ = lossRate()->precipitationRecord();
+    meanRecord_.setPartB(name());
+    meanRecord_.setPartC(kPrecipIncName);
+    meanRecord_.setStartTime(defaultWindowStart() + meanRecord_.interval());
+    meanRecord_.setEndTime(defaultWindowEnd());
+    meanRecord_.timesChanged();
+    meanRecord_.resetWindow();
+    deviationRecord_ = meanRecord_;
+    deviationRecord_.setPartC("PRECIP-STAND DEV");
+    deviationRecord_.timesChanged();
+    const int n = meanRecord_.timeCount();
+    if (n < 1) {
+        postMessage1("Cannot determine number of time intervals in time window for subbasin %s",
+                     name(), kSeverityError, kMessageList);
+        return -1;
+    }
+    const auto count = static_cast<std::size_t>(n);
+    mean_.assign(count, kMissingValue);
+    deviation_.assign(count, kMissingValue);
+    excess_.assign(count, kMissingValue);
+    runoff_.assign(count + 1, kMissingValue);
+
+    TimeSeriesRecord &runoff = transform()->directRunoffRecord();
+    transform()->setPathnames();
+    runoff.setUnitSystem(basinUnitSystem());
+    runoff.setStartTime(defaultWindowStart());
+    runoff.setEndTime(defaultWindowEnd());
+    runoff.timesChanged();
+    runoff.resetWindow();
+    // The flow each cell releases at the window's start: 0, or what the saved state holds.
+    double start = 0.0;
+    for (const SubbasinGridCell &cell : cells_)
+        if (cell.routing)
+            start += cell.routing->currentFlow();
+    runoff_[0] = start;
+    summary_.clear();
+    if (SMALoss *sma = smaLoss()) {
+        if (TimeSeriesRecord *et = sma->getEvapotranspirationRecord()) {
+            et->setStartTime(defaultWindowStart() + meanRecord_.interval());
+            et->resetWindow();
+        }
+        summary_.assign(std::tuple_size_v<SmaCellState>, std::vector<double>(count, 0.0));
+    }
     k_ = 0;
     return 0;
 }
@@ -188,8 +357,16 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
     const std::size_t k = k_;
     if (k >= mean_.size() || cellPrecipitation.size() < cells_.size() || cells_.empty())
         return -1;
-    double p1 = 0.0, p2 = 0.0, e = 0.0;
+    double p1 = 0.0, p2 = 0.0, e = 0.0, q = 0.0;
     int missing = 0;
+    SMALoss *sma = summary_.empty() ? nullptr : smaLoss();
+    if (sma) {
+        const double et = sma->potentialEvapotranspiration(time, meanRecord_.interval());
+        for (SubbasinGridCell &cell : cells_)
+            if (cell.loss)
+                cell.loss->setPotentialEvapotranspiration(et);
+    }
+    SmaCellState sums{};
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         SubbasinGridCell &cell = cells_[i];
         double p = cellPrecipitation[i];
@@ -200,11 +377,23 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
             p *= factor;
         }
         double cellExcess = 0.0;
-        if (!cell.loss || cell.loss->compute(p, time, cellExcess) < 0)
+        if (!cell.loss || !cell.routing || cell.loss->compute(p, time, cellExcess) < 0)
             return -1;
         p1 += cell.area * p;
         p2 += cell.area * p * p;
         e += cell.area * cellExcess;
+        q += cell.routing->step(cellExcess);
+        if (sma) {
+            SmaCellState state{};
+            auto *smaCell = dynamic_cast<GridCellSMALoss *>(cell.loss.get());
+            if (!smaCell || smaCell->getState(state) < 0)
+                state.fill(kMissingValue);
+            // An unset member of any cell leaves the subbasin's member unset.
+            for (std::size_t j = 0; j < sums.size(); ++j)
+                sums[j] = isMissing(sums[j]) || isMissing(state[j])
+                              ? kMissingValue
+                              : sums[j] + cell.area * state[j];
+        }
     }
     if (missing > 0)
         postMessage(formatMessage("Missing precipitation for %d cells set to zero at %s, for "
@@ -216,7 +405,144 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
     deviation_[k] = variance > 1e-6 ? std::sqrt(variance) : 0.0;
     mean_[k] = p1 / a;
     excess_[k] = e / a;
+    lossRate()->setExcessOrdinate(excess_[k], static_cast<int>(k));
+    runoff_[k + 1] = q;
+    if (sma)
+        for (std::size_t j = 0; j < summary_.size(); ++j)
+            summary_[j][k] = isMissing(sums[j]) ? kMissingValue : sums[j] / a;
     ++k_;
+    return 0;
+}
+
+int GriddedSubbasin::storeDepthSeries(TimeSeriesRecord &record, const std::vector<double> &values) {
+    const int system = basinUnitSystem();
+    std::vector<double> depths(values.begin(), values.begin() + static_cast<long>(k_));
+    if (system == kUnitSystemEnglish)
+        hydro::metricToEnglish(depths.data(), static_cast<int>(depths.size()), hydro::units::MM,
+                               hydro::units::INCHES);
+    record.setUnitSystem(system == kUnitSystemEnglish ? kUnitSystemEnglish : kUnitSystemMetric);
+    record.setUnitsLabel(system == kUnitSystemEnglish ? "INCHES" : "MM");
+    record.setDataTypeLabel(kPerCumType);
+    const int stored = record.store(depths.data(), static_cast<int>(depths.size()), 1);
+    return stored < 0 ? stored : 0;
+}
+
+int GriddedSubbasin::storeGriddedResults() {
+    if (k_ < 1)
+        return 0;
+    int result = storeDepthSeries(meanRecord_, mean_);
+    if (result < 0)
+        return result;
+    result = storeDepthSeries(deviationRecord_, deviation_);
+    if (result < 0)
+        return result;
+    const int system = basinUnitSystem();
+    std::vector<double> flows(runoff_.begin(), runoff_.begin() + static_cast<long>(k_) + 1);
+    if (system == kUnitSystemEnglish)
+        hydro::metricToEnglish(flows.data(), static_cast<int>(flows.size()), hydro::units::M3,
+                               hydro::units::FT3);
+    TimeSeriesRecord &runoff = transform()->directRunoffRecord();
+    runoff.setUnitSystem(system == kUnitSystemEnglish ? kUnitSystemEnglish : kUnitSystemMetric);
+    runoff.setUnitsLabel(system == kUnitSystemEnglish ? "CFS" : "M3/S");
+    runoff.setDataTypeLabel(kInstValType);
+    result = runoff.store(flows.data(), static_cast<int>(flows.size()), 1);
+    if (result < 0)
+        return result;
+    storeSummary();
+    return 0;
+}
+
+int GriddedSubbasin::storeSummarySeries(const std::vector<double> &values,
+                                        const std::string &partC, const std::string &type) {
+    const auto end = values.begin() + static_cast<long>(std::min(k_, values.size()));
+    if (std::all_of(values.begin(), end, [](double v) { return isMissing(v); }))
+        return 0;
+    TimeSeriesRecord record = meanRecord_;
+    record.setPartC(partC);
+    record.timesChanged();
+    record.resetWindow();
+    std::vector<double> depths(values.begin(), end);
+    const int system = basinUnitSystem();
+    if (system == kUnitSystemEnglish)
+        for (double &v : depths)
+            if (!isMissing(v))
+                v /= 25.4;
+    record.setUnitSystem(system == kUnitSystemEnglish ? kUnitSystemEnglish : kUnitSystemMetric);
+    record.setUnitsLabel(system == kUnitSystemEnglish ? "INCHES" : "MM");
+    record.setDataTypeLabel(type);
+    const int stored = record.store(depths.data(), static_cast<int>(depths.size()), 1);
+    return stored < 0 ? stored : 0;
+}
+
+void GriddedSubbasin::storeSummary() {
+    if (summary_.size() != std::tuple_size_v<SmaCellState>)
+        return;
+    enum {
+        kCanopyExcess, kInfiltration, kSoilPercolation, kGw1Percolation, kGw2Percolation,
+        kGw1Outflow, kGw2Outflow, kCanopyStorage, kSurfaceStorage, kSoilStorage, kGw1Storage,
+        kGw2Storage, kCanopyEt, kSurfaceEt, kSoilEt
+    };
+    auto defined = [&](int j) {
+        const auto &v = summary_[static_cast<std::size_t>(j)];
+        return std::any_of(v.begin(), v.begin() + static_cast<long>(std::min(k_, v.size())),
+                           [](double x) { return !isMissing(x); });
+    };
+    auto store = [&](int j, const std::string &partC, const std::string &type) {
+        storeSummarySeries(summary_[static_cast<std::size_t>(j)], partC, type);
+    };
+    // The results of these stores are not examined: the summary is a by-product of the run.
+    store(kCanopyExcess, kExcessCanopyName, kPerCumType);
+    store(kInfiltration, kInfiltrationName, kPerCumType);
+    store(kCanopyStorage, kStorageCanopyName, kInstValType);
+    store(kSurfaceStorage, kStorageSurfaceName, kInstValType);
+    store(kSoilStorage, kStorageSoilName, kInstValType);
+    store(kCanopyEt, kEtCanopyName, kPerCumType);
+    store(kSurfaceEt, kEtSurfaceName, kPerCumType);
+    store(kSoilEt, kEtSoilName, kPerCumType);
+    store(kGw1Outflow, kOutflowGwName + "-1", kPerCumType);
+    store(kGw2Outflow, kOutflowGwName + "-2", kPerCumType);
+    store(kGw1Storage, kStorageGwName + "-1", kInstValType);
+    store(kGw2Storage, kStorageGwName + "-2", kInstValType);
+    store(defined(kSoilPercolation) ? kSoilPercolation : kGw2Percolation, kPercSoilName,
+          kPerCumType);
+    if (defined(kGw1Percolation)) {
+        store(kGw1Percolation, kPercGwName + "-1", kPerCumType);
+        store(kGw2Percolation, kPercGwName + "-2", kPerCumType);
+    } else {
+        store(kGw2Percolation, kPercGwName + "-1", kPerCumType);
+    }
+}
+
+int GriddedSubbasin::finishGriddedCompute() {
+    if (!lossRate())
+        return -1;
+    if (!baseflow()) {
+        postMessage1("No baseflow for %s", name(), kSeverityError, kMessageList);
+        return -1;
+    }
+    int result = storeGriddedResults();
+    if (result < 0)
+        return result;
+    result = lossRate()->storeExcessBlock(mean_.data(), kUnitSystemMetric);
+    if (result < 0)
+        return result;
+    result = baseflow()->compute();
+    if (result < 0)
+        return result;
+    if (flowRatio().isDefined())
+        if (int r = applyFlowRatio(flowRatio().value()); r != 0)
+            return r;
+    if (!isMissing(runFlowRatio()))
+        if (int r = applyFlowRatio(runFlowRatio()); r != 0)
+            return r;
+    if (int blended = blendOutflow(); blended < 0)
+        return blended;
+    if (int staged = stageIfRated(); staged < 0)
+        return staged;
+    setComputeDirty(0);
+    if (HydrologicElement *down = downstreamElement())
+        down->setComputeDirty(1);
+    griddedComputed_ = 1;
     return 0;
 }
 

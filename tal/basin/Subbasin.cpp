@@ -6,6 +6,8 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
+#include "tal/methods/GriddedSCSLoss.h"
+#include "tal/methods/ModClarkTransform.h"
 #include "tal/methods/SMALoss.h"
 
 #include <algorithm>
@@ -115,7 +117,11 @@ TransformMethod *Subbasin::setTransformMethod(int code) {
         secondLoss_.reset();
         numberLosses();
     }
-    if (code == kModClarkCode && kind() == kElementSubbasin) {
+    if (kind() == kElementGriddedSubbasin) {
+        // The cells of a gridded subbasin route their excess themselves: whatever is asked,
+        // its transform holds the modified Clark parameters.
+        transform_ = makeGriddedTransformMethod(kModClarkCode, *this);
+    } else if (code == kModClarkCode) {
         // The modified Clark transform works on grid cells; it is not quietly replaced by
         // another transform.
         postMessage2("The %s transform needs a gridded subbasin; subbasin %s has no transform",
@@ -143,6 +149,13 @@ int Subbasin::getBaseflowType() const {
     return baseflow_ ? baseflow_->type() : kBaseflowUnspecified;
 }
 
+void Subbasin::dropSecondLoss() {
+    if (!secondLoss_)
+        return;
+    secondLoss_.reset();
+    numberLosses();
+}
+
 void Subbasin::copyLossRateElement(const LossRateMethod &source, int index) {
     if (index != 1 && index != 2)
         return;
@@ -151,7 +164,22 @@ void Subbasin::copyLossRateElement(const LossRateMethod &source, int index) {
 }
 
 void Subbasin::copyTransformElement(const TransformMethod &source) {
-    transform_ = source.clone(*this);
+    const int code = source.type();
+    if (kind() == kElementGriddedSubbasin) {
+        // Clark's parameters carry over to the cells' routing; any other transform leaves a
+        // modified Clark transform with its parameters unset.
+        if (code == ClarkTransform::kCode || code == ModClarkTransform::kCode)
+            transform_ = std::make_unique<ModClarkTransform>(
+                static_cast<const ClarkTransform &>(source), *this);
+        else
+            transform_ = makeGriddedTransformMethod(kModClarkCode, *this);
+    } else if (code == ModClarkTransform::kCode) {
+        // A plain subbasin has no cells: the modified Clark parameters become Clark's.
+        transform_ = std::make_unique<ClarkTransform>(static_cast<const ClarkTransform &>(source),
+                                                      *this);
+    } else {
+        transform_ = source.clone(*this);
+    }
 }
 
 void Subbasin::copyBaseflowElement(const BaseflowMethod &source) {
@@ -253,6 +281,12 @@ int Subbasin::validate() {
         ++errors;
     } else {
         errors += loss_->validate();
+        if (loss_->type() == GriddedSCSLoss::kCode && transform_ &&
+            transform_->type() != kModClarkCode) {
+            postMessage2("Gridded SCS Loss cannot be used with %s transform for Subbasin %s",
+                         transform_->name(), name(), kSeverityError, kMessageList);
+            ++errors;
+        }
     }
     if (secondLoss_ && secondLoss_->hasParameters())
         errors += secondLoss_->validate();
@@ -553,7 +587,7 @@ void Subbasin::clearResults() {
 }
 
 int Subbasin::copyFrom(HydrologicElement &other) {
-    if (other.kind() != kElementSubbasin)
+    if (other.kind() != kind())
         return 0;
     auto &source = static_cast<Subbasin &>(other);
     copyHydrologicValues(other);

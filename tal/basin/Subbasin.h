@@ -156,6 +156,10 @@ public:
     int ownerLossKind() const override { return loss_ ? loss_->type() : 0; }
     TimeSeriesRecord &ownerOutflowRecord() override { return outflowRecord_; }
 
+protected:
+    // A gridded subbasin has no second loss: that goes with the kinematic wave transform.
+    void dropSecondLoss();
+
 private:
     void numberLosses();
     double areaInBasinUnits() const;

@@ -8,11 +8,13 @@
 #include "tal/met/GriddedKstRecord.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/LossRateMethod.h"
+#include "tal/methods/ModClarkTransform.h"
 #include "tal/methods/TransformMethod.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <strings.h>
 
 namespace tal {
@@ -22,7 +24,35 @@ namespace {
 int g_offsetX = 0;
 int g_offsetY = 0;
 int g_missingRecordAction = 0;
-GridCellRoutingMaker g_routingMaker = nullptr;
+// The modified Clark cell behind the cell-routing interface.
+class ModClarkCellRouting : public GridCellRouting {
+public:
+    int setUp(const TransformMethod &transform, double travelLength, double area,
+              double largestTravelLength, double intervalMinutes) override {
+        const auto *modClark = dynamic_cast<const ModClarkTransform *>(&transform);
+        if (!modClark || !(intervalMinutes >= 1.0) || intervalMinutes > 1e9)
+            return -1;
+        return cell_.setup(*modClark, travelLength, largestTravelLength, area,
+                           static_cast<int>(intervalMinutes));
+    }
+    double step(double excess, const DateTime &) override { return cell_.step(excess); }
+    double currentOutflow() const override { return cell_.currentFlow(); }
+    void print(std::ostream &out) const override { cell_.saveState(out); }
+    int readState(StateTokens &tokens) override {
+        std::istringstream rest(tokens.text().substr(std::min(tokens.text().size(),
+                                                              tokens.position())));
+        return cell_.loadState(rest);
+    }
+    int setStartState(int startFromState) override {
+        int fromState = startFromState;
+        return cell_.initialise(fromState);
+    }
+
+private:
+    ModClarkCell cell_;
+};
+
+GridCellRoutingMaker g_routingMaker = &makeModClarkCellRouting;
 
 // Only this many values of a line are kept; further ones are only counted.
 constexpr int kStoredTokens = 5;
@@ -86,6 +116,10 @@ int missingRecordAction() {
 }
 void setMissingRecordAction(int action) {
     g_missingRecordAction = action;
+}
+
+std::unique_ptr<GridCellRouting> makeModClarkCellRouting() {
+    return std::make_unique<ModClarkCellRouting>();
 }
 
 void setGridCellRoutingMaker(GridCellRoutingMaker routing) {

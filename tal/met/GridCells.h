@@ -57,10 +57,13 @@ public:
     virtual int setStartState(int startFromState) = 0;
 };
 
-// The cell routing has no implementation yet; the program that has one registers how it is made.
-// Until then a cell cannot route (its precipitation and loss need no routing).
+// How a cell's routing is made. The modified Clark cell (a linear reservoir, then a lag by the
+// cell's share of the time of concentration) is registered from the start; setUp's two
+// arguments are then the largest travel length of the subbasin's cells and the interval in
+// minutes. A null maker leaves the cells without routing.
 using GridCellRoutingMaker = std::unique_ptr<GridCellRouting> (*)();
 void setGridCellRoutingMaker(GridCellRoutingMaker routing);
+std::unique_ptr<GridCellRouting> makeModClarkCellRouting();
 
 class BasinGridCell {
 public:

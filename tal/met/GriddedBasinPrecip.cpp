@@ -1,9 +1,12 @@
 // The basin side of gridded precipitation.
 #include "tal/met/GriddedBasinPrecip.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/basin/GriddedSubbasin.h"
+#include "tal/core/KindCodes.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/Messages.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/met/GridCells.h"
 #include "tal/met/GriddedKstRecord.h"
@@ -46,25 +49,25 @@ void GriddedSubbasinLink::adjustCellAreas() {
 }
 
 int GriddedSubbasinLink::prepareGriddedCompute() {
-    const int prepared = subbasin_.prepareCells(0);
-    if (prepared < 0)
-        return prepared;
-    const int interval = TimeSeriesBase::defaultInterval();
-    const DateTime start = TimeSeriesRecord().startTime(), end = TimeSeriesRecord().endTime();
-    const int count = interval > 0 && start.isDefined() && end.isDefined()
-                          ? static_cast<int>((end.units() - start.units()) / interval)
-                          : 0;
-    return subbasin_.prepareGriddedCompute(count);
+    return subbasin_.prepareGriddedCompute();
 }
 
 int GriddedSubbasinLink::griddedStep(const GriddedRecord &record, const DateTime &time,
                                      double ratio) {
     std::vector<double> precipitation(cells_.size(), 0.0);
-    int missing = 0;
-    for (std::size_t i = 0; i < cells_.size(); ++i)
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        int missing = 0;
         if (cells_[i]->cellPrecipitation(record, time, precipitation[i], missing) < 0)
             return -1;
+        // Missing data set to zero: the subbasin counts the cell and warns.
+        if (missing > 0)
+            precipitation[i] = kMissingValue;
+    }
     return subbasin_.computeInterval(precipitation, time, ratio);
+}
+
+int GriddedSubbasinLink::finishGriddedCompute() {
+    return subbasin_.finishGriddedCompute();
 }
 
 void GriddedPrecip::setTimeWindow(const DateTime &start, const DateTime &end) {
@@ -97,6 +100,27 @@ int GriddedPrecip::readGridCellFile(const std::vector<GriddedCellSubbasin *> &su
         setMissingRecordAction(method_->missingRecordAction());
     fileToRead_ = 0;
     return static_cast<int>(subbasins_.size());
+}
+
+int GriddedPrecip::readBasinGridCells(BasinManager &basin, const std::string &path) {
+    subbasins_.clear();
+    links_.clear();
+    std::vector<GriddedCellSubbasin *> subbasins;
+    for (HydrologicElement *element : basin.getElementsOfKind(kElementGriddedSubbasin)) {
+        links_.push_back(std::make_unique<GriddedSubbasinLink>(
+            static_cast<GriddedSubbasin &>(*element)));
+        subbasins.push_back(links_.back().get());
+    }
+    if (links_.empty())
+        return 0;
+    // The links are new: the file is read for them whatever was read before.
+    fileToRead_ = 1;
+    const int read = readGridCellFile(subbasins, path);
+    if (read < 0)
+        return read;
+    for (const auto &link : links_)
+        link->subbasin().prepareCellLosses();
+    return read;
 }
 
 void GriddedPrecip::removeSubbasin(GriddedCellSubbasin *subbasin) {

@@ -6,11 +6,13 @@
 #include "tal/met/GridCells.h"
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tal {
 
+class BasinManager;
 class GriddedPrecipMethod;
 class GriddedRecord;
 class GriddedSubbasin;
@@ -42,7 +44,7 @@ public:
     void adjustCellAreas() override;
     int prepareGriddedCompute() override;
     int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) override;
-    int finishGriddedCompute() override { return 0; }
+    int finishGriddedCompute() override;
     GriddedSubbasin &subbasin() const { return subbasin_; }
 
 private:
@@ -63,6 +65,12 @@ public:
     // failure. Otherwise the subbasins only scale their cells again; 0.
     int readGridCellFile(const std::vector<GriddedCellSubbasin *> &subbasins,
                          const std::string &fileName);
+    // The gridded part of a basin compute's preparation: every gridded subbasin of the basin
+    // reads its cells from the grid-cell file at path and readies its cell losses, and is
+    // computed by the next compute(). The basin's element preparation follows, then
+    // compute(), then the basin's computeFlows, which finds the gridded subbasins computed.
+    // The count of gridded subbasins, or the failure of the file.
+    int readBasinGridCells(BasinManager &basin, const std::string &path);
     int griddedSubbasinCount() const { return static_cast<int>(subbasins_.size()); }
     void removeSubbasin(GriddedCellSubbasin *subbasin);
     // Intervals of the window at the run interval; 0 when it is not defined.
@@ -79,6 +87,8 @@ private:
     DateTime end_{kGranularityMinute};
     int found_ = 0;
     std::vector<GriddedCellSubbasin *> subbasins_;
+    // The links to the basin's gridded subbasins made by readBasinGridCells.
+    std::vector<std::unique_ptr<GriddedSubbasinLink>> links_;
     GriddedPrecipMethod *method_ = nullptr;
 };
 

@@ -6,8 +6,17 @@
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
+#include "tal/methods/DeficitConstantLoss.h"
+#include "tal/methods/GreenAmptLoss.h"
+#include "tal/methods/GriddedSMALoss.h"
+#include "tal/methods/MethodOwner.h"
+#include "tal/methods/SMALoss.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/core/UnitValue.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace tal {
@@ -151,21 +160,324 @@ int GridCellSCSLoss::loadState(StateTokens &tokens) {
     return 0;
 }
 
+// ---- Green and Ampt ----
+
+int GridCellGreenAmptLoss::setUp(const LossRateMethod &loss, int stepMinutes) {
+    const auto *lumped = dynamic_cast<const GreenAmptLoss *>(&loss);
+    if (!lumped)
+        return -1;
+    GridCellLoss::setUp(loss, stepMinutes);
+    auto metric = [](const ParameterValue &p) {
+        return p.isDefined() ? p.metricValue().value() : 0.0;
+    };
+    initialLoss_ = metric(lumped->initialLoss());
+    deficit_ = metric(lumped->moistureDeficit());
+    suction_ = metric(lumped->wettingFrontSuction());
+    conductivity_ = metric(lumped->hydraulicConductivity());
+    remaining_ = initialLoss_;
+    infiltration_ = 0.0;
+    return 0;
+}
+
+int GridCellGreenAmptLoss::initialise(int startFromState) {
+    const bool saved = startFromState == 1 && savedRemaining_ != kMissingValue &&
+                       savedInfiltration_ != kMissingValue;
+    remaining_ = saved ? savedRemaining_ : initialLoss_;
+    infiltration_ = saved ? savedInfiltration_ : 0.0;
+    return 0;
+}
+
+int GridCellGreenAmptLoss::compute(double precipitation, const DateTime &, double &excess) {
+    hydro::GreenAmptRequest request;
+    double out = 0.0;
+    request.interval = step_;
+    request.initialLossIn = remaining_;
+    request.moistureDeficit = deficit_;
+    request.suction = suction_;
+    request.conductivity = conductivity_;
+    request.infiltrationIn = infiltration_;
+    request.imperviousRatio = imperviousFraction_;
+    request.count = 1;
+    request.precipitation = &precipitation;
+    request.excess = &out;
+    hydro::GreenAmptState after{remaining_, infiltration_};
+    int32_t code = 0;
+    hydro::MessageBuffer message;
+    hydro::LossGreenAmpt(request, after, code, message);
+    if (routineFailure("Error in computing Green Ampt loss %s", "", message, code) < 0)
+        return -1;
+    remaining_ = after.initialLossOut;
+    infiltration_ = after.infiltrationOut;
+    excess = out;
+    return 0;
+}
+
+void GridCellGreenAmptLoss::saveState(std::ostream &os) {
+    os << " GreenAmpt: " << remaining_ << " " << infiltration_;
+}
+
+int GridCellGreenAmptLoss::loadState(StateTokens &tokens) {
+    if (takeSection(tokens, "GreenAmpt")) {
+        savedRemaining_ = std::atof(tokens.word().c_str());
+        savedInfiltration_ = std::atof(tokens.word().c_str());
+    }
+    return 0;
+}
+
+// ---- deficit and constant ----
+
+namespace {
+constexpr int kCellDeficitCode = 13;
+
+void setMetric(ParameterValue &p, double millimetres) {
+    std::ostringstream text;
+    text.precision(17);
+    text << millimetres;
+    p.setText(text.str(), kUnitSystemMetric);
+}
+} // namespace
+
+GridCellDeficitConstantLoss::GridCellDeficitConstantLoss()
+    : cellDeficit_(kCellDeficitCode, kBasinModelKind) {
+    // Kept in millimetres: the state and the cell values are metric whatever the basin's units.
+    cellDeficit_.setUnitSystem(kUnitSystemMetric);
+}
+
+int GridCellDeficitConstantLoss::setUp(const LossRateMethod &loss, int stepMinutes) {
+    const auto *lumped = dynamic_cast<const DeficitConstantLoss *>(&loss);
+    if (!lumped)
+        return -1;
+    GridCellLoss::setUp(loss, stepMinutes);
+    // The subbasin's loss is a live object the cells share: a cell's setValue changes its
+    // increment for every cell.
+    loss_ = const_cast<DeficitConstantLoss *>(lumped);
+    return 0;
+}
+
+int GridCellDeficitConstantLoss::initialise(int startFromState) {
+    if (!loss_)
+        return -1;
+    auto metric = [](const ParameterValue &p) {
+        return p.isDefined() ? p.metricValue().value() : kMissingValue;
+    };
+    const double maximum = metric(loss_->maximumDeficit());
+    double d = kMissingValue;
+    if (startFromState == 1 && cellDeficit_.isDefined())
+        d = cellDeficit_.metricValue().value();
+    else if (loss_->initialDeficit().isDefined())
+        d = metric(loss_->initialDeficit());
+    else
+        d = maximum;
+    if (loss_->initialMoistureIncrement().isDefined() && d != kMissingValue)
+        d -= metric(loss_->initialMoistureIncrement());
+    if (d == kMissingValue || d < 0.0)
+        d = 0.0;
+    else if (maximum != kMissingValue && d > maximum)
+        d = maximum;
+    deficit_ = d;
+    return 0;
+}
+
+int GridCellDeficitConstantLoss::compute(double precipitation, const DateTime &time,
+                                         double &excess) {
+    if (!loss_)
+        return -1;
+    double infiltration = 0.0, recovered = 0.0, out = 0.0;
+    loss_->step(time, step_, precipitation, deficit_, infiltration, recovered, out);
+    excess = out;
+    return 0;
+}
+
+void GridCellDeficitConstantLoss::saveState(std::ostream &os) {
+    os << " DeficitConstant: " << deficit_;
+}
+
+int GridCellDeficitConstantLoss::loadState(StateTokens &tokens) {
+    if (takeSection(tokens, "DeficitConstant")) {
+        // The state is metric whatever the basin's units.
+        setMetric(cellDeficit_, std::atof(tokens.word().c_str()));
+    }
+    return 0;
+}
+
+int GridCellDeficitConstantLoss::setValue(int code, double value) {
+    if (code == kCellDeficitCode && loss_)
+        loss_->setInitialMoistureIncrementValue(PrecisionNumber(value, -1));
+    return 0;
+}
+
+int GridCellDeficitConstantLoss::setCellValue(int code, double value) {
+    if (code != kCellDeficitCode || !loss_ || !loss_->maximumDeficit().isDefined())
+        return 0;
+    const double maximum = loss_->maximumDeficit().metricValue().value();
+    setMetric(cellDeficit_, std::clamp(maximum - value, 0.0, std::max(maximum, 0.0)));
+    return 0;
+}
+
+// ---- soil moisture accounting ----
+
+// The owner of a cell's copy: the subbasin's name and area for messages, and no change
+// notices (the copy is the cell's, not a parameter of the subbasin).
+class GridCellSMALoss::QuietOwner : public MethodOwner {
+public:
+    explicit QuietOwner(MethodOwner &owner) : owner_(owner) {}
+    std::string ownerName() const override { return owner_.ownerName(); }
+    double ownerAreaKm2() const override { return owner_.ownerAreaKm2(); }
+    int ownerIsComputed() const override { return owner_.ownerIsComputed(); }
+    int ownerLossKind() const override { return SMALoss::kCode; }
+    TimeSeriesRecord &ownerOutflowRecord() override { return outflow_; }
+    void lossRateChanged() override {}
+    void transformChanged() override {}
+    void baseflowChanged() override {}
+
+private:
+    MethodOwner &owner_;
+    TimeSeriesRecord outflow_;
+};
+
+GridCellSMALoss::GridCellSMALoss() { state_.fill(kMissingValue); }
+
+GridCellSMALoss::~GridCellSMALoss() = default;
+
+int GridCellSMALoss::setUp(const LossRateMethod &loss, int stepMinutes) {
+    return setUpWithUnit(loss, stepMinutes, std::string());
+}
+
+int GridCellSMALoss::setUpWithUnit(const LossRateMethod &loss, int stepMinutes,
+                                   const std::string &unit) {
+    const auto *lumped = dynamic_cast<const SMALoss *>(&loss);
+    if (!lumped)
+        return -1;
+    GridCellLoss::setUp(loss, stepMinutes);
+    copy_.reset();
+    owner_ = std::make_unique<QuietOwner>(loss.owner());
+    copy_ = std::make_unique<SMALoss>(*lumped, *owner_);
+    if (loss.type() == GriddedSMALoss::kCode)
+        copy_->setSoilMoistureUnit(unit);
+    percolation_.clear();
+    outflow_.clear();
+    if (copy_->resolveUnit() == 0) {
+        copy_->prepareLayers();
+        const auto layers = static_cast<std::size_t>(std::max(copy_->groundwaterLayerCount(), 0));
+        percolation_.assign(layers, 0.0);
+        outflow_.assign(layers, 0.0);
+    }
+    state_.fill(kMissingValue);
+    return 0;
+}
+
+int GridCellSMALoss::initialise(int startFromState) {
+    if (!copy_)
+        return -1;
+    int flag = startFromState;
+    const int result = copy_->initialise(flag);
+    const auto layers = static_cast<std::size_t>(std::max(copy_->groundwaterLayerCount(), 0));
+    percolation_.assign(layers, 0.0);
+    outflow_.assign(layers, 0.0);
+    state_.fill(kMissingValue);
+    return result;
+}
+
+int GridCellSMALoss::compute(double precipitation, const DateTime &, double &excess) {
+    if (!copy_)
+        return -1;
+    std::fill(percolation_.begin(), percolation_.end(), 0.0);
+    std::fill(outflow_.begin(), outflow_.end(), 0.0);
+    SMAIntervalFluxes fluxes;
+    fluxes.groundwaterPercolation = percolation_.empty() ? nullptr : percolation_.data();
+    fluxes.groundwaterOutflow = outflow_.empty() ? nullptr : outflow_.data();
+    if (copy_->computeInterval(step_, precipitation, et_, fluxes) < 0)
+        return -1;
+    // The surface excess, as the lumped loss answers it.
+    excess = fluxes.surfaceExcess;
+    const int layers = static_cast<int>(percolation_.size());
+    auto layer = [&](const std::vector<double> &v, int n) {
+        return n < layers ? v[static_cast<std::size_t>(n)] : kMissingValue;
+    };
+    auto storage = [&](int n) {
+        SMAGroundwaterStorage *g = n < layers ? copy_->groundwaterLayer(n + 1) : nullptr;
+        return g ? g->storage : kMissingValue;
+    };
+    state_ = {fluxes.canopyExcess,
+              fluxes.infiltration,
+              fluxes.soilPercolation,
+              layer(percolation_, 0),
+              layer(percolation_, 1),
+              layer(outflow_, 0),
+              layer(outflow_, 1),
+              copy_->canopy().storage,
+              copy_->surface().storage,
+              copy_->soil().storage,
+              storage(0),
+              storage(1),
+              fluxes.canopyEt,
+              fluxes.surfaceEt,
+              fluxes.soilEt};
+    return 0;
+}
+
+int GridCellSMALoss::getState(SmaCellState &state) {
+    if (!copy_)
+        return -1;
+    state = state_;
+    return 0;
+}
+
+void GridCellSMALoss::saveState(std::ostream &os) {
+    if (!copy_)
+        return;
+    // The copy's own state line without its head: the layers, the groundwater count and the
+    // groundwater layers.
+    std::ostringstream line;
+    copy_->saveState(line);
+    std::string text = line.str();
+    const std::string head = "Soil Moisture Account: ";
+    const auto at = text.find(head);
+    text = at == std::string::npos ? std::string() : text.substr(at + head.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    os << " SMA: " << text;
+}
+
+int GridCellSMALoss::loadState(StateTokens &tokens) {
+    if (!copy_ || !takeSection(tokens, "SMA"))
+        return 0;
+    const std::string &text = tokens.text();
+    StateTokens values("Soil Moisture Account: " +
+                       text.substr(std::min(text.size(), tokens.position())));
+    return copy_->loadState(values) < 0 ? -1 : 0;
+}
+
 // ---- making a cell's loss ----
 
 int createCellLoss(std::unique_ptr<GridCellLoss> &cell, const LossRateMethod &loss,
-                   int stepMinutes, double cellCurveNumber, int column, int row) {
+                   int stepMinutes, double cellCurveNumber, int column, int row,
+                   const std::string &cellUnit) {
     const int code = loss.type();
-    const int cellType = code == GriddedSCSLoss::kCode ? SCSCurveNumberLoss::kCode : code;
+    // The gridded methods are computed by the cells of their lumped counterparts.
+    const int cellType = code == GriddedSCSLoss::kCode   ? SCSCurveNumberLoss::kCode
+                         : code == GriddedSMALoss::kCode ? SMALoss::kCode
+                                                         : code;
     if (cell && cell->type() != cellType)
         cell.reset();
     if (!cell) {
-        if (code == InitialConstantLoss::kCode)
+        switch (cellType) {
+        case InitialConstantLoss::kCode:
             cell = std::make_unique<GridCellInitialConstantLoss>();
-        else if (code == SCSCurveNumberLoss::kCode || code == GriddedSCSLoss::kCode)
+            break;
+        case SCSCurveNumberLoss::kCode:
             cell = std::make_unique<GridCellSCSLoss>();
-        else {
-            // Green and Ampt, deficit-constant and soil-moisture cells come with their methods.
+            break;
+        case GreenAmptLoss::kCode:
+            cell = std::make_unique<GridCellGreenAmptLoss>();
+            break;
+        case DeficitConstantLoss::kCode:
+            cell = std::make_unique<GridCellDeficitConstantLoss>();
+            break;
+        case SMALoss::kCode:
+            cell = std::make_unique<GridCellSMALoss>();
+            break;
+        default:
             postMessage("Invalid loss rate method for BasinGridCell", kSeverityError,
                         kMessageList);
             return -1;
@@ -182,6 +494,8 @@ int createCellLoss(std::unique_ptr<GridCellLoss> &cell, const LossRateMethod &lo
         }
         return 0;
     }
+    if (code == GriddedSMALoss::kCode)
+        return static_cast<GridCellSMALoss &>(*cell).setUpWithUnit(loss, stepMinutes, cellUnit);
     return cell->setUp(loss, stepMinutes);
 }
 

@@ -2,6 +2,7 @@
 #include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/GreenAmptLoss.h"
 #include "tal/methods/GriddedSCSLoss.h"
+#include "tal/methods/GriddedSMALoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/LossRateMethod.h"
 #include "tal/methods/NoLoss.h"
@@ -18,7 +19,6 @@ template <class M> std::unique_ptr<LossRateMethod> make(MethodOwner &owner) {
     return std::make_unique<M>(owner);
 }
 
-// Codes 205 to 209 get their rows with their classes.
 constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {200, "Unspecified", "", nullptr},
     {201, "None", "none", make<NoLoss>},
@@ -29,7 +29,8 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>},
     {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
     {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>},
-    {209, "Gridded Soil Moisture Account", "gridded soil moisture account", nullptr},
+    {209, "Gridded Soil Moisture Account", "gridded soil moisture account",
+     make<GriddedSMALoss>},
 }};
 
 } // namespace

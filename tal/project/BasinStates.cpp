@@ -202,6 +202,12 @@ int BasinStates::loadStartState(Run &run, BasinManager *currentBasin,
     return 0;
 }
 
+void BasinStates::relocate(const std::string &statesDirectory, const std::string &projectName) {
+    directory_ = statesDirectory;
+    projectName_ = projectName;
+    album_.reset();
+}
+
 int BasinStates::deleteFiles() {
     SnapshotAlbum *album = snapshotAlbum();
     if (!album)

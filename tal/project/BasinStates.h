@@ -52,6 +52,10 @@ public:
     std::string loadedStateName() const;
     void forgetLoadedState();
 
+    // The project moved (renamed or saved elsewhere): the album is read again, on next use,
+    // from the new directory under the new project name.
+    void relocate(const std::string &statesDirectory, const std::string &projectName);
+
     // Deletes the album's files and the album itself (project delete); count of failures.
     int deleteFiles();
 

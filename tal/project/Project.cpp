@@ -78,7 +78,6 @@ Project::Project(Project &source, const std::string &newName, const std::string 
     const std::string sourceKst = source.kstFile_;
     const std::string sourceDefaultKst =
         joinPath(source.directory_, makeFileName(source.name(), ".kst"));
-    source.copyFiles(newName, newDirectory);
     setLocation(newName, newDirectory);
     touch();
     setComputeDirty(1);
@@ -99,16 +98,9 @@ Project::~Project() {
 }
 
 void Project::closeProject() {
-    closeOptimizationManager();
-    if (runs_) {
-        runs_->writeRunFile(runFile(), 0);
-        currentRun_ = nullptr;
-        runs_.reset();
-    }
-    states_.reset();
+    // A model made since the project was opened and never saved does not outlive an unsaved
+    // project; its runs go with it before the run file is written.
     if (isModelDirty()) {
-        // A model made since the project was opened and never saved does not outlive an
-        // unsaved project.
         if (basin_ && newBasin_)
             deleteBasinModel(basin_->name());
         if (met_ && newMet_)
@@ -117,6 +109,13 @@ void Project::closeProject() {
             deleteControlSpecs(control_->name());
         writeProjectFile();
     }
+    closeOptimizationManager();
+    if (runs_) {
+        runs_->writeRunFile(runFile(), 0);
+        currentRun_ = nullptr;
+        runs_.reset();
+    }
+    states_.reset();
     closeBasinModel();
     closeMetModel();
     closeControlSpecs();

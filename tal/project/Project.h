@@ -81,8 +81,9 @@ public:
     // the log, the run file, the project file; then the project becomes the current project.
     Project(const std::string &name, const std::string &projectFile,
             const std::string &description, const DefaultAttributes &defaults);
-    // The project saved under another name or in another directory: its files are copied
-    // there; no model is current in the copy.
+    // The project saved under another name or in another directory. The caller copies the
+    // files first (copyFiles), so that a failed copy is reported before anything changes; no
+    // model is current in the copy.
     Project(Project &source, const std::string &newName, const std::string &newDirectory,
             const std::string &description);
     // Closes the project (runs, album and models; the log's last line).

@@ -279,8 +279,6 @@ int Project::computeBasin(int force, Run &run) {
         states_->forgetLoadedState();
     if (result == 0) {
         run.stampBasinExecution();
-        std::string path;
-        writeSummaryFile(path);
         if (!met_ || !met_->isComputeDirty())
             setComputeDirty(0);
     }
@@ -344,6 +342,11 @@ int Project::computeBasinPhases(int force, Run &run) {
         QorDataManager::setDefaultStartTime(controlStart);
         QorDataManager::setDefaultEndTime(controlEnd);
         basin_->setTimeWindow(controlStart, controlEnd);
+    }
+    // The summary reads the results back from storage: once, for the whole window.
+    if (result == 0) {
+        std::string path;
+        writeSummaryFile(path);
     }
     return result;
 }

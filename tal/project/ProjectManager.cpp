@@ -8,6 +8,8 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/met/PrecipMethod.h"
+#include "tal/project/BasinStates.h"
+#include "tal/project/ProjectFiles.h"
 #include "tal/project/ProjectPaths.h"
 
 #include <algorithm>
@@ -334,6 +336,122 @@ void ProjectManager::closeProject() {
     for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
         observer->projectClosed(*current_);
     current_.reset();
+}
+
+namespace {
+
+// True when both paths name one existing file or directory.
+bool samePlace(const std::string &a, const std::string &b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+int ProjectManager::saveProjectAs(const std::string &name, const std::string &directory,
+                                  const std::string &description) {
+    if (!current_)
+        return -1;
+    if (isReserved(name)) {
+        postMessage1("Project name, %s, is reserved for program use.", name, kSeverityError,
+                     kMessageNotice);
+        return -1;
+    }
+    if (makeDirectory(directory) != 0)
+        return -1;
+    const std::string projectFile = joinPath(directory, makeFileName(name, ".tal"));
+    if (projectFile == current_->projectFile() || samePlace(projectFile, current_->projectFile()))
+        return -1;
+    if (checkProjectFileAccess(projectFile) != 0)
+        return -1;
+    // Copy first: the copy's construction cannot report a failed copy, and a failed copy must
+    // leave the current project open as it was.
+    if (current_->copyFiles(name, directory) != 0)
+        return -1;
+    auto copy = std::make_unique<Project>(*current_, name, directory, description);
+    closeProject();
+    current_ = std::move(copy);
+    current_->activate();
+    current_->optimizationManager();
+    current_->writeProjectFile();
+    for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
+        observer->projectOpened(*current_);
+    return 0;
+}
+
+int ProjectManager::renameProject(const std::string &newName, const std::string &newDirectory,
+                                  const std::string &newDescription) {
+    if (!current_)
+        return -1;
+    if (isReserved(newName)) {
+        postMessage1("Project name, %s, is reserved for program use.", newName, kSeverityError,
+                     kMessageNotice);
+        return -1;
+    }
+    for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
+        observer->projectRenaming(*current_);
+    const std::string oldName = current_->name();
+    if (makeDirectory(newDirectory) != 0)
+        return -1;
+    const std::string newProjectFile = joinPath(newDirectory, makeFileName(newName, ".tal"));
+    const bool samePlaceAndName = newProjectFile == current_->projectFile() ||
+                                  samePlace(newProjectFile, current_->projectFile());
+    if (!samePlaceAndName) {
+        ProjectFileServices services;
+        services.states = &current_->basinStates();
+        services.optimizer = current_->optimizationManager();
+        // The originals are deleted only once every file has its copy.
+        const int moved = moveProjectFiles(*current_, services, newName, newDirectory);
+        if (moved < 0)
+            return moved;
+    }
+    removeFromList(oldName);
+    std::string kstDirectory, kstName;
+    splitPath(current_->defaultKstFile(), kstDirectory, kstName);
+    if (kstName == makeFileName(oldName, ".kst"))
+        current_->setDefaultKstFile(joinPath(newDirectory, makeFileName(newName, ".kst")));
+    current_->setLocation(newName, newDirectory);
+    if (!newDescription.empty())
+        current_->setDescription(newDescription);
+    current_->touch();
+    // The old project file is gone: the new one must be written whatever else changed.
+    current_->setModelDirty(1);
+    current_->activate();
+    current_->basinStates().relocate(joinPath(newDirectory, "basinStates"), newName);
+    const int saved = current_->save();
+    if (saved < 0)
+        return saved;
+    addCurrentProject();
+    for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
+        observer->projectRenameFinished(*current_);
+    return 0;
+}
+
+int ProjectManager::deleteProject(int deleteFlag, int includeKst) {
+    if (!current_)
+        return -1;
+    int result = 0;
+    if (deleteFlag == 1 || includeKst == 1) {
+        current_->closeBasinModel();
+        current_->closeMetModel();
+        current_->closeControlSpecs();
+        result = current_->deleteFiles(includeKst);
+    }
+    auto at = std::find_if(entries_.begin(), entries_.end(), [&](const ProjectListEntry &e) {
+        return sameIgnoringCase(e.name, current_->name());
+    });
+    if (at != entries_.end()) {
+        entries_.erase(at);
+        modified_ = 1;
+    }
+    for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
+        observer->projectDeleted(*current_);
+    current_.reset();
+    if (modified_)
+        writeProjectsFile();
+    return result;
 }
 
 int ProjectManager::setProjectDescription(const std::string &text) {

@@ -57,6 +57,17 @@ public:
     int addCurrentProject();
     int removeFromList(const std::string &name);
     void closeProject();
+    // Copies the current project to another name or directory and makes the copy current.
+    // 0, or -1 when nothing was copied (the current project stays as it was).
+    int saveProjectAs(const std::string &name, const std::string &directory,
+                      const std::string &description);
+    // Moves the current project to a new name and directory: 0, or a negative value (the
+    // project keeps its old files when a copy failed).
+    int renameProject(const std::string &newName, const std::string &newDirectory,
+                      const std::string &newDescription);
+    // Forgets the current project; with either flag its files go too (its own storage file and
+    // catalogue with includeKst). 0, or the count of failed deletes; -1 without a project.
+    int deleteProject(int deleteFlag, int includeKst);
     int setProjectDescription(const std::string &text);
     // 0, or -1 after a notice; a projects file that exists but could not be read is kept.
     int writeProjectsFile();

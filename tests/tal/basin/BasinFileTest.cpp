@@ -4,6 +4,7 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Source.h"
 #include "tal/basin/Subbasin.h"
+#include "tal/methods/SoilMoistureUnitList.h"
 
 #include "BasinTestSupport.h"
 
@@ -75,9 +76,9 @@ TEST_F(BasinFileTest, EveryKindAndMethodWritesReadsAndWritesAgainToTheSameBytes)
     for (const char *line : {"     Curve Number: 75\n", "     Initial Loss: 10\n",
                              "     Muskingum K: 2\n", "     Divert to: Reservoir-2\n",
                              "     Route: Controlled Outflow\n", "     Flow Ratio: 0.5\n",
-                             "     Monthly rate: 12\n", "Gridded Subbasin: Grid-1\n", "Gridded Subbasin: Sub-MC\n", "     LossRate 2: Deficit Constant\n", "     Baseflow: SMA Groundwater\n", "     LossRate: Soil Moisture Account\n", "     Route: Muskingum Cunge 8 Point\n", "     Potential Retention Scale Factor: 1.5\n", "     Number of Increments: 2\n"})
+                             "     Monthly rate: 12\n", "Gridded Subbasin: Grid-1\n", "Gridded Subbasin: Sub-MC\n", "     LossRate 2: Deficit Constant\n", "     Baseflow: SMA Groundwater\n", "     LossRate: Soil Moisture Account\n", "     Route: Muskingum Cunge 8 Point\n", "     Potential Retention Scale Factor: 1.5\n", "     Number of Increments: 2\n", "     LossRate: Gridded Soil Moisture Account\n", "     Initial Gw1 Storage Percent: 40\n"})
         EXPECT_NE(firstText.find(line), std::string::npos) << line;
-    EXPECT_EQ(second->getElements().size(), 22u);
+    EXPECT_EQ(second->getElements().size(), 23u);
     EXPECT_EQ(second->getOutlets().size(), 1u);
     ASSERT_NE(second->getElement("Reservoir-2"), nullptr);
     EXPECT_EQ(second->getElement("Diversion-1")->diversionReceiver(),
@@ -180,6 +181,62 @@ TEST_F(BasinFileTest, ReportsLinesNoReaderTookAndUnknownBlocks) {
     EXPECT_TRUE(noticeHas("Component name is already used:  A"));
     EXPECT_TRUE(listHas("Invalid link between components Nowhere and J"));
     EXPECT_EQ(basin->getElements().size(), 2u);
+}
+
+// A unit block makes a unit of the project's list (or reads into the unit of that name), and
+// the unit writes back the block it was read from.
+TEST_F(BasinFileTest, SoilMoistureUnitBlocksGoToTheProjectsUnitList) {
+    const std::string unitBlock = "\nSoil Moisture Unit: Loam\n"
+                                  "     Canopy Storage Capacity: 5\n"
+                                  "     Surface Storage Capacity: 10\n"
+                                  "     Soil Storage Capacity: 100\n"
+                                  "     Soil Tension Storage Capacity: 40\n"
+                                  "     Soil Maximum Infiltration Rate: 8\n"
+                                  "     Soil Maximum Percolation Rate: 4\n"
+                                  "     Groundwater Layer: 1\n"
+                                  "     Groundwater Storage Capacity: 50\n"
+                                  "     Groundwater Maximum Percolation Rate: 2\n"
+                                  "     Groundwater Storage Coefficient: 20\n";
+    SoilMoistureUnitList units("P", 0, dir_);
+    setCurrentSoilMoistureUnits(&units);
+    SoilMoistureUnit *sand = units.createUnit("Sand");
+    sand->setSoilParameter(SoilMoistureUnit::kSoilCapacity, "60");
+    const std::string path =
+        write("units.basin", "Basin: B\nEnd:\n" + unitBlock + "End:\n" +
+                                 "Soil Moisture Unit: SAND\n     Soil Storage Capacity: 70\n"
+                                 "End:\n");
+    std::unique_ptr<BasinManager> basin;
+    EXPECT_EQ(readInto(path, basin), 0)
+        << (sink_->notices().empty() ? "" : sink_->notices().back().text);
+    ASSERT_EQ(units.unitCount(), 2);
+    SoilMoistureUnit *loam = units.find("loam");
+    ASSERT_NE(loam, nullptr);
+    EXPECT_EQ(loam->soilParameter(SoilMoistureUnit::kSoilCapacity).text(), "100");
+    EXPECT_EQ(loam->groundwaterStorageCoefficient(1).text(), "20");
+    // The unit of that name, whatever its case, took the second block.
+    EXPECT_EQ(units.find("Sand"), sand);
+    EXPECT_EQ(sand->soilParameter(SoilMoistureUnit::kSoilCapacity).text(), "70");
+    // Written again, the unit gives the block it was read from (the flags it was not given
+    // follow as the unit's defaults).
+    std::ostringstream out;
+    loam->write(out);
+    EXPECT_EQ(out.str().rfind(unitBlock, 0), 0u) << out.str();
+    const std::string again = write("again.basin", "Basin: B\nEnd:\n" + out.str());
+    SoilMoistureUnitList other("Q", 0, dir_);
+    setCurrentSoilMoistureUnits(&other);
+    ASSERT_EQ(readInto(again, basin), 0);
+    ASSERT_NE(other.find("Loam"), nullptr);
+    std::ostringstream twice;
+    other.find("Loam")->write(twice);
+    EXPECT_EQ(twice.str(), out.str());
+    units.setChanged(0);
+    other.setChanged(0);
+
+    // Without a project there is no list to take a unit: the block is reported.
+    setCurrentSoilMoistureUnits(nullptr);
+    clearMessages();
+    EXPECT_GT(readInto(path, basin), 0);
+    EXPECT_TRUE(noticeHas("Unrecognized line in basin file:  soilmoistureunit: Loam"));
 }
 
 TEST_F(BasinFileTest, SelectionKeysAreFoldedAndEachLossGetsItsOwnSection) {

@@ -103,4 +103,31 @@ TEST_F(BasinMapTest, ExtentsFitElementsAndMap) {
     EXPECT_EQ(basinExtents(basin, map, dir_), (std::array<double, 4>{-1000, -300, 600, 5000}));
 }
 
+// Observers of the basin model hear the box of elements and map when the map is read.
+TEST_F(BasinMapTest, AReadMapTellsTheBasinsObserversItsExtents) {
+    struct Extents : BasinObserver {
+        using BasinObserver::BasinObserver;
+        void extentsChanged(double minX, double minY, double maxX, double maxY) override {
+            heard.push_back({minX, minY, maxX, maxY});
+        }
+        std::vector<std::array<double, 4>> heard;
+    };
+    BasinManager basin("B", DefaultAttributes{});
+    Extents observer(&basin);
+    basin.addElement("J1", kElementJunction, 100, 200, 0, 0);
+    map.setBasin(&basin, dir_);
+    // A file that ends without a complete layer loads nothing and tells nobody.
+    ASSERT_EQ(map.readMapFile(write("MapGeo: RiverMap\n")), 0);
+    EXPECT_TRUE(observer.heard.empty());
+    ASSERT_EQ(map.readMapFile(write("MapGeo: RiverMap\nMapSegment: open\n-1000 0\n0 5000\n")), 0);
+    ASSERT_EQ(observer.heard.size(), 1u);
+    EXPECT_EQ(observer.heard[0], (std::array<double, 4>{-1000, -400, 700, 5000}));
+    // Asked again after the elements moved on.
+    basin.addElement("J2", kElementJunction, 3000, 200, 0, 0);
+    map.updateMapExtents();
+    ASSERT_EQ(observer.heard.size(), 2u);
+    EXPECT_EQ(observer.heard[1], basinExtents(basin, map, dir_));
+    EXPECT_EQ(observer.heard[1][2], 3000.0 + 290.0);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/GriddedSubbasin.h"
+#include "tal/core/TimeSeries.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
@@ -13,10 +14,15 @@
 #include "tal/met/GriddedBasinPrecip.h"
 #include "tal/met/GriddedPrecip.h"
 #include "tal/met/PrecipManager.h"
+#include "tal/methods/InitialConstantLoss.h"
+#include "tal/methods/ModClarkTransform.h"
+#include "tal/methods/MonthlyConstantBaseflow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -316,10 +322,19 @@ TEST_F(GriddedPrecipTest, TheBasinsGriddedSubbasinComputesFromTheRecords) {
     writeHour(2, 4.0f, 4.0f);
     writeHour(3, 0.0f, 8.0f);
     DefaultAttributes attributes;
+    attributes.baseflowCode = 403;
     auto owned = std::make_unique<GriddedSubbasin>("North", 0, 0, 0, 0, attributes);
     GriddedSubbasin *north = owned.get();
     ASSERT_EQ(north->setArea("4"), 0);
     ASSERT_NE(north->setLossRateMethod(207), nullptr);
+    PrecisionNumberArray months;
+    months.setSize(12);
+    for (int m = 0; m < 12; ++m)
+        months.at(m).set(0.0, 1);
+    static_cast<MonthlyConstantBaseflow *>(north->baseflow())->setMonthlyFlows(months);
+    auto *transform = static_cast<ModClarkTransform *>(north->transform());
+    transform->setTimeOfConcentration("2");
+    transform->setStorageCoefficient("1");
 
     GriddedSubbasinLink link(*north);
     GriddedPrecip gridded;
@@ -327,6 +342,7 @@ TEST_F(GriddedPrecipTest, TheBasinsGriddedSubbasinComputesFromTheRecords) {
     gridded.setTimeWindow(at("01MAR2001", "0000"), at("01MAR2001", "0300"));
     ASSERT_EQ(gridded.readGridCellFile({&link}, dir_ + "/cells.grid"), 1);
     ASSERT_EQ(north->gridCells().size(), 2u);
+    ASSERT_EQ(north->prepareCells(0), 0);
     ASSERT_EQ(gridded.compute(), 0) << (messageList().empty() ? "" : messageList().back());
     // The same closed forms as on the meteorologic side: mean 5, 4, 6 and deviation
     // sqrt(3), 0, sqrt(12).
@@ -341,6 +357,163 @@ TEST_F(GriddedPrecipTest, TheBasinsGriddedSubbasinComputesFromTheRecords) {
     EXPECT_NEAR(deviation[2], std::sqrt(12.0), 1e-4);
     // A curve number of 80 holds back the first 12.7 mm: no excess in three hours of 15 mm.
     EXPECT_EQ(north->meanExcess()[0], 0.0);
+}
+
+// The meteorologic model's grid cells route through the modified Clark cell registered as
+// their routing: the west cell (travel length 1 of 2, 1 km2, Tc 2 h, R 1 h) passes 2/3 of an
+// hour's inflow one hour later.
+TEST_F(GriddedPrecipTest, GridCellsRouteThroughTheModifiedClarkCell) {
+    writeHour(1, 2.0f, 6.0f);
+    DefaultAttributes attributes;
+    attributes.lossCode = 203;
+    GriddedSubbasin owner("North", 0, 0, 0, 0, attributes);
+    static_cast<InitialConstantLoss *>(owner.lossRate())->setInitialLoss("0");
+    static_cast<InitialConstantLoss *>(owner.lossRate())->setConstantLossRate("0");
+    auto *transform = static_cast<ModClarkTransform *>(owner.transform());
+    transform->setTimeOfConcentration("2");
+    transform->setStorageCoefficient("1");
+    std::ifstream in(dir_ + "/cells.grid");
+    GridCellList cells;
+    int count = 0;
+    double longest = 0, total = 0;
+    GridCoordinate low, high;
+    ASSERT_EQ(GridLoader(in, "North", cells, count, longest, total, low, high), 0);
+    BasinGridCell &west = *cells[0];
+    ASSERT_EQ(west.createLoss(*owner.lossRate(), 60), 0);
+    ASSERT_EQ(west.createRouting(*transform, longest, 60), 0);
+    ASSERT_EQ(west.setStartState(0), 0);
+    GriddedRecord record;
+    ASSERT_EQ(method.readIntervalRecord(record, at("01MAR2001", "0100"), 60), 0);
+    double p = 0, e = 0, q = -1;
+    int missing = 0;
+    ASSERT_EQ(west.computeStep(record, at("01MAR2001", "0100"), 1.0, p, e, q, missing), 0);
+    EXPECT_NEAR(e, 2.0, 1e-4);
+    EXPECT_EQ(q, 0.0);
+    EXPECT_NEAR(west.routedOutflow(), 0.0, 1e-12);
+    ASSERT_EQ(west.computeStep(record, at("01MAR2001", "0100"), 0.0, p, e, q, missing), 0);
+    EXPECT_NEAR(q, 2.0 / 3.0 * (2.0 / 60.0 * 1.0 * 16.667), 1e-5);
+    std::ostringstream state;
+    west.print(state);
+    EXPECT_EQ(state.str().rfind("  GridCell: 0 0 Initial+Constant: 0 ModClark: 3 ", 0), 0u)
+        << state.str();
+    setGridCellRoutingMaker(nullptr);
+    EXPECT_EQ(west.createRouting(*transform, longest, 60), -1);
+    setGridCellRoutingMaker(&makeModClarkCellRouting);
+}
+
+// The whole road of a gridded subbasin: cells from the grid-cell file, precipitation from the
+// gridded records, each cell's excess through its reservoir and lag, the baseflow, the stored
+// outflow, and the element compute that finds the subbasin computed.
+//
+// Tc 2 h, R 1 h, steps of 1 h: c = 2/3; the west cell (travel length 1 of 2, 1 km2) waits
+// 60 minutes, the east cell (2 of 2, 3 km2) 120. The first hour brings 2 and 6 mm, all excess:
+// inflows 2/60 x 1 x 16.667 = 0.55557 and 6/60 x 3 x 16.667 = 5.0001 m3/s. Direct runoff at
+// 1 h: 0; at 2 h: the west cell's 2/3 x 0.55557 = 0.370378; at 3 h: a third of that,
+// 0.123459, plus the east cell's 2/3 x 5.0001 = 3.333400.
+TEST_F(GriddedPrecipTest, GriddedSubbasinRunsEndToEnd) {
+    writeHour(1, 2.0f, 6.0f);
+    writeHour(2, 0.0f, 0.0f);
+    writeHour(3, 0.0f, 0.0f);
+    DefaultAttributes attributes;
+    attributes.lossCode = 203;
+    attributes.baseflowCode = 403;
+    auto owned = std::make_unique<GriddedSubbasin>("North", 0, 0, 0, 0, attributes);
+    GriddedSubbasin &north = *owned;
+    ASSERT_EQ(north.setArea("4"), 0);
+    auto *loss = static_cast<InitialConstantLoss *>(north.lossRate());
+    loss->setInitialLoss("0");
+    loss->setConstantLossRate("0");
+    auto *transform = static_cast<ModClarkTransform *>(north.transform());
+    transform->setTimeOfConcentration("2");
+    transform->setStorageCoefficient("1");
+    PrecisionNumberArray months;
+    months.setSize(12);
+    for (int m = 0; m < 12; ++m)
+        months.at(m).set(1.5, 1);
+    static_cast<MonthlyConstantBaseflow *>(north.baseflow())->setMonthlyFlows(months);
+
+    GriddedSubbasinLink link(north);
+    GriddedPrecip gridded;
+    gridded.setGriddedMethod(&method);
+    gridded.setTimeWindow(at("01MAR2001", "0000"), at("01MAR2001", "0300"));
+    ASSERT_EQ(gridded.readGridCellFile({&link}, dir_ + "/cells.grid"), 1);
+    clearMessages();
+    EXPECT_EQ(north.validate(), 0) << (messageList().empty() ? "" : messageList().back());
+    int fresh = 0;
+    ASSERT_EQ(north.prepareCompute(fresh), 0);
+    ASSERT_EQ(gridded.compute(), 0) << (messageList().empty() ? "" : messageList().back());
+    const std::vector<double> direct{0.0, 0.0, 0.370378, 0.123459 + 3.333400};
+    ASSERT_EQ(north.directRunoff().size(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i)
+        EXPECT_NEAR(north.directRunoff()[i], direct[i], 1e-5) << i;
+
+    EXPECT_EQ(north.compute(), 0);
+    EXPECT_EQ(north.isComputed(), 1);
+    const auto outflow = stored("FLOW");
+    const auto base = stored("FLOW-BASE");
+    const auto excess = stored("PRECIP-EXCESS");
+    ASSERT_EQ(outflow.size(), 3u);
+    ASSERT_EQ(base.size(), 3u);
+    ASSERT_EQ(excess.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(outflow[i], direct[i + 1] + 1.5, 1e-4) << i;
+        EXPECT_NEAR(base[i], 1.5, 1e-6) << i;
+    }
+    EXPECT_NEAR(excess[0], 5.0, 1e-4); // (1 x 2 + 3 x 6) / 4
+    EXPECT_EQ(excess[1], 0.0);
+}
+
+// The same gridded subbasin in a basin model, computed as a run computes: its cells read for
+// the basin, the basin prepared, the gridded precipitation computed, then the network, whose
+// sink takes the subbasin's outflow.
+TEST_F(GriddedPrecipTest, ABasinsGriddedSubbasinFeedsTheNetwork) {
+    writeHour(1, 2.0f, 6.0f);
+    writeHour(2, 0.0f, 0.0f);
+    writeHour(3, 0.0f, 0.0f);
+    DefaultAttributes attributes;
+    attributes.lossCode = 203;
+    attributes.transformCode = 306;
+    attributes.baseflowCode = 403;
+    BasinManager basin("Basin 1", attributes);
+    auto *north = dynamic_cast<GriddedSubbasin *>(
+        basin.addElement("North", kElementSubbasin, 0, 0, 0, 0));
+    ASSERT_NE(north, nullptr);
+    ASSERT_NE(basin.addElement("Outlet", kElementSink, 0, 0, 0, 0), nullptr);
+    ASSERT_EQ(basin.linkElements("North", "Outlet"), 0);
+    ASSERT_EQ(north->setArea("4"), 0);
+    static_cast<InitialConstantLoss *>(north->lossRate())->setInitialLoss("0");
+    static_cast<InitialConstantLoss *>(north->lossRate())->setConstantLossRate("0");
+    static_cast<ModClarkTransform *>(north->transform())->setTimeOfConcentration("2");
+    static_cast<ModClarkTransform *>(north->transform())->setStorageCoefficient("1");
+    PrecisionNumberArray months;
+    months.setSize(12);
+    for (int m = 0; m < 12; ++m)
+        months.at(m).set(0.0, 1);
+    static_cast<MonthlyConstantBaseflow *>(north->baseflow())->setMonthlyFlows(months);
+
+    GriddedPrecip gridded;
+    gridded.setGriddedMethod(&method);
+    gridded.setTimeWindow(at("01MAR2001", "0000"), at("01MAR2001", "0300"));
+    EXPECT_EQ(gridded.readBasinGridCells(basin, dir_ + "/missing.grid"), -1);
+    ASSERT_EQ(gridded.readBasinGridCells(basin, dir_ + "/cells.grid"), 1);
+    int fresh = 0;
+    ASSERT_EQ(basin.prepareCompute(fresh), 0)
+        << (messageList().empty() ? "" : messageList().back());
+    ASSERT_EQ(gridded.compute(), 0) << (messageList().empty() ? "" : messageList().back());
+    ASSERT_EQ(basin.computeFlows(1), 0) << (messageList().empty() ? "" : messageList().back());
+    EXPECT_EQ(north->isComputed(), 1);
+    TimeSeriesRecord sink;
+    sink.setPartB("Outlet");
+    sink.setPartC("FLOW");
+    sink.setStartTime(at("01MAR2001", "0100"));
+    sink.setEndTime(at("01MAR2001", "0300"));
+    PrecisionNumberArray values;
+    sink.retrieveNumbers(values, kUnitSystemMetric);
+    ASSERT_EQ(values.count(), 3);
+    // The closed form of the end-to-end test above.
+    EXPECT_NEAR(values.at(0).value(), 0.0, 1e-6);
+    EXPECT_NEAR(values.at(1).value(), 0.370378, 1e-5);
+    EXPECT_NEAR(values.at(2).value(), 0.123459 + 3.333400, 1e-5);
 }
 
 } // namespace

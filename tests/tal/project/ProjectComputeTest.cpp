@@ -361,6 +361,10 @@ TEST_F(ProjectComputeTest, ARunSplitAtAStateSaveEqualsTheWholeRun) {
     ASSERT_EQ(halves.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i)
         EXPECT_NEAR(halves[i], whole[i], 1e-4 * (1.0 + whole[i])) << "hour " << i + 1;
+    // The summary of the split run covers its whole window, as the whole run's does.
+    const auto table = [](const std::string &text) { return text.substr(text.find(" Name ")); };
+    ASSERT_TRUE(fs::exists(dir / "Split.sum"));
+    EXPECT_EQ(table(get(dir / "Split.sum")), table(get(dir / "Whole.sum")));
     EXPECT_TRUE(fs::exists(dir / "basinStates" / "Noon.state"));
     ASSERT_NE(project->snapshotAlbum(), nullptr);
     EXPECT_EQ(project->snapshotAlbum()->isNewName("Noon"), 0);
@@ -389,6 +393,38 @@ TEST_F(ProjectComputeTest, ARunSplitAtAStateSaveEqualsTheWholeRun) {
             EXPECT_NEAR(later[i], whole[36 + i], 1e-4 * (1.0 + whole[36 + i]))
                 << "pass " << pass << " hour " << i + 37;
     }
+}
+
+TEST_F(ProjectComputeTest, AStateThatCannotBeSavedFailsTheRun) {
+    tal::Run &run = addRun("Saver");
+    run.setSaveStateName("Blocked");
+    run.setSaveStateAtEndOfRun(1);
+    // A folder stands where the state file would go.
+    fs::create_directories(dir / "basinStates" / "Blocked.state" / "inside");
+    clearMessages();
+    EXPECT_NE(project->computeRun(1), 0);
+    EXPECT_TRUE(noticed("Blocked.state") || listed("Blocked.state"));
+    EXPECT_FALSE(fs::exists(dir / "Saver.sum"));
+}
+
+TEST_F(ProjectComputeTest, ResultsAreCurrentUntilAModelChanges) {
+    makeGagedStorm("Gaged");
+    addRun("Run 1", "Gaged");
+    EXPECT_EQ(project->areResultsCurrent(), 0);
+    // The models were saved a minute before the compute (a clock of seconds cannot order
+    // what happens within one second).
+    DateTime before(kGranularitySecond);
+    before.setCurrent();
+    before = before - 60;
+    project->currentControlSpecs()->setLastModified(before);
+    project->currentMetModel()->setLastModified(before);
+    ASSERT_EQ(project->computeRun(1), 0);
+    EXPECT_EQ(project->areResultsCurrent(), 1);
+    for (HydrologicElement *element : project->currentBasinModel()->getElements())
+        EXPECT_EQ(element->isComputed(), 1);
+    project->currentBasinModel()->getElement("North")->setArea("11");
+    EXPECT_EQ(project->areResultsCurrent(), 0);
+    EXPECT_EQ(project->currentBasinModel()->getElement("Outlet")->isComputed(), 0);
 }
 
 TEST_F(ProjectComputeTest, ARunNamingAMissingStateFailsAndAddsNoAlbumEntry) {

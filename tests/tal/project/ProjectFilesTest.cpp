@@ -62,6 +62,18 @@ TEST_F(ProjectFilesTest, ListHoldsModelsRunsStorageAndTheProjectsOwnFilesInOrder
     EXPECT_EQ(projectFiles(*project, 0), withoutStorage);
 }
 
+TEST_F(ProjectFilesTest, NamesThatLeadOutOfTheDirectoryAreNeitherListedNorDeleted) {
+    auto project = makeProject();
+    put(root / "outside.basin", "another project's model");
+    for (const char *name : {"../outside.basin", "/tmp/outside.basin", "..", ""})
+        project->basinList().push_back({"Escape", "", name});
+    const std::vector<std::string> files = projectFiles(*project, 1);
+    for (const std::string &file : files)
+        EXPECT_EQ(file.rfind(dir.string() + "/", 0), 0u) << file;
+    EXPECT_EQ(deleteProjectFiles(*project, {}, 1), 0);
+    EXPECT_TRUE(fs::exists(root / "outside.basin"));
+}
+
 TEST_F(ProjectFilesTest, ExtensionsAreTheRealOnes) {
     const struct {
         const char *name, *extension, *catalogue;

@@ -1,0 +1,284 @@
+// The compute of a run through Project on synthetic networks of N subbasins, beside the same
+// hydrology done by calling the routines directly on arrays. Run by hand in a Release build.
+//
+// Network (a main stem with one lateral subbasin per junction): subbasins S1..SN with initial
+// and constant loss, Clark unit graph and recession baseflow; junctions J1..JN; reaches
+// R1..R(N-1) with Muskingum routing from Jk to J(k+1); S1 and S2 drain to J1, Sk (k > 2) to
+// J(k-1); JN is the outlet. The meteorologic model is an SCS design storm; the window is one
+// year. Storage time is the time spent inside the store's entry points (the program is linked
+// with those entry points wrapped).
+#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/mixed/EntryTimeSeries.h"
+#include "libHydro/Convolution.h"
+#include "libHydro/LossRates.h"
+#include "libHydro/Routing.h"
+#include "libHydro/Unitgraph.h"
+#include "tal/core/Messages.h"
+#include "tal/core/SeriesNames.h"
+#include "tal/project/Project.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---- storage entry points, timed ----
+
+namespace {
+double gStorageSeconds = 0;
+long gRecordsWritten = 0;
+long gRecordsRead = 0;
+
+struct StorageTimer {
+    Clock::time_point start = Clock::now();
+    ~StorageTimer() {
+        gStorageSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+};
+} // namespace
+
+extern "C" {
+void __real_zsrts_(std::int32_t *, const char *, const char *, const char *, std::int32_t *,
+                   float *, const char *, const char *, std::int32_t *, std::int32_t *,
+                   std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+void __real_zrrts_(std::int32_t *, char *, const char *, const char *, std::int32_t *, float *,
+                   char *, char *, std::int32_t *, std::int32_t *, std::int32_t, std::int32_t,
+                   std::int32_t, std::int32_t, std::int32_t);
+void __real_zopen_(std::int32_t *, const char *, std::int32_t *, std::int32_t);
+void __real_zclose_(std::int32_t *);
+
+void __wrap_zsrts_(std::int32_t *a, const char *b, const char *c, const char *d, std::int32_t *e,
+                   float *f, const char *g, const char *h, std::int32_t *i, std::int32_t *j,
+                   std::int32_t k, std::int32_t l, std::int32_t m, std::int32_t n,
+                   std::int32_t o) {
+    StorageTimer timer;
+    ++gRecordsWritten;
+    __real_zsrts_(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o);
+}
+void __wrap_zrrts_(std::int32_t *a, char *b, const char *c, const char *d, std::int32_t *e,
+                   float *f, char *g, char *h, std::int32_t *i, std::int32_t *j, std::int32_t k,
+                   std::int32_t l, std::int32_t m, std::int32_t n, std::int32_t o) {
+    StorageTimer timer;
+    ++gRecordsRead;
+    __real_zrrts_(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o);
+}
+void __wrap_zopen_(std::int32_t *a, const char *b, std::int32_t *c, std::int32_t d) {
+    StorageTimer timer;
+    __real_zopen_(a, b, c, d);
+}
+void __wrap_zclose_(std::int32_t *a) {
+    StorageTimer timer;
+    __real_zclose_(a);
+}
+}
+
+namespace {
+
+// Parameters shared by the project's files and the direct loop (SI units).
+constexpr double kArea = 25.0;            // km2
+constexpr double kInitialLoss = 10.0;     // mm
+constexpr double kConstantRate = 2.5;     // mm/h
+constexpr double kTc = 3.0, kR = 4.0;     // h
+constexpr double kRecession = 0.8, kInitialFlow = 1.5, kThreshold = 2.0;
+constexpr double kMuskK = 2.0, kMuskX = 0.2;
+constexpr int kMuskSteps = 3;
+
+int elementCount(int n) { return 3 * n - 1; }
+
+std::string subbasinDownstream(int i) { return i <= 2 ? "J1" : "J" + std::to_string(i - 1); }
+
+void writeText(const fs::path &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void writeProject(const fs::path &dir, int n, int interval) {
+    fs::create_directories(dir);
+    writeText(dir / "Bench.tal", "Project: Bench\n     Default KST File Name: Bench.kst\nEnd:\n\n"
+                                 "Precipitation: Storm\n     FileName: Storm.met\nEnd:\n\n"
+                                 "Basin: Net\n     FileName: Net.basin\nEnd:\n\n"
+                                 "Control: Year\n     FileName: Year.control\nEnd:\n\n");
+    writeText(dir / "Bench.run", "Run: Run 1\n     Basin: Net\n     Precip: Storm\n"
+                                 "     Control: Year\nEnd:\n\n");
+    writeText(dir / "Year.control", "Control: Year\n     Start Date: 1 January 2001\n"
+                                    "     Start Time: 00:00\n     End Date: 1 January 2002\n"
+                                    "     End Time: 00:00\n     Time Interval: " +
+                                        std::to_string(interval) + "\nEnd:\n");
+    std::ostringstream met;
+    met << "Precip: Storm\n     Unit System: SI\n     Precipitation Method: SCS Storm\nEnd:\n\n"
+        << "Method Parameters: SCS Storm\n     Storm Depth: 150\n     Storm Type: Type II\n"
+        << "End:\n\n";
+    for (int i = 1; i <= n; ++i)
+        met << "Subbasin: S" << i << "\nEnd:\n\n";
+    writeText(dir / "Storm.met", met.str());
+
+    std::ostringstream basin;
+    basin << "Basin: Net\n     Unit System: SI\nEnd:\n\n";
+    for (int i = 1; i <= n; ++i)
+        basin << "Subbasin: S" << i << "\n     Area: " << kArea
+              << "\n     Downstream: " << subbasinDownstream(i)
+              << "\n\n     LossRate: Initial+Constant\n     Percent Impervious Area: 0"
+              << "\n     Initial Loss: " << kInitialLoss
+              << "\n     Constant Loss Rate: " << kConstantRate
+              << "\n\n     Transform: Clark\n     Time of Concentration: " << kTc
+              << "\n     Storage Coefficient: " << kR
+              << "\n\n     Baseflow: Recession\n     Recession Factor: " << kRecession
+              << "\n     Initial Flow: " << kInitialFlow << "\n     Threshold Flow: " << kThreshold
+              << "\nEnd:\n\n";
+    for (int k = 1; k <= n; ++k) {
+        basin << "Junction: J" << k << "\n";
+        if (k < n)
+            basin << "     Downstream: R" << k << "\n";
+        basin << "End:\n\n";
+    }
+    for (int k = 1; k < n; ++k)
+        basin << "Reach: R" << k << "\n     Downstream: J" << k + 1
+              << "\n\n     Route: Muskingum\n     Muskingum K: " << kMuskK
+              << "\n     Muskingum X: " << kMuskX << "\n     Muskingum Steps: " << kMuskSteps
+              << "\nEnd:\n\n";
+    writeText(dir / "Net.basin", basin.str());
+}
+
+struct Timing {
+    double seconds = 0;
+    double storage = 0;
+    long written = 0;
+    long read = 0;
+    int result = 0;
+};
+
+Timing computeThroughProject(const fs::path &dir) {
+    tal::DefaultAttributes defaults;
+    tal::Project project("Bench", (dir / "Bench.tal").string(), "", defaults);
+    Timing timing;
+    if (project.selectRun("Run 1") != 0) {
+        timing.result = -100;
+        return timing;
+    }
+    gStorageSeconds = 0;
+    gRecordsWritten = gRecordsRead = 0;
+    const auto start = Clock::now();
+    timing.result = project.computeRun(1);
+    timing.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    timing.storage = gStorageSeconds;
+    timing.written = gRecordsWritten;
+    timing.read = gRecordsRead;
+    return timing;
+}
+
+// A storm in the first day and nothing after, as the SCS storm gives (mm per interval).
+std::vector<double> stormYear(int steps, int interval) {
+    std::vector<double> p(static_cast<std::size_t>(steps), 0.0);
+    const int stormSteps = std::min(steps, 24 * 60 / interval);
+    for (int t = 0; t < stormSteps; ++t) {
+        const double x = (t + 0.5) / stormSteps - 0.5;
+        p[static_cast<std::size_t>(t)] = 150.0 * 0.1 / stormSteps * 10 * std::exp(-80 * x * x);
+    }
+    return p;
+}
+
+// The same routines on arrays: loss, unit graph and convolution, baseflow, junction sums and
+// Muskingum routing, in network order.
+double computeDirectly(int n, int interval, int steps) {
+    const std::vector<double> rain = stormYear(steps, interval);
+    const auto start = Clock::now();
+    hydro::MessageBuffer message;
+    int32_t code = 0;
+    const int32_t count = steps;
+    std::vector<double> excess(rain.size()), runoff(rain.size() + 1), base(rain.size()),
+        total(rain.size());
+    std::vector<double> unitGraph(4096);
+    int32_t ordinates = 0;
+    hydro::UnitgraphClark(interval, kTc, kR, kArea, 1, 0, nullptr,
+                          static_cast<int32_t>(unitGraph.size()), ordinates, unitGraph.data(),
+                          code, message);
+    std::vector<double> carryIn(static_cast<std::size_t>(ordinates), 0.0),
+        carryOut(static_cast<std::size_t>(ordinates), 0.0);
+    std::vector<std::vector<double>> junction(static_cast<std::size_t>(n),
+                                              std::vector<double>(rain.size(), 0.0));
+    std::vector<double> routed(rain.size());
+    std::vector<double> subStart(kMuskSteps), subEnd(kMuskSteps);
+    auto addInto = [](std::vector<double> &sum, const std::vector<double> &flow) {
+        for (std::size_t t = 0; t < sum.size(); ++t)
+            sum[t] += flow[t];
+    };
+    for (int i = 1; i <= n; ++i) {
+        double lossOut = 0;
+        hydro::LossInitialConstant(interval, kInitialLoss, lossOut, kConstantRate, 0.0, count,
+                                   rain.data(), excess.data(), code, message);
+        std::fill(carryIn.begin(), carryIn.end(), 0.0);
+        hydro::ConvoluteUnitgraph2(ordinates, unitGraph.data(), carryIn.data(), carryOut.data(),
+                                   count, excess.data(), count + 1, runoff.data(), code, message);
+        double endFlow = 0, peak = 0;
+        hydro::BaseflowQOR1(interval, 1.0 / kRecession, kInitialFlow, endFlow, -1.0, peak,
+                            kThreshold, count, runoff.data() + 1, base.data(), total.data());
+        const int j = i <= 2 ? 1 : i - 1;
+        addInto(junction[static_cast<std::size_t>(j - 1)], total);
+    }
+    for (int k = 1; k < n; ++k) {
+        const std::vector<double> &in = junction[static_cast<std::size_t>(k - 1)];
+        std::fill(subStart.begin(), subStart.end(), in[0]);
+        hydro::RouteMuskingum(interval, kMuskK, kMuskX, kMuskSteps, subStart.data(),
+                              subEnd.data(), count, in.data(), routed.data(), code, message);
+        addInto(junction[static_cast<std::size_t>(k)], routed);
+    }
+    volatile double sink = junction.back().back();
+    (void)sink;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const fs::path root = fs::temp_directory_path() / ("compute-bench-" + std::to_string(::getpid()));
+    tal::RecordingMessageSink sink; // notices are kept, not shown
+    std::printf("%6s %8s %9s %12s %14s %9s %9s %14s %7s %8s\n", "N", "interval", "elements",
+                "steps", "element-steps", "seconds", "storage", "elem-steps/s", "direct",
+                "records");
+    // "bench_compute N interval" computes that one network only (for profiling).
+    std::vector<int> intervals = {60, 15}, sizes = {10, 100, 1000};
+    bool keep = false;
+    if (argc >= 3) {
+        sizes = {std::atoi(argv[1])};
+        intervals = {std::atoi(argv[2])};
+        keep = argc >= 4;
+    }
+    double previous = 0;
+    for (int interval : intervals) {
+        for (int n : sizes) {
+            const int steps = 365 * 24 * 60 / interval;
+            const fs::path dir = root / ("N" + std::to_string(n) + "_" + std::to_string(interval));
+            writeProject(dir, n, interval);
+            tal::clearMessages();
+            const Timing timing = computeThroughProject(dir);
+            if (timing.result != 0) {
+                std::printf("N=%d interval %d: compute failed (%d)\n", n, interval,
+                            timing.result);
+                for (const std::string &m : tal::messageList())
+                    std::printf("   %s\n", m.c_str());
+                continue;
+            }
+            const double direct = computeDirectly(n, interval, steps);
+            const double elementSteps = double(elementCount(n)) * steps;
+            std::printf("%6d %8d %9d %12d %14.0f %9.3f %8.1f%% %14.0f %6.2fx %8ld\n", n, interval,
+                        elementCount(n), steps, elementSteps, timing.seconds,
+                        100.0 * timing.storage / timing.seconds, elementSteps / timing.seconds,
+                        timing.seconds / direct, timing.written);
+            if (n == 1000 && previous > 0)
+                std::printf("%6s time(N=1000) / time(N=100) = %.2f (linear: about 10)\n", "",
+                            timing.seconds / previous);
+            previous = timing.seconds;
+            std::fflush(stdout);
+        }
+    }
+    if (!keep)
+        fs::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Fuzz target: a damaged card-image input file imported into empty models of a scratch project.
+#include "FuzzSupport.h"
+#include "QuietSink.h"
+
+#include "tal/basin/BasinManager.h"
+#include "tal/core/Messages.h"
+#include "tal/core/QorDataManager.h"
+#include "tal/core/SeriesNames.h"
+#include "tal/core/UnitValue.h"
+#include "tal/import/Qor1Importer.h"
+#include "tal/met/GageManager.h"
+#include "tal/met/PrecipManager.h"
+#include "tal/project/ControlManager.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+using namespace tal;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static fuzz::QuietSink sink;
+    setMessageSink(&sink);
+    static const bool once = [] {
+        QorDataManager::setDefaultDirectory(fuzz::scratchDir() + "/");
+        QorDataManager::setDefaultFileName("fuzz");
+        setCurrentProjectDirectory(fuzz::scratchDir());
+        return true;
+    }();
+    (void)once;
+    const std::string input = fuzz::scratchDir() + "/deck.dat";
+    fuzz::writeInput(input, data, size);
+
+    ProjectComponent project("Fuzz");
+    GageManager gages(&project);
+    gages.setModified(0); // nothing of a fuzz input is worth a gage file
+    DefaultAttributes defaults;
+    BasinManager basin("Fuzz", defaults);
+    PrecipManager met("Fuzz", defaults);
+    met.setGageManager(&gages);
+    ControlManager control("Fuzz");
+    {
+        Qor1Importer importer(&basin, &met, &control, &gages);
+        importer.setProjectDirectory(fuzz::scratchDir());
+        importer.import(input);
+    }
+    // Every temporary copy is gone again, whatever the input.
+    for (const auto &entry : std::filesystem::directory_iterator(fuzz::scratchDir()))
+        if (entry.path().filename().string().rfind("TALtemp", 0) == 0)
+            __builtin_trap();
+    resetUnitSystems();
+    QorDataManager::freeDataBlockCache();
+    clearMessages();
+    return 0;
+}

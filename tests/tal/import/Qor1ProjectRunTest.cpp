@@ -1,0 +1,72 @@
+// An imported deck as a project uses it: the three models made by the project, filled by the
+// importer, saved, and computed as a run of the project.
+#include "ImportTestSupport.h"
+
+#include "../project/ProjectTestSupport.h"
+#include "tal/project/Project.h"
+
+using namespace tal;
+
+namespace {
+
+class Qor1ProjectRunTest : public ScratchFolderTest {
+protected:
+    Qor1ProjectRunTest() : ScratchFolderTest("import_run_test", "Demo") {}
+    void TearDown() override {
+        project.reset();
+        ScratchFolderTest::TearDown();
+    }
+    std::unique_ptr<Project> project;
+};
+
+TEST_F(Qor1ProjectRunTest, AnImportedDeckComputesAsARunOfTheProject) {
+    put(dir / "deck.dat",
+        card("IT", {"60", "01JAN00", "0000", "49"}) + "\n" + text("KK", "  SUB1") + "\n" +
+            card("BA", {"5"}) + "\n" + card("LS", {"", "75"}) + "\n" + card("UC", {"2", "3"}) +
+            "\n" + card("BF", {"20", "-0.1", "1.05"}) + "\n" + card("PB", {"3"}) + "\n" +
+            card("PI", {".5", "1", "1", ".5"}) + "\n" + text("KK", "  R1") + "\n" +
+            card("RM", {"1", "2", "0.2"}) + "\n" + text("KK", "  SUB2") + "\n" +
+            card("BA", {"4"}) + "\n" + card("UC", {"2", "2"}) + "\n" + card("PB", {"2"}) + "\n" +
+            text("KK", "  J1") + "\n" + card("HC", {"2"}) + "\n" + text("KK", "  RES") + "\n" +
+            card("RS", {"1", "FLOW", "0"}) + "\n" + card("SV", {"0", "100", "500", "1000"}) +
+            "\n" + card("SQ", {"0", "50", "300", "1000"}) + "\n" + "ZZ\n");
+    ProjectDefaults defaults;
+    project = std::make_unique<Project>("Demo", path("Demo.tal"), "", defaults);
+    BasinManager *basin = project->newBasinModel("Deck", "", 1);
+    PrecipManager *met = project->newMetModel("Deck", "", 1);
+    ControlManager *control = project->newControlSpecs("Deck", "", 1);
+    ASSERT_NE(basin, nullptr);
+    ASSERT_NE(met, nullptr);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(currentGageManager(), nullptr);
+    {
+        Qor1Importer importer(basin, met, control, currentGageManager());
+        importer.setProjectDirectory(project->projectDirectory());
+        ASSERT_EQ(importer.import("deck.dat"), 0);
+    }
+    project->applyControlWindow();
+    ASSERT_EQ(project->saveBasinModel(), 0);
+    ASSERT_EQ(project->saveMetModel(), 0);
+    ASSERT_EQ(project->saveControlSpecs(), 0);
+
+    tal::Run run("Imported");
+    run.setBasinName("Deck");
+    run.setMetName("Deck");
+    run.setControlName("Deck");
+    ASSERT_EQ(project->addRun(run), 0);
+    ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+
+    QorDataManager::freeDataBlockCache();
+    TimeSeriesRecord record;
+    record.setPartB("RES");
+    record.setPartC("FLOW");
+    record.setPartF("Imported");
+    record.setStartTime(DateTime("01JAN2000", "0000", kGranularityMinute));
+    record.setEndTime(DateTime("03JAN2000", "0000", kGranularityMinute));
+    const double *values = nullptr;
+    ASSERT_EQ(record.retrieve(values, kUnitSystemEnglish), 49);
+    const double peak = *std::max_element(values, values + 49);
+    EXPECT_GT(peak, 20.0); // above the baseflow of SUB1
+}
+
+} // namespace

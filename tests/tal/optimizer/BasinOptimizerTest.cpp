@@ -1,0 +1,228 @@
+// A trial on a synthetic subbasin: recovering known parameters from the subbasin's own
+// simulated flow, the constraint penalty, the offered names and the trial block round trip.
+#include "OptimizerTestSupport.h"
+
+#include "tal/optimizer/BasinOptimizer.h"
+
+#include <cmath>
+#include <sstream>
+
+using namespace tal;
+using namespace optimizertest;
+
+namespace {
+
+class BasinOptimizerTest : public OptimizerTest {
+protected:
+    // A basin with one subbasin whose true flow is the observed flow of gage "Gage-1"; the
+    // subbasin is then perturbed.
+    Subbasin *syntheticSubbasin(BasinManager &basin) {
+        Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+        const std::vector<double> truth = computeBasin(basin, "Sub-1");
+        EXPECT_EQ(truth.size(), 49u);
+        double peak = 0.0;
+        for (double v : truth)
+            peak = std::max(peak, v);
+        EXPECT_GT(peak, 10.0);
+        addGage("Gage-1", truth);
+        EXPECT_EQ(s->setObservedGage("Gage-1"), 0);
+        dynamic_cast<InitialConstantLoss *>(s->lossRate())->setConstantLossRate("3");
+        auto *clark = dynamic_cast<ClarkTransform *>(s->transform());
+        clark->setTimeOfConcentration("5");
+        clark->setStorageCoefficient("4.5");
+        return s;
+    }
+
+    void setUpTrial(BasinOptimizer &trial) {
+        trial.setStartTime(start_);
+        trial.setEndTime(end_);
+        trial.setElementWindows(start_, end_, kTrialId);
+    }
+};
+
+TEST_F(BasinOptimizerTest, TrialRecoversKnownParametersFromItsOwnSimulatedFlow) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    trial.setSearchMethod(kSearchNelderMead);
+    trial.setObjectiveFunction(kObjectiveSumSquaredResiduals);
+    auto *rate = trial.addParameter("Sub-1", "Constant Loss Rate");
+    auto *tc = trial.addParameter("Sub-1", "Time of Concentration");
+    auto *r = trial.addParameter("Sub-1", "Clark Storage Coefficient");
+    ASSERT_TRUE(rate && tc && r);
+    EXPECT_EQ(rate->initialValue().storedValue(), 3.0);
+    EXPECT_EQ(tc->initialValue().storedValue(), 5.0);
+
+    ASSERT_EQ(trial.prepare(), 0) << (messageList().empty() ? "" : messageList().back());
+    EXPECT_EQ(trial.optimizedFlag(), 1);
+    EXPECT_NEAR(rate->optimizedValue().storedValue(), 1.5, 0.05);
+    EXPECT_NEAR(tc->optimizedValue().storedValue(), 3.0, 0.1);
+    EXPECT_NEAR(r->optimizedValue().storedValue(), 2.5, 0.1);
+    EXPECT_LT(trial.objectiveFunctionValue().storedValue(), 0.5);
+    EXPECT_GT(trial.iterationCount(), 10);
+    // The basin model itself keeps its perturbed values: the trial works on its copies.
+    EXPECT_EQ(dynamic_cast<InitialConstantLoss *>(s->lossRate())->constantLossRate().text(), "3");
+
+    // Sensitivities come from the optimised point, and applying leaves the copies there.
+    ASSERT_EQ(trial.computeSensitivities(), 0);
+    EXPECT_TRUE(rate->sensitivity().isDefined());
+    ASSERT_EQ(trial.applyOptimizedValues(), 0);
+    auto *copy = dynamic_cast<Subbasin *>(trial.location());
+    EXPECT_NEAR(dynamic_cast<InitialConstantLoss *>(copy->lossRate())
+                    ->constantLossRate()
+                    .storedValue(),
+                rate->optimizedValue().storedValue(), 1e-12);
+}
+
+TEST_F(BasinOptimizerTest, UnivariateRecoversOneParameter) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    dynamic_cast<ClarkTransform *>(s->transform())->setTimeOfConcentration("3");
+    dynamic_cast<ClarkTransform *>(s->transform())->setStorageCoefficient("2.5");
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    trial.setSearchMethod(kSearchNelderMead);
+    auto *rate = trial.addParameter("Sub-1", "Constant Loss Rate");
+    ASSERT_NE(rate, nullptr);
+    ASSERT_EQ(trial.prepare(), 0);
+    EXPECT_TRUE(noticed("Univariate Gradient method will be used instead of Nelder Mead"));
+    EXPECT_EQ(trial.searchMethod()->kind(), kSearchNelderMead);
+    EXPECT_NEAR(rate->optimizedValue().storedValue(), 1.5, 0.1);
+}
+
+TEST_F(BasinOptimizerTest, PenaltyMultipliesDistancesOutsideTheConstraints) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    auto *rate = trial.addParameter("Sub-1", "Constant Loss Rate");
+    auto *tc = trial.addParameter("Sub-1", "Time of Concentration");
+    rate->setMinimum("1");
+    tc->setMaximum("4");
+    ASSERT_EQ(trial.prepare(), 0);
+    std::vector<OptimizerValue> values{OptimizerValue(rate->initialValue()),
+                                       OptimizerValue(tc->initialValue())};
+    values[0].set(0.5, 1);
+    values[1].set(6.0, 1);
+    double penalty = 0.0;
+    ASSERT_EQ(trial.setParameters(values.data(), 2, penalty), 0);
+    EXPECT_DOUBLE_EQ(penalty, (1.5 * 3.0) * 2.0);
+    // The values went into the copy even though they lie outside.
+    auto *copy = dynamic_cast<Subbasin *>(trial.location());
+    EXPECT_EQ(dynamic_cast<ClarkTransform *>(copy->transform())
+                  ->timeOfConcentration()
+                  .storedValue(),
+              6.0);
+}
+
+TEST_F(BasinOptimizerTest, NamesOfferedByComponentAndRefusedNames) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    BasinOptimizer trial(basin, *s);
+    EXPECT_EQ(trial.componentNames(), (std::vector<std::string>{"Sub-1", "All Subbasins"}));
+    EXPECT_EQ(trial.parameterNames("Sub-1"),
+              (std::vector<std::string>{"Initial Loss", "Constant Loss Rate",
+                                        "Time of Concentration", "Clark Storage Coefficient"}));
+    EXPECT_EQ(trial.parameterNames("All Subbasins"),
+              (std::vector<std::string>{"Init Loss Scale Factor", "Const Rate Scale Factor"}));
+    EXPECT_TRUE(trial.parameterNames("Nowhere").empty());
+    EXPECT_EQ(trial.addParameter("Nowhere", "Lag"), nullptr);
+    EXPECT_TRUE(noticed("Nowhere is not a valid component name"));
+    EXPECT_EQ(trial.addParameter("Sub-1", "constant loss rate"), nullptr);
+    EXPECT_TRUE(noticed("'constant loss rate' is not a valid optimization parameter"));
+    EXPECT_EQ(trial.addParameter("Sub-1", "Curve Number"), nullptr);
+    EXPECT_TRUE(noticed("'Curve Number' is not a valid optimization parameter for"));
+    auto *p = trial.addParameter("Sub-1", "  Constant Loss Rate ");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(trial.addParameter("Sub-1", "Constant Loss Rate"), p);
+    EXPECT_EQ(trial.parameterCount(), 1);
+    // Set up from the method and the table: limits row 3, minimum 0.001 with 3 decimals.
+    EXPECT_EQ(p->initialValue().text(), "1.5");
+    EXPECT_EQ(p->minimum().text(), "0.001");
+    EXPECT_EQ(p->maximum().storedValue(), 300.0);
+}
+
+TEST_F(BasinOptimizerTest, MissingObservedFlowFailsWithoutASearch) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    trial.addParameter("Sub-1", "Constant Loss Rate");
+    EXPECT_EQ(trial.prepare(), -1);
+    EXPECT_EQ(listedCount("Cannot find observed flow for Sub-1"), 1);
+    EXPECT_EQ(trial.iterationCount(), 0);
+    EXPECT_EQ(trial.optimizedFlag(), 0);
+}
+
+TEST_F(BasinOptimizerTest, TrialBlockRoundTripsExactly) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    trial.setSearchMethod(kSearchNelderMead);
+    trial.setObjectiveFunction(kObjectiveSumSquaredResiduals);
+    trial.setPercentMissing("5");
+    auto *rate = trial.addParameter("Sub-1", "Constant Loss Rate");
+    auto *tc = trial.addParameter("Sub-1", "Time of Concentration");
+    tc->setLocked(1);
+    rate->setMaximum("20");
+    ASSERT_EQ(trial.prepare(), 0);
+    rate->setSensitivity("-12.5");
+
+    std::ostringstream out;
+    ASSERT_EQ(trial.saveValues(out, 1), 0);
+    EXPECT_EQ(trial.needsSaving(), 0);
+
+    BasinOptimizer back(basin, *s);
+    std::istringstream in(out.str());
+    KeywordList block;
+    ASSERT_GT(readKeywordBlock(in, block), 0);
+    ASSERT_EQ(block.front().key, "optimizelocation");
+    block.front().used = 1;
+    ASSERT_EQ(back.readParameterKeys(block), 0);
+    back.readResultKeys(block);
+    for (const KeywordLine &line : block)
+        EXPECT_EQ(line.used, 1) << line.key;
+    ASSERT_EQ(back.parameterCount(), 2);
+    auto *rate2 = back.basinParameter(0);
+    EXPECT_EQ(rate2->optimizedValue().storedValue(), rate->optimizedValue().storedValue());
+    EXPECT_EQ(rate2->initialValue().storedValue(), rate->initialValue().storedValue());
+    EXPECT_EQ(rate2->maximum().text(), "20");
+    EXPECT_EQ(rate2->sensitivity().storedValue(), -12.5);
+    EXPECT_EQ(back.basinParameter(1)->isLocked(), 1);
+    EXPECT_EQ(back.objectiveFunctionValue().storedValue(),
+              trial.objectiveFunctionValue().storedValue());
+    EXPECT_EQ(back.searchMethod()->kind(), kSearchNelderMead);
+    EXPECT_EQ(back.objectiveFunction()->kind(), kObjectiveSumSquaredResiduals);
+    EXPECT_EQ(back.startTime(), start_);
+    EXPECT_EQ(back.endTime(), end_);
+    EXPECT_EQ(back.percentMissing().text(), "5");
+    EXPECT_EQ(back.isOptimized(), 1);
+    EXPECT_EQ(back.needsSaving(), 0);
+}
+
+TEST_F(BasinOptimizerTest, ObjectiveValueOfZeroCountsAsOptimised) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    BasinOptimizer trial(basin, *s);
+    std::istringstream in("Optimize Location: Sub-1\n     Objective Function Value: 0\nEnd:\n");
+    KeywordList block;
+    readKeywordBlock(in, block);
+    trial.readResultKeys(block);
+    EXPECT_EQ(trial.isOptimized(), 1);
+}
+
+TEST_F(BasinOptimizerTest, CopiedTrialKeepsParametersOnItsOwnElements) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    BasinOptimizer trial(basin, *s);
+    trial.addParameter("Sub-1", "Constant Loss Rate");
+    BasinOptimizer copy(trial);
+    ASSERT_EQ(copy.parameterCount(), 1);
+    EXPECT_EQ(copy.basinParameter(0)->element(), copy.location());
+    EXPECT_NE(copy.location(), trial.location());
+    EXPECT_EQ(copy.needsSaving(), 1);
+}
+
+} // namespace
