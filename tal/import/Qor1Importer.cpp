@@ -2,6 +2,8 @@
 // the report of records that nobody used.
 #include "tal/import/Qor1Importer.h"
 
+#include "tal/project/ProjectImport.h"
+
 #include "libHydro/CardCopy.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/Messages.h"
@@ -11,6 +13,7 @@
 #include "tal/met/GriddedPrecip.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/project/ControlManager.h"
+#include "tal/project/ProjectImport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -438,5 +441,7 @@ void Qor1Importer::handleIN(Qor1Record &r) {
                  std::to_string(dataInterval_), dataStart_.dateTimeText(1), kSeverityWarning,
                  kMessageList);
 }
+
+void registerQor1Import() { setQor1ImportFunction(importQor1File); }
 
 } // namespace tal

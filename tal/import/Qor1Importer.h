@@ -186,4 +186,7 @@ int importQor1File(BasinManager &basin, PrecipManager &met, ControlManager &cont
                    GageManager *gages, const std::string &projectDirectory,
                    const std::string &path);
 
+// Makes importQor1File the import of every project (Project::importQor1).
+void registerQor1Import();
+
 } // namespace tal
