@@ -279,7 +279,7 @@ std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b
                       "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
                       {I(full), A(plan.path)});
     std::int32_t nbpath = 0;
-    ZPATH(p[0], p[1], p[2], date, plan.intervalName, p[5], b.path, nbpath, tsPathLimit());
+    ZPATH({p[0], p[1], p[2], date, plan.intervalName, p[5]}, b.path, nbpath, tsPathLimit());
     b.path.resize(static_cast<std::size_t>(
         std::clamp<std::int32_t>(nbpath, 0, static_cast<std::int32_t>(b.path.size()))));
     for (char& ch : b.path)
