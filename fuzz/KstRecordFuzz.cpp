@@ -42,13 +42,17 @@ void readRaw(std::int32_t *table, const std::string &path) {
     for (std::int32_t cap : {3, 4000}) {
         std::vector<std::int32_t> ih(static_cast<std::size_t>(cap)), ch(ih), uh(ih), data(ih);
         std::int32_t nih = 0, nch = 0, nuh = 0, nd = 0;
-        bool found = false;
-        ZREADX(table, path, ih.data(), cap, nih, ch.data(), cap, nch, uh.data(), cap, nuh,
-               data.data(), cap, nd, 0, found);
+        RecordReadResult read;
+        ZREADX(table, path,
+               {.internalHeader = {ih.data(), cap},
+                .compressionHeader = {ch.data(), cap},
+                .userHeader = {uh.data(), cap},
+                .data = {data.data(), cap}},
+               read);
         std::int32_t k = cap, plan = 0, lfound = 0;
         zreadx_(table, path.c_str(), ih.data(), &k, &nih, ch.data(), &k, &nch, uh.data(), &k, &nuh,
                 data.data(), &k, &nd, &plan, &lfound, static_cast<std::int32_t>(path.size()));
-        bool end = false;
+        bool end = false, found = false;
         for (int i = 0; i < 64 && !end; ++i) {
             ZRDBUF(table, path, uh.data(), cap, nuh, data.data(), cap, nd, end, 0, found);
             if (!found)

@@ -345,8 +345,8 @@ enum class BlockRead { Merge, Skip, Fail };
 BlockRead readStoredBlock(IrrStoreJob &job, IrrBlock &b) {
     const State &s = S();
     const IrrStore &r = job.r;
-    const bool bypass = job.replace && !s.qpro && dayOf(job.firstAbs) < b.start &&
-                        dayOf(job.lastAbs) >= b.next;
+    const bool bypass =
+        job.replace && !s.qpro && dayOf(job.firstAbs) < b.start && dayOf(job.lastAbs) >= b.next;
     b.layout = Layout{r.run.isDouble, r.run.withFlags};
     if (bypass) {
         if (r.userHeaderWords < 0) {
@@ -359,9 +359,17 @@ BlockRead readStoredBlock(IrrStoreJob &job, IrrBlock &b) {
     }
     std::vector<std::int32_t> header(STORE_HEADER_CAPACITY, 0);
     std::vector<std::int32_t> data(IRR_BUFFER_WORDS, 0);
-    std::int32_t nihead = 0, nchead = 0, ndata = 0;
-    ZREADX(job.t, b.path, header.data(), STORE_HEADER_CAPACITY, nihead, nullptr, 0, nchead,
-           nullptr, 0, b.storedUser, data.data(), IRR_BUFFER_WORDS, ndata, 2, b.found);
+    RecordReadResult read;
+    ZREADX(job.t, b.path,
+           {.internalHeader = {header.data(), STORE_HEADER_CAPACITY},
+            .compressionHeader = {},
+            .userHeader = {},
+            .data = {data.data(), IRR_BUFFER_WORDS},
+            .plan = 2},
+           read);
+    b.storedUser = read.stored.nuhead;
+    const std::int32_t ndata = read.stored.ndata;
+    b.found = read.found;
     if (T(job.t, KSTAT) != 0) {
         job.storeError(b.path, T(job.t, KSTAT));
         return BlockRead::Fail;
@@ -420,7 +428,9 @@ BlockRead readStoredBlock(IrrStoreJob &job, IrrBlock &b) {
 std::int32_t mergeElements(const IrrStoreJob &job, IrrBlock &b) {
     const IrrStore &r = job.r;
     const std::int32_t ew = b.layout.words();
-    auto slot = [&](std::int32_t i) { return b.elems.data() + static_cast<std::ptrdiff_t>(i) * ew; };
+    auto slot = [&](std::int32_t i) {
+        return b.elems.data() + static_cast<std::ptrdiff_t>(i) * ew;
+    };
     auto timeAt = [&](std::int32_t i) { return slot(i)[0]; };
     const bool protectFlags = S().qpro && r.run.withFlags && b.layout.flags;
     std::int32_t stored = 0;
@@ -437,7 +447,8 @@ std::int32_t mergeElements(const IrrStoreJob &job, IrrBlock &b) {
             if (inSpan && !(protectFlags && dc::ZTSTQP(slot(i)[ew - 1]) != 0))
                 continue;
             if (kept != i)
-                std::memmove(slot(kept), slot(i), static_cast<std::size_t>(ew) * sizeof(std::int32_t));
+                std::memmove(slot(kept), slot(i),
+                             static_cast<std::size_t>(ew) * sizeof(std::int32_t));
             ++kept;
         }
         b.count = kept;
@@ -454,10 +465,9 @@ std::int32_t mergeElements(const IrrStoreJob &job, IrrBlock &b) {
             std::fill(slot(p), slot(p) + ew, 0);
             ++b.count;
         }
-        const IrrElements caller{const_cast<double *>(r.run.doubles),
-                                 const_cast<float *>(r.run.values),
-                                 const_cast<std::int32_t *>(r.run.flags), r.run.isDouble,
-                                 r.run.withFlags};
+        const IrrElements caller{
+            const_cast<double *>(r.run.doubles), const_cast<float *>(r.run.values),
+            const_cast<std::int32_t *>(r.run.flags), r.run.isDouble, r.run.withFlags};
         ZIRCPY(slot(p), rel, caller, k + 1, b.layout.flags, 1);
         ++p;
     }
@@ -508,8 +518,8 @@ bool writeIrregularBlock(IrrStoreJob &job, IrrBlock &b) {
     w.internalHeader = header.data();
     w.userHeader = user.data();
     w.data = b.elems.data();
-    w.areas = {IRR_HEADER_WORDS, 0, w.keepUserHeader > 0 ? 0 : static_cast<std::int32_t>(user.size()),
-               size * ew};
+    w.areas = {IRR_HEADER_WORDS, 0,
+               w.keepUserHeader > 0 ? 0 : static_cast<std::int32_t>(user.size()), size * ew};
     w.stamp = RecordStamp{r.run.isDouble ? TYPE_DOUBLE : TYPE_SINGLE, 0,
                           b.layout.flags ? 1 : s.quality, -1};
     const RecordWriteResult written = writeRecord(job.t, w);
@@ -555,8 +565,7 @@ void storeIrregular(std::int32_t *ifltab, const IrrStore &r, std::string_view pa
         // A block pathname cut to the limit could name another series' block: refused
         // before anything is written.
         const std::int64_t full = pathnameLength({job.parts.a, job.parts.b, job.parts.c,
-                                                  dateText(blockStart), job.parts.e,
-                                                  job.parts.f});
+                                                  dateText(blockStart), job.parts.e, job.parts.f});
         if (full > S().maxPath) {
             badPath();
             return;
@@ -644,10 +653,18 @@ struct Retrieval {
         b = Block{};
         std::vector<std::int32_t> header(READ_HEADER_CAPACITY, 0);
         std::vector<std::int32_t> data(IRR_BUFFER_WORDS, 0);
-        std::int32_t nihead = 0, nchead = 0, ndata = 0, nuStored = 0;
         const std::int32_t kuser = q.userHeader != nullptr ? std::max(q.userHeaderCapacity, 0) : 0;
-        ZREADX(ifltab, blockPath, header.data(), READ_HEADER_CAPACITY, nihead, nullptr, 0, nchead,
-               q.userHeader, kuser, nuStored, data.data(), IRR_BUFFER_WORDS, ndata, 2, b.found);
+        RecordReadResult read;
+        ZREADX(ifltab, blockPath,
+               {.internalHeader = {header.data(), READ_HEADER_CAPACITY},
+                .compressionHeader = {},
+                .userHeader = {q.userHeader, kuser},
+                .data = {data.data(), IRR_BUFFER_WORDS},
+                .plan = 2},
+               read);
+        const std::int32_t nihead = read.stored.nihead, nuStored = read.stored.nuhead;
+        const std::int32_t ndata = read.stored.ndata;
+        b.found = read.found;
         if (T(ifltab, KSTAT) != 0) {
             status = T(ifltab, KSTAT);
             msg(1,
@@ -855,8 +872,8 @@ void logRetrievalEntry(const IrrRetrieve &q, std::string_view path) {
     msg(9,
         "(T10,'----- ENTERING ZRITSX-----',/,T5,'Starting date and time:',3X,2I8,2X,A,/,T5,"
         "'Ending date and time:  ',3X,2I8,2X,A)",
-        {I(q.startDay), I(q.startMinutes), A(dateText(q.startDay)), I(q.endDay),
-         I(q.endMinutes), A(dateText(q.endDay))});
+        {I(q.startDay), I(q.startMinutes), A(dateText(q.startDay)), I(q.endDay), I(q.endMinutes),
+         A(dateText(q.endDay))});
     msg(9, "(T5,'Pathname: ',A)", {A(path)});
     msg(9, "(T5,'Data dimension limit:',I6,'  INFLAG:',I3)", {I(q.capacity), I(q.readFlag)});
 }
@@ -909,8 +926,8 @@ void ZRITSI(std::int32_t *ifltab, const IrrRetrieve &request, IrrRetrieved &resu
     }
     std::int32_t lastJul = 0;
     bool after = false; // the first element after the window has been met
-    if (r.readWindow(parts, startAbs, endAbs, lastJul, after) && (q.readFlag & 2) != 0 &&
-        !after && !r.full)
+    if (r.readWindow(parts, startAbs, endAbs, lastJul, after) && (q.readFlag & 2) != 0 && !after &&
+        !r.full)
         r.searchAfter(parts, endAbs, lastJul);
     r.finish();
 }

@@ -119,7 +119,8 @@ void ZSPDI(std::int32_t *ifltab, const PdStore &r, std::int32_t &istat) {
     // of each double are exchanged too, so that the file holds it as its own machine would.
     if (ldouble && swap)
         for (std::int64_t i = 0; i < count; ++i)
-            std::swap(data[static_cast<std::size_t>(2 * i)], data[static_cast<std::size_t>(2 * i + 1)]);
+            std::swap(data[static_cast<std::size_t>(2 * i)],
+                      data[static_cast<std::size_t>(2 * i + 1)]);
 
     // The writer reads a kept user header back into its array, so it gets a copy it may fill.
     std::vector<std::int32_t> user(static_cast<std::size_t>(nuhead < 0 ? -nuhead : nuhead), 0);
@@ -208,10 +209,18 @@ void ZRPDI(std::int32_t *ifltab, const PdRetrieve &r, PdTable &tbl) {
         static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::max(storedWords, 0)));
     std::vector<std::int32_t> data(static_cast<std::size_t>(kdata));
     std::vector<std::int32_t> header(HEADER_CAPACITY, 0);
-    std::int32_t nihead = 0, nchead = 0, ndata = 0, nuStored = 0;
+    std::int32_t nihead = 0, ndata = 0, nuStored = 0;
     const std::int32_t kuser = iuhead != nullptr ? std::max<std::int32_t>(kuhead, 0) : 0;
-    ZREADX(ifltab, path, header.data(), HEADER_CAPACITY, nihead, nullptr, 0, nchead, iuhead, kuser,
-           nuStored, data.data(), kdata, ndata, 0, found);
+    RecordReadResult stored;
+    ZREADX(ifltab, path,
+           {.internalHeader = {header.data(), HEADER_CAPACITY},
+            .compressionHeader = {},
+            .userHeader = {iuhead, kuser},
+            .data = {data.data(), kdata}},
+           stored);
+    nihead = stored.stored.nihead, nuStored = stored.stored.nuhead;
+    ndata = stored.stored.ndata;
+    found = stored.found;
     if (T(ifltab, KSTAT) != 0) {
         istat = T(ifltab, KSTAT);
         exitMessage();

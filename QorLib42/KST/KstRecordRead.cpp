@@ -146,13 +146,12 @@ void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::
     msg(11, "(T3,'-----KST---Debug:  Exit ZRDBUF')");
 }
 
-void ZREADX(std::int32_t *t, std::string_view cpath, std::int32_t *iihead, std::int32_t kihead,
-            std::int32_t &nihead, std::int32_t *ichead, std::int32_t kchead, std::int32_t &nchead,
-            std::int32_t *iuhead, std::int32_t kuhead, std::int32_t &nuhead, std::int32_t *idata,
-            std::int32_t kdata, std::int32_t &ndata, std::int32_t iplan, bool &lfound) {
+void ZREADX(std::int32_t *t, std::string_view cpath, const RecordRead &request,
+            RecordReadResult &result) {
     msg(11, "(T3,'-----KST---Debug:  Enter ZREADX')");
-    nihead = nchead = nuhead = ndata = 0;
-    lfound = false;
+    result = RecordReadResult{};
+    auto &[nihead, nchead, nuhead, ndata] = result.stored;
+    bool &lfound = result.found;
     if (!tableOpen(t)) {
         ZERROR(t, ZERROR_NOT_OPEN, "ZREADX", 0, "", "");
         return;
@@ -163,7 +162,7 @@ void ZREADX(std::int32_t *t, std::string_view cpath, std::int32_t *iihead, std::
     const RecordReadScope scope{t};
     std::int32_t nh = 0, nd = 0;
     bool lend = false;
-    ZRDBUF(t, cpath, nullptr, 0, nh, nullptr, 0, nd, lend, iplan, lfound);
+    ZRDBUF(t, cpath, nullptr, 0, nh, nullptr, 0, nd, lend, request.plan, lfound);
     if (T(t, KSTAT) != 0 || !lfound) {
         lfound = lfound && T(t, KSTAT) == 0;
         return;
@@ -174,14 +173,13 @@ void ZREADX(std::int32_t *t, std::string_view cpath, std::int32_t *iihead, std::
     ndata = infoWord(INFO_NDATA);
     const std::int32_t aih = infoWord(INFO_IHEAD_ADDR), ach = infoWord(INFO_CHEAD_ADDR);
     const std::int32_t auh = infoWord(INFO_UHEAD_ADDR), ada = infoWord(INFO_DATA_ADDR);
-    auto part = [&](std::int32_t *words, std::int32_t capacity, std::int32_t length,
-                    std::int32_t address) {
-        const std::int32_t count = std::min(std::max(capacity, 0), length);
-        return words == nullptr || readWords(t, words, count, address);
+    auto part = [&](const ReadInto &area, std::int32_t length, std::int32_t address) {
+        const std::int32_t count = std::min(std::max(area.capacity, 0), length);
+        return area.words == nullptr || readWords(t, area.words, count, address);
     };
-    if (part(iihead, kihead, nihead, aih) && part(ichead, kchead, nchead, ach) &&
-        part(iuhead, kuhead, nuhead, auh) && T(t, KSTAT) == 0)
-        part(idata, kdata, ndata, ada);
+    if (part(request.internalHeader, nihead, aih) && part(request.compressionHeader, nchead, ach) &&
+        part(request.userHeader, nuhead, auh) && T(t, KSTAT) == 0)
+        part(request.data, ndata, ada);
     msg(11, "(T3,'-----KST---Debug:  Exit ZREADX')");
 }
 

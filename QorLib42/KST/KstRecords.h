@@ -61,11 +61,30 @@ void ZNWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
 void ZOWRIT(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
             const RecordAreas &areas, const RecordStamp &stamp);
 
-// Reading. Each area reads at most its capacity; the lengths return the stored lengths.
-void ZREADX(std::int32_t *ifltab, std::string_view cpath, std::int32_t *iihead, std::int32_t kihead,
-            std::int32_t &nihead, std::int32_t *ichead, std::int32_t kchead, std::int32_t &nchead,
-            std::int32_t *iuhead, std::int32_t kuhead, std::int32_t &nuhead, std::int32_t *idata,
-            std::int32_t kdata, std::int32_t &ndata, std::int32_t iplan, bool &lfound);
+// Where one area of a whole-record read goes: at most capacity words into words (nothing
+// without words).
+struct ReadInto {
+    ReadInto() = default;
+    ReadInto(std::int32_t *w, std::int32_t c) : words(w), capacity(c) {}
+    std::int32_t *words = nullptr;
+    std::int32_t capacity = 0;
+};
+// A whole-record read: its four areas, and the plan (2: a record that is not there is
+// reported in the log only at message level 5 and above).
+struct RecordRead {
+    ReadInto internalHeader, compressionHeader, userHeader, data;
+    std::int32_t plan = 0;
+};
+// What a whole-record read found: the stored lengths of the areas, which may pass their
+// capacities.
+struct RecordReadResult {
+    RecordAreas stored;
+    bool found = false;
+};
+
+// Reading. Each area reads at most its capacity.
+void ZREADX(std::int32_t *ifltab, std::string_view cpath, const RecordRead &request,
+            RecordReadResult &result);
 // Reads the next piece of the user header and data; lend is true once both are exhausted.
 void ZRDBUF(std::int32_t *ifltab, std::string_view cpath, std::int32_t *iuhead, std::int32_t kuhead,
             std::int32_t &nuhead, std::int32_t *idata, std::int32_t kdata, std::int32_t &ndata,
@@ -94,11 +113,11 @@ void ZWRITX(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
 
 // One complete record to write, with the lengths of its areas (words) and its stamp.
 struct RecordWrite {
-    std::string_view path;                          // the pathname as stored
-    const std::int32_t *internalHeader = nullptr;   // areas.nihead words
+    std::string_view path;                           // the pathname as stored
+    const std::int32_t *internalHeader = nullptr;    // areas.nihead words
     const std::int32_t *compressionHeader = nullptr; // areas.nchead words
-    std::int32_t *userHeader = nullptr; // areas.nuhead words; see keepUserHeader
-    const std::int32_t *data = nullptr; // areas.ndata words
+    std::int32_t *userHeader = nullptr;              // areas.nuhead words; see keepUserHeader
+    const std::int32_t *data = nullptr;              // areas.ndata words
     RecordAreas areas;
     RecordStamp stamp;
     // Keep the record's user header: up to this many words are read back into userHeader

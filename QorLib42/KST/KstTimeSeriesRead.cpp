@@ -28,13 +28,13 @@ struct ReadArea {
     std::vector<std::int32_t> header;
     std::vector<float> floats;
 };
-ReadArea& area() {
+ReadArea &area() {
     static ReadArea a;
     return a;
 }
 
 // Makes an area hold at least n elements; it never shrinks, so blocks reuse one allocation.
-template <typename V> void grow(std::vector<V>& v, std::int32_t n) {
+template <typename V> void grow(std::vector<V> &v, std::int32_t n) {
     if (v.size() < static_cast<std::size_t>(n))
         v.resize(static_cast<std::size_t>(n));
 }
@@ -44,14 +44,15 @@ template <typename V> void grow(std::vector<V>& v, std::int32_t n) {
 // comparing the values gives (NaN included); in whole chunks the compiler can vectorise it, and
 // this pass runs over every value read.
 template <typename R>
-void scanMarks(const R* values, std::int32_t n, bool& anyMissing, bool& anyValue) {
+void scanMarks(const R *values, std::int32_t n, bool &anyMissing, bool &anyValue) {
     using W = std::conditional_t<sizeof(R) == 4, std::uint32_t, std::uint64_t>;
     auto bits = [](R v) {
         W w;
         std::memcpy(&w, &v, sizeof w);
         return w;
     };
-    const W missing = bits(static_cast<R>(KST_MISSING)), noBlock = bits(static_cast<R>(TS_NO_BLOCK));
+    const W missing = bits(static_cast<R>(KST_MISSING)),
+            noBlock = bits(static_cast<R>(TS_NO_BLOCK));
     // One accumulator per lane, so that each chunk is a few vector operations.
     constexpr std::int32_t kChunk = 16;
     W ms[kChunk] = {}, vs[kChunk] = {};
@@ -79,38 +80,38 @@ void scanMarks(const R* values, std::int32_t n, bool& anyMissing, bool& anyValue
 }
 
 // Stores one value (and its flag when wanted) at output index i.
-void put(bool ldouble, float* values, double* dvalues, std::int32_t i, double v) {
+void put(bool ldouble, float *values, double *dvalues, std::int32_t i, double v) {
     if (ldouble)
         dvalues[i] = v;
     else
         values[i] = static_cast<float>(v);
 }
 
-std::string blank8() { return std::string(8, ' '); }
+std::string blank8() {
+    return std::string(8, ' ');
+}
 
 } // namespace
 
-void ZRRTSX(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
-            TsRetrieved& result) {
+void ZRRTSX(std::int32_t *ifltab, std::string &cpath, const TsRetrieve &request,
+            TsRetrieved &result) {
     TsRetrieve r = request;
     r.isDouble = false;
     r.doubles = nullptr;
     ZRRTSI(ifltab, cpath, r, result);
 }
 
-std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetrieve& request,
-                    TsBlockLayout record, bool found, std::int32_t& nextOut,
-                    std::int32_t& jcomp) {
-    std::int32_t* t = ifltab;
+std::int32_t ZRRTSB(std::int32_t *ifltab, const TsBlockRead &where, const TsRetrieve &request,
+                    TsBlockLayout record, bool found, std::int32_t &nextOut, std::int32_t &jcomp) {
+    std::int32_t *t = ifltab;
     const bool ldouble = request.isDouble, recordDouble = record.isDouble;
     const bool recordFlags = record.flags, lqual = request.withFlags;
-    float* values = request.values;
-    double* dvalues = request.doubles;
-    std::int32_t* jqual = request.flags;
-    const std::int32_t pos =
-        gen::NOPERS(where.interval, 0, where.blockJulian, 0, where.startJulian,
-                    where.startMinutes) +
-        nextOut - 1;
+    float *values = request.values;
+    double *dvalues = request.doubles;
+    std::int32_t *jqual = request.flags;
+    const std::int32_t pos = gen::NOPERS(where.interval, 0, where.blockJulian, 0, where.startJulian,
+                                         where.startMinutes) +
+                             nextOut - 1;
     if (pos < 1) {
         msg(0,
             "(/,' **** ERROR - ZRRTSB:  Illegal starting date/time',/,' Julian date:',I8,'  "
@@ -120,8 +121,7 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
     }
     const std::int32_t n = where.blockValues;
     const std::int32_t count = std::max(0, std::min(n - pos + 1, where.nvals - nextOut + 1));
-    msg(9,
-        "(T10,'---ZRRTSB Calculations:  ','NPOS:',I5,'  NDATA:',I5,'  NREAD:',I5,'  ILIM:',I5)",
+    msg(9, "(T10,'---ZRRTSB Calculations:  ','NPOS:',I5,'  NDATA:',I5,'  NREAD:',I5,'  ILIM:',I5)",
         {I(pos), I(n), I(count), I(nextOut)});
     const std::int32_t out0 = nextOut - 1;
     auto flagOut = [&](std::int32_t k, std::int32_t f) {
@@ -137,13 +137,13 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
         return 0;
     }
 
-    const State& s = S();
+    const State &s = S();
     const int pw = wordsFor(s.info.size() > 2 ? s.info[2] : 0);
     auto iw = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(pw, k))]; };
     const std::int32_t dataAddr = iw(INFO_DATA_ADDR);
     const std::int32_t scheme = iw(INFO_COMP);
     const bool sw = T(t, KSWAP) != 0;
-    ReadArea& a = area();
+    ReadArea &a = area();
 
     // Values beyond what the record holds read as missing rather than as foreign words.
     if (scheme > 0) {
@@ -181,8 +181,8 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
         }
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t i = pos - 1 + k;
-            const double v = i < std::min(decoded, room) ? a.floats[static_cast<std::size_t>(i)]
-                                                         : KST_MISSING;
+            const double v =
+                i < std::min(decoded, room) ? a.floats[static_cast<std::size_t>(i)] : KST_MISSING;
             put(ldouble, values, dvalues, out0 + k, v);
             flagOut(k, 0);
         }
@@ -193,11 +193,10 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
 
     // Plain layouts: read only the words of the wanted positions.
     const std::int32_t per = recordDouble ? 2 : (recordFlags ? 2 : 1);
-    const std::int32_t held =
-        std::max(0, std::min(count, std::min(n, where.dataWords / std::max(1, tsDataWords(
-                                                                      1, recordDouble,
-                                                                      recordFlags))) -
-                                        pos + 1));
+    const std::int32_t held = std::max(
+        0, std::min(count, std::min(n, where.dataWords /
+                                           std::max(1, tsDataWords(1, recordDouble, recordFlags))) -
+                               pos + 1));
     grow(a.words, std::max(1, per * held));
     if (held > 0 && !ZGTREC(t, a.words.data(), per * held, dataAddr + per * (pos - 1), 0)) {
         return T(t, KSTAT);
@@ -227,7 +226,7 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
             flagOut(k, 0);
             continue;
         }
-        const std::int32_t* w = &a.words[static_cast<std::size_t>(per * k)];
+        const std::int32_t *w = &a.words[static_cast<std::size_t>(per * k)];
         const double v = recordDouble ? tsGetDouble(w, sw) : tsWordFloat(w[0]);
         put(ldouble, values, dvalues, out0 + k, v);
         if (recordDouble)
@@ -239,24 +238,30 @@ std::int32_t ZRRTSB(std::int32_t* ifltab, const TsBlockRead& where, const TsRetr
     return 0;
 }
 
-void ZRRTPA(std::int32_t* ifltab, std::string_view cpath, const TsRetrieve& request,
-            float* values, TsRetrieved& result) {
-    std::int32_t& nvals = result.nvals;
+void ZRRTPA(std::int32_t *ifltab, std::string_view cpath, const TsRetrieve &request, float *values,
+            TsRetrieved &result) {
+    std::int32_t &nvals = result.nvals;
     nvals = request.capacity;
     std::string &cunits = result.units, &ctype = result.type;
-    std::int32_t* iuhead = request.userHeader;
+    std::int32_t *iuhead = request.userHeader;
     const std::int32_t kuhead = request.userHeaderCapacity;
     std::int32_t &nuhead = result.userHeaderWords, &istat = result.status;
-    std::int32_t* t = ifltab;
+    std::int32_t *t = ifltab;
     std::array<std::int32_t, kHeaderWords> ih{};
-    std::int32_t nihead = 0, nchead = 0, ndata = 0;
     std::int32_t dummy = 0;
     std::vector<std::int32_t> data(static_cast<std::size_t>(std::max(1, nvals)));
-    bool found = false;
     std::int32_t uh0 = 0;
-    ZREADX(t, cpath, ih.data(), kHeaderWords, nihead, &dummy, 0, nchead,
-           iuhead != nullptr ? iuhead : &uh0, iuhead != nullptr ? std::max(0, kuhead) : 0,
-           nuhead, data.data(), std::max(0, nvals), ndata, 0, found);
+    RecordReadResult read;
+    ZREADX(t, cpath,
+           {.internalHeader = {ih.data(), kHeaderWords},
+            .compressionHeader = {&dummy, 0},
+            .userHeader = {iuhead != nullptr ? iuhead : &uh0,
+                           iuhead != nullptr ? std::max(0, kuhead) : 0},
+            .data = {data.data(), std::max(0, nvals)}},
+           read);
+    const std::int32_t nihead = read.stored.nihead, ndata = read.stored.ndata;
+    nuhead = read.stored.nuhead;
+    const bool found = read.found;
     istat = 0;
     if (T(t, KSTAT) != 0) {
         istat = T(t, KSTAT);
@@ -288,10 +293,10 @@ struct ReadPlan {
     std::string path;                       // the pathname, its D part upper-cased
     std::array<std::int32_t, 6> ib{}, il{}; // parts: first position (1-based) and length
     std::int32_t interval = 0, perBlock = 0;
-    bool window = false;                    // a window from a date, else the D part's block
+    bool window = false; // a window from a date, else the D part's block
     bool pattern = false;
-    std::int32_t nvals = 0;                 // values wanted
-    std::int32_t julian = 0, minutes = 0;   // first time
+    std::int32_t nvals = 0;               // values wanted
+    std::int32_t julian = 0, minutes = 0; // first time
     std::string part(int k) const {
         return il[k] > 0 ? path.substr(static_cast<std::size_t>(ib[k] - 1),
                                        static_cast<std::size_t>(il[k]))
@@ -305,7 +310,7 @@ std::int32_t readRefusal(std::int32_t status, std::string_view fmt,
     return status;
 }
 
-std::int32_t illegalPath(const ReadPlan& plan) {
+std::int32_t illegalPath(const ReadPlan &plan) {
     return readRefusal(TS_BAD_PATH,
                        "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
                        "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
@@ -313,7 +318,7 @@ std::int32_t illegalPath(const ReadPlan& plan) {
 }
 
 // The pathname, its interval and the count wanted; the D part is upper-cased in cpath too.
-std::int32_t checkRead(std::string& cpath, const TsRetrieve& request, ReadPlan& plan) {
+std::int32_t checkRead(std::string &cpath, const TsRetrieve &request, ReadPlan &plan) {
     std::int32_t npath = 0;
     gen::CHRLNB(cpath, npath);
     plan.path = cpath.substr(0, static_cast<std::size_t>(npath));
@@ -355,10 +360,10 @@ std::int32_t checkRead(std::string& cpath, const TsRetrieve& request, ReadPlan& 
 }
 
 // A time-series pattern, read whole into the request's output.
-void readPattern(std::int32_t* t, const ReadPlan& plan, const TsRetrieve& request,
-                 TsRetrieved& result) {
+void readPattern(std::int32_t *t, const ReadPlan &plan, const TsRetrieve &request,
+                 TsRetrieved &result) {
     std::vector<float> single;
-    float* out = request.values;
+    float *out = request.values;
     std::int32_t nvals = plan.nvals;
     if (request.isDouble) {
         single.assign(static_cast<std::size_t>(nvals), 0.0f);
@@ -378,7 +383,7 @@ void readPattern(std::int32_t* t, const ReadPlan& plan, const TsRetrieve& reques
 }
 
 // The first time of a window from the request's date and time; 0 or 15.
-std::int32_t windowStart(const TsRetrieve& request, ReadPlan& plan) {
+std::int32_t windowStart(const TsRetrieve &request, ReadPlan &plan) {
     std::int32_t dstat = 0;
     gen::DATJUL(std::string(request.date), plan.julian, dstat);
     if (dstat != 0)
@@ -404,7 +409,7 @@ std::int32_t windowStart(const TsRetrieve& request, ReadPlan& plan) {
 }
 
 // The first time of the block the D part names; 0 or 24.
-std::int32_t blockStart(ReadPlan& plan) {
+std::int32_t blockStart(ReadPlan &plan) {
     msg(7,
         "(T10,'No time Window set.  Interval:',I7,'  Maximum',' number of data values:',"
         "I7,/,T10,'Computed Maximum Times:')",
@@ -434,9 +439,9 @@ struct ReadBlock {
 };
 
 // Reads the found block's information, internal header and user header; 0 or a status.
-std::int32_t readBlockHeaders(std::int32_t* t, const std::string& bpath,
-                              const TsRetrieve& request, ReadBlock& b, TsRetrieved& result) {
-    const State& s = S();
+std::int32_t readBlockHeaders(std::int32_t *t, const std::string &bpath, const TsRetrieve &request,
+                              ReadBlock &b, TsRetrieved &result) {
+    const State &s = S();
     const int pw = wordsFor(static_cast<std::int32_t>(bpath.size()));
     auto iw = [&](int k) { return s.info[static_cast<std::size_t>(infoIndex(pw, k))]; };
     const std::int32_t type = iw(INFO_TYPE);
@@ -482,9 +487,9 @@ std::int32_t unableToRetrieve(std::int32_t status, std::string_view path) {
 }
 
 // The texts and zone of a found block's internal header become the result's.
-void takeHeader(std::int32_t* t, const ReadBlock& b, const TsRetrieve& request,
-                TsRetrieved& result) {
-    State& s = S();
+void takeHeader(std::int32_t *t, const ReadBlock &b, const TsRetrieve &request,
+                TsRetrieved &result) {
+    State &s = S();
     const bool sw = T(t, KSWAP) != 0;
     result.offset = b.ih[0];
     result.units = unpackChars(&b.ih[1], 1, 8, sw);
@@ -500,15 +505,15 @@ enum class WalkEnd { Complete, MissingBlock, Failed };
 
 // Walks the blocks of the window (or the one block) and reads them.
 struct BlockReader {
-    std::int32_t* t;
-    const TsRetrieve& request;
-    ReadPlan& plan;
-    TsRetrieved& result;
+    std::int32_t *t;
+    const TsRetrieve &request;
+    ReadPlan &plan;
+    TsRetrieved &result;
     bool anyFound = false;
 
     // One block; Complete to go on, or how the walk ends.
-    WalkEnd readOne(const std::string& bpath, std::int32_t bStart, std::int32_t bNext,
-                    std::int32_t& nextOut) {
+    WalkEnd readOne(const std::string &bpath, std::int32_t bStart, std::int32_t bNext,
+                    std::int32_t &nextOut) {
         const RecordReadScope scope{t};
         std::int32_t nhead = 0, ndata = 0, rstat = 0;
         ZRDINF(t, bpath, nhead, ndata, rstat);
@@ -554,8 +559,8 @@ struct BlockReader {
         return WalkEnd::Failed;
     }
 
-    WalkEnd missingBlock(const std::string& bpath) {
-        State& s = S();
+    WalkEnd missingBlock(const std::string &bpath) {
+        State &s = S();
         if (result.status == 0 && msgOn(2))
             msg(2,
                 "(' -----KST*** ZRRTS:  CAUTION - Data block not ','found in file.  "
@@ -626,7 +631,7 @@ struct BlockReader {
 
 // The statuses of a read from what came back: 1 some missing, 3 some missing and a block
 // absent, 4 nothing but missing, 5 no block at all.
-void finalStatus(const TsRetrieve& request, bool anyFound, TsRetrieved& result) {
+void finalStatus(const TsRetrieve &request, bool anyFound, TsRetrieved &result) {
     if (result.status <= TS_MISSING_AND_ABSENT) {
         bool anyMissing = false, anyValue = false;
         if (request.isDouble)
@@ -634,7 +639,8 @@ void finalStatus(const TsRetrieve& request, bool anyFound, TsRetrieved& result) 
         else
             scanMarks(request.values, result.nvals, anyMissing, anyValue);
         if (anyMissing)
-            result.status = result.status == TS_BLOCK_ABSENT ? TS_MISSING_AND_ABSENT : TS_SOME_MISSING;
+            result.status =
+                result.status == TS_BLOCK_ABSENT ? TS_MISSING_AND_ABSENT : TS_SOME_MISSING;
         if (!anyValue)
             result.status = TS_ALL_MISSING;
         if (!anyFound) {
@@ -650,9 +656,9 @@ void finalStatus(const TsRetrieve& request, bool anyFound, TsRetrieved& result) 
 
 } // namespace
 
-void ZRRTSI(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
-            TsRetrieved& result) {
-    std::int32_t* t = ifltab;
+void ZRRTSI(std::int32_t *ifltab, std::string &cpath, const TsRetrieve &request,
+            TsRetrieved &result) {
+    std::int32_t *t = ifltab;
     result.status = 0;
     result.flagsRead = false;
     result.userHeaderWords = 0;
@@ -710,8 +716,7 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
         msg(7,
             "(T8,'----- Exiting ZRRTS, Number of data values:',I7,',  Status:',I3,/,T10,"
             "'Offset:',I8,',  Units: ',A,',  Type:',A)",
-            {I(result.nvals), I(result.status), I(result.offset), A(result.units),
-             A(result.type)});
+            {I(result.nvals), I(result.status), I(result.offset), A(result.units), A(result.type)});
 }
 
 } // namespace qor::kst

@@ -18,10 +18,17 @@ void zreadx_(std::int32_t *ifltab, const char *cpath, std::int32_t *iihead, std:
              std::int32_t *iuhead, std::int32_t *kuhead, std::int32_t *nuhead, std::int32_t *idata,
              std::int32_t *kdata, std::int32_t *ndata, std::int32_t *iplan, std::int32_t *lfound,
              std::int32_t lpath) {
-    bool found = false;
-    qor::kst::ZREADX(ifltab, in(cpath, lpath), iihead, *kihead, *nihead, ichead, *kchead, *nchead,
-                     iuhead, *kuhead, *nuhead, idata, *kdata, *ndata, *iplan, found);
-    *lfound = found ? 1 : 0;
+    qor::kst::RecordReadResult r;
+    qor::kst::ZREADX(ifltab, in(cpath, lpath),
+                     {.internalHeader = {iihead, *kihead},
+                      .compressionHeader = {ichead, *kchead},
+                      .userHeader = {iuhead, *kuhead},
+                      .data = {idata, *kdata},
+                      .plan = *iplan},
+                     r);
+    *nihead = r.stored.nihead, *nchead = r.stored.nchead, *nuhead = r.stored.nuhead;
+    *ndata = r.stored.ndata;
+    *lfound = r.found ? 1 : 0;
 }
 
 void zdelet_(std::int32_t *ifltab, const char *cpath, std::int32_t *npath, std::int32_t *lfound,

@@ -12,12 +12,14 @@ using namespace kst_test;
 
 namespace {
 
-std::string name(int i) { return "/IDX/LOC" + std::to_string(i) + "/FLOW//1HOUR/RUN/"; }
+std::string name(int i) {
+    return "/IDX/LOC" + std::to_string(i) + "/FLOW//1HOUR/RUN/";
+}
 
 class IndexTest : public KstTest {
 protected:
     // A TINY file (eight chains): a few dozen records give chains of several bins.
-    std::int32_t openTiny(const std::string& file, const char* mode = " ", int i = 0) {
+    std::int32_t openTiny(const std::string &file, const char *mode = " ", int i = 0) {
         qor::kst::ZSET("SIZE", "TINY", 0);
         if (mode[0] != ' ')
             qor::kst::ZSET(mode, "", 0);
@@ -26,30 +28,32 @@ protected:
 };
 
 // Three words from value on under the pathname; the store's status.
-std::int32_t put(std::int32_t* t, const std::string& p, std::int32_t value) {
+std::int32_t put(std::int32_t *t, const std::string &p, std::int32_t value) {
     if (t == nullptr)
         return 0;
     std::int32_t data[3] = {value, value + 1, value + 2};
     std::int32_t status = -1;
     bool found = false;
-    qor::kst::ZWRITX(t, p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr,
-                     0, data, 3, 100, 0, status, found);
+    qor::kst::ZWRITX(t, p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr, 0,
+                     data, 3, 100, 0, status, found);
     return status;
 }
 
 // The value stored under the pathname, -1 when it is not found, -2 when the record is not the
 // three words a put writes.
-std::int32_t get(std::int32_t* t, const std::string& p) {
+std::int32_t get(std::int32_t *t, const std::string &p) {
     std::int32_t data[4] = {0, 0, 0, 0};
-    std::int32_t ni = 0, nc = 0, nu = 0, nd = 0;
-    bool found = false;
-    qor::kst::ZREADX(t, p, nullptr, 0, ni, nullptr, 0, nc, nullptr, 0, nu, data, 4, nd, 0, found);
-    if (!found)
+    qor::kst::RecordReadResult read;
+    qor::kst::ZREADX(
+        t, p, {.internalHeader = {}, .compressionHeader = {}, .userHeader = {}, .data = {data, 4}},
+        read);
+    const std::int32_t nd = read.stored.ndata;
+    if (!read.found)
         return -1;
     return nd == 3 && data[1] == data[0] + 1 && data[2] == data[0] + 2 ? data[0] : -2;
 }
 
-void del(std::int32_t* t, const std::string& p) {
+void del(std::int32_t *t, const std::string &p) {
     if (t == nullptr)
         return;
     bool found = false;
@@ -61,7 +65,7 @@ void del(std::int32_t* t, const std::string& p) {
 // Without a table only the values that the round leaves are worked out.
 struct Expected {
     std::vector<std::int32_t> value;
-    void change(std::int32_t* t, int n, int seed) {
+    void change(std::int32_t *t, int n, int seed) {
         for (int i = 0; i < n; ++i) {
             if (i % 5 == 0) {
                 del(t, name(i));
@@ -87,13 +91,13 @@ struct Expected {
             value[static_cast<std::size_t>(i)] = seed * 10000 + i;
         }
     }
-    void expectIn(std::int32_t* t) const {
+    void expectIn(std::int32_t *t) const {
         for (std::size_t i = 0; i < value.size(); ++i)
             EXPECT_EQ(get(t, name(static_cast<int>(i))), value[i]) << name(static_cast<int>(i));
     }
 };
 
-Expected storeAll(std::int32_t* t, int n) {
+Expected storeAll(std::int32_t *t, int n) {
     Expected e;
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(put(t, name(i), i * 7), 0);
@@ -103,7 +107,7 @@ Expected storeAll(std::int32_t* t, int n) {
 }
 
 // Counts the physical record reads that a call makes.
-template <class F> int physicalReads(const std::string& trace, F&& call) {
+template <class F> int physicalReads(const std::string &trace, F &&call) {
     std::int32_t status = -1;
     qor::kst::openKstOutput(trace, status);
     qor::kst::ZSET("MLEVEL", "", 10);
@@ -144,7 +148,7 @@ TEST_F(IndexTest, ALookUpInALongChainReadsOnlyItsOwnBin) {
 // New, deleted, renamed and rewritten records are seen at once by the process that changed
 // them, in every access mode, and after a close and a new open.
 TEST_F(IndexTest, OwnChangesAreSeenAtOnce) {
-    for (const char* mode : {" ", "MULT", "EXCL"}) {
+    for (const char *mode : {" ", "MULT", "EXCL"}) {
         SCOPED_TRACE(mode);
         const std::string file = std::string("own") + (mode[0] == ' ' ? "" : mode) + ".kst";
         ASSERT_EQ(openTiny(file, mode), 0);
@@ -165,7 +169,7 @@ TEST_F(IndexTest, OwnChangesAreSeenAtOnce) {
 // bins and blocks change) while this one has the file open and its chains indexed: this
 // process sees every change, and its own stores into the same chains afterwards lose nothing.
 TEST_F(IndexTest, AnotherProcessesChangesAreSeen) {
-    for (const char* mode : {" ", "MULT"}) {
+    for (const char *mode : {" ", "MULT"}) {
         SCOPED_TRACE(mode);
         const std::string file = std::string("shared") + (mode[0] == ' ' ? "" : mode) + ".kst";
         ASSERT_EQ(openTiny(file, mode), 0);
@@ -227,7 +231,7 @@ TEST_F(IndexTest, AChangedEntryIsNotTakenOnTrust) {
     bytes[at + 8] = 'X'; // "/IDX/LOC17/..." now reads "/IDX/LOCX7/..."
     {
         std::ofstream out(path("changed.kst"), std::ios::binary | std::ios::in);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
+        out.write(reinterpret_cast<const char *>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
     EXPECT_EQ(get(table(), target), -1);

@@ -91,9 +91,15 @@ protected:
         RawBlock b;
         b.header.assign(50, 0);
         b.data.assign(20000, 0);
-        std::int32_t ni = 0, nc = 0, nu = 0, nd = 0;
-        ZREADX(table(), p, b.header.data(), 50, ni, nullptr, 0, nc, nullptr, 0, nu, b.data.data(),
-               20000, nd, 0, b.found);
+        qor::kst::RecordReadResult read;
+        ZREADX(table(), p,
+               {.internalHeader = {b.header.data(), 50},
+                .compressionHeader = {},
+                .userHeader = {},
+                .data = {b.data.data(), 20000}},
+               read);
+        const std::int32_t ni = read.stored.nihead, nd = read.stored.ndata;
+        b.found = read.found;
         b.header.resize(static_cast<std::size_t>(std::min(ni, 50)));
         b.data.resize(static_cast<std::size_t>(std::min(nd, 20000)));
         return b;

@@ -86,11 +86,15 @@ TEST_F(PairedTest, SeveralCurvesRoundTripWithLabels) {
     ASSERT_EQ(store(PATH, 3, 2, values, {"FIRST", "A LABEL OF TWENTY CH"}, true, {7, 8}), 0);
 
     std::vector<std::int32_t> ihead(40), data(40);
-    std::int32_t ni = 0, nc = 0, nu = 0, nd = 0;
-    bool found = false;
-    ZREADX(table(), PATH, ihead.data(), 40, ni, nullptr, 0, nc, nullptr, 0, nu, data.data(), 40, nd,
-           0, found);
-    ASSERT_TRUE(found);
+    qor::kst::RecordReadResult read;
+    ZREADX(table(), PATH,
+           {.internalHeader = {ihead.data(), 40},
+            .compressionHeader = {},
+            .userHeader = {},
+            .data = {data.data(), 40}},
+           read);
+    const auto [ni, nc, nu, nd] = read.stored;
+    ASSERT_TRUE(read.found);
     EXPECT_EQ(ni, 17);
     EXPECT_EQ(nd, 9);
     EXPECT_EQ(nu, 2);

@@ -48,10 +48,15 @@ protected:
     bool read(const std::string &p, Record &r, int i = 0, std::int32_t capacity = 4000) {
         r.ihead.assign(static_cast<std::size_t>(capacity), 0);
         r.chead = r.uhead = r.data = r.ihead;
-        std::int32_t ni = 0, nc = 0, nu = 0, nd = 0;
-        bool found = false;
-        ZREADX(table(i), p, r.ihead.data(), capacity, ni, r.chead.data(), capacity, nc,
-               r.uhead.data(), capacity, nu, r.data.data(), capacity, nd, 0, found);
+        qor::kst::RecordReadResult read;
+        ZREADX(table(i), p,
+               {.internalHeader = {r.ihead.data(), capacity},
+                .compressionHeader = {r.chead.data(), capacity},
+                .userHeader = {r.uhead.data(), capacity},
+                .data = {r.data.data(), capacity}},
+               read);
+        const auto [ni, nc, nu, nd] = read.stored;
+        const bool found = read.found;
         r.ihead.resize(static_cast<std::size_t>(std::min(ni, capacity)));
         r.chead.resize(static_cast<std::size_t>(std::min(nc, capacity)));
         r.uhead.resize(static_cast<std::size_t>(std::min(nu, capacity)));
@@ -83,9 +88,17 @@ TEST_F(RecordTest, AllFourAreasRoundTripAcrossPhysicalRecordsAndReopening) {
     EXPECT_EQ(version(), 1);
 
     // Capacities smaller than the areas read prefixes but report the stored lengths.
-    std::int32_t small[2] = {}, ni = 0, nc = 0, nu = 0, nd = 0;
+    std::int32_t small[2] = {};
     std::int32_t data[5] = {};
-    ZREADX(table(), kPath, small, 2, ni, nullptr, 0, nc, nullptr, 0, nu, data, 5, nd, 0, found);
+    qor::kst::RecordReadResult prefix;
+    ZREADX(table(), kPath,
+           {.internalHeader = {small, 2},
+            .compressionHeader = {},
+            .userHeader = {},
+            .data = {data, 5}},
+           prefix);
+    const auto [ni, nc, nu, nd] = prefix.stored;
+    found = prefix.found;
     EXPECT_TRUE(found);
     EXPECT_EQ((std::vector<std::int32_t>{ni, nc, nu, nd}),
               (std::vector<std::int32_t>{3, 2, 4, 300}));

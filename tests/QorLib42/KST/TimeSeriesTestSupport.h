@@ -21,7 +21,7 @@ struct ReadResult {
 
 // Word n + k of the information block that the library read or wrote last.
 inline std::int32_t infoAt(int k) {
-    const auto& info = qor::kst::detail::S().info;
+    const auto &info = qor::kst::detail::S().info;
     if (info.size() < 3)
         return 0;
     const int n = qor::kst::detail::wordsFor(info[2]);
@@ -34,9 +34,9 @@ protected:
         KstTest::SetUp();
         ASSERT_EQ(open("ts.kst"), 0);
     }
-    std::int32_t store(const std::string& path, const std::string& date, const std::string& time,
-                       const std::vector<float>& v, std::int32_t plan = 0,
-                       const std::string& units = "CFS", const std::string& type = "INST-VAL") {
+    std::int32_t store(const std::string &path, const std::string &date, const std::string &time,
+                       const std::vector<float> &v, std::int32_t plan = 0,
+                       const std::string &units = "CFS", const std::string &type = "INST-VAL") {
         std::int32_t status = -99;
         qor::kst::ZSRTSX(table(),
                          {.path = path,
@@ -50,7 +50,7 @@ protected:
                          status);
         return status;
     }
-    ReadResult read(const std::string& path, const std::string& date, const std::string& time,
+    ReadResult read(const std::string &path, const std::string &date, const std::string &time,
                     std::int32_t count) {
         ReadResult r;
         r.values.assign(static_cast<std::size_t>(count), 12345.0f);
@@ -70,14 +70,21 @@ protected:
         std::vector<std::int32_t> ihead, chead, data;
         std::int32_t type = 0, scheme = 0, logical = 0, quality = 0;
     };
-    Record record(const std::string& path) {
+    Record record(const std::string &path) {
         Record r;
         r.ihead.assign(300, 0);
         r.chead.assign(300, 0);
         r.data.assign(20000, 0);
-        std::int32_t ni = 0, nc = 0, nu = 0, nd = 0, uh = 0;
-        qor::kst::ZREADX(table(), path, r.ihead.data(), 300, ni, r.chead.data(), 300, nc, &uh, 0,
-                         nu, r.data.data(), 20000, nd, 0, r.found);
+        std::int32_t uh = 0;
+        qor::kst::RecordReadResult read;
+        qor::kst::ZREADX(table(), path,
+                         {.internalHeader = {r.ihead.data(), 300},
+                          .compressionHeader = {r.chead.data(), 300},
+                          .userHeader = {&uh, 0},
+                          .data = {r.data.data(), 20000}},
+                         read);
+        const auto [ni, nc, nu, nd] = read.stored;
+        r.found = read.found;
         r.ihead.resize(static_cast<std::size_t>(std::min(ni, 300)));
         r.chead.resize(static_cast<std::size_t>(std::min(nc, 300)));
         r.data.resize(static_cast<std::size_t>(std::min(nd, 20000)));
