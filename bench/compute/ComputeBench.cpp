@@ -196,9 +196,10 @@ double computeDirectly(int n, int interval, int steps) {
         total(rain.size());
     std::vector<double> unitGraph(4096);
     int32_t ordinates = 0;
-    hydro::UnitgraphClark(interval, kTc, kR, kArea, 1, 0, nullptr,
-                          static_cast<int32_t>(unitGraph.size()), ordinates, unitGraph.data(),
-                          code, message);
+    hydro::UnitgraphClark(
+        {kTc, kR}, {1, 0, nullptr},
+        {interval, kArea, static_cast<int32_t>(unitGraph.size()), unitGraph.data()}, ordinates,
+        code, message);
     std::vector<double> carryIn(static_cast<std::size_t>(ordinates), 0.0),
         carryOut(static_cast<std::size_t>(ordinates), 0.0);
     std::vector<std::vector<double>> junction(static_cast<std::size_t>(n),
@@ -211,22 +212,27 @@ double computeDirectly(int n, int interval, int steps) {
     };
     for (int i = 1; i <= n; ++i) {
         double lossOut = 0;
-        hydro::LossInitialConstant(interval, kInitialLoss, lossOut, kConstantRate, 0.0, count,
-                                   rain.data(), excess.data(), code, message);
+        hydro::LossInitialConstant(
+            {interval, kInitialLoss, kConstantRate, 0.0, count, rain.data(), excess.data()},
+            lossOut, code, message);
         std::fill(carryIn.begin(), carryIn.end(), 0.0);
-        hydro::ConvoluteUnitgraph2(ordinates, unitGraph.data(), carryIn.data(), carryOut.data(),
-                                   count, excess.data(), count + 1, runoff.data(), code, message);
+        hydro::ConvoluteUnitgraph2({ordinates, unitGraph.data(), carryIn.data(), carryOut.data(),
+                                    count, excess.data(), count + 1, runoff.data()},
+                                   code, message);
         double endFlow = 0, peak = 0;
-        hydro::BaseflowQOR1(interval, 1.0 / kRecession, kInitialFlow, endFlow, -1.0, peak,
-                            kThreshold, count, runoff.data() + 1, base.data(), total.data());
+        hydro::BaseflowQOR1({interval, 1.0 / kRecession, kInitialFlow, -1.0, kThreshold, count,
+                             runoff.data() + 1, base.data(), total.data()},
+                            peak, endFlow);
         const int j = i <= 2 ? 1 : i - 1;
         addInto(junction[static_cast<std::size_t>(j - 1)], total);
     }
     for (int k = 1; k < n; ++k) {
         const std::vector<double> &in = junction[static_cast<std::size_t>(k - 1)];
         std::fill(subStart.begin(), subStart.end(), in[0]);
-        hydro::RouteMuskingum(interval, kMuskK, kMuskX, kMuskSteps, subStart.data(),
-                              subEnd.data(), count, in.data(), routed.data(), code, message);
+        hydro::RouteMuskingum(
+            {kMuskK, kMuskX},
+            {interval, kMuskSteps, subStart.data(), subEnd.data(), count, in.data(), routed.data()},
+            code, message);
         addInto(junction[static_cast<std::size_t>(k)], routed);
     }
     volatile double sink = junction.back().back();
