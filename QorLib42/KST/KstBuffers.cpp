@@ -357,6 +357,26 @@ void windowFill(std::int32_t handle, std::int32_t rec, std::int32_t count, bool 
     noteRead(handle, rec, count);
 }
 
+// Reads the records after the window's last one up to record last into the window in one
+// call, so that a transfer that starts in the window finds all of its records there.
+void windowExtend(std::int32_t handle, std::int32_t last, bool swap) {
+    ReadWindow& w = S().window;
+    const std::int32_t from = w.first + w.count;
+    if (w.handle != handle || last < from)
+        return;
+    std::vector<std::int32_t> more;
+    const std::int32_t got = readRecords(handle, more, from, last - from + 1);
+    for (std::int32_t i = 0; swap && i < got; ++i) {
+        std::int32_t* slot = &more[static_cast<std::size_t>(i) * (SLOT / 4)];
+        copyWords(slot, slot, true);
+    }
+    w.slots.resize(static_cast<std::size_t>(w.count) * (SLOT / 4));
+    w.slots.insert(w.slots.end(), more.begin(),
+                   more.begin() + static_cast<std::ptrdiff_t>(got) * (SLOT / 4));
+    w.count += got;
+    noteRead(handle, from, last - from + 1);
+}
+
 // The number of whole records from rec on (a is word 1 of rec) inside the transfer up to
 // address last that no buffer holds.
 std::int32_t unbufferedRun(std::int32_t handle, std::int32_t rec, std::int64_t a,
@@ -430,9 +450,129 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
     return 0;
 }
 
+// The intent log at the end of a file: the records (512-byte slots as the disk holds them),
+// their record numbers (4-byte words in this machine's order, padded to whole slots) and a
+// trailer slot that makes the log complete: a mark, where the log starts, how many records it
+// holds and a checksum of the rest. A log that is not complete is never applied.
+constexpr char INTENT_MARK[8] = {'K', 'S', 'T', 'I', 'N', 'T', 'N', 'T'};
+struct IntentTrailer {
+    char mark[8];
+    std::int64_t start;
+    std::int64_t count;
+    std::uint64_t sum;
+};
+// Writers and openers that apply a log take this byte range of the file first.
+constexpr std::int64_t INTENT_LOCK_AT = std::int64_t{1} << 60;
+
+struct IntentLock {
+    std::int32_t handle;
+    bool held;
+    IntentLock(std::int32_t h, bool on)
+        : handle(h), held(on && plat::files::osLockFile(h, plat::files::TakeWait,
+                                                        INTENT_LOCK_AT, 1) == 0) {}
+    IntentLock(const IntentLock&) = delete;
+    IntentLock& operator=(const IntentLock&) = delete;
+    ~IntentLock() {
+        if (held)
+            plat::files::osLockFile(handle, plat::files::Release, INTENT_LOCK_AT, 1);
+    }
+};
+
+std::uint64_t checksum(const unsigned char* p, std::size_t n) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::int64_t intentIndexBytes(std::int64_t count) {
+    return (count * 4 + SLOT - 1) / SLOT * SLOT;
+}
+
+// Writes the journal's permanent section and directory records (those at or below its end
+// record) as an intent log at the end of the file; start gets where it begins, which is where
+// the file ends once the log is cut off. False when the write failed (nothing is left).
+bool writeIntentLog(std::int32_t handle, const WriteJournal& j,
+                    const std::vector<std::uint32_t>& order, std::int64_t& start) {
+    std::vector<std::uint32_t> logged;
+    for (const std::uint32_t e : order)
+        if (j.records[e] <= j.endRecord || j.records[e] == 1)
+            logged.push_back(e);
+    const auto n = static_cast<std::int64_t>(logged.size());
+    std::int64_t size = 0;
+    filesize(handle, size);
+    start = std::max<std::int64_t>((std::max<std::int64_t>(size, 0) + SLOT - 1) / SLOT * SLOT,
+                                   static_cast<std::int64_t>(j.maxRecord) * SLOT);
+    const std::int64_t bytes = n * SLOT + intentIndexBytes(n) + SLOT;
+    if (bytes > INT32_MAX)
+        return false;
+    std::vector<std::int32_t> log(static_cast<std::size_t>(bytes / 4), 0);
+    for (std::int64_t i = 0; i < n; ++i)
+        stageSlot(&j.words[static_cast<std::size_t>(logged[static_cast<std::size_t>(i)]) * WPR],
+                  &log[static_cast<std::size_t>(i) * (SLOT / 4)], j.swap);
+    std::int32_t* index = &log[static_cast<std::size_t>(n) * (SLOT / 4)];
+    for (std::int64_t i = 0; i < n; ++i)
+        index[i] = j.records[logged[static_cast<std::size_t>(i)]];
+    IntentTrailer trailer{};
+    std::memcpy(trailer.mark, INTENT_MARK, sizeof trailer.mark);
+    trailer.start = start;
+    trailer.count = n;
+    trailer.sum = checksum(reinterpret_cast<const unsigned char*>(log.data()),
+                           static_cast<std::size_t>(bytes - SLOT));
+    std::memcpy(reinterpret_cast<unsigned char*>(log.data()) + (bytes - SLOT), &trailer,
+                sizeof trailer);
+    std::int32_t done = 0;
+    const int rc = plat::files::osWriteAt(handle, log.data(), static_cast<std::int32_t>(bytes),
+                                          start, done);
+    if (rc == 0 && done == bytes)
+        return true;
+    const int err = errno ? errno : EIO;
+    S().lastError = err;
+    S().lastErrorText = std::strerror(err);
+    plat::files::osTruncateFile(handle, start); // what did arrive is of no use
+    return false;
+}
+
 } // namespace
 
 namespace detail {
+
+int replayIntentLog(std::int32_t handle) {
+    const IntentLock lock{handle, true};
+    const std::int64_t size = plat::files::osFileSize(handle);
+    if (size < 2 * SLOT || size % SLOT != 0)
+        return 0;
+    IntentTrailer trailer{};
+    std::int32_t done = 0;
+    if (plat::files::osReadAt(handle, &trailer, sizeof trailer, size - SLOT, done) != 0 ||
+        done != static_cast<std::int32_t>(sizeof trailer) ||
+        std::memcmp(trailer.mark, INTENT_MARK, sizeof trailer.mark) != 0 || trailer.count < 1 ||
+        trailer.start < 0 || trailer.count > (size / SLOT) ||
+        trailer.start + trailer.count * SLOT + intentIndexBytes(trailer.count) + SLOT != size)
+        return 0;
+    const std::int64_t bytes = size - SLOT - trailer.start;
+    if (bytes > INT32_MAX)
+        return 0;
+    std::vector<std::int32_t> log(static_cast<std::size_t>(bytes / 4));
+    if (plat::files::osReadAt(handle, log.data(), static_cast<std::int32_t>(bytes), trailer.start,
+                              done) != 0 ||
+        done != bytes ||
+        checksum(reinterpret_cast<const unsigned char*>(log.data()),
+                 static_cast<std::size_t>(bytes)) != trailer.sum)
+        return 0;
+    const std::int32_t* index = &log[static_cast<std::size_t>(trailer.count) * (SLOT / 4)];
+    for (std::int64_t i = 0; i < trailer.count; ++i) {
+        const std::int32_t rec = index[i];
+        if (rec < 1 || static_cast<std::int64_t>(rec) * SLOT > trailer.start)
+            return EINVAL;
+        const int rc = plat::files::osWriteAt(handle, &log[static_cast<std::size_t>(i) * (SLOT / 4)],
+                                              SLOT, (static_cast<std::int64_t>(rec) - 1) * SLOT,
+                                              done);
+        if (rc != 0 || done != SLOT)
+            return errno ? errno : EIO;
+    }
+    return plat::files::osTruncateFile(handle, trailer.start);
+}
 
 void cacheSync(std::int32_t* t) {
     State& s = S();
@@ -453,7 +593,9 @@ void cacheSync(std::int32_t* t) {
         }
     } else {
         s.caches.erase(handle);
-        windowForget(handle);
+        // A whole-record read keeps what it read ahead until it ends (it began without any).
+        if (!s.readingRecord)
+            windowForget(handle);
     }
     // The journal lives while the write lock is held. Leaving it, whatever is left is written
     // out at once (the lock's owner writes it out before releasing; this is the safety net).
@@ -464,6 +606,7 @@ void cacheSync(std::int32_t* t) {
         if (!j.active) {
             j.active = true;
             j.swap = T(t, KSWAP) != 0;
+            j.intent = mode == 4;
             j.endRecord = T(t, KMXREC);
         }
     } else if (auto it = s.journals.find(handle); it != s.journals.end() && it->second.active) {
@@ -473,7 +616,10 @@ void cacheSync(std::int32_t* t) {
     }
 }
 
+void forgetReadAhead(std::int32_t handle) { windowForget(handle); }
+
 void cacheForget(std::int32_t handle) {
+    indexForget(handle);
     S().caches.erase(handle);
     S().journals.erase(handle);
     windowForget(handle);
@@ -553,13 +699,26 @@ std::int32_t journalFlush(std::int32_t handle) {
         }
     };
     const std::int32_t end = j.endRecord;
+    // A journal of many updates must not reach the disk half applied: its directory records
+    // (bins, hash table, the blocks rewritten in place) lie all over the file, and a kill
+    // among them would keep later records while earlier ones are lost. They and the
+    // permanent section are first written as one intent log past the end of the file, then
+    // in place; the log is cut off after. An open that finds a complete log applies it
+    // again, one that finds a partial log finds the file as the last write-out left it.
+    const IntentLock intentLock{handle, j.intent};
     writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; });
+    std::int64_t logStart = -1;
+    if (status == 0 && j.intent && !writeIntentLog(handle, j, order, logStart))
+        status = -1;
     if (status != 0) {
         journalDiscard(handle);
         return status;
     }
     writeRuns([](std::int32_t, std::int32_t first) { return first == 1; });
     writeRuns([end](std::int32_t last, std::int32_t first) { return last <= end && first != 1; });
+    // A failed step in place leaves the log: the next open completes the write-out.
+    if (status == 0 && logStart >= 0)
+        plat::files::osTruncateFile(handle, logStart);
     j.endRecord = std::max(j.endRecord, j.maxRecord);
     j.records.clear();
     j.words.clear();
@@ -643,7 +802,8 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         // A record read on its own is mostly an information block, and the block's data
         // follows it: a few records come along. Directory records and the permanent section
         // are read alone and kept.
-        if (activeCache(handle) != nullptr && !S().readingDirectory && record != 1) {
+        if ((activeCache(handle) != nullptr || S().readingRecord) && !S().readingDirectory &&
+            record != 1) {
             windowFill(handle, record,
                        1 + (followsLastRead(handle, record) ? READ_AHEAD : SMALL_READ_AHEAD),
                        swap != 0);
@@ -741,6 +901,33 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         ZABORT(t, KST_BAD_ADDRESS, "ZGTREC", address, "Bad Address");
         return false;
     }
+    // A transfer over several records comes in one call, wherever it starts: while another
+    // process may write the file (no record cache) the records are read into the read window
+    // for this transfer only, and the steps below take them from there. Records that a
+    // buffer or the write journal holds are newer than the disk's and are taken from those.
+    const std::int32_t handle0 = T(t, KHANDL);
+    const auto firstRec = static_cast<std::int32_t>((address - 1) / WPR + 1);
+    const auto lastRec = static_cast<std::int32_t>((last - 1) / WPR + 1);
+    const bool oneCall = save == 0 && lastRec > firstRec && activeCache(handle0) == nullptr &&
+                         lastRec - firstRec < MAX_SPAN &&
+                         (windowFind(handle0, firstRec) == nullptr ||
+                          windowFind(handle0, lastRec) == nullptr);
+    if (oneCall) {
+        const std::int32_t ahead = s.readingRecord ? SMALL_READ_AHEAD : 0;
+        if (windowFind(handle0, firstRec) != nullptr)
+            windowExtend(handle0, lastRec + ahead, T(t, KSWAP) != 0);
+        else
+            windowFill(handle0, firstRec, lastRec - firstRec + 1 + ahead, T(t, KSWAP) != 0);
+    }
+    // The window of a whole-record read lasts until that read ends (ZREADX forgets it).
+    struct ForgetWindow {
+        bool on;
+        std::int32_t handle;
+        ~ForgetWindow() {
+            if (on)
+                windowForget(handle);
+        }
+    } forgetWindow{oneCall && !s.readingRecord, handle0};
     std::int64_t a = address;
     std::int32_t* out = words;
     while (a <= last) {

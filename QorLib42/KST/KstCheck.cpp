@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace qor::kst {
 using namespace detail;
@@ -272,6 +273,179 @@ Lookup walkChain(std::int32_t* t, std::string_view path, std::int32_t address) {
     return result;
 }
 
+// --- the look-up index ---
+
+bool chainCurrent(const PathIndex& x, const IndexChain& c) {
+    return c.walk != 0 && c.walk > x.staleUpTo;
+}
+
+// The file's index, made fit for the look-up about to be answered: its size follows the
+// file's hash table, and unless this process has kept the file to itself since the index was
+// last true, a permanent section that changed makes every chain stale. False on a stop.
+PathIndex* freshIndex(std::int32_t* t) {
+    State& s = S();
+    PathIndex& x = s.indexes[T(t, KHANDL)];
+    const bool alone = holdsFileAlone(t);
+    // Within a locked update only its first look-up needs the proof: what follows is this
+    // process's own doing.
+    if ((!alone || !x.alone) && !(s.lockedUpdate && x.provenInUpdate) &&
+        !(s.retrieval != 0 && x.provenInRetrieval == s.retrieval)) {
+        // A reader asks the disk; a locked update read the section when it took the lock.
+        if (!alone && !s.lockedUpdate) {
+            ZRDPRM(t, 0);
+            if (T(t, KSTAT) != 0)
+                return nullptr;
+        }
+        if (!std::equal(x.perm.begin(), x.perm.end(), &P(t, 1)))
+            x.staleUpTo = x.walks;
+        x.alone = alone;
+        x.provenInUpdate = s.lockedUpdate;
+        x.provenInRetrieval = s.retrieval;
+    }
+    const std::int32_t hashSize = P(t, FHASH);
+    if (x.hashSize != hashSize || x.tableType != P(t, FTTYPE)) {
+        x.hashSize = hashSize;
+        x.tableType = P(t, FTTYPE);
+        x.chains.assign(static_cast<std::size_t>(hashSize), IndexChain{});
+        x.entries.clear();
+    }
+    std::copy(&P(t, 1), &P(t, 1) + NPERM, x.perm.begin());
+    return &x;
+}
+
+// Walks the whole chain of a hash code into the index. False when the chain cannot be taken
+// as it stands (a damaged bin or entry, a bin outside the file): the look-up then walks it
+// the usual way, which reports what is wrong. A read failure leaves the file's status set.
+bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
+    const bool sw = T(t, KSWAP) != 0;
+    IndexChain c;
+    c.walk = ++x.walks;
+    std::int32_t address = 0;
+    if (P(t, FTTYPE) == 1) {
+        if (!readDirectory(t, &address, 1, NPERM + hash))
+            return false;
+    } else {
+        address = static_cast<std::int32_t>(std::min<std::int64_t>(
+            INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
+    }
+    c.start = address;
+    std::vector<std::pair<std::string, IndexEntry>> found;
+    if (address != 0) {
+        std::array<std::int32_t, WPR> bin{};
+        // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
+        std::unordered_set<std::int32_t> visited;
+        bool more = true;
+        while (more) {
+            if (address < 1 || static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) ||
+                !visited.insert(address).second || !readDirectory(t, bin.data(), WPR, address))
+                return false;
+            std::int32_t pos = 1;
+            while (true) {
+                const std::int32_t status = bin[static_cast<std::size_t>(pos - 1)];
+                if (status == 0) {
+                    more = false;
+                    break;
+                }
+                if (status == -1) {
+                    ++c.examined;
+                    address = bin[125];
+                    break;
+                }
+                const std::int32_t len = bin[static_cast<std::size_t>(pos)];
+                if (len < 0)
+                    return false;
+                const std::int32_t nw = (len - 1) / 4 + 1;
+                if (pos + 10 + nw > WPR)
+                    return false;
+                ++c.examined;
+                if (status == 1 || status == 11 || status == 2 || status == 12) {
+                    std::string key = unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw);
+                    if (status == 1 || status == 11)
+                        found.push_back({std::move(key), IndexEntry{address, pos, hash, c.walk}});
+                    else
+                        c.deleted.push_back(std::move(key));
+                }
+                pos += 11 + nw;
+                if (pos > 125) {
+                    more = false;
+                    break;
+                }
+            }
+            c.lastBin = address;
+            c.freePos = pos;
+            if (!more)
+                break;
+        }
+    }
+    // The first entry of a pathname in the chain is the one a walk finds.
+    for (auto& [key, entry] : found) {
+        auto [it, added] = x.entries.try_emplace(std::move(key), entry);
+        if (!added && it->second.walk != c.walk)
+            it->second = entry;
+    }
+    x.chains[static_cast<std::size_t>(hash - 1)] = std::move(c);
+    return true;
+}
+
+// The look-up answered from the index, each answer checked against the bin it names (which
+// the caller's write needs in the library's bin anyway). Search: the index cannot answer.
+Lookup indexedLookup(std::int32_t* t, std::string_view path) {
+    State& s = S();
+    PathIndex* x = freshIndex(t);
+    if (x == nullptr)
+        return Lookup::Stop;
+    if (x->hashSize < 1 || x->hashSize > (1 << 24) || (x->tableType != 1 && x->tableType != 2))
+        return Lookup::Search; // a damaged permanent section: the usual look-up reports it
+    const auto npath = static_cast<std::int32_t>(path.size());
+    std::int32_t hash = 0;
+    ZHASH(path, npath, x->hashSize, hash);
+    IndexChain* c = &x->chains[static_cast<std::size_t>(hash - 1)];
+    if (!chainCurrent(*x, *c)) {
+        if (!indexChain(t, *x, hash))
+            return T(t, KSTAT) != 0 ? Lookup::Stop : Lookup::Search;
+        c = &x->chains[static_cast<std::size_t>(hash - 1)];
+    }
+    const bool sw = T(t, KSWAP) != 0;
+    s.hashCode = hash;
+    s.examined = c->examined;
+    auto stale = [&] {
+        c->walk = 0;
+        return Lookup::Search;
+    };
+    const std::string key(path);
+    if (auto it = x->entries.find(key); it != x->entries.end() && it->second.walk == c->walk) {
+        const IndexEntry e = it->second;
+        if (!readDirectory(t, s.bin.data(), WPR, e.binAddress))
+            return Lookup::Stop;
+        const auto idx = static_cast<std::size_t>(e.pos - 1);
+        const std::int32_t status = s.bin[idx];
+        if (!((status == 1 || status == 11) && s.bin[idx + 1] == npath &&
+              e.pos + 10 + wordsFor(npath) <= WPR && packedEquals(&s.bin[idx + 2], 1, path, sw)))
+            return stale();
+        s.binAddress = e.binAddress;
+        s.entryPos = e.pos;
+        s.inTable = true;
+        return Lookup::Found;
+    }
+    // A locked update renews the deleted entries of the pathname on its way: the usual walk.
+    if (s.lockedUpdate && std::find(c->deleted.begin(), c->deleted.end(), key) != c->deleted.end())
+        return stale();
+    if (c->start == 0) {
+        s.inTable = false;
+        s.entryPos = 0;
+        s.binAddress = 0;
+        return Lookup::NotFound;
+    }
+    if (!readDirectory(t, s.bin.data(), WPR, c->lastBin))
+        return Lookup::Stop;
+    if (c->freePos <= 125 && s.bin[static_cast<std::size_t>(c->freePos - 1)] != 0)
+        return stale();
+    s.inTable = true;
+    s.entryPos = c->freePos;
+    s.binAddress = c->lastBin;
+    return Lookup::NotFound;
+}
+
 // Remembers the look-up's result in the file table for the next look-up of the pathname.
 void rememberLookup(std::int32_t* t, std::string_view path, bool found, std::int32_t& nhead,
                     std::int32_t& ndata) {
@@ -332,12 +506,22 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
             flushf(T(t, KHANDL), status);
         }
     }
-    std::int32_t address = 0;
-    if (!chainStart(t, path, address))
-        return;
-    const Lookup walked = address != 0 ? walkChain(t, path, address) : Lookup::NotFound;
+    Lookup walked = indexedLookup(t, path);
     if (walked == Lookup::Stop)
         return;
+    if (walked == Lookup::Search) {
+        std::int32_t address = 0;
+        if (!chainStart(t, path, address))
+            return;
+        walked = address != 0 ? walkChain(t, path, address) : Lookup::NotFound;
+        // The walk may have renewed entries: the index walks the chain again when next used.
+        if (auto x = s.indexes.find(T(t, KHANDL)); x != s.indexes.end() &&
+                                                   s.hashCode >= 1 &&
+                                                   s.hashCode <= static_cast<std::int32_t>(x->second.chains.size()))
+            x->second.chains[static_cast<std::size_t>(s.hashCode - 1)].walk = 0;
+        if (walked == Lookup::Stop)
+            return;
+    }
     const bool found = walked == Lookup::Found;
     lfound = found ? 1 : 0;
     rememberLookup(t, path, found, nhead, ndata);
@@ -454,5 +638,64 @@ void ZFSIZE(std::int32_t* t) {
     P(t, FBNSIZ) = WPR;
     P(t, FTTYPE) = s.stable ? 2 : 1;
 }
+
+namespace detail {
+
+bool holdsFileAlone(std::int32_t* t) {
+    const std::int32_t mode = T(t, KMULT);
+    return T(t, KOPEN) == 6 && (mode == 3 || mode == 4) && T(t, KLOCK) == 2;
+}
+
+void indexForget(std::int32_t handle) { S().indexes.erase(handle); }
+
+namespace {
+
+// The index and the current chain of a pathname, or nulls.
+std::pair<PathIndex*, IndexChain*> indexedChain(std::int32_t* t, std::string_view path) {
+    auto it = S().indexes.find(T(t, KHANDL));
+    if (it == S().indexes.end() || it->second.hashSize != P(t, FHASH) || it->second.hashSize < 1)
+        return {nullptr, nullptr};
+    PathIndex& x = it->second;
+    std::int32_t hash = 0;
+    ZHASH(path, static_cast<std::int32_t>(path.size()), x.hashSize, hash);
+    IndexChain& c = x.chains[static_cast<std::size_t>(hash - 1)];
+    return {&x, chainCurrent(x, c) ? &c : nullptr};
+}
+
+} // namespace
+
+void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added) {
+    const State& s = S();
+    auto [x, c] = indexedChain(t, path);
+    if (c == nullptr || T(t, KSTAT) != 0)
+        return;
+    if (c->start == 0)
+        c->start = s.binAddress;
+    c->lastBin = s.binAddress;
+    c->freePos = s.entryPos + 11 + wordsFor(static_cast<std::int32_t>(path.size()));
+    c->examined += added;
+    std::int32_t hash = 0;
+    ZHASH(path, static_cast<std::int32_t>(path.size()), x->hashSize, hash);
+    x->entries[std::string(path)] = IndexEntry{s.binAddress, s.entryPos, hash, c->walk};
+}
+
+void indexDeleted(std::int32_t* t, std::string_view path) {
+    auto [x, c] = indexedChain(t, path);
+    if (x == nullptr)
+        return;
+    x->entries.erase(std::string(path));
+    if (c != nullptr)
+        c->deleted.emplace_back(path);
+}
+
+void indexSettle(std::int32_t* t) {
+    auto it = S().indexes.find(T(t, KHANDL));
+    if (it != S().indexes.end()) {
+        std::copy(&P(t, 1), &P(t, 1) + NPERM, it->second.perm.begin());
+        it->second.provenInUpdate = false;
+    }
+}
+
+} // namespace detail
 
 } // namespace qor::kst

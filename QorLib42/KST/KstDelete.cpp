@@ -39,6 +39,7 @@ void ZDELET(std::int32_t *t, std::string_view cpath, std::int32_t npath, bool &l
                 // A deleted record is no longer the current one.
                 s.infoValid = false;
                 if (ZPTREC(t, &s.info[1], 1, T(t, KINFAD) + 1, 0)) {
+                    indexDeleted(t, path);
                     T(t, KPNLEN) = 1;
                     T(t, KRBPNL) = 0;
                     P(t, FNRECS) -= 1;

@@ -95,6 +95,10 @@ inline constexpr std::uint32_t CACHE_SLOTS =
 struct WriteJournal {
     bool active = false;
     bool swap = false;                 // the file's byte order differs from this machine's
+    // The journal gathers many updates (exclusive access): its directory records and the
+    // permanent section go out through an intent log, so that a write-out cut short leaves
+    // the file as the last complete one left it (see journalFlush).
+    bool intent = false;
     std::int32_t endRecord = 0;        // records above this one are new to the disk
     std::int32_t maxRecord = 0;        // highest record held
     std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> entry
@@ -111,6 +115,44 @@ struct ReadWindow {
     std::int32_t first = 0;
     std::int32_t count = 0;
     std::vector<std::int32_t> slots;
+};
+
+// What the look-up index knows of one chain of bins (the entries of one hash code).
+struct IndexChain {
+    std::uint32_t walk = 0;   // the walk that filled it; 0: not known
+    std::int32_t start = 0;   // its first bin (0: the file has no such chain)
+    std::int32_t lastBin = 0; // the bin that holds its first free entry position
+    std::int32_t freePos = 0; // that position
+    std::int32_t examined = 0; // entries a walk to the free position meets, marks included
+    std::vector<std::string> deleted; // pathnames of its deleted entries
+};
+
+// Where a pathname's entry (status 1 or 11) lies, as a walk of its chain found it.
+struct IndexEntry {
+    std::int32_t binAddress = 0;
+    std::int32_t pos = 0;
+    std::int32_t hash = 0;
+    std::uint32_t walk = 0; // current only while it equals its chain's walk
+};
+
+// One open file's look-up index: from pathname to directory entry, filled a chain at a time
+// by walking the chain once, and kept true by this process's own writes. It is trusted only
+// while this process can prove that no other process changed the file since: it holds the
+// write lock for good, or the permanent section (whose counters and next free word every new,
+// moved or deleted record changes) is what it was. Otherwise every chain is walked again on
+// its next use. Each answer is also checked against the bin it names, which the look-up
+// reads anyway: an entry that no longer carries the pathname is never taken on trust.
+struct PathIndex {
+    std::int32_t hashSize = 0;
+    std::int32_t tableType = 0;
+    std::uint32_t walks = 0;    // walks made so far
+    std::uint32_t staleUpTo = 0; // chains filled by walks up to this one are stale
+    bool alone = false;         // proven unchanged since this process took the lock for good
+    bool provenInUpdate = false; // proven unchanged since the current locked update began
+    std::uint64_t provenInRetrieval = 0; // the retrieval it was last proven in
+    std::vector<IndexChain> chains; // by hash code - 1
+    std::unordered_map<std::string, IndexEntry> entries;
+    std::array<std::int32_t, NPERM> perm{}; // the permanent section it is true for
 };
 
 struct State {
@@ -180,6 +222,13 @@ struct State {
     std::int32_t lastSpanHandle = -1;
     // The look-up is reading the hash table or a bin: the record cache keeps these longest.
     bool readingDirectory = false;
+    // A record is being read whole (ZREADX): a record read on its own brings the records
+    // after it along into the read window, which lasts until the read ends.
+    bool readingRecord = false;
+    // The retrieval of a series (its blocks) in progress, 0 when none: one proof that the
+    // look-up index is current serves all of its look-ups, as one look-up does for a block.
+    std::uint64_t retrieval = 0;
+    std::uint64_t retrievals = 0;
     std::int32_t lastSpanStart = 0;
     std::int32_t lastSpanEnd = 0;
     int lastBuffer = 0;
@@ -188,6 +237,8 @@ struct State {
     std::unordered_map<std::int32_t, RecordCache> caches;
     // write journals of the open files, by handle
     std::unordered_map<std::int32_t, WriteJournal> journals;
+    // look-up indexes of the open files, by handle
+    std::unordered_map<std::int32_t, PathIndex> indexes;
     // when each file last looked for a waiting user (mode 3), by handle
     std::unordered_map<std::int32_t, std::chrono::steady_clock::time_point> otherUserChecks;
 };
@@ -206,9 +257,50 @@ void cacheSync(std::int32_t* t);
 // Drops the record cache and the write journal of a handle that is being opened or closed.
 void cacheForget(std::int32_t handle);
 
+// The look-up index: forgotten after any error of the file (what the disk holds is then not
+// known), told of this process's new and deleted entries, and settled at the end of a locked
+// update (the permanent section it is true for is the one the update leaves).
+void indexForget(std::int32_t handle);
+void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added);
+void indexDeleted(std::int32_t* t, std::string_view path);
+void indexSettle(std::int32_t* t);
+// Whether this process holds the file's write lock for good (access mode 3 or 4, locked): no
+// other process can change the file.
+bool holdsFileAlone(std::int32_t* t);
+
+// Forgets the records read ahead of the handle's reads.
+void forgetReadAhead(std::int32_t handle);
+
+// The span of one whole-record read (information block, headers, data): the records after a
+// record read on its own come along into the read window, and while another process may
+// write the file, what was read ahead is forgotten when the read ends.
+struct RecordReadScope {
+    std::int32_t* t;
+    bool outer;
+    explicit RecordReadScope(std::int32_t* table) : t(table), outer(S().readingRecord) {
+        if (!outer && !holdsFileAlone(t))
+            forgetReadAhead(T(t, KHANDL));
+        S().readingRecord = true;
+    }
+    RecordReadScope(const RecordReadScope&) = delete;
+    RecordReadScope& operator=(const RecordReadScope&) = delete;
+    ~RecordReadScope() {
+        if (outer)
+            return;
+        S().readingRecord = false;
+        if (!holdsFileAlone(t))
+            forgetReadAhead(T(t, KHANDL));
+    }
+};
+
 // Writes out the records the handle's write journal holds; 0, or -1 when a write failed (the
 // error is recorded as the last error). The journal is empty afterwards either way.
 std::int32_t journalFlush(std::int32_t handle);
+// Completes a write-out that an intent log left at the end of the file (a writer killed while
+// it wrote its directory records) and cuts the log off; the file must be open for writing.
+// 0, or the errno of a failed step (the log then stays for the next open).
+int replayIntentLog(std::int32_t handle);
+
 // Drops what the handle's write journal holds without writing it.
 void journalDiscard(std::int32_t handle);
 // journalFlush for a routine that holds the file table: a failure is reported as a write error.

@@ -64,6 +64,7 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
         } else {
             if (flush)
                 ZBDUMP(t, 1);
+            indexSettle(t);
             T(t, KLOCK) = 1;
         }
         return;
@@ -124,6 +125,9 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
     // The update's records reach the disk before the lock can go, and also when this process
     // keeps it: readers of other processes take no lock and must find them there.
     journalCommit(t, "ZMULTU");
+    // What this process changed, its look-up index knows: the index is true for the file as
+    // the update leaves it.
+    indexSettle(t);
     if (T(t, KWAIT) == 1) {
         lockOp(t, plat::files::Release, OTHER_USER_LOCK, 4);
         T(t, KWAIT) = 0;

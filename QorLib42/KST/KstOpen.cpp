@@ -245,6 +245,15 @@ std::int32_t openHandle(OpenJob& job) {
     }
     // A handle number can come back after another file was closed under it.
     cacheForget(job.handle);
+    // A writer killed in the middle of a write-out through an intent log: the write-out is
+    // completed before anything of the file is read.
+    if (T(job.t, KREADO) != 1) {
+        if (const int rc = replayIntentLog(job.handle); rc != 0)
+            msg(1,
+                "(/,' -----KST---ZOPEN:  Unable to complete an interrupted write-out;',' "
+                "Status:',I5,/,' File: ',A)",
+                {I(rc), A(job.full)});
+    }
     return 0;
 }
 

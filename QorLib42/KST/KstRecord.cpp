@@ -256,7 +256,9 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     if (s.updateClock)
         readClock();
 
-    // Place the entry: at the chain's free position when it fits, else in a new bin.
+    // Place the entry: at the chain's free position when it fits, else in a new bin (the
+    // continuation mark left behind is an entry of the chain too).
+    std::int32_t added = 1;
     if (s.inTable) {
         if (s.entryPos < 1 || s.entryPos > 125) {
             ZERROR(t, ZERROR_DAMAGED, "ZNWRIT", s.entryPos, path, "");
@@ -264,6 +266,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
         }
         if (WPR < s.entryPos + 11 + n + 2) {
             s.bin[static_cast<std::size_t>(s.entryPos - 1)] = -1;
+            added = 2;
             msg(14, "(T5,'-ZNWRIT:  Add another path bin')");
             ZNWBIN(t);
         }
@@ -302,6 +305,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     msg(14, "(T5,'-ZNWRIT:  Store path bin')");
     if (!ZPTREC(t, bin.data(), WPR, s.binAddress, 1))
         return;
+    indexAdded(t, path, added);
 
     const std::int32_t infoAddress = P(t, FNXFRE);
     // Built in place as the current block: nothing below reads the old one.

@@ -158,6 +158,9 @@ void ZREADX(std::int32_t *t, std::string_view cpath, std::int32_t *iihead, std::
         return;
     }
     T(t, KRBPNL) = -1;
+    // The information block and the areas after it come in as few calls as they span. While
+    // another process may write the file, what was read ahead is forgotten when the read ends.
+    const RecordReadScope scope{t};
     std::int32_t nh = 0, nd = 0;
     bool lend = false;
     ZRDBUF(t, cpath, nullptr, 0, nh, nullptr, 0, nd, lend, iplan, lfound);

@@ -150,6 +150,9 @@ void ZERROR(std::int32_t* ifltab, std::int32_t number, std::string_view routine,
 void ZABORT(std::int32_t* ifltab, std::int32_t code, std::string_view routine,
             std::int32_t value, std::string_view text) {
     State& s = S();
+    // After an error what the disk holds is not known: the look-up index starts afresh.
+    if (ifltab != nullptr)
+        indexForget(T(ifltab, KHANDL));
     msg(0, "(' Error Code',I5,',  occuring in subroutine ',A)", {I(code), A(routine)});
     std::string last = s.lastPath.empty() ? std::string(" ") : s.lastPath;
     msg(0, "(' Last Pathname Accessed: ',A)", {A(last)});

@@ -509,6 +509,7 @@ struct BlockReader {
     // One block; Complete to go on, or how the walk ends.
     WalkEnd readOne(const std::string& bpath, std::int32_t bStart, std::int32_t bNext,
                     std::int32_t& nextOut) {
+        const RecordReadScope scope{t};
         std::int32_t nhead = 0, ndata = 0, rstat = 0;
         ZRDINF(t, bpath, nhead, ndata, rstat);
         if (T(t, KSTAT) != 0)
@@ -685,6 +686,16 @@ void ZRRTSI(std::int32_t* ifltab, std::string& cpath, const TsRetrieve& request,
     result.offset = 0;
     result.units = blank8();
     result.type = blank8();
+    // The blocks are read without the lock, as one block is: one proof that the look-up
+    // index is current serves the whole retrieval.
+    struct Retrieval {
+        std::uint64_t outer = S().retrieval;
+        Retrieval() {
+            if (outer == 0)
+                S().retrieval = ++S().retrievals;
+        }
+        ~Retrieval() { S().retrieval = outer; }
+    } retrieval;
     BlockReader reader{t, request, plan, result};
     const WalkEnd end = reader.readAll();
     if (end == WalkEnd::Failed) {

@@ -1,4 +1,18 @@
-// Stores and reads back regular time series in KST, SQLite and a raw indexed file; prints MB/s.
+// What a user of the store sees, per series, against SQLite and one raw file per series.
+//
+// Each workload stores N regular series of V values, reads them all back in the writing
+// session, closes the file, opens it afresh and reads them all again; every value is checked.
+// Times are microseconds per series:
+//   write        open + every store + close (the close writes out what the store kept back)
+//   read session reads before the close, in random order
+//   read reopen  open + reads in random order + close of a file opened afresh
+// KST rows: default settings (no size hint: the main row), then exclusive access. SQLite rows:
+// one transaction per series (as each store is one locked update), then one transaction for
+// all writes. Both use WAL, synchronous=OFF and prepared statements, one BLOB row per series.
+//
+// Usage: bench_kst [--max-series N] [--max-values V] [--only kst]
+//   --max-series and --max-values skip the workloads beyond those sizes (to run by hand
+//   quickly); --only kst skips the baselines.
 #include "QorLib42/KST/Kst.h"
 #include "QorLib42/KST/KstTimeSeries.h"
 
@@ -6,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,108 +28,145 @@
 #include <random>
 #include <string>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Shape {
-    const char* name;
+struct Workload {
     int series;
     int values;
     const char* interval;
-    const char* startDate;
-    const char* startTime;
 };
 
-// A hydrograph-like series: base flow held for spells, rises and recessions, 0.1 resolution.
-std::vector<float> makeSeries(int id, int n) {
-    std::vector<float> v(static_cast<std::size_t>(n));
-    std::mt19937 rng(static_cast<unsigned>(id) * 7919u + 17u);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    float q = 20.0f + 10.0f * u(rng);
-    for (int i = 0; i < n; ++i) {
-        if (u(rng) < 0.01f)
-            q += 50.0f * u(rng);
-        else if (q > 25.0f && i % 3 == 0)
-            q = 25.0f + (q - 25.0f) * 0.9f;
-        v[static_cast<std::size_t>(i)] = std::round(q * 10.0f) / 10.0f;
+// Times in microseconds per series.
+struct Times {
+    double write = 0, readSession = -1, readReopen = 0;
+};
+
+[[noreturn]] void fail(const char* what, int id) {
+    std::fprintf(stderr, "%s (series %d)\n", what, id);
+    std::exit(1);
+}
+
+double usPer(Clock::time_point from, Clock::time_point to, int series) {
+    return std::chrono::duration<double, std::micro>(to - from).count() / series;
+}
+
+// A few hydrograph-like series (0.1 resolution: exact in single precision) that the workload's
+// series cycle through; the first value of each series is its own number, so no two are alike.
+class Data {
+public:
+    explicit Data(int values) : values_(values) {
+        for (int p = 0; p < kPool; ++p) {
+            std::vector<float> v(static_cast<std::size_t>(values));
+            std::mt19937 rng(static_cast<unsigned>(p) * 7919u + 17u);
+            std::uniform_real_distribution<float> u(0.0f, 1.0f);
+            float q = 20.0f + 10.0f * u(rng);
+            for (int i = 0; i < values; ++i) {
+                if (u(rng) < 0.01f)
+                    q += 50.0f * u(rng);
+                else if (q > 25.0f && i % 3 == 0)
+                    q = 25.0f + (q - 25.0f) * 0.9f;
+                v[static_cast<std::size_t>(i)] = static_cast<float>(static_cast<int>(q * 10.0f)) / 10.0f;
+            }
+            pool_.push_back(std::move(v));
+        }
+        scratch_.resize(static_cast<std::size_t>(values));
     }
-    return v;
-}
+    // The values of series id (valid until the next call).
+    const float* series(int id) {
+        const auto& p = pool_[static_cast<std::size_t>(id % kPool)];
+        std::memcpy(scratch_.data(), p.data(), p.size() * 4);
+        scratch_[0] = static_cast<float>(id);
+        return scratch_.data();
+    }
+    // Whether got holds every value of series id.
+    bool matches(int id, const float* got) const {
+        const auto& p = pool_[static_cast<std::size_t>(id % kPool)];
+        return got[0] == static_cast<float>(id) &&
+               std::memcmp(got + 1, p.data() + 1, (p.size() - 1) * 4) == 0;
+    }
+    int values() const { return values_; }
 
-double mbps(double bytes, double seconds) { return bytes / 1.0e6 / std::max(seconds, 1e-9); }
-
-struct Result {
-    double write = 0, read = 0;
+private:
+    static constexpr int kPool = 61;
+    int values_;
+    std::vector<std::vector<float>> pool_;
+    std::vector<float> scratch_;
 };
 
-std::string seriesPath(int i, const Shape& s) {
-    return "/BENCH/LOC" + std::to_string(i) + "/FLOW//" + s.interval + "/RUN/";
+std::string seriesPath(int i, const Workload& w) {
+    return "/BENCH/LOC" + std::to_string(i) + "/FLOW//" + w.interval + "/RUN/";
 }
 
-// exclusive: the file is opened for this process alone, which lets the store keep its writes
-// in memory until they fill its journal or the file is closed; otherwise the default
-// multi-user access puts every update on the disk as it ends.
-Result runKst(const std::string& dir, const Shape& s, const std::vector<std::vector<float>>& data,
-              const std::vector<int>& order, int scheme, bool exclusive) {
-    std::vector<std::int32_t> table(qor::kst::IFLTAB_SIZE, 0);
-    qor::kst::ZSET("SIZE", "", 60000);
+// --- KST ---
+
+void kstOpen(std::vector<std::int32_t>& table, const std::string& file, bool exclusive) {
     if (exclusive)
         qor::kst::ZSET("EXCL", "ON", 0);
     std::int32_t status = 0;
-    const std::string file = dir + "/bench_" + s.name + std::to_string(scheme) +
-                             (exclusive ? "x" : "") + ".kst";
     qor::kst::ZOPEN(table.data(), file, status);
-    if (status != 0) {
-        std::fprintf(stderr, "cannot open %s\n", file.c_str());
-        std::exit(1);
-    }
-    Result r;
-    auto t0 = Clock::now();
-    for (int i = 0; i < s.series; ++i) {
-        const auto& v = data[static_cast<std::size_t>(i)];
-        const std::string path = seriesPath(i, s);
-        qor::kst::TsStore r;
-        r.path = path, r.date = s.startDate, r.time = s.startTime;
-        r.nvals = static_cast<std::int32_t>(v.size());
-        r.run.values = v.data();
-        r.units = "CFS", r.type = "INST-VAL";
-        r.compression.scheme = scheme;
-        r.compression.precision = -1;
-        qor::kst::ZSRTSX(table.data(), r, status);
-        if (status != 0) {
-            std::fprintf(stderr, "store failed: %d\n", status);
-            std::exit(1);
-        }
-    }
-    auto t1 = Clock::now();
-    std::vector<float> out(static_cast<std::size_t>(s.values));
+    if (status != 0)
+        fail("cannot open the KST file", -1);
+}
+
+void kstReadAll(std::vector<std::int32_t>& table, const Workload& w, Data& data,
+                const std::vector<int>& order, std::vector<float>& out) {
     for (int i : order) {
-        std::string p = seriesPath(i, s);
+        std::string p = seriesPath(i, w);
         qor::kst::TsRetrieved got;
         qor::kst::ZRRTSX(table.data(), p,
-                         {.date = s.startDate,
-                          .time = s.startTime,
-                          .capacity = s.values,
+                         {.date = "01JAN1991",
+                          .time = "0100",
+                          .capacity = w.values,
                           .values = out.data(),
                           .quiet = true},
                          got);
-        status = got.status;
-        if (status > 1 || std::fabs(out[0] - data[static_cast<std::size_t>(i)][0]) > 0.051f) {
-            std::fprintf(stderr, "read failed: %d\n", status);
-            std::exit(1);
-        }
+        if (got.status != 0 || got.nvals != w.values || !data.matches(i, out.data()))
+            fail("KST read back wrong values", i);
     }
-    auto t2 = Clock::now();
+}
+
+Times runKst(const std::string& dir, const Workload& w, Data& data, const std::vector<int>& order,
+             bool exclusive) {
+    const std::string file = dir + "/bench" + (exclusive ? "x" : "") + ".kst";
+    std::filesystem::remove(file);
+    std::vector<std::int32_t> table(qor::kst::IFLTAB_SIZE, 0);
+    std::vector<float> out(static_cast<std::size_t>(w.values));
+    Times r;
+    const auto t0 = Clock::now();
+    kstOpen(table, file, exclusive);
+    for (int i = 0; i < w.series; ++i) {
+        const std::string path = seriesPath(i, w);
+        qor::kst::TsStore s;
+        s.path = path, s.date = "01JAN1991", s.time = "0100";
+        s.nvals = w.values;
+        s.run.values = data.series(i);
+        s.units = "CFS", s.type = "INST-VAL";
+        std::int32_t status = 0;
+        qor::kst::ZSRTSX(table.data(), s, status);
+        if (status != 0)
+            fail("KST store failed", i);
+    }
+    const auto t1 = Clock::now();
+    kstReadAll(table, w, data, order, out);
+    const auto t2 = Clock::now();
     qor::kst::ZCLOSE(table.data());
-    const double bytes = 4.0 * s.series * s.values;
-    r.write = mbps(bytes, std::chrono::duration<double>(t1 - t0).count());
-    r.read = mbps(bytes, std::chrono::duration<double>(t2 - t1).count());
+    const auto t3 = Clock::now();
+    kstOpen(table, file, false);
+    kstReadAll(table, w, data, order, out);
+    qor::kst::ZCLOSE(table.data());
+    const auto t4 = Clock::now();
+    r.write = usPer(t0, t1, w.series) + usPer(t2, t3, w.series);
+    r.readSession = usPer(t1, t2, w.series);
+    r.readReopen = usPer(t3, t4, w.series);
+    std::filesystem::remove(file);
     return r;
 }
+
+// --- SQLite ---
 
 void check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -125,111 +175,138 @@ void check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-Result runSqlite(const std::string& dir, const Shape& s,
-                 const std::vector<std::vector<float>>& data, const std::vector<int>& order,
-                 int pass) {
+sqlite3* sqliteOpen(const std::string& file) {
     sqlite3* db = nullptr;
-    const std::string file = dir + "/bench_" + s.name + std::to_string(pass) + ".db";
     check(sqlite3_open(file.c_str(), &db), db, "open");
-    // KST commits its file to disk only when it is closed, and the raw file never: with
-    // synchronous=NORMAL SQLite would still sync the log at every checkpoint, a cost the
-    // others do not pay. OFF gives all three the same durability within a run.
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;", nullptr, nullptr,
                        nullptr),
           db, "pragma");
-    check(sqlite3_exec(db, "CREATE TABLE series(name TEXT PRIMARY KEY, data BLOB)", nullptr,
-                       nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* ins = nullptr;
+    return db;
+}
+
+void sqliteReadAll(sqlite3* db, const Workload& w, Data& data, const std::vector<int>& order,
+                   std::vector<float>& out) {
     sqlite3_stmt* sel = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO series VALUES(?, ?)", -1, &ins, nullptr),
-          db, "prepare");
     check(sqlite3_prepare_v2(db, "SELECT data FROM series WHERE name = ?", -1, &sel, nullptr), db,
           "prepare");
-    Result r;
-    auto t0 = Clock::now();
-    // One transaction per series, as each KST store is one locked update.
-    for (int i = 0; i < s.series; ++i) {
-        const auto& v = data[static_cast<std::size_t>(i)];
-        const std::string name = seriesPath(i, s);
-        sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(ins, 2, v.data(), static_cast<int>(v.size() * 4), SQLITE_STATIC);
-        check(sqlite3_step(ins), db, "insert");
-        sqlite3_reset(ins);
-    }
-    auto t1 = Clock::now();
-    std::vector<float> out(static_cast<std::size_t>(s.values));
     for (int i : order) {
-        const std::string name = seriesPath(i, s);
-        sqlite3_bind_text(sel, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const std::string name = seriesPath(i, w);
+        sqlite3_bind_text(sel, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
         check(sqlite3_step(sel), db, "select");
         const void* blob = sqlite3_column_blob(sel, 0);
         const int len = sqlite3_column_bytes(sel, 0);
-        std::memcpy(out.data(), blob, static_cast<std::size_t>(std::min<int>(len, s.values * 4)));
+        if (len != w.values * 4)
+            fail("SQLite read back a wrong length", i);
+        std::memcpy(out.data(), blob, static_cast<std::size_t>(len));
         sqlite3_reset(sel);
-        if (out[0] != data[static_cast<std::size_t>(i)][0]) {
-            std::fprintf(stderr, "sqlite read mismatch\n");
-            std::exit(1);
-        }
+        if (!data.matches(i, out.data()))
+            fail("SQLite read back wrong values", i);
     }
-    auto t2 = Clock::now();
-    sqlite3_finalize(ins);
     sqlite3_finalize(sel);
+}
+
+Times runSqlite(const std::string& dir, const Workload& w, Data& data,
+                const std::vector<int>& order, bool oneTransaction) {
+    const std::string file = dir + "/bench" + (oneTransaction ? "1" : "") + ".db";
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + "-wal");
+    std::filesystem::remove(file + "-shm");
+    std::vector<float> out(static_cast<std::size_t>(w.values));
+    Times r;
+    const auto t0 = Clock::now();
+    sqlite3* db = sqliteOpen(file);
+    check(sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS series(name TEXT PRIMARY KEY, data BLOB)",
+                       nullptr, nullptr, nullptr),
+          db, "create");
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO series VALUES(?, ?)", -1, &ins, nullptr),
+          db, "prepare");
+    if (oneTransaction)
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    for (int i = 0; i < w.series; ++i) {
+        const std::string name = seriesPath(i, w);
+        sqlite3_bind_text(ins, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(ins, 2, data.series(i), w.values * 4, SQLITE_STATIC);
+        check(sqlite3_step(ins), db, "insert");
+        sqlite3_reset(ins);
+    }
+    if (oneTransaction)
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_finalize(ins);
+    const auto t1 = Clock::now();
+    sqliteReadAll(db, w, data, order, out);
+    const auto t2 = Clock::now();
+    check(sqlite3_close(db), db, "close");
+    const auto t3 = Clock::now();
+    db = sqliteOpen(file);
+    sqliteReadAll(db, w, data, order, out);
     sqlite3_close(db);
-    const double bytes = 4.0 * s.series * s.values;
-    r.write = mbps(bytes, std::chrono::duration<double>(t1 - t0).count());
-    r.read = mbps(bytes, std::chrono::duration<double>(t2 - t1).count());
+    const auto t4 = Clock::now();
+    r.write = usPer(t0, t1, w.series) + usPer(t2, t3, w.series);
+    r.readSession = usPer(t1, t2, w.series);
+    r.readReopen = usPer(t3, t4, w.series);
+    std::filesystem::remove(file);
     return r;
 }
 
-Result runRaw(const std::string& dir, const Shape& s, const std::vector<std::vector<float>>& data,
-              const std::vector<int>& order, int pass) {
-    const std::string file = dir + "/bench_" + s.name + std::to_string(pass) + ".raw";
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        std::perror("raw open");
-        std::exit(1);
+// --- one raw file per series ---
+
+Times runRaw(const std::string& dir, const Workload& w, Data& data, const std::vector<int>& order) {
+    const std::string folder = dir + "/raw";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const auto bytes = static_cast<std::size_t>(w.values) * 4;
+    auto name = [&](int i) { return folder + "/s" + std::to_string(i); };
+    std::vector<float> out(static_cast<std::size_t>(w.values));
+    Times r;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < w.series; ++i) {
+        const int fd = ::open(name(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, data.series(i), bytes) != static_cast<ssize_t>(bytes))
+            fail("raw write failed", i);
+        ::close(fd);
     }
-    std::unordered_map<std::string, std::pair<off_t, std::size_t>> index;
-    Result r;
-    off_t end = 0;
-    auto t0 = Clock::now();
-    for (int i = 0; i < s.series; ++i) {
-        const auto& v = data[static_cast<std::size_t>(i)];
-        const std::size_t len = v.size() * 4;
-        if (::pwrite(fd, v.data(), len, end) != static_cast<ssize_t>(len)) {
-            std::perror("raw write");
-            std::exit(1);
-        }
-        index[seriesPath(i, s)] = {end, len};
-        end += static_cast<off_t>(len);
-    }
-    auto t1 = Clock::now();
-    std::vector<float> out(static_cast<std::size_t>(s.values));
+    const auto t1 = Clock::now();
     for (int i : order) {
-        const auto& [off, len] = index.at(seriesPath(i, s));
-        if (::pread(fd, out.data(), len, off) != static_cast<ssize_t>(len) ||
-            out[0] != data[static_cast<std::size_t>(i)][0]) {
-            std::fprintf(stderr, "raw read failed\n");
-            std::exit(1);
-        }
+        const int fd = ::open(name(i).c_str(), O_RDONLY);
+        if (fd < 0 || ::read(fd, out.data(), bytes) != static_cast<ssize_t>(bytes) ||
+            !data.matches(i, out.data()))
+            fail("raw read failed", i);
+        ::close(fd);
     }
-    auto t2 = Clock::now();
-    ::close(fd);
-    const double bytes = 4.0 * s.series * s.values;
-    r.write = mbps(bytes, std::chrono::duration<double>(t1 - t0).count());
-    r.read = mbps(bytes, std::chrono::duration<double>(t2 - t1).count());
+    const auto t2 = Clock::now();
+    r.write = usPer(t0, t1, w.series);
+    r.readReopen = usPer(t1, t2, w.series);
+    std::filesystem::remove_all(folder);
     return r;
+}
+
+void row(const char* label, const Times& t) {
+    if (t.readSession < 0)
+        std::printf("  %-34s %10.1f %10s %10.1f\n", label, t.write, "-", t.readReopen);
+    else
+        std::printf("  %-34s %10.1f %10.1f %10.1f\n", label, t.write, t.readSession, t.readReopen);
 }
 
 } // namespace
 
-// Arguments, for profiling one side: a shape letter (a or b), a scheme (0 plain, 2
-// compressed) and "kst" to skip the baselines. Without arguments every workload runs.
 int main(int argc, char** argv) {
-    const std::string onlyShape = argc > 1 ? argv[1] : "";
-    const int onlyScheme = argc > 2 ? std::atoi(argv[2]) : -1;
-    const bool kstOnly = argc > 3 && std::string(argv[3]) == "kst";
+    long maxSeries = 1L << 30, maxValues = 1L << 30;
+    bool kstOnly = false;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--max-series" && a + 1 < argc)
+            maxSeries = std::atol(argv[++a]);
+        else if (arg == "--max-values" && a + 1 < argc)
+            maxValues = std::atol(argv[++a]);
+        else if (arg == "--only" && a + 1 < argc)
+            kstOnly = std::string(argv[++a]) == "kst";
+        else {
+            std::fprintf(stderr, "usage: %s [--max-series N] [--max-values V] [--only kst]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
     char tmpl[] = "/tmp/bench-kst-XXXXXX";
     if (::mkdtemp(tmpl) == nullptr) {
         std::perror("mkdtemp");
@@ -237,48 +314,34 @@ int main(int argc, char** argv) {
     }
     const std::string dir = tmpl;
     qor::kst::ZSET("ABORT", "OFF", 0);
-    qor::kst::ZSET("MLEVEL", "", 1); // errors only: no log line per record
+    qor::kst::ZSET("MLEVEL", "", 0); // errors only: no open, close or record lines
 
-    const Shape shapes[] = {
-        {"a", 2000, 8760, "1HOUR", "01JAN1991", "0100"},
-        {"b", 20000, 96, "1HOUR", "01MAR1991", "0100"},
+    const Workload workloads[] = {
+        {200, 96, "1HOUR"},   {2000, 96, "1HOUR"},   {20000, 96, "1HOUR"},
+        {200000, 96, "1HOUR"}, {2000, 8760, "1HOUR"}, {20000, 8760, "1HOUR"},
     };
-    std::printf("%-28s %9s %9s %9s %9s %9s %9s %9s %9s\n", "workload (MB/s of values)",
-                "KST w", "SQLite w", "raw w", "KST r", "SQLite r", "raw r", "KST/SQL", "KST/raw");
-    for (const Shape& s : shapes) {
-        if (!onlyShape.empty() && onlyShape != s.name)
+    std::printf("microseconds per series; every value checked\n");
+    for (const Workload& w : workloads) {
+        if (w.series > maxSeries || w.values > maxValues)
             continue;
-        std::vector<std::vector<float>> data;
-        data.reserve(static_cast<std::size_t>(s.series));
-        for (int i = 0; i < s.series; ++i)
-            data.push_back(makeSeries(i, s.values));
-        std::vector<int> order(static_cast<std::size_t>(s.series));
-        for (int i = 0; i < s.series; ++i)
+        Data data(w.values);
+        std::vector<int> order(static_cast<std::size_t>(w.series));
+        for (int i = 0; i < w.series; ++i)
             order[static_cast<std::size_t>(i)] = i;
         std::shuffle(order.begin(), order.end(), std::mt19937(42));
-        for (int scheme : {0, 2}) {
-            if (onlyScheme >= 0 && onlyScheme != scheme)
-                continue;
-            const Result k = runKst(dir, s, data, order, scheme, false);
-            const Result x = runKst(dir, s, data, order, scheme, true);
-            const Result q = kstOnly ? Result{1, 1} : runSqlite(dir, s, data, order, scheme);
-            const Result w = kstOnly ? Result{1, 1} : runRaw(dir, s, data, order, scheme);
-            for (const bool exclusive : {false, true}) {
-                const Result& r = exclusive ? x : k;
-                char label[64];
-                std::snprintf(label, sizeof label, "(%s) %dx%d %s%s", s.name, s.series,
-                              s.values, scheme ? "compr." : "plain",
-                              exclusive ? " excl" : "");
-                std::printf("%-28s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %4.2f/%4.2f %4.2f/%4.2f\n",
-                            label, r.write, q.write, w.write, r.read, q.read, w.read,
-                            r.write / q.write, r.read / q.read, r.write / w.write,
-                            r.read / w.read);
-            }
-            std::fflush(stdout);
+        std::printf("%d series of %d values\n  %-34s %10s %10s %10s\n", w.series, w.values, "",
+                    "write", "read sess.", "read reopen");
+        row("KST default", runKst(dir, w, data, order, false));
+        std::fflush(stdout);
+        row("KST exclusive", runKst(dir, w, data, order, true));
+        std::fflush(stdout);
+        if (!kstOnly) {
+            row("SQLite, a transaction per series", runSqlite(dir, w, data, order, false));
+            row("SQLite, one transaction", runSqlite(dir, w, data, order, true));
+            row("raw, one file per series", runRaw(dir, w, data, order));
         }
+        std::fflush(stdout);
     }
-    std::printf("ratios: write/read; KST rows: default multi-user access, then exclusive "
-                "access (\"excl\")\n");
     std::filesystem::remove_all(dir);
     return 0;
 }

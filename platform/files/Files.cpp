@@ -194,6 +194,12 @@ int osCreateNewFile(const std::string& name, std::int32_t& handle) {
     return 0;
 }
 
+int osTruncateFile(std::int32_t handle, std::int64_t size) {
+    if (size < 0)
+        return EINVAL;
+    return ::ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
 int osFlushFile(std::int32_t handle) { return ::fsync(handle) == 0 ? 0 : -1; }
 
 std::int64_t osFileSize(std::int32_t handle) {

@@ -49,6 +49,9 @@ int osRemoveFile(const std::string& name);
 // the errno.
 int osCreateNewFile(const std::string& name, std::int32_t& handle);
 
+// Cuts the file (or extends it with zeros) to size bytes. 0 or the errno.
+int osTruncateFile(std::int32_t handle, std::int64_t size);
+
 // Commits the file's data to the disk (fsync). 0 or -1.
 int osFlushFile(std::int32_t handle);
 // Length in bytes, -1 on failure.

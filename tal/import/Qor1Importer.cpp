@@ -150,6 +150,14 @@ private:
     bool defaultsChanged_ = false;
 };
 
+int importQor1File(BasinManager &basin, PrecipManager &met, ControlManager &control,
+                   GageManager *gages, const std::string &projectDirectory,
+                   const std::string &path) {
+    Qor1Importer importer(&basin, &met, &control, gages);
+    importer.setProjectDirectory(projectDirectory);
+    return importer.import(path);
+}
+
 Qor1Importer::Qor1Importer(BasinManager *basin, PrecipManager *met, ControlManager *control,
                            GageManager *gages)
     : basin_(basin), met_(met), control_(control), gages_(gages) {}

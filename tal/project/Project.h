@@ -279,6 +279,8 @@ private:
     void logLine(const std::string &what, const std::string &name, const char *separator);
     void endRunLog(Run &run, const char *runLogText, const char *projectLogText);
     int computeBasinPhases(int force, Run &run);
+    // True when the basin has gridded subbasins and the meteorologic model is gridded.
+    bool usesGriddedPrecip() const;
     void closeProject();
     ModelListEntry *findEntry(std::vector<ModelListEntry> &list, const std::string &name,
                               bool exact);

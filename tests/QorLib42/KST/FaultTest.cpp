@@ -148,6 +148,87 @@ TEST_F(FaultTest, AWriterKilledAtAnyWriteLeavesAReadableFile) {
     }
 }
 
+// A process with the file to itself (exclusive access) stores several series, which reach
+// the disk together when it closes, and is killed at any write of that write-out: the file
+// opens, what was there before reads back exactly, and of the series of the session the file
+// keeps the first few, each whole, and none after one that is missing.
+TEST_F(FaultTest, AKillDuringTheExclusiveWriteOutKeepsTheSeriesInOrder) {
+    const auto before = hourly(1);
+    ASSERT_EQ(store(kBefore, "01JAN2000", "0100", before), 0);
+    ASSERT_EQ(reopen(), 0);
+    qor::kst::ZCLOSE(table());
+    fs::copy_file(path("ts.kst"), path("clean.kst"));
+    constexpr int kSeries = 5;
+    auto seriesName = [](int k) { return "/BASIN/S" + std::to_string(k) + "/FLOW//1HOUR/RUN/"; };
+    // Stores the session's series and closes; with a fault armed at write n the process ends
+    // there. Returns the writes made.
+    auto session = [&](std::int64_t n) {
+        std::int32_t t[qor::kst::IFLTAB_SIZE] = {};
+        std::int32_t st = 0;
+        qor::kst::ZSET("EXCL", "ON", 0);
+        qor::kst::ZOPEN(t, path("ts.kst"), st);
+        files::armWriteFault(n > 0 ? files::WriteFault{files::WriteFault::Exit, n, 300, 42}
+                                   : files::WriteFault{files::WriteFault::Fail, INT64_MAX, 0, 0});
+        for (int k = 0; k < kSeries; ++k) {
+            const auto v = hourly(10 + k);
+            const std::string p = seriesName(k);
+            qor::kst::ZSRTSX(t,
+                             {.path = p,
+                              .date = "01JAN2000",
+                              .time = "0100",
+                              .nvals = static_cast<std::int32_t>(v.size()),
+                              .run = {.values = v.data()},
+                              .units = "CFS",
+                              .type = "INST-VAL"},
+                             st);
+        }
+        qor::kst::ZCLOSE(t);
+        const std::int64_t writes = files::writesSinceArmed();
+        files::armWriteFault({});
+        return writes;
+    };
+    const std::int64_t writes = session(0);
+    ASSERT_GT(writes, 3);
+    // A clean close leaves nothing of the intent log behind.
+    const auto bytes = readBytes(path("ts.kst"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("KSTINTNT"), std::string::npos);
+    EXPECT_EQ(bytes.size() % 512, 0u);
+    ASSERT_EQ(open("ts.kst"), 0);
+    for (int k = 0; k < kSeries; ++k)
+        expectSeries(seriesName(k).c_str(), hourly(10 + k));
+    qor::kst::ZCLOSE(table());
+    for (std::int64_t n = 1; n <= writes; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at write " << n);
+        fs::copy_file(path("clean.kst"), path("ts.kst"), fs::copy_options::overwrite_existing);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            session(n);
+            _exit(0);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        EXPECT_EQ(WEXITSTATUS(wstatus), 42);
+        ASSERT_EQ(open("ts.kst"), 0);
+        expectSeries(kBefore, before);
+        bool missing = false;
+        for (int k = 0; k < kSeries; ++k) {
+            const auto want = hourly(10 + k);
+            const ReadResult r = read(seriesName(k).c_str(), "01JAN2000", "0100",
+                                      static_cast<std::int32_t>(want.size()));
+            if (r.status == qor::kst::TS_NOT_FOUND) {
+                missing = true;
+                continue;
+            }
+            EXPECT_FALSE(missing) << "series " << k << " kept after an earlier one was lost";
+            EXPECT_EQ(r.status, 0) << "series " << k;
+            EXPECT_EQ(r.values, want) << "series " << k;
+        }
+        qor::kst::ZCLOSE(table());
+    }
+}
+
 // A full disk as the system gives it: the process's file-size limit is reached (with SIGXFSZ
 // ignored, the write fails with EFBIG). The store fails and the file stays readable.
 TEST_F(FaultTest, AFullDiskFailsTheStore) {

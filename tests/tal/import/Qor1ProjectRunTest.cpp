@@ -39,11 +39,9 @@ TEST_F(Qor1ProjectRunTest, AnImportedDeckComputesAsARunOfTheProject) {
     ASSERT_NE(met, nullptr);
     ASSERT_NE(control, nullptr);
     ASSERT_NE(currentGageManager(), nullptr);
-    {
-        Qor1Importer importer(basin, met, control, currentGageManager());
-        importer.setProjectDirectory(project->projectDirectory());
-        ASSERT_EQ(importer.import("deck.dat"), 0);
-    }
+    ASSERT_EQ(importQor1File(*basin, *met, *control, currentGageManager(),
+                             project->projectDirectory(), "deck.dat"),
+              0);
     project->applyControlWindow();
     ASSERT_EQ(project->saveBasinModel(), 0);
     ASSERT_EQ(project->saveMetModel(), 0);
