@@ -46,12 +46,6 @@ std::string pad(std::string_view s, std::size_t n) {
     return r;
 }
 
-std::string upperCopy(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string twoDigits(int c) {
     std::string s = std::to_string(c);
     return s.size() < 2 ? "0" + s : s;
@@ -200,7 +194,7 @@ void ZOPNCA(std::string_view kstName, CatalogFile& catalog, CatalogFile& condens
         for (int i = 0; i < 20 && !title; ++i) {
             if (units::readLine(w.unit, line) != 0)
                 break;
-            const std::string u = upperCopy(line.substr(0, 60));
+            const std::string u = upper(line.substr(0, 60));
             title = u.find("QORKST") != std::string::npos && u.find("CATALOG") != std::string::npos;
         }
         std::int32_t found = -1;
@@ -209,7 +203,7 @@ void ZOPNCA(std::string_view kstName, CatalogFile& catalog, CatalogFile& condens
             for (int i = 0; i < 10 && !ok; ++i) {
                 if (units::readLine(w.unit, line) != 0)
                     break;
-                const std::string u = upperCopy(line);
+                const std::string u = upper(line);
                 std::size_t at = u.find("OF RECORDS:");
                 std::string mark;
                 std::size_t width = 0;
@@ -231,7 +225,7 @@ void ZOPNCA(std::string_view kstName, CatalogFile& catalog, CatalogFile& condens
                 for (int j = 0; j < 10; ++j) {
                     if (units::readLine(w.unit, line) != 0)
                         break;
-                    if (upperCopy(line.substr(0, 30)).find(mark) != std::string::npos) {
+                    if (upper(line.substr(0, 30)).find(mark) != std::string::npos) {
                         ok = true;
                         break;
                     }
