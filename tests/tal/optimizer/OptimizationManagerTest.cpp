@@ -213,6 +213,27 @@ TEST_F(OptimizationManagerTest, StartsEmptyAndNamesRuns) {
     EXPECT_TRUE(noticed("Cannot find optimization run configuration: Nope"));
 }
 
+// The project asks the manager whether a model is used by an optimisation run, and a model
+// renamed in the project is renamed in those runs too.
+TEST_F(OptimizationManagerTest, ModelsOfOptimisationRunsAreKnownAndFollowARename) {
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    OptimizationService &service = m;
+    EXPECT_TRUE(service.usesBasin("BASIN"));
+    EXPECT_TRUE(service.usesMet("met"));
+    EXPECT_TRUE(service.usesControl("Day"));
+    EXPECT_FALSE(service.usesBasin("Other"));
+    service.renameBasinInRuns("Basin", "Renamed");
+    service.renameMetInRuns("Met", "Wet");
+    service.renameControlInRuns("Day", "Week");
+    EXPECT_FALSE(service.usesBasin("Basin"));
+    EXPECT_TRUE(service.usesBasin("Renamed"));
+    ASSERT_NE(m.runs().findRun("Opt 1"), nullptr);
+    EXPECT_EQ(m.runs().findRun("Opt 1")->metName(), "Wet");
+    EXPECT_EQ(m.runs().findRun("Opt 1")->controlName(), "Week");
+}
+
 TEST_F(OptimizationManagerTest, OptimiseSequenceWritesLogAndTrialFileAndReadsThemBack) {
     syntheticProject();
     OptimizationManager &m = manager();
