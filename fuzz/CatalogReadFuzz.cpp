@@ -38,11 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     writeFile(catalogue, data, size);
     writeFile(condensed, data, size);
 
-    bool open = false, valid = false, condensedOpen = false, condensedValid = false;
+    CatalogFile catalog{kCatalogUnit}, condensedFile{kSelectedUnit};
     std::int32_t count = 0;
-    ZOPNCA(kst, kCatalogUnit, false, open, valid, kSelectedUnit, false, condensedOpen,
-           condensedValid, count);
-    if (open) {
+    ZOPNCA(kst, catalog, condensedFile, count);
+    if (catalog.open) {
         // Every pathname from the start, then again from a reference taken from the input.
         std::int32_t reference = 0, lastReference = 0, pathLength = 0;
         std::string tag, path;
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             ZRDPAT(kCatalogUnit, reference, lastReference, tag, path, pathLength, end);
         plat::units::close(kCatalogUnit);
     }
-    if (condensedOpen)
+    if (condensedFile.open)
         plat::units::close(kSelectedUnit);
     std::remove(catalogue.c_str());
     std::remove(condensed.c_str());

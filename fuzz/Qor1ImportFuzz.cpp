@@ -18,6 +18,21 @@
 
 using namespace tal;
 
+namespace {
+
+// The store and the gage file an input leaves behind go once its models are gone, so that
+// every input starts afresh.
+struct FreshFolder {
+    ~FreshFolder() {
+        QorDataManager::freeDataBlockCache();
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(fuzz::scratchDir(), ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static fuzz::QuietSink sink;
     setMessageSink(&sink);
@@ -28,28 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return true;
     }();
     (void)once;
+    FreshFolder fresh;
     const std::string input = fuzz::scratchDir() + "/deck.dat";
     fuzz::writeInput(input, data, size);
 
     ProjectComponent project("Fuzz");
     GageManager gages(&project);
-    gages.setModified(0); // nothing of a fuzz input is worth a gage file
     DefaultAttributes defaults;
     BasinManager basin("Fuzz", defaults);
     PrecipManager met("Fuzz", defaults);
     met.setGageManager(&gages);
     ControlManager control("Fuzz");
-    {
-        Qor1Importer importer(&basin, &met, &control, &gages);
-        importer.setProjectDirectory(fuzz::scratchDir());
-        importer.import(input);
-    }
+    importQor1File(basin, met, control, &gages, fuzz::scratchDir(), input);
     // Every temporary copy is gone again, whatever the input.
     for (const auto &entry : std::filesystem::directory_iterator(fuzz::scratchDir()))
         if (entry.path().filename().string().rfind("TALtemp", 0) == 0)
             __builtin_trap();
     resetUnitSystems();
-    QorDataManager::freeDataBlockCache();
     clearMessages();
     return 0;
 }

@@ -60,13 +60,6 @@ bool isLeap(std::int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-std::int32_t lastNonBlank(std::string_view s) {
-    auto n = static_cast<std::int32_t>(s.size());
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 // A date's number field: as a formatted integer read, but an empty or over-long field is no
 // number.
 bool readIntField(std::string_view field, std::int32_t &value) {

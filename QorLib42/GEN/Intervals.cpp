@@ -188,8 +188,10 @@ void ZBEGDT(const std::int32_t &julian, const std::int32_t &minutes, std::int32_
 }
 
 void ZIRBEG(std::span<const std::int32_t> fileTable, const std::int32_t &julian,
-            const std::string &ePart, std::int32_t &year, std::int32_t &month, std::int32_t &day,
-            std::int32_t &blockType, std::int32_t &minBlockSize, std::int32_t &blockIncrement) {
+            const std::string &ePart, IrregularBlock &block) {
+    std::int32_t &year = block.year, &month = block.month, &day = block.day;
+    std::int32_t &blockType = block.blockType, &minBlockSize = block.minBlockSize;
+    std::int32_t &blockIncrement = block.blockIncrement;
     i32 y = 0, m = 0, d = 0;
     JLIYMD(julian, y, m, d);
     const std::string key = head(ePart, 6);

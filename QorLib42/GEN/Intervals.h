@@ -31,12 +31,18 @@ void ZBEGDT(const std::int32_t &julian, const std::int32_t &minutes, std::int32_
             std::int32_t &month, std::int32_t &day, std::int32_t &blockType,
             const std::int32_t &versionCode);
 
-// Start date and block type of the irregular block (E part "IR-DAY" .. "IR-CENTURY") that holds
-// the day, with the file's minimum block size for that type and its block increment, read from
-// the file table (at least 400 words). Block type -1 when the name is no irregular kind.
+// The irregular block (E part "IR-DAY" .. "IR-CENTURY") that holds a day.
+struct IrregularBlock {
+    std::int32_t year = 0, month = 0, day = 0; // start date
+    std::int32_t blockType = -1;               // 1 day .. 5 century; -1 no irregular kind
+    std::int32_t minBlockSize = 0;             // the file's minimum for the type, words
+    std::int32_t blockIncrement = 0;           // the file's block increment, words
+};
+
+// The block of the E part that holds the day, its sizes read from the file table (at least 400
+// words). For a name of no irregular kind only blockType is written (-1).
 void ZIRBEG(std::span<const std::int32_t> fileTable, const std::int32_t &julian,
-            const std::string &ePart, std::int32_t &year, std::int32_t &month, std::int32_t &day,
-            std::int32_t &blockType, std::int32_t &minBlockSize, std::int32_t &blockIncrement);
+            const std::string &ePart, IrregularBlock &block);
 
 // Moves a block start date by one block (sign of blockType = direction); returns the new day.
 std::int32_t ZINCBK(const std::int32_t &blockType, std::int32_t &julian, std::int32_t &year,

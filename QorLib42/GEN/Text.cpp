@@ -1,6 +1,8 @@
 // Text and character routines of the storage library, and packing of characters into words.
 #include "QorLib42/GEN/Text.h"
 
+#include "platform/text/Text.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -15,13 +17,6 @@ using i32 = std::int32_t;
 
 i32 size32(const std::string &s) {
     return static_cast<i32>(s.size());
-}
-
-i32 lastNonBlank(std::string_view s) {
-    auto n = static_cast<i32>(s.size());
-    while (n > 0 && s[static_cast<std::size_t>(n - 1)] == ' ')
-        --n;
-    return n;
 }
 
 // The part [begin, begin+count-1] of a text of length n, cut to 1..n; empty when last < first.
@@ -99,6 +94,10 @@ void putChar(std::string &output, std::int64_t pos, char c) {
 }
 
 } // namespace
+
+std::int32_t lastNonBlank(std::string_view text) {
+    return static_cast<std::int32_t>(plat::text::stripTrailingView(text, ' ').size());
+}
 
 // Reads an integer field as a formatted integer read does: blanks are ignored, a blank field
 // reads 0, one sign may lead. False on any other character or on overflow.

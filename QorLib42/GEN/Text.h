@@ -9,6 +9,9 @@
 
 namespace qor::gen {
 
+// Position of the last non-blank character of a blank-padded text (0 for a blank text).
+std::int32_t lastNonBlank(std::string_view text);
+
 // Texts are fixed-length and blank-padded: the string's size() is the declared length, and
 // routines that write a text write inside that length without resizing it. Positions are
 // 1-based; a part of a text is a begin position and a count. Parts that reach past the end of

@@ -46,12 +46,6 @@ std::string pad(std::string_view s, std::size_t n) {
     return r;
 }
 
-std::string upperCopy(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string twoDigits(int c) {
     std::string s = std::to_string(c);
     return s.size() < 2 ? "0" + s : s;
@@ -142,9 +136,8 @@ std::string catalogFileName(std::string_view kstName, char letter) {
     return n;
 }
 
-void ZOPNCA(std::string_view kstName, std::int32_t unit, bool make, bool& open, bool& valid,
-            std::int32_t condensedUnit, bool makeCondensed, bool& condensedOpen,
-            bool& condensedValid, std::int32_t& count) {
+void ZOPNCA(std::string_view kstName, CatalogFile& catalog, CatalogFile& condensed,
+            std::int32_t& count) {
     ensureInit();
     count = -1;
     struct Which {
@@ -156,9 +149,10 @@ void ZOPNCA(std::string_view kstName, std::int32_t unit, bool make, bool& open, 
         const char* label;
         bool main;
     };
-    const Which which[2] = {{unit, make, &open, &valid, 'c', " ", true},
-                            {condensedUnit, makeCondensed, &condensedOpen, &condensedValid, 'd',
-                             " Condensed ", false}};
+    const Which which[2] = {
+        {catalog.unit, catalog.make, &catalog.open, &catalog.valid, 'c', " ", true},
+        {condensed.unit, condensed.make, &condensed.open, &condensed.valid, 'd', " Condensed ",
+         false}};
     for (const Which& w : which) {
         if (*w.open) {
             units::close(w.unit);
@@ -200,7 +194,7 @@ void ZOPNCA(std::string_view kstName, std::int32_t unit, bool make, bool& open, 
         for (int i = 0; i < 20 && !title; ++i) {
             if (units::readLine(w.unit, line) != 0)
                 break;
-            const std::string u = upperCopy(line.substr(0, 60));
+            const std::string u = upper(line.substr(0, 60));
             title = u.find("QORKST") != std::string::npos && u.find("CATALOG") != std::string::npos;
         }
         std::int32_t found = -1;
@@ -209,7 +203,7 @@ void ZOPNCA(std::string_view kstName, std::int32_t unit, bool make, bool& open, 
             for (int i = 0; i < 10 && !ok; ++i) {
                 if (units::readLine(w.unit, line) != 0)
                     break;
-                const std::string u = upperCopy(line);
+                const std::string u = upper(line);
                 std::size_t at = u.find("OF RECORDS:");
                 std::string mark;
                 std::size_t width = 0;
@@ -231,7 +225,7 @@ void ZOPNCA(std::string_view kstName, std::int32_t unit, bool make, bool& open, 
                 for (int j = 0; j < 10; ++j) {
                     if (units::readLine(w.unit, line) != 0)
                         break;
-                    if (upperCopy(line.substr(0, 30)).find(mark) != std::string::npos) {
+                    if (upper(line.substr(0, 30)).find(mark) != std::string::npos) {
                         ok = true;
                         break;
                     }
@@ -673,9 +667,12 @@ void ZRDPAT(std::int32_t unit, std::int32_t& reference, std::int32_t& lastRefere
     }
 }
 
-void ZCAT(std::int32_t* t, std::int32_t catalogUnit, std::int32_t condensedUnit,
-          std::int32_t inputUnit, std::string_view instructions, bool abbreviated, bool sort,
-          bool& condensed, std::int32_t& entries) {
+void ZCAT(std::int32_t* t, const CatalogRequest& request, bool& condensed,
+          std::int32_t& entries) {
+    const std::int32_t catalogUnit = request.catalogUnit, condensedUnit = request.condensedUnit;
+    const std::int32_t inputUnit = request.inputUnit;
+    const std::string_view instructions = request.instructions;
+    const bool abbreviated = request.abbreviated, sort = request.sort;
     ensureInit();
     State& s = S();
     entries = 0;
@@ -805,9 +802,10 @@ void makekstcatalog(std::string_view kstName, std::int32_t* t, std::string_view 
     std::string answer;
     std::int32_t nrec = 0;
     ZINQIR(t, "NREC", answer, nrec);
-    bool open = false, valid = false, copen = false, cvalid = false;
+    CatalogFile catalog{kCatalogUnit, true}, none;
     std::int32_t catCount = -1;
-    ZOPNCA(kstName, kCatalogUnit, true, open, valid, 0, false, copen, cvalid, catCount);
+    ZOPNCA(kstName, catalog, none, catCount);
+    const bool open = catalog.open, valid = catalog.valid;
     if (!open) {
         count = 0;
         return;
@@ -837,7 +835,7 @@ void makekstcatalog(std::string_view kstName, std::int32_t* t, std::string_view 
     std::int32_t held = catCount;
     if (count == -1 || !valid || catCount != nrec || stale) {
         bool condensed = false;
-        ZCAT(t, kCatalogUnit, 0, 0, "", true, true, condensed, held);
+        ZCAT(t, {kCatalogUnit, 0, 0, "", true, true}, condensed, held);
         stampCatalogue(std::string(trimRight(kstName)), catalogFileName(kstName, 'c'));
         units::rewind(kCatalogUnit);
     }
@@ -865,7 +863,7 @@ void makekstcatalog(std::string_view kstName, std::int32_t* t, std::string_view 
         if (ok) {
             bool condensed = false;
             std::int32_t selected = 0;
-            ZCAT(t, u, 0, kCatalogUnit, instructions, true, false, condensed, selected);
+            ZCAT(t, {u, 0, kCatalogUnit, instructions, true, false}, condensed, selected);
             count = selected;
             units::close(kCatalogUnit);
             unit = u;

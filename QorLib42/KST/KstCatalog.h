@@ -90,12 +90,31 @@ void ZTAGFI(std::int32_t* ifltab, std::int32_t function, std::int32_t records,
             const std::int32_t* tagWords, std::int32_t infoAddress);
 
 // Building and reading catalogues.
-void ZOPNCA(std::string_view kstName, std::int32_t unit, bool make, bool& open, bool& valid,
-            std::int32_t condensedUnit, bool makeCondensed, bool& condensedOpen,
-            bool& condensedValid, std::int32_t& count);
-void ZCAT(std::int32_t* ifltab, std::int32_t catalogUnit, std::int32_t condensedUnit,
-          std::int32_t inputUnit, std::string_view instructions, bool abbreviated, bool sort,
-          bool& condensed, std::int32_t& entries);
+
+// One catalogue file of a KST file, as ZOPNCA opens it.
+struct CatalogFile {
+    std::int32_t unit = 0; // 0: not wanted
+    bool make = false;     // create it when it does not exist
+    bool open = false;     // in: open now (closed first); out: open
+    bool valid = false;    // out: its title and record count were recognised
+};
+// Opens the catalogue and the condensed catalogue of a KST file; count returns the record
+// count the catalogue names (-1 when none).
+void ZOPNCA(std::string_view kstName, CatalogFile& catalog, CatalogFile& condensed,
+            std::int32_t& count);
+
+// One catalogue run of the open file.
+struct CatalogRequest {
+    std::int32_t catalogUnit = 0;   // unit the catalogue is written to
+    std::int32_t condensedUnit = 0; // unit of the condensed catalogue; 0: none
+    std::int32_t inputUnit = 0;     // unit of a catalogue to select from; 0: the file itself
+    std::string_view instructions;  // selection instructions
+    bool abbreviated = false;
+    bool sort = false;
+};
+// condensed: a condensed catalogue was written; entries: the number of entries listed.
+void ZCAT(std::int32_t* ifltab, const CatalogRequest& request, bool& condensed,
+          std::int32_t& entries);
 void ZCATIT(std::int32_t* ifltab, std::int32_t unit, const CatalogState& state, bool condensed,
             std::string_view instructions, bool& error);
 void ZCATFI(std::int32_t* ifltab, bool longForm, CatalogState& state, bool condensed, bool skip,

@@ -62,9 +62,9 @@ bool nextBlockStart(std::int32_t* t, std::int32_t day, const std::string& ePart,
     if (mode == 0) {
         gen::ZBEGDT(day, minutes, y, m, d, blockType, T(t, KVERS));
     } else if (mode == 1) {
-        std::int32_t minSize = 0, increment = 0;
-        gen::ZIRBEG(std::span<const std::int32_t>(t, 400), day, ePart, y, m, d, blockType,
-                    minSize, increment);
+        gen::IrregularBlock block{y, m, d, blockType};
+        gen::ZIRBEG(std::span<const std::int32_t>(t, 400), day, ePart, block);
+        y = block.year, m = block.month, d = block.day, blockType = block.blockType;
     } else {
         return false;
     }

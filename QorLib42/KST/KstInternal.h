@@ -2,6 +2,7 @@
 #pragma once
 
 #include "QorLib42/KST/Kst.h"
+#include "platform/text/Text.h"
 #include "platform/units/Units.h"
 
 #include <array>
@@ -334,8 +335,10 @@ bool packedEquals(const std::int32_t* words, int pos, std::string_view text, boo
 inline int wordsFor(int chars) { return chars <= 0 ? 0 : (chars - 1) / 4 + 1; }
 
 // The significant part of a blank-padded text.
-std::string_view trimRight(std::string_view s);
-std::string upper(std::string_view s);
+inline std::string_view trimRight(std::string_view s) {
+    return plat::text::stripTrailingView(s, ' ');
+}
+using plat::text::upper;
 bool tableOpen(const std::int32_t* ifltab);
 std::string fileName(std::int32_t* ifltab);
 

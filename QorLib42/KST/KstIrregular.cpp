@@ -122,10 +122,8 @@ void exchangeDoubleHalves(std::int32_t *data, std::int32_t count, Layout layout)
 }
 
 // The pathname's parts when it names an irregular series, with the block that holds a day.
-struct IrregularPath {
+struct IrregularPath : gen::IrregularBlock {
     std::string a, b, c, d, e, f;
-    std::int32_t blockType = -1, minSize = 0, increment = 0;
-    std::int32_t year = 0, month = 0, day = 0;
 };
 
 bool splitIrregular(std::int32_t *ifltab, std::string_view path, std::int32_t julian,
@@ -138,8 +136,7 @@ bool splitIrregular(std::int32_t *ifltab, std::string_view path, std::int32_t ju
     if (status != 0)
         return false;
     const std::string ePart = upper(p.e.substr(0, static_cast<std::size_t>(std::max(ne, 0))));
-    gen::ZIRBEG(std::span<const std::int32_t>(ifltab, 400), julian, ePart, p.year, p.month, p.day,
-                p.blockType, p.minSize, p.increment);
+    gen::ZIRBEG(std::span<const std::int32_t>(ifltab, 400), julian, ePart, p);
     p.a.resize(static_cast<std::size_t>(std::max(na, 0)));
     p.b.resize(static_cast<std::size_t>(std::max(nb, 0)));
     p.c.resize(static_cast<std::size_t>(std::max(nc, 0)));
@@ -151,7 +148,8 @@ bool splitIrregular(std::int32_t *ifltab, std::string_view path, std::int32_t ju
 std::string blockPathname(const IrregularPath &p, std::int32_t blockStart) {
     std::string path;
     std::int32_t npath = 0;
-    ZPATH(p.a, p.b, p.c, dateText(blockStart), p.e, p.f, path, npath);
+    const std::string date = dateText(blockStart);
+    ZPATH({p.a, p.b, p.c, date, p.e, p.f}, path, npath);
     return path.substr(0, static_cast<std::size_t>(std::max(npath, 0)));
 }
 
@@ -489,7 +487,7 @@ bool writeIrregularBlock(IrrStoreJob &job, IrrBlock &b) {
         job.istat = IRR_BUFFER;
         return false;
     }
-    const std::int32_t size = blockSize(b.count, job.parts.minSize, job.parts.increment, ew);
+    const std::int32_t size = blockSize(b.count, job.parts.minBlockSize, job.parts.blockIncrement, ew);
     msg(9, "(T5,'NUMBER OF PAIRS THIS RECORD = ',I5,' BLOCK SIZE =',I5)", {I(b.count), I(size)});
     b.elems.resize(static_cast<std::size_t>(size) * ew, 0);
     std::fill(b.elems.begin() + static_cast<std::ptrdiff_t>(b.count) * ew, b.elems.end(), 0);

@@ -72,14 +72,15 @@ void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb,
     }
 }
 
-void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::string_view cd,
-           std::string_view ce, std::string_view cf, std::string &cpath, std::int32_t &npath,
+void ZPATH(const std::array<std::string_view, 6> &parts, std::string &cpath, std::int32_t &npath,
            std::int32_t maxLength) {
     ensureInit();
-    const std::string_view parts[6] = {ca, cb, cc, cd, ce, cf};
     const std::int32_t maxLen = std::max(0, std::min(maxLength, S().maxPath));
     std::string out;
-    out.reserve(ca.size() + cb.size() + cc.size() + cd.size() + ce.size() + cf.size() + 7);
+    std::size_t room = 7;
+    for (std::string_view part : parts)
+        room += part.size();
+    out.reserve(room);
     for (int i = 0; i < 6; ++i) {
         std::string_view part = trimRight(parts[i]);
         const auto first = part.find_first_not_of(' ');

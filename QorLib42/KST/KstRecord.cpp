@@ -34,10 +34,6 @@ bool isLongPath(std::string_view path) {
     return false;
 }
 
-std::int32_t lastNonBlank(std::string_view text) {
-    return static_cast<std::int32_t>(trimRight(text).size());
-}
-
 namespace {
 
 // Whether the areas of the current information block (pathname of n words) lie inside the

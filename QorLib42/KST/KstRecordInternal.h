@@ -1,6 +1,7 @@
 // Helpers shared by the record writer, reader and deleter.
 #pragma once
 
+#include "QorLib42/GEN/Text.h"
 #include "QorLib42/KST/KstInternal.h"
 #include "QorLib42/KST/KstRecords.h"
 
@@ -16,8 +17,7 @@ std::string foldPath(std::string_view path);
 // A pathname is long beyond 80 characters or, starting with "/", with a part beyond 32.
 bool isLongPath(std::string_view path);
 
-// Position of the last non-blank character (0 for a blank text).
-std::int32_t lastNonBlank(std::string_view text);
+using gen::lastNonBlank;
 
 // Reads the information block of the record at address into the current block and checks that
 // it carries the pathname; false (nothing reported) when it does not or the read failed. On a

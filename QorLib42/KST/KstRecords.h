@@ -148,9 +148,9 @@ void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb,
            std::int32_t &nc, std::string &cd, std::int32_t &nd, std::string &ce, std::int32_t &ne,
            std::string &cf, std::int32_t &nf, std::string_view cpath, std::int32_t npath,
            std::int32_t &istat);
-// Builds /A/B/C/D/E/F/; maxLength stands for the declared length of the caller's text.
-void ZPATH(std::string_view ca, std::string_view cb, std::string_view cc, std::string_view cd,
-           std::string_view ce, std::string_view cf, std::string &cpath, std::int32_t &npath,
+// Builds /A/B/C/D/E/F/ from the six parts; maxLength stands for the declared length of the
+// caller's text.
+void ZPATH(const std::array<std::string_view, 6> &parts, std::string &cpath, std::int32_t &npath,
            std::int32_t maxLength = 392);
 // The length of the pathname ZPATH builds from six parts, before any cut to a limit.
 std::int64_t pathnameLength(const std::array<std::string_view, 6> &parts);

@@ -67,21 +67,6 @@ bool packedEquals(const std::int32_t* words, int pos, std::string_view text, boo
     return true;
 }
 
-std::string_view trimRight(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return s.substr(0, n);
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return u;
-}
-
 bool tableOpen(const std::int32_t* ifltab) { return ifltab != nullptr && ifltab[KOPEN - 1] == 6; }
 
 std::string fileName(std::int32_t* ifltab) {

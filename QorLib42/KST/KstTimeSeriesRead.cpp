@@ -343,7 +343,7 @@ std::int32_t checkRead(std::string &cpath, const TsRetrieve &request, ReadPlan &
                            "(/,' *****KST*** ZRRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,"
                            "' Interval: ',A,2X,I8,/,' Pathname: ',A,/)",
                            {A(ePart), I(plan.interval), A(plan.path)});
-    plan.window = tsTrim(request.date).size() > 4;
+    plan.window = plat::text::stripTrailing(request.date, ' ').size() > 4;
     plan.nvals = request.capacity;
     if (plan.nvals < 1)
         return readRefusal(TS_BAD_COUNT,

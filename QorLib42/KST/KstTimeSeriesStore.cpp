@@ -130,7 +130,7 @@ std::int32_t refuse(std::int32_t status, std::string_view fmt,
 
 // The pathname and its six parts; 0 or status 24.
 std::int32_t checkPath(std::string_view cpath, StorePlan& plan) {
-    plan.path = tsTrim(cpath);
+    plan.path = plat::text::stripTrailing(cpath, ' ');
     const auto npath = static_cast<std::int32_t>(plan.path.size());
     std::array<std::int32_t, 6> n{};
     std::int32_t st = -1;
@@ -180,7 +180,7 @@ std::int32_t checkInterval(StorePlan& plan) {
     std::string stdName(10, ' ');
     mode = 2;
     gen::ZGINTL(plan.interval, stdName, perBlock, mode);
-    plan.intervalName = tsTrim(stdName);
+    plan.intervalName = plat::text::stripTrailing(stdName, ' ');
     return 0;
 }
 
@@ -224,7 +224,7 @@ std::int32_t checkStore(std::int32_t* t, const TsStore& r, StorePlan& plan) {
         return refuse(TS_READ_ONLY,
                       "(' -----KST---ZSRTSX:  ERROR;  File has Read Access Only',/,' "
                       "Pathname: ',A)",
-                      {A(tsTrim(r.path))});
+                      {A(plat::text::stripTrailing(r.path, ' '))});
     if (const std::int32_t st = checkPath(r.path, plan); st != 0)
         return st;
     chooseCompression(t, r, plan);
@@ -270,7 +270,8 @@ std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b
                       "' Date: ',A,3X,3I8,/,' Pathname: ',A,/)",
                       {A(dtext), I(c.y), I(c.m), I(c.d), A(plan.path)});
     const auto& p = plan.parts;
-    const std::string date = tsTrim(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen))));
+    const std::string date =
+        plat::text::stripTrailing(dtext.substr(0, static_cast<std::size_t>(std::max(0, dlen))), ' ');
     // A block pathname cut to the limit could name another series' block: refused.
     const std::int64_t full = pathnameLength({p[0], p[1], p[2], date, plan.intervalName, p[5]});
     if (full > tsPathLimit())
@@ -279,7 +280,7 @@ std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b
                       "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
                       {I(full), A(plan.path)});
     std::int32_t nbpath = 0;
-    ZPATH(p[0], p[1], p[2], date, plan.intervalName, p[5], b.path, nbpath, tsPathLimit());
+    ZPATH({p[0], p[1], p[2], date, plan.intervalName, p[5]}, b.path, nbpath, tsPathLimit());
     b.path.resize(static_cast<std::size_t>(
         std::clamp<std::int32_t>(nbpath, 0, static_cast<std::int32_t>(b.path.size()))));
     for (char& ch : b.path)
@@ -919,7 +920,7 @@ void ZSRTPA(std::int32_t* ifltab, const TsStore& request, const float* values,
     for (std::int32_t i = 0; i < nvals; ++i)
         data[static_cast<std::size_t>(i)] = tsFloatWord(values[i]);
     bool found = false;
-    const std::string path = tsTrim(cpath);
+    const std::string path = plat::text::stripTrailing(cpath, ' ');
     ZWRITX(t, path, static_cast<std::int32_t>(path.size()), full.data(), 5, nullptr, 0, uh.data(),
            nuh, data.data(), nvals, TS_TYPE_PATTERN, iplan, istat, found);
 }

@@ -131,7 +131,4 @@ inline void tsCompressedToFile(std::int32_t* header, std::int32_t nheader, std::
 // Pathname limit of the time-series routines (the long-pathname setting).
 inline std::int32_t tsPathLimit() { return S().maxPath; }
 
-// The significant part of a caller's text, as a std::string.
-inline std::string tsTrim(std::string_view s) { return std::string(trimRight(s)); }
-
 } // namespace qor::kst::detail

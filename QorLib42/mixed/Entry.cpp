@@ -127,8 +127,13 @@ void zirbeg_(std::int32_t* ifltab, std::int32_t* julian, const char* cepart, std
              std::int32_t* month, std::int32_t* day, std::int32_t* blockType,
              std::int32_t* minBlockSize, std::int32_t* blockIncrement, std::int32_t lepart) {
     // The file table has at least 400 words.
+    // Fields the routine does not reach keep the caller's values.
+    qor::gen::IrregularBlock block{*year, *month, *day, *blockType, *minBlockSize, *blockIncrement};
     qor::gen::ZIRBEG(std::span<const std::int32_t>(ifltab, 400), *julian, copyIn(cepart, lepart),
-                     *year, *month, *day, *blockType, *minBlockSize, *blockIncrement);
+                     block);
+    *year = block.year, *month = block.month, *day = block.day;
+    *blockType = block.blockType, *minBlockSize = block.minBlockSize;
+    *blockIncrement = block.blockIncrement;
 }
 
 void zbegdt_(std::int32_t* julian, std::int32_t* minutes, std::int32_t* year,

@@ -76,7 +76,7 @@ void zpath_(const char *ca, const char *cb, const char *cc, const char *cd, cons
             std::int32_t lc, std::int32_t ld, std::int32_t le, std::int32_t lf,
             std::int32_t lpath) {
     std::string path;
-    qor::kst::ZPATH(in(ca, la), in(cb, lb), in(cc, lc), in(cd, ld), in(ce, le), in(cf, lf), path,
+    qor::kst::ZPATH({in(ca, la), in(cb, lb), in(cc, lc), in(cd, ld), in(ce, le), in(cf, lf)}, path,
                     *npath, std::max<std::int32_t>(lpath, 0));
     copyOut(path, cpath, lpath);
 }

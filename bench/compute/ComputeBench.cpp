@@ -196,10 +196,12 @@ double computeDirectly(int n, int interval, int steps) {
         total(rain.size());
     std::vector<double> unitGraph(4096);
     int32_t ordinates = 0;
-    hydro::UnitgraphClark({kTc, kR}, {1, 0, nullptr},
-                          {interval, kArea, static_cast<int32_t>(unitGraph.size()),
-                           unitGraph.data()},
-                          ordinates, code, message);
+    hydro::UnitGraphTarget target;
+    target.interval = interval;
+    target.area = kArea;
+    target.arraySize = static_cast<int32_t>(unitGraph.size());
+    target.unitGraph = unitGraph.data();
+    hydro::UnitgraphClark({kTc, kR}, hydro::TimeAreaCurve{}, target, ordinates, code, message);
     std::vector<double> carryIn(static_cast<std::size_t>(ordinates), 0.0),
         carryOut(static_cast<std::size_t>(ordinates), 0.0);
     std::vector<std::vector<double>> junction(static_cast<std::size_t>(n),
@@ -211,28 +213,53 @@ double computeDirectly(int n, int interval, int steps) {
             sum[t] += flow[t];
     };
     for (int i = 1; i <= n; ++i) {
+        hydro::InitialConstantRequest loss;
+        loss.interval = interval;
+        loss.initialLossIn = kInitialLoss;
+        loss.constantRate = kConstantRate;
+        loss.count = count;
+        loss.precipitation = rain.data();
+        loss.excess = excess.data();
         double lossOut = 0;
-        hydro::LossInitialConstant({interval, kInitialLoss, kConstantRate, 0.0, count,
-                                    rain.data(), excess.data()},
-                                   lossOut, code, message);
+        hydro::LossInitialConstant(loss, lossOut, code, message);
         std::fill(carryIn.begin(), carryIn.end(), 0.0);
-        hydro::ConvoluteUnitgraph2({ordinates, unitGraph.data(), carryIn.data(), carryOut.data(),
-                                    count, excess.data(), count + 1, runoff.data()},
-                                   code, message);
+        hydro::ConvolutionBlock block;
+        block.n = ordinates;
+        block.U = unitGraph.data();
+        block.C = carryIn.data();
+        block.D = carryOut.data();
+        block.m = count;
+        block.E = excess.data();
+        block.r = count + 1;
+        block.R = runoff.data();
+        hydro::ConvoluteUnitgraph2(block, code, message);
+        hydro::RecessionBaseflowRequest recession;
+        recession.interval = interval;
+        recession.recessionBase = 1.0 / kRecession;
+        recession.startBaseflow = kInitialFlow;
+        recession.ratioToPeak = -1.0;
+        recession.thresholdFlow = kThreshold;
+        recession.count = count;
+        recession.directRunoff = runoff.data() + 1;
+        recession.baseflow = base.data();
+        recession.totalFlow = total.data();
         double endFlow = 0, peak = 0;
-        hydro::BaseflowQOR1({interval, 1.0 / kRecession, kInitialFlow, -1.0, kThreshold, count,
-                             runoff.data() + 1, base.data(), total.data()},
-                            peak, endFlow);
+        hydro::BaseflowQOR1(recession, peak, endFlow);
         const int j = i <= 2 ? 1 : i - 1;
         addInto(junction[static_cast<std::size_t>(j - 1)], total);
     }
     for (int k = 1; k < n; ++k) {
         const std::vector<double> &in = junction[static_cast<std::size_t>(k - 1)];
         std::fill(subStart.begin(), subStart.end(), in[0]);
-        hydro::RouteMuskingum({kMuskK, kMuskX},
-                              {interval, kMuskSteps, subStart.data(), subEnd.data(), count,
-                               in.data(), routed.data()},
-                              code, message);
+        hydro::SubreachRun run;
+        run.interval = interval;
+        run.subreaches = kMuskSteps;
+        run.startOutflow = subStart.data();
+        run.endOutflow = subEnd.data();
+        run.count = count;
+        run.inflow = in.data();
+        run.outflow = routed.data();
+        hydro::RouteMuskingum({kMuskK, kMuskX}, run, code, message);
         addInto(junction[static_cast<std::size_t>(k)], routed);
     }
     volatile double sink = junction.back().back();

@@ -128,8 +128,12 @@ std::string stripLeading(std::string_view s, char c) {
 }
 
 std::string stripTrailing(std::string_view s, char c) {
+    return std::string(stripTrailingView(s, c));
+}
+
+std::string_view stripTrailingView(std::string_view s, char c) {
     const std::size_t e = s.find_last_not_of(c);
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
 }
 
 std::string removeAll(std::string_view s, char c) {

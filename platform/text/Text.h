@@ -40,6 +40,8 @@ std::string trimTrailing(std::string_view s); // end only
 std::string strip(std::string_view s, char c);
 std::string stripLeading(std::string_view s, char c);
 std::string stripTrailing(std::string_view s, char c);
+// stripTrailing without a copy: the part of s before its trailing run of c.
+std::string_view stripTrailingView(std::string_view s, char c);
 // Removes every blank, wherever it stands.
 std::string removeBlanks(std::string_view s);
 // Removes every occurrence of one character.

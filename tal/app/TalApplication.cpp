@@ -7,6 +7,7 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/script/ScriptRunner.h"
@@ -39,6 +40,8 @@ TalApplication::TalApplication() {
     g_instance = this;
     // Projects reach their optimisation manager through the maker that this registers.
     registerOptimization();
+    // And their card-image import through this one.
+    registerQor1Import();
     findProjectsHome();
 }
 

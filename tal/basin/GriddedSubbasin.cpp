@@ -1,10 +1,12 @@
+// The gridded subbasin: its cells, their losses and routing, the per-interval compute driven by
+// the gridded precipitation, and the stored results.
 #include "tal/basin/GriddedSubbasin.h"
 
 #include "tal/basin/ElementFactory.h"
 #include "tal/core/Messages.h"
 #include "tal/core/NumberText.h"
-#include "tal/core/TimeSeries.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/core/TimeSeries.h"
 #include "tal/core/UnitValue.h"
 #include "libHydro/UnitConversion.h"
 
@@ -14,11 +16,6 @@
 #include <sstream>
 
 namespace tal {
-
-namespace {
-
-
-} // namespace
 
 namespace {
 
@@ -241,7 +238,10 @@ int GriddedSubbasin::readState(std::istream &in) {
             StateTokens tokens(rest);
             if (cells_[index].loss->loadState(tokens) < 0 || !cells_[index].routing)
                 continue;
-            std::istringstream routing(rest.substr(std::min(rest.size(), tokens.position())));
+            const std::size_t at = rest.find(" ModClark:");
+            if (at == std::string::npos)
+                continue;
+            std::istringstream routing(rest.substr(at));
             cells_[index].routing->loadState(routing);
         } else if (first == "Baseflow:" && baseflow()) {
             std::string rest;

@@ -2,6 +2,8 @@
 // the report of records that nobody used.
 #include "tal/import/Qor1Importer.h"
 
+#include "tal/project/ProjectImport.h"
+
 #include "libHydro/CardCopy.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/Messages.h"
@@ -11,6 +13,7 @@
 #include "tal/met/GriddedPrecip.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/project/ControlManager.h"
+#include "tal/project/ProjectImport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -149,6 +152,14 @@ private:
     DefaultAttributes defaults_;
     bool defaultsChanged_ = false;
 };
+
+int importQor1File(BasinManager &basin, PrecipManager &met, ControlManager &control,
+                   GageManager *gages, const std::string &projectDirectory,
+                   const std::string &path) {
+    Qor1Importer importer(&basin, &met, &control, gages);
+    importer.setProjectDirectory(projectDirectory);
+    return importer.import(path);
+}
 
 Qor1Importer::Qor1Importer(BasinManager *basin, PrecipManager *met, ControlManager *control,
                            GageManager *gages)
@@ -430,5 +441,7 @@ void Qor1Importer::handleIN(Qor1Record &r) {
                  std::to_string(dataInterval_), dataStart_.dateTimeText(1), kSeverityWarning,
                  kMessageList);
 }
+
+void registerQor1Import() { setQor1ImportFunction(importQor1File); }
 
 } // namespace tal

@@ -121,7 +121,16 @@ private:
     Gage *addFlowGage(const std::string &name);
 
     // Methods.
+    struct SubbasinBlock;
     void subbasinRecords();
+    void flowRatioRecord(Qor1Record &record, Subbasin &subbasin);
+    void baseflowRecord(Qor1Record &record, SubbasinBlock &block);
+    void lossRecord(Qor1Record &record, SubbasinBlock &block);
+    void transformRecord(Qor1Record &record, SubbasinBlock &block);
+    void kinematicWaveRecord(Qor1Record &record, SubbasinBlock &block);
+    void crossSectionRecord(Qor1Record &record, PrecisionNumberArray &values);
+    void unitHydrographTable(SubbasinBlock &block);
+    void completeSubbasin(SubbasinBlock &block);
     void routingRecords();
     void reservoirRecords();
 
@@ -134,6 +143,7 @@ private:
     void standardProjectStorm(PrecipSubbasin *precip);
     void weightedGages(PrecipSubbasin *precip);
     void specifiedAverage(PrecipSubbasin *precip);
+    void scaleToBasinTotal(PrecisionNumberArray &values) const;
     Gage *storePrecipitationSeries(const std::string &name, PrecisionNumberArray &values);
 
     BasinManager *basin_;
@@ -167,5 +177,16 @@ private:
     int flowMarker_ = 0;
     std::string description_;
 };
+
+// The import a project runs for its entry point: fills the three models and the project's gages
+// (may be null) from the file, a relative path taken in the project directory. The importer's
+// result. The project sits below this layer, so it reaches this function through a function
+// object that the program registers with it.
+int importQor1File(BasinManager &basin, PrecipManager &met, ControlManager &control,
+                   GageManager *gages, const std::string &projectDirectory,
+                   const std::string &path);
+
+// Makes importQor1File the import of every project (Project::importQor1).
+void registerQor1Import();
 
 } // namespace tal

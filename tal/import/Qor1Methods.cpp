@@ -55,222 +55,260 @@ std::string upper(std::string text) {
 
 } // namespace
 
-// RX and RY records: field i of each record is point i of the 8-point section; a record with
-// more fields than the section has points keeps the first points and is reported.
-static void crossSectionRecord(Qor1Record &record, int fieldCount,
-                               const std::array<std::string, 10> &fields,
-                               PrecisionNumberArray &values, bool &tooMany) {
-    record.used = 1;
-    for (int i = 0; i < fieldCount; ++i) {
-        if (i >= kCrossSectionPoints) {
-            tooMany = true;
-            break;
-        }
-        values.at(i) = PrecisionNumber(fields[static_cast<std::size_t>(i)]);
-    }
-}
-
 // ---- subbasins ----
 
-void Qor1Importer::subbasinRecords() {
-    auto *subbasin = dynamic_cast<Subbasin *>(basin_->getElement(currentElement_));
-    if (!subbasin)
-        return;
-    TransformMethod *transform = nullptr;
+// What a subbasin's block gathers before its methods are completed.
+struct Qor1Importer::SubbasinBlock {
+    Subbasin *subbasin = nullptr;
+    TransformMethod *transform = nullptr; // made in this block
     PrecisionNumberArray ordinates, stations, elevations;
     bool lossMet = false, baseflowMet = false;
-    auto wave = [&]() -> KinematicWaveTransform * {
+
+    KinematicWaveTransform *wave() {
         if (!transform)
             transform = subbasin->setTransformMethod(code::kTransformKinematic);
         return dynamic_cast<KinematicWaveTransform *>(transform);
-    };
+    }
+};
+
+void Qor1Importer::subbasinRecords() {
+    SubbasinBlock block;
+    block.subbasin = dynamic_cast<Subbasin *>(basin_->getElement(currentElement_));
+    if (!block.subbasin)
+        return;
     for (Qor1Record &r : block_) {
         const std::string id = r.id();
-        if (id == "BA") {
-            split(r);
-            if (fieldCount_ >= 3 && subbasin->setFlowRatioValue(fieldNumber(3)) != 0)
-                postMessage1("Invalid parameter value: RATIO on BA record for subbasin %s",
-                             subbasin->name(), kSeverityWarning, kMessageList);
-        } else if (id == "BF") {
-            r.used = 1;
-            baseflowMet = true;
-            if (split(r) == 0) {
-                subbasin->setBaseflowMethod(code::kBaseflowNone);
-                continue;
+        if (id == "BA")
+            flowRatioRecord(r, *block.subbasin);
+        else if (id == "BF")
+            baseflowRecord(r, block);
+        else if (id == "LU" || id == "LG" || id == "LS")
+            lossRecord(r, block);
+        else if (id == "UI" || id == "UC" || id == "UM" || id == "US" || id == "UD")
+            transformRecord(r, block);
+        else if (id == "UK" || id == "RK" || id == "RD" || id == "RC")
+            kinematicWaveRecord(r, block);
+        else if (id == "RX" || id == "RY")
+            crossSectionRecord(r, id == "RX" ? block.stations : block.elevations);
+    }
+    completeSubbasin(block);
+}
+
+void Qor1Importer::flowRatioRecord(Qor1Record &r, Subbasin &subbasin) {
+    split(r);
+    if (fieldCount_ >= 3 && subbasin.setFlowRatioValue(fieldNumber(3)) != 0)
+        postMessage1("Invalid parameter value: RATIO on BA record for subbasin %s",
+                     subbasin.name(), kSeverityWarning, kMessageList);
+}
+
+void Qor1Importer::baseflowRecord(Qor1Record &r, SubbasinBlock &block) {
+    r.used = 1;
+    block.baseflowMet = true;
+    if (split(r) == 0) {
+        block.subbasin->setBaseflowMethod(code::kBaseflowNone);
+        return;
+    }
+    auto *recession = dynamic_cast<RecessionBaseflow *>(
+        block.subbasin->setBaseflowMethod(code::kBaseflowRecession));
+    if (!recession)
+        return;
+    const PrecisionNumber f1(orZero(field(1)));
+    if (f1.isDefined() && f1.value() < 0.0)
+        recession->setFlowAreaRatioValue(0.0 - f1);
+    else
+        recession->setInitialFlow(orZero(field(1)));
+    if (!field(2).empty()) {
+        const PrecisionNumber f2(field(2));
+        if (field(2)[0] == '-' && f2.isDefined())
+            recession->setFlowToPeakRatioValue(0.0 - f2);
+        else
+            recession->setThresholdFlow(field(2));
+    }
+    if (!field(3).empty()) {
+        const PrecisionNumber factor = recessionFactorFromRatio(field(3));
+        if (factor.isDefined())
+            recession->setRecessionFactorValue(factor);
+    }
+}
+
+void Qor1Importer::lossRecord(Qor1Record &r, SubbasinBlock &block) {
+    const std::string id = r.id();
+    split(r);
+    r.used = 1;
+    block.lossMet = true;
+    Subbasin &s = *block.subbasin;
+    if (id == "LU") {
+        // Empty loss values of the first loss read as 0; the second takes them as they are.
+        auto initialConstant = [&](LossRateMethod *method, int first, bool zeros) {
+            if (auto *loss = dynamic_cast<InitialConstantLoss *>(method)) {
+                loss->setInitialLoss(zeros ? orZero(field(first)) : field(first));
+                loss->setConstantLossRate(zeros ? orZero(field(first + 1)) : field(first + 1));
+                loss->setPercentImperviousArea(field(first + 2));
             }
-            auto *recession =
-                dynamic_cast<RecessionBaseflow *>(subbasin->setBaseflowMethod(code::kBaseflowRecession));
-            if (!recession)
-                continue;
-            const PrecisionNumber f1(orZero(field(1)));
-            if (f1.isDefined() && f1.value() < 0.0)
-                recession->setFlowAreaRatioValue(0.0 - f1);
-            else
-                recession->setInitialFlow(orZero(field(1)));
-            if (!field(2).empty()) {
-                const PrecisionNumber f2(field(2));
-                if (field(2)[0] == '-' && f2.isDefined())
-                    recession->setFlowToPeakRatioValue(0.0 - f2);
-                else
-                    recession->setThresholdFlow(field(2));
+        };
+        initialConstant(s.setLossRateMethod(code::kLossInitialConstant), 1, true);
+        if (fieldCount_ >= 4)
+            initialConstant(s.setSecondLossRateMethod(code::kLossInitialConstant), 4, false);
+    } else if (id == "LG") {
+        auto greenAmpt = [&](LossRateMethod *method, int first) {
+            if (auto *loss = dynamic_cast<GreenAmptLoss *>(method)) {
+                loss->setInitialLoss(field(first));
+                loss->setMoistureDeficit(field(first + 1));
+                loss->setWettingFrontSuction(field(first + 2));
+                loss->setHydraulicConductivity(field(first + 3));
+                loss->setPercentImperviousArea(field(first + 4));
             }
-            if (!field(3).empty()) {
-                const PrecisionNumber factor = recessionFactorFromRatio(field(3));
-                if (factor.isDefined())
-                    recession->setRecessionFactorValue(factor);
+        };
+        greenAmpt(s.setLossRateMethod(code::kLossGreenAmpt), 1);
+        if (fieldCount_ >= 6)
+            greenAmpt(s.setSecondLossRateMethod(code::kLossGreenAmpt), 6);
+    } else {
+        // An initial abstraction written as a bare "0" is left to the method.
+        auto scs = [&](LossRateMethod *method, int first) {
+            if (auto *loss = dynamic_cast<SCSCurveNumberLoss *>(method)) {
+                if (field(first) != "0")
+                    loss->setInitialAbstraction(field(first));
+                loss->setCurveNumber(field(first + 1));
+                loss->setPercentImperviousArea(orZero(field(first + 2)));
             }
-        } else if (id == "LU") {
-            split(r);
-            r.used = 1;
-            lossMet = true;
-            if (auto *loss = dynamic_cast<InitialConstantLoss *>(
-                    subbasin->setLossRateMethod(code::kLossInitialConstant))) {
-                loss->setInitialLoss(orZero(field(1)));
-                loss->setConstantLossRate(orZero(field(2)));
-                loss->setPercentImperviousArea(field(3));
-            }
-            if (fieldCount_ >= 4)
-                if (auto *second = dynamic_cast<InitialConstantLoss *>(
-                        subbasin->setSecondLossRateMethod(code::kLossInitialConstant))) {
-                    second->setInitialLoss(field(4));
-                    second->setConstantLossRate(field(5));
-                    second->setPercentImperviousArea(field(6));
-                }
-        } else if (id == "LG") {
-            split(r);
-            r.used = 1;
-            lossMet = true;
-            auto greenAmpt = [&](LossRateMethod *method, int first) {
-                if (auto *loss = dynamic_cast<GreenAmptLoss *>(method)) {
-                    loss->setInitialLoss(field(first));
-                    loss->setMoistureDeficit(field(first + 1));
-                    loss->setWettingFrontSuction(field(first + 2));
-                    loss->setHydraulicConductivity(field(first + 3));
-                    loss->setPercentImperviousArea(field(first + 4));
-                }
-            };
-            greenAmpt(subbasin->setLossRateMethod(code::kLossGreenAmpt), 1);
-            if (fieldCount_ >= 6)
-                greenAmpt(subbasin->setSecondLossRateMethod(code::kLossGreenAmpt), 6);
-        } else if (id == "LS") {
-            split(r);
-            r.used = 1;
-            lossMet = true;
-            auto scs = [&](LossRateMethod *method, int first) {
-                if (auto *loss = dynamic_cast<SCSCurveNumberLoss *>(method)) {
-                    if (field(first) != "0")
-                        loss->setInitialAbstraction(field(first));
-                    loss->setCurveNumber(field(first + 1));
-                    loss->setPercentImperviousArea(orZero(field(first + 2)));
-                }
-            };
-            scs(subbasin->setLossRateMethod(code::kLossScs), 1);
-            if (fieldCount_ >= 4)
-                scs(subbasin->setSecondLossRateMethod(code::kLossScs), 4);
-        } else if (id == "UI") {
-            split(r);
-            r.used = 1;
-            if (ordinates.count() == 0) {
-                transform = subbasin->setTransformMethod(code::kTransformUserUH);
-                appendNumber(ordinates, PrecisionNumber(0.0, 1));
-            }
-            for (int k = 1; k <= fieldCount_; ++k)
-                appendNumber(ordinates, fieldNumber(k));
-        } else if (id == "UC" || id == "UM") {
-            split(r);
-            r.used = 1;
-            transform = subbasin->setTransformMethod(id == "UC" ? code::kTransformClark
-                                                                : code::kTransformModClark);
-            if (auto *clark = dynamic_cast<ClarkTransform *>(transform)) {
-                clark->setTimeOfConcentration(field(1));
-                clark->setStorageCoefficient(field(2));
-            }
-        } else if (id == "US") {
-            split(r);
-            r.used = 1;
-            transform = subbasin->setTransformMethod(code::kTransformSnyder);
-            if (auto *snyder = dynamic_cast<SnyderTransform *>(transform)) {
-                snyder->setTp(field(1));
-                snyder->setCp(field(2));
-            }
-        } else if (id == "UD") {
-            split(r);
-            r.used = 1;
-            transform = subbasin->setTransformMethod(code::kTransformScs);
-            if (auto *scs = dynamic_cast<SCSTransform *>(transform)) {
-                scs->setLag(fieldNumber(1) * 60.0);
-                scs->setShowLagInHours(1);
-            }
-        } else if (id == "UK") {
-            split(r);
-            r.used = 1;
-            if (KinematicWaveTransform *kw = wave()) {
-                const int index = kw->planeDefined(1) ? 2 : 1;
-                KinematicWavePlane plane;
-                kw->getPlane(index, plane);
-                plane.length = fieldNumber(1);
-                plane.slope = fieldNumber(2);
-                plane.roughness = fieldNumber(3);
-                if (!field(4).empty())
-                    plane.percentOfArea = fieldNumber(4);
-                plane.increments = fieldInt(5);
-                kw->setPlane(index, plane, 1);
-            }
-        } else if (id == "RK" || id == "RD") {
-            split(r);
-            r.used = 1;
-            KinematicWaveTransform *kw = wave();
-            if (!kw)
-                continue;
-            int index = !kw->channelDefined(1) ? 1 : (!kw->channelDefined(2) ? 2 : 3);
-            const std::string next = r.lookAhead();
-            if (next != "RK" && next != "RD")
-                index = 3; // the last of a run is the main channel
-            KinematicWaveChannel channel;
-            kw->getChannel(index, channel);
-            channel.length = fieldNumber(1);
-            channel.slope = fieldNumber(2);
-            channel.manningsN = fieldNumber(3);
-            if (!field(4).empty())
-                channel.contributingArea = fieldNumber(4);
-            const std::string shape = upper(field(5));
-            channel.shape = shape.find("DEEP") != std::string::npos   ? 1
-                            : shape.find("CIRC") != std::string::npos ? 2
-                                                                      : 0;
-            channel.width = PrecisionNumber(orZero(field(6)));
-            const bool noWidth = !channel.width.isDefined() || channel.width.value() == 0.0;
-            channel.sideSlope =
-                PrecisionNumber(field(7).empty() ? (noWidth ? "1.0" : "0.0") : field(7));
-            if (upper(field(8)).find('Y') != std::string::npos)
-                kw->setRouteUpstream(1);
-            channel.increments = fieldInt(9);
-            kw->setChannel(index, channel, 1);
-            if (id == "RD")
-                kw->setRouteWithMuskingumCunge(1);
-        } else if (id == "RC") {
-            auto *kw = dynamic_cast<KinematicWaveTransform *>(transform);
-            if (!kw)
-                continue; // left for the report
-            split(r);
-            r.used = 1;
-            kw->setLeftOverbankManningsN(field(1));
-            kw->setMainChannelManningsN(field(2));
-            kw->setRightOverbankManningsN(field(3));
-        } else if (id == "RX" || id == "RY") {
-            split(r);
-            bool tooMany = false;
-            crossSectionRecord(r, fieldCount_, fields_, id == "RX" ? stations : elevations,
-                               tooMany);
-            if (tooMany)
-                warnTooMany(r, kCrossSectionPoints);
+        };
+        scs(s.setLossRateMethod(code::kLossScs), 1);
+        if (fieldCount_ >= 4)
+            scs(s.setSecondLossRateMethod(code::kLossScs), 4);
+    }
+}
+
+void Qor1Importer::transformRecord(Qor1Record &r, SubbasinBlock &block) {
+    const std::string id = r.id();
+    split(r);
+    r.used = 1;
+    Subbasin &s = *block.subbasin;
+    if (id == "UI") {
+        if (block.ordinates.count() == 0) {
+            block.transform = s.setTransformMethod(code::kTransformUserUH);
+            appendNumber(block.ordinates, PrecisionNumber(0.0, 1));
+        }
+        for (int k = 1; k <= fieldCount_; ++k)
+            appendNumber(block.ordinates, fieldNumber(k));
+    } else if (id == "UC" || id == "UM") {
+        block.transform =
+            s.setTransformMethod(id == "UC" ? code::kTransformClark : code::kTransformModClark);
+        if (auto *clark = dynamic_cast<ClarkTransform *>(block.transform)) {
+            clark->setTimeOfConcentration(field(1));
+            clark->setStorageCoefficient(field(2));
+        }
+    } else if (id == "US") {
+        block.transform = s.setTransformMethod(code::kTransformSnyder);
+        if (auto *snyder = dynamic_cast<SnyderTransform *>(block.transform)) {
+            snyder->setTp(field(1));
+            snyder->setCp(field(2));
+        }
+    } else {
+        // The lag is written in hours and kept in minutes.
+        block.transform = s.setTransformMethod(code::kTransformScs);
+        if (auto *scs = dynamic_cast<SCSTransform *>(block.transform)) {
+            scs->setLag(fieldNumber(1) * 60.0);
+            scs->setShowLagInHours(1);
         }
     }
+}
 
+void Qor1Importer::kinematicWaveRecord(Qor1Record &r, SubbasinBlock &block) {
+    const std::string id = r.id();
+    if (id == "RC") {
+        auto *kw = dynamic_cast<KinematicWaveTransform *>(block.transform);
+        if (!kw)
+            return; // left for the report
+        split(r);
+        r.used = 1;
+        kw->setLeftOverbankManningsN(field(1));
+        kw->setMainChannelManningsN(field(2));
+        kw->setRightOverbankManningsN(field(3));
+        return;
+    }
+    split(r);
+    r.used = 1;
+    KinematicWaveTransform *kw = block.wave();
+    if (!kw)
+        return;
+    if (id == "UK") {
+        const int index = kw->planeDefined(1) ? 2 : 1;
+        KinematicWavePlane plane;
+        kw->getPlane(index, plane);
+        plane.length = fieldNumber(1);
+        plane.slope = fieldNumber(2);
+        plane.roughness = fieldNumber(3);
+        if (!field(4).empty())
+            plane.percentOfArea = fieldNumber(4);
+        plane.increments = fieldInt(5);
+        kw->setPlane(index, plane, 1);
+        return;
+    }
+    int index = !kw->channelDefined(1) ? 1 : (!kw->channelDefined(2) ? 2 : 3);
+    const std::string next = r.lookAhead();
+    if (next != "RK" && next != "RD")
+        index = 3; // the last of a run is the main channel
+    KinematicWaveChannel channel;
+    kw->getChannel(index, channel);
+    channel.length = fieldNumber(1);
+    channel.slope = fieldNumber(2);
+    channel.manningsN = fieldNumber(3);
+    if (!field(4).empty())
+        channel.contributingArea = fieldNumber(4);
+    const std::string shape = upper(field(5));
+    channel.shape = shape.find("DEEP") != std::string::npos   ? 1
+                    : shape.find("CIRC") != std::string::npos ? 2
+                                                              : 0;
+    channel.width = PrecisionNumber(orZero(field(6)));
+    const bool noWidth = !channel.width.isDefined() || channel.width.value() == 0.0;
+    channel.sideSlope = PrecisionNumber(field(7).empty() ? (noWidth ? "1.0" : "0.0") : field(7));
+    if (upper(field(8)).find('Y') != std::string::npos)
+        kw->setRouteUpstream(1);
+    channel.increments = fieldInt(9);
+    kw->setChannel(index, channel, 1);
+    if (id == "RD")
+        kw->setRouteWithMuskingumCunge(1);
+}
+
+// RX and RY records: field i of each record is point i of the 8-point section; a record with
+// more fields than the section has points keeps the first points and is reported.
+void Qor1Importer::crossSectionRecord(Qor1Record &r, PrecisionNumberArray &values) {
+    split(r);
+    r.used = 1;
+    const int kept = std::min(fieldCount_, kCrossSectionPoints);
+    for (int i = 0; i < kept; ++i)
+        values.at(i) = fieldNumber(i + 1);
+    if (fieldCount_ > kCrossSectionPoints)
+        warnTooMany(r, kCrossSectionPoints);
+}
+
+void Qor1Importer::unitHydrographTable(SubbasinBlock &block) {
+    PairedDataManager *tables = currentPairedDataManager();
+    if (!tables)
+        return;
+    const std::string &name = block.subbasin->name();
+    PairedDataTable *table = nullptr;
+    if (!tables->getTable(name, kUnitHydrographTable))
+        table = tables->addTable(name, kUnitHydrographTable);
+    if (!table)
+        table = tables->addTable(tables->makeUniqueName(kUnitHydrographTable),
+                                 kUnitHydrographTable);
+    if (!table)
+        return;
+    table->setUnits(basinUnitSystem() == kUnitSystemMetric ? "cms" : "cfs");
+    table->setUseExternalKstFile(0);
+    table->writeOrdinates(control_->timeInterval(), block.ordinates);
+    static_cast<SpecifiedUHTransform *>(block.transform)->setUnitHydrographName(table->name());
+}
+
+void Qor1Importer::completeSubbasin(SubbasinBlock &block) {
+    Subbasin *subbasin = block.subbasin;
+    // Loss and baseflow of the subbasin before carry over to one without such records.
     Subbasin *previous = dynamic_cast<Subbasin *>(basin_->getElement(previousSubbasin_));
     if (previous == subbasin)
         previous = nullptr;
     const bool kinematic = subbasin->getTransformType() == code::kTransformKinematic;
-    if (!lossMet) {
+    if (!block.lossMet) {
         if (!previous || !previous->lossRate()) {
             subbasin->setLossRateMethod(code::kLossNone);
             if (kinematic)
@@ -281,33 +319,19 @@ void Qor1Importer::subbasinRecords() {
                 subbasin->copyLossRateElement(*previous->secondLossRate(), 2);
         }
     }
-    if (!baseflowMet) {
+    if (!block.baseflowMet) {
         if (previous && previous->baseflow())
             subbasin->copyBaseflowElement(*previous->baseflow());
         else
             subbasin->setBaseflowMethod(code::kBaseflowNone);
     }
-    if (ordinates.count() > 0 && transform && subbasin->getTransformType() == code::kTransformUserUH) {
-        if (PairedDataManager *tables = currentPairedDataManager()) {
-            PairedDataTable *table = nullptr;
-            if (!tables->getTable(subbasin->name(), kUnitHydrographTable))
-                table = tables->addTable(subbasin->name(), kUnitHydrographTable);
-            if (!table)
-                table = tables->addTable(tables->makeUniqueName(kUnitHydrographTable),
-                                         kUnitHydrographTable);
-            if (table) {
-                table->setUnits(basinUnitSystem() == kUnitSystemMetric ? "cms" : "cfs");
-                table->setUseExternalKstFile(0);
-                table->writeOrdinates(control_->timeInterval(), ordinates);
-                static_cast<SpecifiedUHTransform *>(transform)
-                    ->setUnitHydrographName(table->name());
-            }
-        }
-    }
+    if (block.ordinates.count() > 0 && block.transform &&
+        subbasin->getTransformType() == code::kTransformUserUH)
+        unitHydrographTable(block);
     if (kinematic) {
         auto *kw = static_cast<KinematicWaveTransform *>(subbasin->transform());
-        if (stations.count() > 0)
-            kw->setCrossSection(stations, elevations);
+        if (block.stations.count() > 0)
+            kw->setCrossSection(block.stations, block.elevations);
         if (!subbasin->secondLossRate() && subbasin->lossRate())
             subbasin->setSecondLossRateMethod(subbasin->getLossRateType());
     }
@@ -321,7 +345,7 @@ void Qor1Importer::routingRecords() {
     if (!reach)
         return;
     RoutingMethod *method = nullptr;
-    bool rdMet = false, tooMany = false;
+    bool rdMet = false;
     PrecisionNumberArray stations, elevations, storages, outflows;
     for (Qor1Record &r : block_) {
         const std::string id = r.id();
@@ -365,12 +389,7 @@ void Qor1Importer::routingRecords() {
                 postMessage("Unsupported record variable: ELMAX on RC", kSeverityWarning,
                             kMessageList);
         } else if (id == "RX" || id == "RY") {
-            split(r);
-            bool over = false;
-            crossSectionRecord(r, fieldCount_, fields_, id == "RX" ? stations : elevations, over);
-            if (over)
-                warnTooMany(r, kCrossSectionPoints);
-            tooMany = tooMany || over;
+            crossSectionRecord(r, id == "RX" ? stations : elevations);
         } else if (id == "RM") {
             split(r);
             r.used = 1;

@@ -383,6 +383,25 @@ void Qor1Importer::weightedGages(PrecipSubbasin *precip) {
     previousPrecipSubbasin_ = currentElement_;
 }
 
+// The values scaled so that their total (their sum, or their largest value for a cumulative
+// run) is the last basin total; unchanged without a positive total.
+void Qor1Importer::scaleToBasinTotal(PrecisionNumberArray &values) const {
+    double valuesTotal = 0.0;
+    for (int i = 0; i < values.count(); ++i) {
+        const PrecisionNumber &v = values.at(i);
+        if (v.isDefined())
+            valuesTotal = precipType_ == kPrecipIncremental ? valuesTotal + v.value()
+                                                            : std::max(valuesTotal, v.value());
+    }
+    const double basinTotal = lastBasinTotal_.value();
+    if (!(basinTotal > 0.0) || !(valuesTotal > 0.0))
+        return;
+    const double factor = basinTotal / valuesTotal;
+    for (int i = 0; i < values.count(); ++i)
+        if (values.at(i).isDefined())
+            values.at(i) = PrecisionNumber(values.at(i).value() * factor, 4);
+}
+
 void Qor1Importer::specifiedAverage(PrecipSubbasin *precip) {
     auto *sub = dynamic_cast<SpecifiedAverageSubbasin *>(precip);
     if (!sub)
@@ -449,23 +468,9 @@ void Qor1Importer::specifiedAverage(PrecipSubbasin *precip) {
     PrecisionNumberArray hyetograph = precipValues_;
     const bool useTotal = pbSeen || (lastBasinTotal_.isDefined() && !runBegan);
     if (useTotal && lastBasinTotal_.isDefined()) {
-        double valuesTotal = 0.0;
-        for (int i = 0; i < precipValues_.count(); ++i) {
-            const PrecisionNumber &v = precipValues_.at(i);
-            if (!v.isDefined())
-                continue;
-            valuesTotal = precipType_ == kPrecipIncremental ? valuesTotal + v.value()
-                                                            : std::max(valuesTotal, v.value());
-        }
-        const double basinTotal = lastBasinTotal_.value();
-        if (basinTotal > 0.0 && valuesTotal > 0.0) {
-            const double factor = basinTotal / valuesTotal;
-            for (int i = 0; i < hyetograph.count(); ++i)
-                if (hyetograph.at(i).isDefined())
-                    hyetograph.at(i) = PrecisionNumber(precipValues_.at(i).value() * factor, 4);
-        }
+        scaleToBasinTotal(hyetograph);
         if (pbSeen)
-            sub->setTotalStorm("");
+            sub->setTotalStorm(""); // the hyetograph carries it
     }
     Gage *gage = nullptr;
     // A gage of that name the project has already keeps its data: the hyetograph is then not

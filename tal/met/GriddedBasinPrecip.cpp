@@ -17,16 +17,21 @@
 
 namespace tal {
 
-std::string GriddedSubbasinLink::griddedName() const {
-    return subbasin_.name();
+GriddedSubbasinLink::GriddedSubbasinLink(GriddedSubbasin &subbasin)
+    : subbasin_(subbasin), watch_(&subbasin), name_(subbasin.name()) {}
+
+GriddedSubbasin *GriddedSubbasinLink::subbasin() const {
+    return watch_.element() ? &subbasin_ : nullptr;
 }
 
 int GriddedSubbasinLink::loadGridCells(std::istream &in) {
+    GriddedSubbasin *sub = subbasin();
+    if (!sub)
+        return 0;
     int count = 0;
     double longest = 0.0, total = 0.0;
     GridCoordinate lowest, highest;
-    const int loaded =
-        GridLoader(in, subbasin_.name(), cells_, count, longest, total, lowest, highest);
+    const int loaded = GridLoader(in, sub->name(), cells_, count, longest, total, lowest, highest);
     if (loaded != 0)
         return loaded;
     std::vector<SubbasinGridCell> cells;
@@ -41,19 +46,24 @@ int GriddedSubbasinLink::loadGridCells(std::istream &in) {
         c.soilMoistureUnit = cell->soilMoistureUnit();
         cells.push_back(std::move(c));
     }
-    return subbasin_.loadGridCells(std::move(cells));
+    return sub->loadGridCells(std::move(cells));
 }
 
 void GriddedSubbasinLink::adjustCellAreas() {
-    subbasin_.adjustGridCells();
+    if (GriddedSubbasin *sub = subbasin())
+        sub->adjustGridCells();
 }
 
 int GriddedSubbasinLink::prepareGriddedCompute() {
-    return subbasin_.prepareGriddedCompute();
+    GriddedSubbasin *sub = subbasin();
+    return sub ? sub->prepareGriddedCompute() : 0;
 }
 
 int GriddedSubbasinLink::griddedStep(const GriddedRecord &record, const DateTime &time,
                                      double ratio) {
+    GriddedSubbasin *sub = subbasin();
+    if (!sub)
+        return 0;
     std::vector<double> precipitation(cells_.size(), 0.0);
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         int missing = 0;
@@ -63,11 +73,12 @@ int GriddedSubbasinLink::griddedStep(const GriddedRecord &record, const DateTime
         if (missing > 0)
             precipitation[i] = kMissingValue;
     }
-    return subbasin_.computeInterval(precipitation, time, ratio);
+    return sub->computeInterval(precipitation, time, ratio);
 }
 
 int GriddedSubbasinLink::finishGriddedCompute() {
-    return subbasin_.finishGriddedCompute();
+    GriddedSubbasin *sub = subbasin();
+    return sub ? sub->finishGriddedCompute() : 0;
 }
 
 void GriddedPrecip::setTimeWindow(const DateTime &start, const DateTime &end) {
@@ -119,7 +130,8 @@ int GriddedPrecip::readBasinGridCells(BasinManager &basin, const std::string &pa
     if (read < 0)
         return read;
     for (const auto &link : links_)
-        link->subbasin().prepareCellLosses();
+        if (GriddedSubbasin *sub = link->subbasin())
+            sub->prepareCellLosses();
     return read;
 }
 

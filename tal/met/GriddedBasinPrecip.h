@@ -2,6 +2,7 @@
 // each interval, the precipitation of each of its grid cells from one shared gridded record.
 #pragma once
 
+#include "tal/basin/ElementObserver.h"
 #include "tal/core/DateTime.h"
 #include "tal/met/GridCells.h"
 
@@ -38,17 +39,26 @@ public:
 // the grid-cell file, and each interval hands it every cell's precipitation from the record.
 class GriddedSubbasinLink : public GriddedCellSubbasin {
 public:
-    explicit GriddedSubbasinLink(GriddedSubbasin &subbasin) : subbasin_(subbasin) {}
-    std::string griddedName() const override;
+    explicit GriddedSubbasinLink(GriddedSubbasin &subbasin);
+    std::string griddedName() const override { return name_; }
+    // Each answers 0 and does nothing once the subbasin has been deleted from its basin.
     int loadGridCells(std::istream &in) override;
     void adjustCellAreas() override;
     int prepareGriddedCompute() override;
     int griddedStep(const GriddedRecord &record, const DateTime &time, double ratio) override;
     int finishGriddedCompute() override;
-    GriddedSubbasin &subbasin() const { return subbasin_; }
+    // Null once the subbasin is gone.
+    GriddedSubbasin *subbasin() const;
 
 private:
+    // Tells the link when its subbasin is destroyed, so that it never reaches a deleted one.
+    class Watch : public ElementObserver {
+    public:
+        using ElementObserver::ElementObserver;
+    };
     GriddedSubbasin &subbasin_;
+    Watch watch_;
+    std::string name_;
     GridCellList cells_;
 };
 

@@ -1,8 +1,11 @@
+// The grid-cell losses: one step of each loss method for one cell, with the cell's own state.
 #include "tal/methods/GridCellLoss.h"
 
 #include "libHydro/HydroFrame.h"
 #include "libHydro/LossRates.h"
 #include "tal/core/Messages.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/core/UnitValue.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/methods/SCSCurveNumberLoss.h"
@@ -11,8 +14,6 @@
 #include "tal/methods/GriddedSMALoss.h"
 #include "tal/methods/MethodOwner.h"
 #include "tal/methods/SMALoss.h"
-#include "tal/core/TimeSeries.h"
-#include "tal/core/UnitValue.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -445,7 +446,17 @@ int GridCellSMALoss::loadState(StateTokens &tokens) {
     const std::string &text = tokens.text();
     StateTokens values("Soil Moisture Account: " +
                        text.substr(std::min(text.size(), tokens.position())));
-    return copy_->loadState(values) < 0 ? -1 : 0;
+    if (copy_->loadState(values) < 0)
+        return -1;
+    // Past the section's values (three layers, the groundwater count and its layers), so
+    // that what follows on the line reaches its reader.
+    for (int i = 0; i < 3; ++i)
+        tokens.word();
+    int count = 0;
+    parseStateCount(tokens.word(), SMALoss::kMaxStateLayers, count);
+    for (int i = 0; i < count; ++i)
+        tokens.word();
+    return 0;
 }
 
 // ---- making a cell's loss ----

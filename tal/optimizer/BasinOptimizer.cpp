@@ -456,8 +456,11 @@ int BasinOptimizer::prepare() {
     working_.clear();
     optimized_.clear();
     if (free == 0) {
-        if (step && result == 0)
+        if (step && result == 0) {
+            // The iteration log is of this optimisation alone, as for a search.
+            iterations_.clear();
             result = stepOnlySearch(*step);
+        }
         optimisedFlag_ = result == 0 && step ? 1 : 0;
         return result;
     }
@@ -627,11 +630,43 @@ int BasinOptimizer::estimatedComputeCount() const {
 
 // ---- keeping in step with the basin model ----
 
+namespace {
+
+// The element copy takes over parameters only within the methods it has: a method the basin
+// model's element has changed to is copied in first, so that the trial computes what the
+// basin model would.
+void adoptMethods(HydrologicElement &copy, HydrologicElement &source) {
+    if (auto *to = dynamic_cast<Subbasin *>(&copy)) {
+        auto *from = dynamic_cast<Subbasin *>(&source);
+        if (!from)
+            return;
+        if (from->lossRate() && (!to->lossRate() || to->lossRate()->type() != from->lossRate()->type()))
+            to->copyLossRateElement(*from->lossRate(), 1);
+        if (from->secondLossRate() &&
+            (!to->secondLossRate() ||
+             to->secondLossRate()->type() != from->secondLossRate()->type()))
+            to->copyLossRateElement(*from->secondLossRate(), 2);
+        if (from->transform() &&
+            (!to->transform() || to->transform()->type() != from->transform()->type()))
+            to->copyTransformElement(*from->transform());
+        if (from->baseflow() &&
+            (!to->baseflow() || to->baseflow()->type() != from->baseflow()->type()))
+            to->copyBaseflowElement(*from->baseflow());
+    } else if (auto *to = dynamic_cast<Reach *>(&copy)) {
+        auto *from = dynamic_cast<Reach *>(&source);
+        if (from && to->getRoutingType() != from->getRoutingType())
+            to->setRoutingMethod(from->getRoutingType());
+    }
+}
+
+} // namespace
+
 int BasinOptimizer::updateFromBasin(BasinManager &basin) {
     for (const auto &e : elements_) {
         HydrologicElement *source = basin.getElement(e->name());
         if (!source)
             continue;
+        adoptMethods(*e, *source);
         if (const int r = e->copyFrom(*source); r != 0)
             return r;
         dropInvalidParameters(*e);
@@ -643,6 +678,7 @@ int BasinOptimizer::elementMethodChanged(HydrologicElement &basinElement) {
     HydrologicElement *copy = element(basinElement.name());
     if (!copy)
         return 0;
+    adoptMethods(*copy, basinElement);
     const int r = copy->copyFrom(basinElement);
     dropInvalidParameters(*copy);
     return r;

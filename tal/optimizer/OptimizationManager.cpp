@@ -670,6 +670,30 @@ Run *runWhere(RunManager &runs, const std::string &name, Field field) {
 
 } // namespace
 
+// A model renamed in the project keeps its optimisation runs; the run list is written with the
+// manager's other files.
+void OptimizationManager::renameBasinInRuns(const std::string &oldName,
+                                            const std::string &newName) {
+    runs_->renameBasinInRuns(oldName, newName);
+}
+void OptimizationManager::renameMetInRuns(const std::string &oldName, const std::string &newName) {
+    runs_->renameMetInRuns(oldName, newName);
+}
+void OptimizationManager::renameControlInRuns(const std::string &oldName,
+                                              const std::string &newName) {
+    runs_->renameControlInRuns(oldName, newName);
+}
+
+bool OptimizationManager::usesBasin(const std::string &name) {
+    return runWhere(*runs_, name, [](Run &r) { return r.basinName(); }) != nullptr;
+}
+bool OptimizationManager::usesMet(const std::string &name) {
+    return runWhere(*runs_, name, [](Run &r) { return r.metName(); }) != nullptr;
+}
+bool OptimizationManager::usesControl(const std::string &name) {
+    return runWhere(*runs_, name, [](Run &r) { return r.controlName(); }) != nullptr;
+}
+
 int OptimizationManager::deleteRunsOfBasinModel(const std::string &name) {
     while (Run *run = runWhere(*runs_, name, [](Run &r) { return r.basinName(); }))
         deleteRun(std::string(run->name()));

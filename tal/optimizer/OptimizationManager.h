@@ -51,6 +51,12 @@ public:
     void deleteRunsOfControl(const std::string &name) override {
         deleteRunsOfControlSpecs(name);
     }
+    void renameBasinInRuns(const std::string &oldName, const std::string &newName) override;
+    void renameMetInRuns(const std::string &oldName, const std::string &newName) override;
+    void renameControlInRuns(const std::string &oldName, const std::string &newName) override;
+    bool usesBasin(const std::string &name) override;
+    bool usesMet(const std::string &name) override;
+    bool usesControl(const std::string &name) override;
     int copyToOptimizerDirectory(const std::string &newProjectName,
                                  const std::string &newProjectDirectory) override;
     int deleteFiles() override;

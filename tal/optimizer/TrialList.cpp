@@ -3,7 +3,9 @@
 
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"
+#include "tal/basin/BasinManager.h"
 #include "tal/core/Messages.h"
+#include "tal/project/Project.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -363,6 +365,31 @@ void TrialList::statistics(const ParameterSummary &summary, PrecisionNumber &mea
     mean = sum / static_cast<double>(count);
     minimum = low;
     maximum = high;
+}
+
+int TrialList::applyParameterValue(Project &project, const std::string &basinModel,
+                                   const std::string &element, const std::string &parameter,
+                                   const std::string &valueText) {
+    PrecisionNumber value;
+    if (const int parsed = value.setText(valueText); parsed != 0)
+        return parsed;
+    BasinManager *basin = project.currentBasinModel();
+    if (!basin || basin->name() != basinModel)
+        basin = project.openBasinModel(basinModel);
+    if (!basin)
+        return -1;
+    HydrologicElement *target = basin->getElement(element);
+    if (!target) {
+        postMessage2("%s is not a component of basin %s", element, basinModel, kSeverityListLine,
+                     kMessageList);
+        return -1;
+    }
+    BasinOptimizerParameter binding;
+    binding.setElement(target);
+    const int named = binding.setParameterByName(parameter);
+    if (named == 0)
+        binding.setBaseParameterValue(value);
+    return named;
 }
 
 } // namespace tal

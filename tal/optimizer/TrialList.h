@@ -14,6 +14,8 @@
 
 namespace tal {
 
+class Project;
+
 struct TrialEntry {
     std::string name;
     std::string optimizerFile;
@@ -97,6 +99,11 @@ public:
                     PrecisionNumber &minimum, PrecisionNumber &maximum) const;
     const ParameterSummary *summary(const std::string &location, const std::string &component,
                                     const std::string &parameter);
+    // Copies a logged value into an element's method of the named basin model (opened when
+    // it is not the current one): the result of naming the parameter, or -1.
+    int applyParameterValue(Project &project, const std::string &basinModel,
+                            const std::string &element, const std::string &parameter,
+                            const std::string &valueText);
 
 private:
     void ensureIndex();

@@ -272,6 +272,13 @@ public:
     // Texts returned by look-ups that find nothing.
     const std::string &emptyText() const { return empty_; }
 
+    // ---- import of a card-image input file ----
+    // Replaces the current models by three new ones (named by the given names, or by the file
+    // name without directory) filled from the file; the importer's result, or -1 when a model
+    // cannot be created or no importer is registered.
+    int importQor1(const std::string &fileName, const std::string &basinName,
+                   const std::string &metName, const std::string &controlName);
+
 private:
     template <class Model> friend struct ModelKind;
     template <typename F> void tell(F f);
@@ -279,6 +286,8 @@ private:
     void logLine(const std::string &what, const std::string &name, const char *separator);
     void endRunLog(Run &run, const char *runLogText, const char *projectLogText);
     int computeBasinPhases(int force, Run &run);
+    // True when the basin has gridded subbasins and the meteorologic model is gridded.
+    bool usesGriddedPrecip() const;
     void closeProject();
     ModelListEntry *findEntry(std::vector<ModelListEntry> &list, const std::string &name,
                               bool exact);

@@ -211,6 +211,12 @@ int Project::validateMetAgainstBasin() {
     return 0;
 }
 
+bool Project::usesGriddedPrecip() const {
+    return basin_ && met_ && gridded_.griddedMethod() &&
+           gridded_.griddedMethod() == met_->precipMethod() &&
+           basin_->countOfKind(kElementGriddedSubbasin) > 0;
+}
+
 // ---- the two model computes ----
 
 int Project::computeMet(int force, Run &run) {
@@ -272,7 +278,11 @@ int Project::computeBasin(int force, Run &run) {
                 basin_->setSourceFlowRatios(ratio);
         }
         basin_->setMeteorologicModel(met_.get());
-        result = basin_->computeFlows(force);
+        // Gridded subbasins take their precipitation cell by cell before the network computes.
+        if (usesGriddedPrecip())
+            result = gridded_.compute();
+        if (result == 0)
+            result = basin_->computeFlows(force);
     }
     // The methods' states have moved on: a start state must be read again next time.
     if (states_)
@@ -312,6 +322,17 @@ int Project::computeBasinPhases(int force, Run &run) {
     if (startState) {
         start = run.startStateTime();
         result = loadStartState(run);
+    }
+    if (result == 0 && !optimizing_ && usesGriddedPrecip()) {
+        // The cells come from the basin's grid-cell file, a file of the project directory.
+        const std::string &cells = basin_->gridCellFileName();
+        if (cells.empty()) {
+            postMessage1("No grid cell file for basin model %s", basin_->name(), kSeverityError,
+                         kMessageList);
+            result = -1;
+        } else if (gridded_.readBasinGridCells(*basin_, joinPath(directory_, cells)) < 0) {
+            result = -1;
+        }
     }
     if (result == 0 && !optimizing_)
         result = basin_->prepareCompute(startState);

@@ -183,7 +183,10 @@ template <> struct ModelKind<PrecipManager> {
         p.setComputeDirty(1);
         p.notifyMetOpened();
     }
-    static void closed(Project &p) { p.notifyMetClosed(); }
+    static void closed(Project &p) {
+        p.gridded_.setGriddedMethod(nullptr);
+        p.notifyMetClosed();
+    }
     static void deleted(Project &p, const std::string &name) { p.notifyMetDeleted(name); }
     static void deleteRuns(RunManager &runs, const std::string &name) {
         runs.deleteRunsOfMet(name);

@@ -164,8 +164,9 @@ TEST(IntervalsTest, IrregularBlockStartsAndSizes) {
         {"IR-CENTURY", 5, 1900, 1, 1, 105},
     };
     for (const auto &c : cases) {
-        std::int32_t y = 0, m = 0, d = 0, type = 0, minSize = 0, increment = 0;
-        ZIRBEG(table, day(1987, 8, 17), c.ePart, y, m, d, type, minSize, increment);
+        IrregularBlock block{0, 0, 0, 0, 0, 0};
+        ZIRBEG(table, day(1987, 8, 17), c.ePart, block);
+        const auto [y, m, d, type, minSize, increment] = block;
         EXPECT_EQ(type, c.type) << c.ePart;
         EXPECT_EQ(y, c.y) << c.ePart;
         EXPECT_EQ(m, c.m) << c.ePart;
@@ -174,8 +175,9 @@ TEST(IntervalsTest, IrregularBlockStartsAndSizes) {
         EXPECT_EQ(increment, 50) << c.ePart;
     }
     for (const char *other : {"1HOUR", "IR-WEEK", "ir-day", ""}) {
-        std::int32_t y = -3, m = -3, d = -3, type = 0, minSize = -3, increment = -3;
-        ZIRBEG(table, day(1987, 8, 17), other, y, m, d, type, minSize, increment);
+        IrregularBlock block{-3, -3, -3, 0, -3, -3};
+        ZIRBEG(table, day(1987, 8, 17), other, block);
+        const auto [y, m, d, type, minSize, increment] = block;
         EXPECT_EQ(type, -1) << other;
         EXPECT_EQ(y, -3);
         EXPECT_EQ(minSize, -3);

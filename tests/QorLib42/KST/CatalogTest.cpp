@@ -86,7 +86,7 @@ protected:
             plat::units::open(21, path("cond.txt"), {});
         bool made = false;
         std::int32_t entries = -1;
-        qor::kst::ZCAT(table(), 20, condensed ? 21 : 0, 0, instructions, abbreviated, sort, made,
+        qor::kst::ZCAT(table(), {20, condensed ? 21 : 0, 0, instructions, abbreviated, sort}, made,
                        entries);
         plat::units::close(20);
         plat::units::close(21);
@@ -461,7 +461,7 @@ TEST_F(CatalogTest, CatalogueInUseByAnotherWriterIsNotOverwritten) {
     plat::units::open(20, path("other.txt"), {});
     bool made = false;
     std::int32_t entries = -1;
-    qor::kst::ZCAT(table(), 20, 0, 0, "", true, true, made, entries);
+    qor::kst::ZCAT(table(), {20, 0, 0, "", true, true}, made, entries);
     EXPECT_EQ(entries, 0);
     plat::units::close(20);
     plat::units::close(14);

@@ -80,7 +80,7 @@ TEST(KstPath, BuildingPathnames) {
         SCOPED_TRACE(c.expected);
         std::string path;
         std::int32_t npath = -1;
-        ZPATH(c.parts[0], c.parts[1], c.parts[2], c.parts[3], c.parts[4], c.parts[5], path, npath,
+        ZPATH({c.parts[0], c.parts[1], c.parts[2], c.parts[3], c.parts[4], c.parts[5]}, path, npath,
               c.declared);
         EXPECT_EQ(path, c.expected);
         EXPECT_EQ(npath, static_cast<std::int32_t>(std::string(c.expected).size()));
@@ -91,7 +91,7 @@ TEST(KstPath, BuildingPathnames) {
     std::string path;
     std::int32_t npath = 0;
     const std::string longPart(100, 'X');
-    ZPATH("A", longPart, "C", "D", "E", "F", path, npath);
+    ZPATH({"A", longPart, "C", "D", "E", "F"}, path, npath);
     ZSET("LONG", "ON", 0);
     EXPECT_EQ(npath, 80);
     EXPECT_EQ(path, "/A/" + std::string(72, 'X') + "/////");

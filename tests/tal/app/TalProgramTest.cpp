@@ -38,7 +38,7 @@ protected:
 
     // Runs the program in the start folder with the projects home and a user folder of the
     // test's own; the exit status (-1 when it did not end normally).
-    int run(const std::vector<std::string> &words) {
+    int run(const std::vector<std::string> &words, bool withProjectsHome = true) {
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -46,7 +46,8 @@ protected:
                 entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
                 env.push_back(entry);
         }
-        env.push_back("TALPROJHOME=" + home_);
+        if (withProjectsHome)
+            env.push_back("TALPROJHOME=" + home_);
         env.push_back("HOME=" + user_);
         env.push_back("XDG_CONFIG_HOME=" + user_ + "/.config");
         std::vector<char *> envp;
@@ -144,6 +145,30 @@ TEST_F(TalProgramTest, ProjectsHomeIsMadeAndBecomesTheCurrentFolder) {
         "where.script", "import os\nTALExit(0 if os.getcwd() == '" + home_ + "' else 5)\n");
     EXPECT_EQ(run({"-s", script}), 0) << output_;
     EXPECT_TRUE(fs::is_directory(home_));
+}
+
+TEST_F(TalProgramTest, ProjectsHomeFromEnvironmentThenPreferenceThenUserHome) {
+    const std::string preferred = root_ + "/preferred";
+    fs::create_directories(user_ + "/.config/tal");
+    std::ofstream(user_ + "/.config/tal/tal.ini") << "[General]\nTALPROJHOME=" << preferred << "\n";
+    auto inFolder = [&](const std::string &folder) {
+        return writeScript("where.script",
+                           "import os\nTALExit(0 if os.getcwd() == '" + folder + "' else 5)\n");
+    };
+    EXPECT_EQ(run({"-s", inFolder(home_)}), 0) << output_;
+    EXPECT_EQ(run({"-s", inFolder(preferred)}, false), 0) << output_;
+    EXPECT_TRUE(fs::is_directory(preferred));
+    fs::remove(user_ + "/.config/tal/tal.ini");
+    EXPECT_EQ(run({"-s", inFolder(user_)}, false), 0) << output_;
+}
+
+TEST_F(TalProgramTest, NoSaveKeepsTheProjectListUnwritten) {
+    const std::string script = writeScript("empty.script", "x = 1\n");
+    EXPECT_EQ(run({"-s", script, "nosave"}), 0) << output_;
+    EXPECT_FALSE(fs::exists(home_ + "/projects.tal"));
+    // Without the switch the list that was missing is written at the end.
+    EXPECT_EQ(run({"-s", script}), 0) << output_;
+    EXPECT_TRUE(fs::exists(home_ + "/projects.tal"));
 }
 
 TEST_F(TalProgramTest, CommandLineProjectIsCheckedAndOpened) {

@@ -346,7 +346,8 @@ TEST_F(GriddedSubbasinTest, SoilMoistureCellsAccountWithTheirOwnUnits) {
     ASSERT_EQ(sub.prepareCompute(fresh), 0);
     ASSERT_EQ(sub.prepareGriddedCompute(), 0);
     DateTime t = start_;
-    for (double p : {10.0, 0.0, 0.0, 0.0, 0.0}) {
+    // A storm that the sand's infiltration cannot take in its second hour.
+    for (double p : {10.0, 40.0, 0.0, 0.0, 0.0}) {
         t += 60;
         ASSERT_EQ(sub.computeInterval({p, p}, t, 1.0), 0);
     }
@@ -365,6 +366,34 @@ TEST_F(GriddedSubbasinTest, SoilMoistureCellsAccountWithTheirOwnUnits) {
     EXPECT_NE(loam, sand);
     // No groundwater in either unit: those members stay unset.
     EXPECT_TRUE(isMissing(summary[10][0]));
+    // The cells' accounting and routing both travel through the state lines.
+    std::ostringstream state;
+    sub.writeState(state);
+    GriddedSubbasin next("Grid-1", 0, 0, 0, 0, defaults);
+    next.setArea("8");
+    setClark(next, "1", "1");
+    std::vector<SubbasinGridCell> same;
+    same.push_back(cell(1, 1, 2.0));
+    same.push_back(cell(2, 1, 6.0));
+    same[0].soilMoistureUnit = "Loam";
+    same[1].soilMoistureUnit = "Sand";
+    ASSERT_EQ(next.loadGridCells(std::move(same)), 0);
+    const std::string text = state.str();
+    std::istringstream in(text.substr(text.find('\n', 1) + 1));
+    ASSERT_EQ(next.readState(in), 0);
+    ASSERT_EQ(next.prepareCells(1), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(static_cast<GridCellSMALoss &>(*next.gridCells()[i].loss)
+                      .accounting()->soil().storage,
+                  static_cast<GridCellSMALoss &>(*sub.gridCells()[i].loss)
+                      .accounting()->soil().storage)
+            << i;
+        EXPECT_EQ(next.gridCells()[i].routing->currentFlow(),
+                  sub.gridCells()[i].routing->currentFlow())
+            << i;
+    }
+    EXPECT_GT(sub.gridCells()[1].routing->currentFlow(), 0.0);
+
     ASSERT_EQ(sub.finishGriddedCompute(), 0);
     const auto stored = readSeries("Grid-1", "STORAGE-SOIL", "");
     ASSERT_EQ(stored.size(), 6u);
@@ -438,6 +467,22 @@ TEST_F(GriddedSubbasinTest, SubbasinsTurnGriddedAndBackKeepingWhatCarriesOver) {
     GriddedSubbasin copy(*again);
     EXPECT_EQ(copy.getTransformType(), 306);
     EXPECT_EQ(basin.changeSubbasinKind(up, kElementSubbasin), nullptr);
+}
+
+TEST_F(GriddedSubbasinTest, TheGriddedScsLossNeedsTheModifiedClarkTransform) {
+    DefaultAttributes defaults;
+    defaults.lossCode = 207;
+    defaults.transformCode = 304;
+    Subbasin plain("Plain", 0, 0, 0, 0, defaults);
+    plain.setArea("3");
+    EXPECT_GE(plain.validate(), 1);
+    EXPECT_TRUE(listHas("Gridded SCS Loss cannot be used with SCS transform for Subbasin Plain"));
+    clearMessages();
+    GriddedSubbasin gridded("Grid-9", 0, 0, 0, 0, defaults);
+    gridded.setArea("3");
+    setClark(gridded, "2", "1");
+    gridded.validate();
+    EXPECT_FALSE(listHas("Gridded SCS Loss cannot be used"));
 }
 
 TEST_F(GriddedSubbasinTest, BasinFileBlocksMakeGriddedSubbasins) {

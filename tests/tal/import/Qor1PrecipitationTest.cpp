@@ -2,6 +2,7 @@
 // totals and shared between subbasins, gage weights and the standard project storm.
 #include "ImportTestSupport.h"
 
+#include "tal/met/GriddedPrecip.h"
 #include "tal/met/SpecifiedAverage.h"
 #include "tal/met/StandardProjectStorm.h"
 #include "tal/met/WeightedGages.h"
@@ -126,6 +127,28 @@ TEST_F(Qor1PrecipitationTest, GagesOfTheJobBlock) {
             EXPECT_FALSE(w->temporalWeight().isDefined());
         }
     }
+}
+
+TEST_F(Qor1PrecipitationTest, AGriddedSubbasinMakesTheMethodGriddedEvenWithPrecipitation) {
+    ASSERT_EQ(importDeck({it, text("KK", "  GRID"), card("UM", {"2", "3"}), card("PB", {"2"}),
+                          text("ZR", "=PI A=RADAR B=CELLS C=PRECIP"), "ZZ"}),
+              0);
+    ASSERT_NE(basin_->getElement("GRID"), nullptr);
+    EXPECT_EQ(basin_->getElement("GRID")->kind(), kElementGriddedSubbasin);
+    auto *gridded = dynamic_cast<GriddedPrecipMethod *>(met_->precipMethod());
+    ASSERT_NE(gridded, nullptr);
+    EXPECT_EQ(gridded->partA(), "RADAR");
+    EXPECT_EQ(gridded->partB(), "CELLS");
+    EXPECT_EQ(gridded->partC(), "PRECIP");
+}
+
+TEST_F(Qor1PrecipitationTest, AnMdRecordChoosesGriddedPrecipitation) {
+    ASSERT_EQ(importDeck({it, card("MD", {"2"}), text("KK", "  A"), card("UC", {"1", "1"}),
+                          card("PB", {"2"}), "ZZ"}),
+              0);
+    auto *gridded = dynamic_cast<GriddedPrecipMethod *>(met_->precipMethod());
+    ASSERT_NE(gridded, nullptr);
+    EXPECT_EQ(gridded->missingRecordAction(), 2);
 }
 
 TEST_F(Qor1PrecipitationTest, ProbableMaximumFallsBackToSpecifiedAverage) {

@@ -4,6 +4,7 @@
 
 #include "../project/ProjectTestSupport.h"
 #include "tal/project/Project.h"
+#include "tal/project/ProjectImport.h"
 
 using namespace tal;
 
@@ -18,6 +19,53 @@ protected:
     }
     std::unique_ptr<Project> project;
 };
+
+std::string stormDeck() {
+    return card("IT", {"60", "01JAN00", "0000", "49"}) + "\n" + text("KK", "  SUB1") + "\n" +
+           card("BA", {"5"}) + "\n" + card("LS", {"", "75"}) + "\n" + card("UC", {"2", "3"}) +
+           "\n" + card("PB", {"3"}) + "\n" + card("PI", {".5", "1", "1", ".5"}) + "\n" + "ZZ\n";
+}
+
+// The project's own entry: the current models give way to three new ones named after the
+// file, filled from it, with the deck's time window in force.
+TEST_F(Qor1ProjectRunTest, TheProjectsImportEntryMakesAndFillsItsModels) {
+    put(dir / "storm.dat", stormDeck());
+    ProjectDefaults defaults;
+    project = std::make_unique<Project>("Demo", path("Demo.tal"), "", defaults);
+    ASSERT_NE(project->newBasinModel("Old", "", 1), nullptr);
+    registerQor1Import();
+    ASSERT_EQ(project->importQor1("storm.dat", "", "Storm", ""), 0);
+    ASSERT_NE(project->currentBasinModel(), nullptr);
+    EXPECT_EQ(project->currentBasinModel()->name(), "storm.dat");
+    ASSERT_NE(project->currentMetModel(), nullptr);
+    EXPECT_EQ(project->currentMetModel()->name(), "Storm");
+    ASSERT_NE(project->currentControlSpecs(), nullptr);
+    EXPECT_EQ(project->currentControlSpecs()->start().dateTimeText(8),
+              DateTime("01JAN2000", "0000", kGranularityMinute).dateTimeText(8));
+    EXPECT_NE(project->currentBasinModel()->getElement("SUB1"), nullptr);
+    setQor1ImportFunction(nullptr);
+}
+
+// A deck without precipitation leaves no meteorologic model behind; without an importer
+// nothing is replaced.
+TEST_F(Qor1ProjectRunTest, AnImportWithoutPrecipitationDropsTheMetModel) {
+    put(dir / "dry.dat", card("IT", {"60", "01JAN00", "0000", "49"}) + "\n" +
+                             text("KK", "  SUB1") + "\n" + card("BA", {"5"}) + "\n" + "ZZ\n");
+    ProjectDefaults defaults;
+    project = std::make_unique<Project>("Demo", path("Demo.tal"), "", defaults);
+    setQor1ImportFunction(nullptr);
+    ASSERT_NE(project->newBasinModel("Kept", "", 1), nullptr);
+    EXPECT_EQ(project->importQor1("dry.dat", "", "", ""), -1);
+    ASSERT_NE(project->currentBasinModel(), nullptr);
+    EXPECT_EQ(project->currentBasinModel()->name(), "Kept");
+
+    registerQor1Import();
+    EXPECT_EQ(project->importQor1("dry.dat", "Dry", "Dry", "Dry"), 0);
+    EXPECT_EQ(project->currentMetModel(), nullptr);
+    for (const ModelListEntry &entry : project->metList())
+        EXPECT_NE(entry.name, "Dry");
+    setQor1ImportFunction(nullptr);
+}
 
 TEST_F(Qor1ProjectRunTest, AnImportedDeckComputesAsARunOfTheProject) {
     put(dir / "deck.dat",
@@ -39,11 +87,9 @@ TEST_F(Qor1ProjectRunTest, AnImportedDeckComputesAsARunOfTheProject) {
     ASSERT_NE(met, nullptr);
     ASSERT_NE(control, nullptr);
     ASSERT_NE(currentGageManager(), nullptr);
-    {
-        Qor1Importer importer(basin, met, control, currentGageManager());
-        importer.setProjectDirectory(project->projectDirectory());
-        ASSERT_EQ(importer.import("deck.dat"), 0);
-    }
+    ASSERT_EQ(importQor1File(*basin, *met, *control, currentGageManager(),
+                             project->projectDirectory(), "deck.dat"),
+              0);
     project->applyControlWindow();
     ASSERT_EQ(project->saveBasinModel(), 0);
     ASSERT_EQ(project->saveMetModel(), 0);

@@ -106,6 +106,24 @@ TEST_F(Qor1StationsTest, ASourceWithFewerValuesIsSpreadOverTheControlWindow) {
     EXPECT_NEAR(values[6], 40.0, 1e-6);
 }
 
+TEST_F(Qor1StationsTest, ZrRecordsPointGagesAtSeriesOutsideTheProject) {
+    ASSERT_EQ(importDeck({it, text("KK", "  UP"), text("ZR", "=QI A=RIVER B=GAUGE C=FLOW F=OBS"),
+                          text("KK", "  R"), card("RM", {"1", "1", "0"}),
+                          text("ZR", "=QO A=RIVER B=BRIDGE C=FLOW F=OBS"), "ZZ"}),
+              0);
+    auto *source = dynamic_cast<Source *>(basin_->getElement("UP"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->flowGageName(), "UP");
+    Gage *gage = gages_->findGage("UP", kFlowGage);
+    ASSERT_NE(gage, nullptr);
+    EXPECT_EQ(gage->localToProject(), 0);
+    EXPECT_NE(gage->pathname().find("/RIVER/GAUGE/FLOW/"), std::string::npos);
+    EXPECT_EQ(basin_->getElement("R")->observedGageName(), "R");
+    EXPECT_NE(gages_->findGage("R", kFlowGage)->pathname().find("/RIVER/BRIDGE/FLOW/"),
+              std::string::npos);
+    EXPECT_EQ(listedCount("Unrecognized record"), 0);
+}
+
 TEST_F(Qor1StationsTest, RatingCurveAndObservedFlows) {
     ASSERT_EQ(importDeck({it, text("KK", "  A"), card("BA", {"3"}), card("UC", {"1", "1"}),
                           card("HQ", {"0", "100", "500"}), card("HE", {"10", "12", "15"}),

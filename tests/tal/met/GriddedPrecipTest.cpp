@@ -514,6 +514,10 @@ TEST_F(GriddedPrecipTest, ABasinsGriddedSubbasinFeedsTheNetwork) {
     EXPECT_NEAR(values.at(0).value(), 0.0, 1e-6);
     EXPECT_NEAR(values.at(1).value(), 0.370378, 1e-5);
     EXPECT_NEAR(values.at(2).value(), 0.123459 + 3.333400, 1e-5);
+
+    // A gridded subbasin deleted from the basin after its cells were read is never reached.
+    ASSERT_EQ(basin.deleteElement(north), 0);
+    ASSERT_EQ(gridded.compute(), 0);
 }
 
 } // namespace

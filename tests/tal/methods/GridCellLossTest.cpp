@@ -255,6 +255,18 @@ TEST_F(MoreCellLossTest, GreenAmptCellFollowsTheClosedFormsAndItsState) {
     const std::vector<double> p{3.0, 6.0, 0.0, 9.5, 1.0, 4.0};
     EXPECT_EQ(run(*cell, p), run(*constant, p));
 
+    // A routine error is the cell's error, and its state stays as it was.
+    lumped.setPercentImperviousArea("150");
+    std::unique_ptr<GridCellLoss> refused;
+    ASSERT_EQ(createCellLoss(refused, lumped, 60, kMissingValue, 1, 1), 0);
+    refused->initialise(0);
+    double kept = 42.0;
+    EXPECT_LT(refused->compute(10.0, time, kept), 0);
+    EXPECT_EQ(kept, 42.0);
+    EXPECT_EQ(static_cast<GridCellGreenAmptLoss &>(*refused).remainingInitialLoss(), 7.5);
+    EXPECT_TRUE(listed("Error in computing Green Ampt loss"));
+    lumped.setPercentImperviousArea("");
+
     // The state line carries both values into the next run.
     cell->initialise(0);
     run(*cell, {3.0, 2.0});
@@ -448,8 +460,10 @@ TEST_F(SmaCellTest, ACellStateWithTwoGroundwaterLayersContinuesTheRun) {
     std::ostringstream state;
     first->saveState(state);
     EXPECT_EQ(state.str().rfind(" SMA: ", 0), 0u) << state.str();
-    StateTokens tokens(state.str());
+    // The cell's routing follows on the same line: the loss leaves it to its reader.
+    StateTokens tokens(state.str() + " ModClark: 2 0 0");
     ASSERT_EQ(second->loadState(tokens), 0);
+    EXPECT_EQ(tokens.word(), "ModClark:");
     ASSERT_EQ(second->initialise(1), 0);
     const std::vector<double> rest = cellExcess(*second, cut, p.size());
     split.insert(split.end(), rest.begin(), rest.end());

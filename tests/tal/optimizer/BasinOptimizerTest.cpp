@@ -2,7 +2,11 @@
 // simulated flow, the constraint penalty, the offered names and the trial block round trip.
 #include "OptimizerTestSupport.h"
 
+#include "tal/basin/Reach.h"
+#include "tal/basin/Source.h"
+#include "tal/methods/RecessionBaseflow.h"
 #include "tal/optimizer/BasinOptimizer.h"
+#include "tal/routing/MuskingumRouting.h"
 
 #include <cmath>
 #include <sstream>
@@ -223,6 +227,172 @@ TEST_F(BasinOptimizerTest, CopiedTrialKeepsParametersOnItsOwnElements) {
     EXPECT_EQ(copy.basinParameter(0)->element(), copy.location());
     EXPECT_NE(copy.location(), trial.location());
     EXPECT_EQ(copy.needsSaving(), 1);
+}
+
+TEST_F(BasinOptimizerTest, EachTrialOwnsItsLocalFlowPattern) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    auto *source = static_cast<Source *>(basin.addElement("Src", kElementSource, 0, 0, 0, 0));
+    auto *reach = dynamic_cast<Reach *>(basin.addElement("R-1", kElementReach, 0, 0, 0, 0));
+    ASSERT_TRUE(source && reach);
+    source->setConstantValue("5");
+    ASSERT_EQ(basin.linkElements("Src", "R-1"), 0);
+    auto trial = std::make_unique<BasinOptimizer>(basin, *reach);
+    ASSERT_NE(trial->createLocalFlowPattern(), nullptr);
+    BasinOptimizer copy(*trial);
+    ASSERT_NE(copy.localFlowPattern(), nullptr);
+    EXPECT_NE(copy.localFlowPattern(), trial->localFlowPattern());
+    EXPECT_EQ(copy.localFlowPattern()->reach(), copy.location());
+    EXPECT_EQ(copy.localFlowPattern()->patternKind(), kPatternObserved);
+    trial.reset();
+    EXPECT_EQ(copy.localFlowPattern()->reach()->name(), "R-1");
+
+    // A subbasin location has no local flow.
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    BasinOptimizer atSubbasin(basin, *s);
+    EXPECT_EQ(atSubbasin.createLocalFlowPattern(), nullptr);
+    EXPECT_TRUE(noticed("Local flow can only be used for a reach"));
+}
+
+TEST_F(BasinOptimizerTest, PercentMissingFlowChecks) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    // 49 ordinates, 5 of them missing: 10.20 % missing.
+    std::vector<double> observed(49, 3.0);
+    for (int i : {3, 9, 15, 21, 27})
+        observed[static_cast<std::size_t>(i)] = kMissingValue;
+    addGage("Gage-1", observed);
+    ASSERT_EQ(s->setObservedGage("Gage-1"), 0);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    struct Case {
+        const char *allowed;
+        int errors;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {"50", 0, "Observed hydrograph contains 10.20% missing data for location Sub-1"},
+        {"50.01", 1, "Percent missing flow allowed is greater than 50%"},
+        {"5", 1, "Observed hydrograph contains 10.20% missing data for location Sub-1"},
+        {"", 1, "Percent missing flow allowed is not set"},
+        // Invalid, and below the 10.20 % missing as well.
+        {"-1", 2, "Invalid percent missing flow allowed"},
+    };
+    for (const Case &c : cases) {
+        clearMessages();
+        trial.setPercentMissing(c.allowed);
+        EXPECT_EQ(trial.validatePercentMissing(), c.errors) << c.allowed;
+        EXPECT_EQ(listedCount(c.message), 1) << c.allowed;
+    }
+    // With no missing ordinate nothing is said.
+    BasinOptimizer clean(basin, *s);
+    addGage("Gage-2", std::vector<double>(49, 3.0));
+    ASSERT_EQ(s->setObservedGage("Gage-2"), 0);
+    BasinOptimizer full(basin, *s);
+    setUpTrial(full);
+    clearMessages();
+    EXPECT_EQ(full.validatePercentMissing(), 0);
+    EXPECT_EQ(listedCount("missing data"), 0);
+}
+
+TEST_F(BasinOptimizerTest, StepParameterIsSearchedOneWholeStepAtATime) {
+    // A subbasin into a Muskingum reach with 3 steps; its routed flow is the observed flow.
+    BasinManager basin("Basin", DefaultAttributes{});
+    addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    auto *reach = dynamic_cast<Reach *>(basin.addElement("R-1", kElementReach, 0, 0, 0, 0));
+    ASSERT_NE(reach, nullptr);
+    auto *musk = dynamic_cast<MuskingumRouting *>(reach->setRoutingMethod(503));
+    ASSERT_NE(musk, nullptr);
+    musk->setK("3");
+    musk->setX("0.2");
+    musk->setStepsValue(3);
+    ASSERT_EQ(basin.linkElements("Sub-1", "R-1"), 0);
+    const std::vector<double> truth = computeBasin(basin, "R-1");
+    ASSERT_EQ(truth.size(), 49u);
+    addGage("Gage-1", truth);
+    ASSERT_EQ(reach->setObservedGage("Gage-1"), 0);
+    musk->setK("5");
+    musk->setStepsValue(1);
+
+    BasinOptimizer trial(basin, *reach);
+    setUpTrial(trial);
+    trial.setObjectiveFunction(kObjectiveSumSquaredResiduals);
+    EXPECT_EQ(trial.parameterNames("R-1"),
+              (std::vector<std::string>{"Muskingum K", "Muskingum x", "Number of Steps"}));
+    auto *k = trial.addParameter("R-1", "Muskingum K");
+    auto *steps = trial.addParameter("R-1", "Number of Steps");
+    ASSERT_TRUE(k && steps);
+    EXPECT_EQ(steps->isIntegerValued(), 1);
+    EXPECT_EQ(steps->initialValue().text(), "1");
+    EXPECT_EQ(steps->minimum().text(), "1");
+    steps->setMaximum("5");
+    ASSERT_EQ(trial.prepare(), 0) << (messageList().empty() ? "" : messageList().back());
+    EXPECT_EQ(steps->optimizedValue().storedValue(), 3.0);
+    EXPECT_EQ(steps->optimizedValue().decimals(), 0);
+    EXPECT_NEAR(k->optimizedValue().storedValue(), 3.0, 0.1);
+
+    // With K locked only the steps are searched, one compute per step.
+    k->setInitialValue("3");
+    k->setLocked(1);
+    ASSERT_EQ(trial.prepare(), 0);
+    EXPECT_EQ(steps->optimizedValue().storedValue(), 3.0);
+    // Steps 1, 2, 3, 4 (worse: stop), then 3 once more.
+    EXPECT_EQ(trial.iterationCount(), 5);
+}
+
+TEST_F(BasinOptimizerTest, InitialValueOutsideItsLimitsStopsTheTrial) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = syntheticSubbasin(basin);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    auto *rate = trial.addParameter("Sub-1", "Constant Loss Rate");
+    ASSERT_NE(rate, nullptr);
+    const std::vector<std::pair<const char *, const char *>> cases{
+        {"-1", "Specified initial value is below accepted range.\n     Element: Sub-1, "
+               "Parameter: Constant Loss Rate"},
+        {"301", "Specified initial value is above accepted range."},
+        {"", "Specified initial value is invalid."},
+    };
+    for (const auto &[text, message] : cases) {
+        clearMessages();
+        rate->setInitialValue(text);
+        EXPECT_EQ(trial.prepare(), -1) << text;
+        EXPECT_EQ(listedCount(message), 1) << text;
+        EXPECT_EQ(trial.iterationCount(), 0) << text;
+        EXPECT_EQ(trial.optimizedFlag(), 0) << text;
+    }
+}
+
+TEST_F(BasinOptimizerTest, ParametersThatNoLongerFitTheMethodAreDropped) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    auto *recession = dynamic_cast<RecessionBaseflow *>(s->setBaseflowMethod(402));
+    ASSERT_NE(recession, nullptr);
+    recession->setRecessionFactor("0.7");
+    recession->setFlowAreaRatio("0.04");
+    recession->setFlowToPeakRatio("0.3");
+    BasinOptimizer trial(basin, *s);
+    const auto names = trial.parameterNames("Sub-1");
+    EXPECT_NE(std::find(names.begin(), names.end(), "Initial Baseflow Rate"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Recession Threshold Ratio"), names.end());
+    ASSERT_NE(trial.addParameter("Sub-1", "Initial Baseflow Rate"), nullptr);
+    ASSERT_NE(trial.addParameter("Sub-1", "Recession Constant"), nullptr);
+    ASSERT_NE(trial.addParameter("Sub-1", "Time of Concentration"), nullptr);
+
+    // The initial flow becomes a flow: the rate parameter goes, the others stay.
+    recession->setInitialFlow("2.5");
+    ASSERT_EQ(trial.updateFromBasin(basin), 0);
+    EXPECT_TRUE(noticed("Method has changed.\nOptimizer parameter Initial Baseflow Rate is not "
+                        "valid for subbasin Sub-1"));
+    ASSERT_EQ(trial.parameterCount(), 2);
+    EXPECT_EQ(trial.basinParameter(0)->parameterName(), "Recession Constant");
+
+    // Another transform: the transform parameter goes.
+    s->setTransformMethod(304);
+    ASSERT_EQ(trial.updateFromBasin(basin), 0);
+    // The copy computes with the basin model's new transform.
+    EXPECT_EQ(dynamic_cast<Subbasin *>(trial.location())->getTransformType(), 304);
+    ASSERT_EQ(trial.parameterCount(), 1);
+    EXPECT_EQ(trial.basinParameter(0)->parameterName(), "Recession Constant");
 }
 
 } // namespace

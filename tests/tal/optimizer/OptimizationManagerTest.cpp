@@ -213,6 +213,27 @@ TEST_F(OptimizationManagerTest, StartsEmptyAndNamesRuns) {
     EXPECT_TRUE(noticed("Cannot find optimization run configuration: Nope"));
 }
 
+// The project asks the manager whether a model is used by an optimisation run, and a model
+// renamed in the project is renamed in those runs too.
+TEST_F(OptimizationManagerTest, ModelsOfOptimisationRunsAreKnownAndFollowARename) {
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    OptimizationService &service = m;
+    EXPECT_TRUE(service.usesBasin("BASIN"));
+    EXPECT_TRUE(service.usesMet("met"));
+    EXPECT_TRUE(service.usesControl("Day"));
+    EXPECT_FALSE(service.usesBasin("Other"));
+    service.renameBasinInRuns("Basin", "Renamed");
+    service.renameMetInRuns("Met", "Wet");
+    service.renameControlInRuns("Day", "Week");
+    EXPECT_FALSE(service.usesBasin("Basin"));
+    EXPECT_TRUE(service.usesBasin("Renamed"));
+    ASSERT_NE(m.runs().findRun("Opt 1"), nullptr);
+    EXPECT_EQ(m.runs().findRun("Opt 1")->metName(), "Wet");
+    EXPECT_EQ(m.runs().findRun("Opt 1")->controlName(), "Week");
+}
+
 TEST_F(OptimizationManagerTest, OptimiseSequenceWritesLogAndTrialFileAndReadsThemBack) {
     syntheticProject();
     OptimizationManager &m = manager();
@@ -271,6 +292,88 @@ TEST_F(OptimizationManagerTest, OptimiseSequenceWritesLogAndTrialFileAndReadsThe
     ASSERT_EQ(again.newTrial(), 0);
     EXPECT_EQ(again.trialNumber(), 2);
     EXPECT_EQ(again.currentTrial()->parameterCount(), 2);
+}
+
+TEST_F(OptimizationManagerTest, TrialFileThatCannotBeWrittenFailsTheOptimisation) {
+    syntheticProject();
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    ASSERT_EQ(m.selectBasin("Opt 1"), 0);
+    BasinOptimizer *trial = m.currentTrial();
+    trial->setStartTime(start_);
+    trial->setEndTime(end_);
+    ASSERT_NE(trial->addParameter("Sub-1", "Constant Loss Rate"), nullptr);
+    // A folder where the trial's file would go: the file cannot be replaced.
+    fs::create_directories(root_ + "/Proj/optimizer/Sub_1_Opt_1_1.optim/x");
+    EXPECT_NE(m.optimize(), 0);
+    EXPECT_TRUE(noticed("Cannot write optimizer file:"));
+    EXPECT_EQ(trial->needsSaving(), 1);
+}
+
+TEST_F(OptimizationManagerTest, ObjectiveWindowMustLieInTheControlWindow) {
+    syntheticProject();
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    ASSERT_EQ(m.selectBasin("Opt 1"), 0);
+    BasinOptimizer *trial = m.currentTrial();
+    ASSERT_NE(trial, nullptr);
+    struct Case {
+        DateTime start, end;
+        int errors;
+    };
+    const std::vector<Case> cases{
+        {start_, end_, 0},
+        {start_, end_ + 60, 1},
+        {start_ - 60, end_, 1},
+        {end_, start_, 1},
+        {start_ - 60, end_ + 60, 2},
+    };
+    for (const Case &c : cases) {
+        trial->setStartTime(c.start);
+        trial->setEndTime(c.end);
+        EXPECT_EQ(m.validateObjectiveWindow(), c.errors)
+            << c.start.dateTimeText(2) << " - " << c.end.dateTimeText(2);
+    }
+}
+
+TEST_F(OptimizationManagerTest, LoggedValueGoesIntoTheBasinModel) {
+    Subbasin *s = syntheticProject();
+    TrialList &trials = manager().trialList();
+    EXPECT_EQ(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Constant Loss Rate", "2.25"), 0);
+    EXPECT_EQ(dynamic_cast<InitialConstantLoss *>(s->lossRate())->constantLossRate().text(), "2.25");
+    EXPECT_EQ(trials.applyParameterValue(*project_, "Basin", "Nowhere", "Lag", "1"), -1);
+    EXPECT_EQ(std::count_if(messageList().begin(), messageList().end(),
+                            [](const std::string &l) {
+                                return l.find("Nowhere is not a component of basin Basin") !=
+                                       std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Curve Number", "70"), -1);
+    EXPECT_NE(trials.applyParameterValue(*project_, "Basin", "Sub-1", "Constant Loss Rate", "x"), 0);
+}
+
+TEST_F(OptimizationManagerTest, ComputeTrialRaisesTheOptimisationFlagOnlyForTheCompute) {
+    syntheticProject();
+    OptimizationManager &m = manager();
+    tal::Run run = optimizationRun("Opt 1");
+    ASSERT_EQ(m.addRun(run), 0);
+    ASSERT_EQ(m.selectBasin("Opt 1"), 0);
+    QorDataManager::setDefaultPartF("elsewhere");
+    // The run's meteorologic model does not exist: the compute fails, the flag comes down.
+    EXPECT_NE(m.computeTrial(), 0);
+    EXPECT_EQ(project_->optimizationMode(), 0);
+    TimeSeriesRecord record;
+    record.setPartB("X");
+    record.setPartC("FLOW");
+    EXPECT_NE(record.pathname().find("/OPT 1_1/"), std::string::npos) << record.pathname();
+    EXPECT_EQ(m.currentRunConfiguration(), m.currentRun());
+    // One element, one parameter, the univariate search: 21 element computes.
+    ASSERT_NE(m.currentTrial()->addParameter("Sub-1", "Constant Loss Rate"), nullptr);
+    EXPECT_EQ(m.estimateSteps(), 21);
+    m.currentTrial()->setSearchMethod(kSearchNelderMead);
+    EXPECT_EQ(m.estimateSteps(), 204);
 }
 
 TEST_F(OptimizationManagerTest, DeletingATrialDeletesOnlyItsOwnFilesAndRecords) {

@@ -164,6 +164,9 @@ TEST_F(SearchMethodTest, NelderMeadNotesTheIterationLimit) {
     ASSERT_EQ(nm.search(v.data(), 2, f), 0);
     EXPECT_EQ(nm.iterations(), 100);
     EXPECT_TRUE(nm.hitLimit());
+    // The last iteration's expansion is the best vertex found, and it is what comes back.
+    EXPECT_EQ(nm.bestValue(), next);
+    EXPECT_EQ(v[0].storedValue(), f.points.back()[0]);
     EXPECT_TRUE(noticed("Optimization failed to converge"));
 }
 

@@ -13,6 +13,7 @@
 #include "tal/core/UnitValue.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/met/Gage.h"
+#include "tal/met/GriddedPrecip.h"
 #include "tal/met/GageManager.h"
 #include "tal/met/SCSStorm.h"
 #include "tal/met/SpecifiedAverage.h"
@@ -20,6 +21,7 @@
 #include "tal/project/Project.h"
 #include "tal/project/SnapshotAlbum.h"
 
+#include "../met/GridTestSupport.h"
 #include "ProjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +306,84 @@ TEST_F(ProjectComputeTest, ASubbasinMissingFromTheMeteorologicModelFailsTheRun) 
     EXPECT_NE(runLog.find("Aborted Run: Dry;  "), std::string::npos);
     EXPECT_EQ(runLog.find("End execution"), std::string::npos);
     EXPECT_FALSE(project->currentRun()->basinLastExecution().isDefined());
+}
+
+TEST_F(ProjectComputeTest, NoPrecipitationComputesABasinWithoutSubbasinsOnly) {
+    put(dir / "Springs.basin", "Basin: Springs\n     Unit System: SI\nEnd:\n\n"
+                               "Source: Spring\n     Downstream: Sea\n     Constant Value: 3\nEnd:\n\n"
+                               "Sink: Sea\nEnd:\n");
+    project->basinList().push_back({"Springs", "", "Springs.basin"});
+    tal::Run dry("Dry");
+    dry.setBasinName("Springs");
+    dry.setMetName("None");
+    dry.setControlName("Jan");
+    ASSERT_EQ(project->addRun(dry), 0);
+    ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    const std::vector<double> sea =
+        stored("Sea", "FLOW", "Dry", at("01JAN2000", "0100"), at("04JAN2000", "0000"));
+    EXPECT_EQ(sea, std::vector<double>(72, 3.0));
+
+    tal::Run wet("Wet");
+    wet.setBasinName("Valley");
+    wet.setMetName("none");
+    wet.setControlName("Jan");
+    ASSERT_EQ(project->addRun(wet), 0);
+    clearMessages();
+    EXPECT_NE(project->computeRun(1), 0);
+}
+
+TEST_F(ProjectComputeTest, AGriddedSubbasinTakesItsPrecipitationFromTheGrids) {
+    put(dir / "Radar.basin", "Basin: Radar\n     Unit System: SI\n     Grid Cell File: cells.grid\n"
+                             "End:\n\n"
+                             "Gridded Subbasin: North\n     Area: 4\n     Downstream: Outlet\n"
+                             "     LossRate: Initial+Constant\n     Initial Loss: 0\n"
+                             "     Constant Loss Rate: 0\n     Transform: Modified Clark\n"
+                             "     Time of Concentration: 2\n     Storage Coefficient: 1\n"
+                             "     Baseflow: None\nEnd:\n\n"
+                             "Sink: Outlet\nEnd:\n");
+    put(dir / "cells.grid", "Subbasin: North\n     GridCell: 0 0 1.0 1.0\n"
+                            "     GridCell: 1 0 2.0 3.0\nEnd:\n");
+    project->basinList().push_back({"Radar", "", "Radar.basin"});
+    // One hour of rain on a 2 by 1 grid: 2 mm on the western cell (1 km2), 6 on the eastern
+    // (3 km2), then two dry hours.
+    const std::string grids = path("grids.kst");
+    for (int hour = 1; hour <= 3; ++hour) {
+        GriddedRecord record;
+        ASSERT_EQ(record.openFile(grids, 0), 0);
+        record.setPartA("SHG");
+        record.setPartB("BASIN");
+        record.setPartC("PRECIP");
+        record.setPartF("RADAR");
+        const DateTime end = at("01MAR2001", "0000") + 60 * hour;
+        record.setTimes(end - 60, end);
+        const float west = hour == 1 ? 2.0f : 0.0f, east = hour == 1 ? 6.0f : 0.0f;
+        ASSERT_EQ(grid_test::writeGrid(record, record.pathname(),
+                                       grid_test::makeGrid(63, 0, 0, 2, 1, {west, east}), 400),
+                  0);
+    }
+    PrecipManager *met = project->newMetModel("Radar", "", 0);
+    auto *method = dynamic_cast<GriddedPrecipMethod *>(met->setPrecipMethod(kGriddedPrecipMethod));
+    ASSERT_NE(method, nullptr);
+    method->setGriddedPrecipFile(grids);
+    ASSERT_EQ(method->setGriddedPrecipPath("A=SHG B=BASIN C=PRECIP F=RADAR"), 0);
+    ControlManager *control = project->newControlSpecs("March", "", 0);
+    control->setStart(at("01MAR2001", "0000"));
+    control->setEnd(at("01MAR2001", "0300"));
+    control->setTimeInterval(60);
+    tal::Run run("Radar run");
+    run.setBasinName("Radar");
+    run.setMetName("Radar");
+    run.setControlName("March");
+    ASSERT_EQ(project->addRun(run), 0);
+    ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    // The cells' mean, 5 mm in the first hour over 4 km2, runs off through the modified Clark
+    // unit graph of time of concentration 2 h and storage 1 h.
+    const std::vector<double> outlet =
+        stored("Outlet", "FLOW", "Radar run", at("01MAR2001", "0100"), at("01MAR2001", "0300"));
+    ASSERT_EQ(outlet.size(), 3u);
+    EXPECT_NEAR(outlet[0], 0.0, 1e-6);
+    EXPECT_NEAR(outlet[1], 0.370378, 1e-5);
+    EXPECT_NEAR(outlet[2], 0.123459 + 3.333400, 1e-5);
 }
 
 TEST_F(ProjectComputeTest, RunSelectionAndItsRefusals) {

@@ -129,6 +129,10 @@ TEST_F(ProjectMoveTest, DeleteRemovesTheEntryAndOnlyTheProjectsOwnFiles) {
     for (const char *name : {"Castro.tal", "Castro.kst", "Castro.ksc", "Upper.basin"})
         EXPECT_FALSE(fs::exists(path(name))) << name;
     EXPECT_TRUE(fs::exists(root / "shared.kst"));
+    // Closing the deleted project wrote nothing back.
+    EXPECT_TRUE(namesIn(dir).empty());
+    for (const auto &notice : sink.notices())
+        EXPECT_NE(notice.severity, kSeverityError) << notice.text;
 }
 
 } // namespace
