@@ -321,10 +321,26 @@ HydrologicElement *HydrologicElement::getOutlet() {
     return e;
 }
 
+namespace {
+thread_local HydrologicElement::DrainageAreaMemo *activeDrainageMemo = nullptr;
+} // namespace
+
+HydrologicElement::DrainageAreaMemo::DrainageAreaMemo() : outer_(activeDrainageMemo) {
+    activeDrainageMemo = this;
+}
+
+HydrologicElement::DrainageAreaMemo::~DrainageAreaMemo() { activeDrainageMemo = outer_; }
+
 PrecisionNumber HydrologicElement::totalDrainageArea() {
+    DrainageAreaMemo *memo = activeDrainageMemo;
+    if (memo)
+        if (auto found = memo->totals_.find(this); found != memo->totals_.end())
+            return found->second;
     PrecisionNumber total = isHeadwaterKind(kind()) ? PrecisionNumber(area_) : PrecisionNumber(0);
     for (HydrologicElement *up : upstreamElements(0))
         total = total + up->totalDrainageArea();
+    if (memo)
+        memo->totals_.emplace(this, total);
     return total;
 }
 

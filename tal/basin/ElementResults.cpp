@@ -256,6 +256,8 @@ int getStageValues(HydrologicElement &element, PrecisionNumberArray &values) {
 
 int getSummaryTable(BasinManager &basin, std::vector<SummaryRow> &rows) {
     rows.clear();
+    // Every row asks for its drainage area: one walk of the network serves them all.
+    HydrologicElement::DrainageAreaMemo drainageAreas;
     const std::vector<HydrologicElement *> elements = basin.getElements();
     if (std::none_of(elements.begin(), elements.end(),
                      [](HydrologicElement *e) { return e->isComputed(); }))

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tal {
@@ -107,6 +108,21 @@ public:
     // The end of the network below this element (diversion links are not followed).
     HydrologicElement *getOutlet();
     PrecisionNumber totalDrainageArea();
+    // While one lives (on this thread), totalDrainageArea keeps each element's total, so the
+    // totals of a whole network cost one walk of it instead of one walk per element. The
+    // network and the areas must not change while it lives.
+    class DrainageAreaMemo {
+    public:
+        DrainageAreaMemo();
+        ~DrainageAreaMemo();
+        DrainageAreaMemo(const DrainageAreaMemo &) = delete;
+        DrainageAreaMemo &operator=(const DrainageAreaMemo &) = delete;
+
+    private:
+        friend class HydrologicElement;
+        std::unordered_map<const HydrologicElement *, PrecisionNumber> totals_;
+        DrainageAreaMemo *outer_ = nullptr;
+    };
 
     // Parameters: 0 inside the limits or empty, -1 not a number, 1 below, 2 above.
     int setArea(const std::string &text);

@@ -582,7 +582,7 @@ int TimeSeriesRecord::retrieveNumbersWithTimes(DateTimeArray &times, PrecisionNu
 // ---- writing ----
 
 int TimeSeriesRecord::write(const double *values, const DateTime *times, int count,
-                            int writeFlag) {
+                            int writeFlag, std::vector<double> *take) {
     if (isChanged()) {
         pathnameStale = 1;
         recordKind();
@@ -614,8 +614,13 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
         block.times.clear();
     const std::size_t n = static_cast<std::size_t>(std::max(blockCount, 0));
     const std::size_t given = values ? std::min(n, static_cast<std::size_t>(std::max(count, 0))) : 0;
-    block.values.assign(values, values + given);
-    block.values.resize(n, kMissingValue);
+    if (take && given == n && take->size() == n) {
+        // The caller's buffer becomes the block; the block's old storage goes back for reuse.
+        block.values.swap(*take);
+    } else {
+        block.values.assign(values, values + given);
+        block.values.resize(n, kMissingValue);
+    }
     if (wantTimes == 1) {
         block.times.assign(n, DateTime(kGranularityMinute));
         if (times)
@@ -627,13 +632,13 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
     block.end = blockEnd;
     block.valid = 1;
     fillDefaultLabels(block);
-    std::vector<float> buffer(std::max<std::size_t>(n, 1));
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = block.values[i];
-        buffer[i] = toStoredValue(v);
-    }
     int status = 0;
     if (writeFlag == 1) {
+        // The store's single-precision copy, in a buffer kept for the next write.
+        thread_local std::vector<float> buffer;
+        buffer.resize(std::max<std::size_t>(n, 1));
+        for (std::size_t i = 0; i < n; ++i)
+            buffer[i] = toStoredValue(block.values[i]);
         KstFileEntry *entry = fileEntry();
         setWritePrecision(block.precision);
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
@@ -677,6 +682,11 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
 int TimeSeriesRecord::store(const double *values, int count, int writeFlag) {
     wantTimes = 0;
     return write(values, nullptr, count, writeFlag);
+}
+
+int TimeSeriesRecord::storeTaking(std::vector<double> &values, int writeFlag) {
+    wantTimes = 0;
+    return write(values.data(), nullptr, static_cast<int>(values.size()), writeFlag, &values);
 }
 
 int TimeSeriesRecord::storeWithTimes(const DateTime *times, const double *values, int count,

@@ -9,6 +9,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tal {
 
@@ -83,6 +84,10 @@ public:
     int store(const double *values, int count, int writeFlag);
     int storeWithTimes(const DateTime *times, const double *values, int count, int writeFlag);
     int storeNumbers(PrecisionNumberArray &numbers, int writeFlag);
+    // As store, with the whole of values as the block: a vector of exactly the block's count is
+    // taken over without a copy and values is left holding the block's former storage (its
+    // contents unspecified); any other size is copied as store would.
+    int storeTaking(std::vector<double> &values, int writeFlag);
     int blockStartOf(std::int32_t day, int &blockType, int &year, int &month, int &dayOfMonth);
 
     // Minimum and maximum with their times, mean, centroid time, count and missing count.
@@ -97,7 +102,8 @@ public:
 
 protected:
     int read(int unitSystem);
-    int write(const double *values, const DateTime *times, int count, int writeFlag);
+    int write(const double *values, const DateTime *times, int count, int writeFlag,
+              std::vector<double> *take = nullptr);
     int placeBlock(int count);
 
 private:

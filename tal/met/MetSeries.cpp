@@ -34,7 +34,7 @@ int storeMetSeries(ProgressSubject &subject, TimeSeriesRecord &series,
             if (v != kMissingValue)
                 v /= kMillimetresPerInch;
     series.setUnitSystem(metUnitSystem());
-    const int stored = series.store(values.data(), static_cast<int>(values.size()), 1);
+    const int stored = series.storeTaking(values, 1);
     values.clear();
     subject.setState(1);
     if (ProgressSubject::computeStopped() != 0)

@@ -113,13 +113,18 @@ int BaseflowMethod::compute() {
             return read < 0 ? read : -1;
         }
         const int system = runoffRecord_.unitSystem();
-        std::vector<double> cms(values, values + count);
-        if (system != kUnitSystemMetric)
-            hydro::englishToMetric(cms.data(), count, hydro::units::FT3, hydro::units::M3);
+        // Metric runoff is used where it lies; only other units need a converted copy.
+        const double *cms = values;
+        std::vector<double> converted;
+        if (system != kUnitSystemMetric) {
+            converted.assign(values, values + count);
+            hydro::englishToMetric(converted.data(), count, hydro::units::FT3, hydro::units::M3);
+            cms = converted.data();
+        }
         baseflow_.assign(static_cast<std::size_t>(count), 0.0);
         total_.assign(static_cast<std::size_t>(count), 0.0);
         blockCount_ = count;
-        result = computeBlock(cms.data(), count, runoffRecord_.blockStart,
+        result = computeBlock(cms, count, runoffRecord_.blockStart,
                               runoffRecord_.interval(), baseflow_.data(), total_.data());
         if (result < 0)
             return result;
@@ -139,8 +144,8 @@ int BaseflowMethod::storeBlock(const double *direct, int directSystem) {
     totalVolume_ += trapezoidSum(total_.data(), n);
     directVolume_ += flowInBasinUnits(trapezoidSum(direct, n), directSystem);
     volumesStale_ = 0;
-    int result = baseflowRecord_.store(baseflow_.data(), n, 1);
-    const int outflow = owner_->ownerOutflowRecord().store(total_.data(), n, 1);
+    int result = baseflowRecord_.storeTaking(baseflow_, 1);
+    const int outflow = owner_->ownerOutflowRecord().storeTaking(total_, 1);
     baseflow_.clear();
     total_.clear();
     blockCount_ = 0;

@@ -190,7 +190,7 @@ int LossRateMethod::storeExcessBlock(const double *precipitation, int precipitat
             hydro::metricToEnglish(excess_.data(), n, hydro::units::MM, hydro::units::INCHES);
         totalExcess_ += definedSum(excess_.data(), n);
         totalsStale_ = 0;
-        result = excessRecord_.store(excess_.data(), n, 1);
+        result = excessRecord_.storeTaking(excess_, 1);
         excess_.clear();
     }
     blockCount_ = 0;

@@ -166,15 +166,20 @@ int TransformMethod::computeDirectRunoff() {
                          kMessageList);
             return read < 0 ? read : -1;
         }
-        std::vector<double> excess(values, values + m);
-        if (excessRecord_.unitSystem() != kUnitSystemMetric)
-            hydro::englishToMetric(excess.data(), m, hydro::units::INCHES, hydro::units::MM);
+        // Metric excess is used where it lies; only other units need a converted copy.
+        const double *excess = values;
+        std::vector<double> converted;
+        if (excessRecord_.unitSystem() != kUnitSystemMetric) {
+            converted.assign(values, values + m);
+            hydro::englishToMetric(converted.data(), m, hydro::units::INCHES, hydro::units::MM);
+            excess = converted.data();
+        }
         std::vector<double> runoff(static_cast<std::size_t>(m) + 1);
-        if (convolveBlock(excess.data(), m, runoff.data()) < 0)
+        if (convolveBlock(excess, m, runoff.data()) < 0)
             return -1;
         if (basinUnitSystem() != kUnitSystemMetric)
             hydro::metricToEnglish(runoff.data(), m + 1, hydro::units::M3, hydro::units::FT3);
-        const int stored = runoffRecord_.store(runoff.data(), m + 1, 1);
+        const int stored = runoffRecord_.storeTaking(runoff, 1);
         if (stored < 0)
             return stored;
     }

@@ -180,3 +180,30 @@ TEST_F(ElementNetworkTest, DumpListsTheLinks) {
 }
 
 } // namespace
+
+TEST_F(ElementNetworkTest, DrainageAreaMemoKeepsTotalsOnlyWhileItLives) {
+    // A main stem S1 -> J1 -> J2 with a second headwater S2 on J2.
+    Junction j1("J1", 0, 0, 0, 0), j2("J2", 0, 0, 0, 0);
+    TestSubbasin s1("S1", 0, 0, 0, 0), s2("S2", 0, 0, 0, 0);
+    j1.addUpstream(&s1);
+    j2.addUpstream(&j1);
+    j2.addUpstream(&s2);
+    s1.setArea("2.5");
+    s2.setArea("4");
+    {
+        HydrologicElement::DrainageAreaMemo memo;
+        EXPECT_DOUBLE_EQ(j2.totalDrainageArea().value(), 6.5);
+        EXPECT_DOUBLE_EQ(j1.totalDrainageArea().value(), 2.5);
+        s1.setArea("100"); // inside the memo the totals already taken stand
+        EXPECT_DOUBLE_EQ(j1.totalDrainageArea().value(), 2.5);
+        {
+            HydrologicElement::DrainageAreaMemo inner; // a fresh memo walks again
+            EXPECT_DOUBLE_EQ(j1.totalDrainageArea().value(), 100.0);
+        }
+        EXPECT_DOUBLE_EQ(j2.totalDrainageArea().value(), 6.5);
+    }
+    // Without a memo every call sees the network as it is.
+    EXPECT_DOUBLE_EQ(j2.totalDrainageArea().value(), 104.0);
+    s2.setArea("");
+    EXPECT_FALSE(j2.totalDrainageArea().isDefined());
+}
