@@ -1,6 +1,6 @@
-// Project: a named directory with lists of basin models, meteorologic models and control
-// specifications, its runs, its storage file, its logs and its default attributes; the open
-// models of each kind, the project file and the compute of a run.
+// Project: a named directory with lists of basin models, meteorologic models and
+// control specifications, its runs, its storage file, its logs and its default attributes;
+// the open models of each kind, the project file and the compute of a run.
 #pragma once
 
 #include "tal/core/DateTime.h"

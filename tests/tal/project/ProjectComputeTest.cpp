@@ -205,8 +205,8 @@ TEST_F(ProjectComputeTest, ARunComputesFromEndToEndWithItsLogsAndResults) {
 
     const std::string runLog = get(dir / "Run_1.log");
     EXPECT_EQ(runLog.rfind("Begin execution of run: Run 1; ", 0), 0u) << runLog;
-    EXPECT_NE(runLog.find("\n     Basin Model: Valley; Meteorologic Model: Storm; Control "
-                          "Specifications: Jan\n"),
+    EXPECT_NE(runLog.find("\n     Basin Model: Valley; Meteorologic Model: Storm; "
+                          "Control Specifications: Jan\n"),
               std::string::npos);
     EXPECT_NE(runLog.find("End execution of run: Run 1;  "), std::string::npos);
     const std::string projectLog = get(dir / "Demo.log");
