@@ -1,6 +1,7 @@
 // The optimisation manager inside a project: trial names and numbers, the optimise sequence
 // with its iteration log and trial files, reading a trial back, and deleting a trial's files
 // and records (and nothing else).
+#include "../basin/BasinTestSupport.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/CurrentProject.h"
 #include "tal/basin/Subbasin.h"
@@ -32,31 +33,6 @@ using namespace tal;
 namespace {
 
 namespace fs = std::filesystem;
-
-class Gage : public FlowGage {
-public:
-    explicit Gage(const std::string &name) : name_(name) {
-        record_.setPartB(name);
-        record_.setPartC("FLOW");
-        record_.setPartF("OBS");
-    }
-    std::string gageName() const override { return name_; }
-    TimeSeriesRecord &seriesRecord() override { return record_; }
-    std::string pathname() override { return record_.pathname(); }
-
-private:
-    std::string name_;
-    TimeSeriesRecord record_;
-};
-
-class Gages : public CurrentProjectServices {
-public:
-    FlowGage *findFlowGage(const std::string &name) override {
-        const auto it = gages.find(name);
-        return it == gages.end() ? nullptr : it->second.get();
-    }
-    std::map<std::string, std::unique_ptr<Gage>> gages;
-};
 
 class OptimizationManagerTest : public ::testing::Test {
 protected:
@@ -178,7 +154,7 @@ protected:
         const int n = flow.retrieve(values, kUnitSystemMetric);
         EXPECT_EQ(n, 49);
         EXPECT_GT(*std::max_element(values, values + n), 10.0);
-        auto gage = std::make_unique<Gage>("Gage-1");
+        auto gage = std::make_unique<basintest::TestGage>("Gage-1", "Gage-1");
         storeSeries("Gage-1", "FLOW", "OBS", start_, std::vector<double>(values, values + n));
         gages_.gages["Gage-1"] = std::move(gage);
         EXPECT_EQ(s->setObservedGage("Gage-1"), 0);
@@ -190,7 +166,7 @@ protected:
     std::string root_;
     DateTime start_{kGranularityMinute}, end_{kGranularityMinute};
     RecordingMessageSink sink_;
-    Gages gages_;
+    basintest::TestProject gages_;
     std::unique_ptr<ProjectManager> projects_;
     Project *project_ = nullptr;
 };
