@@ -414,6 +414,14 @@ void Qor1Importer::handleIT(Qor1Record &r) {
     dataStart_ = control_->start();
 }
 
+void Qor1Importer::takePrecipValues(Qor1Record &r, const std::string &id) {
+    r.used = 1;
+    precipType_ = id == "PI" ? kPrecipIncremental : kPrecipCumulative;
+    split(r);
+    for (int k = 1; k <= fieldCount_; ++k)
+        appendNumber(precipValues_, fieldNumber(k));
+}
+
 void Qor1Importer::handleIN(Qor1Record &r) {
     r.used = 1;
     split(r);

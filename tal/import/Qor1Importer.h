@@ -106,6 +106,8 @@ private:
     void handleJobRecords();
     void handleIT(Qor1Record &record);
     void handleIN(Qor1Record &record);
+    // A PI or PC record: its values join the precipitation series of that kind.
+    void takePrecipValues(Qor1Record &record, const std::string &id);
 
     // Stations and network.
     int stationKind();

@@ -115,11 +115,7 @@ void Qor1Importer::jobGageRecords() {
         } else if (id == "IN") {
             handleIN(r);
         } else if (id == "PI" || id == "PC") {
-            r.used = 1;
-            precipType_ = id == "PI" ? kPrecipIncremental : kPrecipCumulative;
-            split(r);
-            for (int k = 1; k <= fieldCount_; ++k)
-                appendNumber(precipValues_, fieldNumber(k));
+            takePrecipValues(r, id);
             if (next != "PI" && next != "PC" && gage)
                 storeGageRun(gage);
         } else if (id == "ZR") {
@@ -426,11 +422,7 @@ void Qor1Importer::specifiedAverage(PrecipSubbasin *precip) {
         } else if (id == "IN") {
             handleIN(r);
         } else if (id == "PI" || id == "PC") {
-            r.used = 1;
-            precipType_ = id == "PI" ? kPrecipIncremental : kPrecipCumulative;
-            split(r);
-            for (int k = 1; k <= fieldCount_; ++k)
-                appendNumber(precipValues_, fieldNumber(k));
+            takePrecipValues(r, id);
         } else if (id == "ZR") {
             r.used = 1;
             const std::string kind = r.zrKind();
