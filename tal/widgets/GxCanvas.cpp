@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +23,38 @@ bool fits16(const QRect &r) {
            r.width() >= 0 && r.height() >= 0;
 }
 } // namespace
+
+GxCommandFunction GxCommandSpace::find(const QString &name) const {
+    auto it = commands_.find(name);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+int GxCommandSpace::issue(const QString &name, plat::kit::CommandContext &context,
+                          int query) const {
+    GxCommandFunction f = find(name);
+    if (!f || !context.operand)
+        return 0;
+    return f(context.operand, context, query);
+}
+
+GxCommandTable::GxCommandTable() : space_(std::make_unique<GxCommandSpace>()) {}
+
+void GxCommandTable::add(const QString &name, GxCommandFunction function) {
+    dictionary_[name] = function;
+}
+
+std::unique_ptr<GxCommandSpace> GxCommandTable::install() {
+    auto space = std::move(space_);
+    if (!space)
+        space = std::make_unique<GxCommandSpace>();
+    space->commands_ = std::move(dictionary_);
+    space->hasCommands_ = true;
+    dictionary_.clear();
+    space_ = std::make_unique<GxCommandSpace>();
+    return space;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 class GxObject::Item : public QGraphicsItem {
 public:
@@ -113,11 +147,49 @@ void GxObject::setSelected(bool selected) {
 
 // ---------------------------------------------------------------------------------------------
 
+GxObjectSet::GxObjectSet(GxObject *object) { add(object); }
+
+bool GxObjectSet::contains(const GxObject *object) const {
+    return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+void GxObjectSet::add(GxObject *object) {
+    if (object && !contains(object))
+        objects_.push_back(object);
+}
+
+void GxObjectSet::addAll(const GxObjectSet &other) {
+    for (GxObject *o : other.objects())
+        add(o);
+}
+
+void GxObjectSet::remove(const GxObject *object) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), object), objects_.end());
+}
+
+void GxObjectSet::setToAll(const GxDomain &domain) { objects_ = domain.objects(); }
+
+// ---------------------------------------------------------------------------------------------
+
 GxDomain::GxDomain(QObject *parent) : QGraphicsScene(parent) {}
 
 GxDomain::~GxDomain() {
     // The wrappers go first, each taking its item out of the scene.
+    GxObjectSet all;
+    all.setToAll(*this);
+    deleteObjects(all);
     owned_.clear();
+}
+
+void GxDomain::addMapLayer(std::unique_ptr<DomainMapLayer> layer) {
+    if (layer)
+        mapLayers_.push_back(std::move(layer));
+    update();
+}
+
+void GxDomain::clearMapLayers() {
+    mapLayers_.clear();
+    update();
 }
 
 GxObject *GxDomain::adopt(std::unique_ptr<GxObject> object) {
@@ -141,8 +213,10 @@ void GxDomain::deleteObject(GxObject *object) {
         owned_.erase(it);
 }
 
-void GxDomain::deleteObjects(const std::vector<GxObject *> &objects) {
-    for (GxObject *o : objects)
+void GxDomain::deleteObjects(const GxObjectSet &objects) {
+    // A copy: the set may be one that deleting changes.
+    const std::vector<GxObject *> doomed = objects.objects();
+    for (GxObject *o : doomed)
         deleteObject(o);
 }
 
@@ -162,10 +236,11 @@ void GxDomain::includeInBounds(const QRect &rect) {
     setSceneRect(now.isNull() ? rect : now.united(rect));
 }
 
-int GxDomain::arrangeInGrid(const std::vector<GxObject *> &objects, const QRect &area,
-                            int horizontal, int vertical) {
+int GxDomain::arrangeInGrid(const GxObjectSet &set, const QRect &area, int horizontal,
+                            int vertical) {
     if (gridX_ <= 0 || gridY_ <= 0)
         return 0;
+    const std::vector<GxObject *> &objects = set.objects();
     std::size_t next = 0;
     for (int top = area.top(); top + gridY_ <= area.top() + area.height() && next < objects.size();
          top += gridY_) {
@@ -194,7 +269,44 @@ int GxDomain::arrangeInGrid(const std::vector<GxObject *> &objects, const QRect 
 namespace {
 bool g_viewResolving = false;
 bool g_dialogResolving = false;
+
+// An object's commands, then its second space when it has no first.
+const GxCommandSpace *spaceOf(const GxObject *object) {
+    if (!object)
+        return nullptr;
+    const GxCommandSpace *space = object->commandSpace();
+    return space ? space : object->secondCommandSpace();
+}
+
+// Looks the name up in a canvas command space; the view answers "Operand" for a space that
+// holds commands.
+bool findIn(const GxCommandSpace *space, const QString &name, GxDomainView *view,
+            GxResolved *found) {
+    if (!space)
+        return false;
+    if (GxCommandFunction f = space->find(name)) {
+        found->function = f;
+        found->operand = space->hasCommands() ? view : nullptr;
+        return true;
+    }
+    return false;
+}
 } // namespace
+
+int issueResolved(const GxResolved &found, QWidget *window, const QString &name, int query) {
+    if (!found)
+        return -1;
+    plat::kit::CommandContext context{window, name, found.operand};
+    if (found.function) {
+        // A command whose context has no operand is not run.
+        if (!context.operand)
+            return 0;
+        return found.function(context.operand, context, query);
+    }
+    if (query)
+        return !found.command->query || found.command->query(context) ? 1 : 0;
+    return found.command->function ? found.command->function(name, context) : -1;
+}
 
 GxDomainView::GxDomainView(GxDomain *domain, QWidget *parent) : QGraphicsView(domain, parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -202,47 +314,70 @@ GxDomainView::GxDomainView(GxDomain *domain, QWidget *parent) : QGraphicsView(do
 
 GxDomain *GxDomainView::domain() const { return qobject_cast<GxDomain *>(scene()); }
 
-const plat::kit::Command *GxDomainView::resolveCommand(const QString &name) const {
+GxDomainView *GxDomainView::fromContext(const plat::kit::CommandContext &context) {
+    return qobject_cast<GxDomainView *>(context.operand);
+}
+
+GxResolved GxDomainView::resolveCommand(const QString &name) const {
+    GxResolved found;
     if (g_viewResolving)
-        return nullptr;
+        return found;
     g_viewResolving = true;
-    const plat::kit::Command *found = nullptr;
-    if (auto *space = plat::kit::commandSpace(const_cast<GxDomainView *>(this)))
-        found = space->resolve(name);
-    if (!found && current_) {
-        const plat::kit::CommandDictionary *d = current_->commandSpace();
-        if (!d)
-            d = current_->secondCommandSpace();
-        if (d)
-            found = d->find(name);
+    auto *self = const_cast<GxDomainView *>(this);
+    if (auto *space = plat::kit::commandSpace(self)) {
+        found.command = space->resolve(name);
+        found.operand = self;
     }
-    if (!found && target_) {
-        if (const plat::kit::CommandDictionary *d = target_->commandSpace())
-            found = d->find(name);
-    }
+    if (!found && !findIn(commands_.get(), name, self, &found) &&
+        !findIn(spaceOf(current_), name, self, &found))
+        findIn(spaceOf(target_), name, self, &found);
+    if (!found)
+        found.operand = nullptr;
     g_viewResolving = false;
     return found;
 }
 
-int GxDomainView::issueCommand(const QString &name) {
-    const plat::kit::Command *command = resolveCommand(name);
-    if (!command || !command->function)
-        return -1;
-    plat::kit::CommandContext context{window(), name, this};
-    return command->function(name, context);
+int GxDomainView::issueCommand(const QString &name, int query) {
+    return issueResolved(resolveCommand(name), window(), name, query);
+}
+
+void GxDomainView::prepareMenu(QMenu *menu) {
+    // The menu's items are commands: each is enabled as its command answers the query, and
+    // issued through this view (or its dialog) when chosen. A menu shared by several views
+    // issues through the view that popped it up last.
+    auto *dialog = qobject_cast<GxDialog *>(window());
+    for (QAction *action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || action->isSeparator())
+            continue;
+        action->setProperty("gxView", QVariant::fromValue<QObject *>(this));
+        connect(action, &QAction::triggered, this, &GxDomainView::actionTriggered,
+                Qt::UniqueConnection);
+        const GxResolved found = dialog ? dialog->resolveCommand(name) : resolveCommand(name);
+        if (found)
+            action->setEnabled(issueResolved(found, window(), name, 1) != 0);
+    }
+}
+
+void GxDomainView::actionTriggered() {
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action || action->property("gxView").value<QObject *>() != this)
+        return;
+    if (auto *dialog = qobject_cast<GxDialog *>(window()))
+        dialog->issueCommand(action->objectName());
+    else
+        issueCommand(action->objectName());
 }
 
 bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *dialog = qobject_cast<GxDialog *>(w)) {
-            dialog->setActiveView(this);
-            break;
-        }
+    if (auto *dialog = qobject_cast<GxDialog *>(window()))
+        dialog->setActiveView(this);
     GxObject *hit = nullptr;
+    const QPoint scenePos = mapToScene(pos).toPoint();
     for (QGraphicsItem *item : items(pos)) { // topmost first
         auto *gx = dynamic_cast<GxObject::Item *>(item);
         if (gx && !gx->owner()->isHidden() && !gx->owner()->isExcluded() &&
-            gx->owner()->bounds().contains(mapToScene(pos).toPoint())) {
+            gx->owner()->bounds().contains(scenePos)) {
             hit = gx->owner();
             break;
         }
@@ -260,6 +395,7 @@ bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
     lastMenu_ = menu;
     if (!menu)
         return false;
+    prepareMenu(menu);
     menu->popup(globalPos);
     return true;
 }
@@ -286,13 +422,20 @@ void GxDomainView::contextMenuEvent(QContextMenuEvent *event) {
 void GxDomainView::drawBackground(QPainter *painter, const QRectF &rect) {
     QGraphicsView::drawBackground(painter, rect);
     GxDomain *d = domain();
-    if (!d || d->gridSpacingX() <= 0 || d->gridSpacingY() <= 0)
+    if (!d)
         return;
-    const QRect b = d->bounds();
-    painter->setPen(QPen(Qt::black, 0));
-    for (int y = b.top(); y <= b.bottom(); y += d->gridSpacingY())
-        for (int x = b.left(); x <= b.right(); x += d->gridSpacingX())
-            painter->drawPoint(x, y);
+    if (d->gridSpacingX() > 0 && d->gridSpacingY() > 0) {
+        const QRect b = d->bounds();
+        painter->save();
+        painter->setPen(QPen(Qt::black, 0));
+        for (int y = b.top(); y <= b.bottom(); y += d->gridSpacingY())
+            for (int x = b.left(); x <= b.right(); x += d->gridSpacingX())
+                painter->drawPoint(x, y);
+        painter->restore();
+    }
+    painter->save();
+    drawMapLayers(*painter);
+    painter->restore();
 }
 
 TalDomainView::TalDomainView(GxDomain *domain, QWidget *parent) : GxDomainView(domain, parent) {}
@@ -313,15 +456,33 @@ void TalDomainView::setShowElementNames(int flag) {
         viewport()->update();
     }
 }
+
 int TalDomainView::hasMapLayer(int type) const {
     GxDomain *d = domain();
     if (!d)
         return 0;
     const auto &layers = d->mapLayers();
     return std::any_of(layers.begin(), layers.end(),
-                       [&](int kind) { return type == 1 ? kind == 1 : kind != 1; })
+                       [&](const auto &layer) {
+                           return type == 1 ? layer->kind() == 1 : layer->kind() != 1;
+                       })
                ? 1
                : 0;
+}
+
+void TalDomainView::drawMapLayers(QPainter &painter) {
+    GxDomain *d = domain();
+    if (!d)
+        return;
+    // Boundaries first, rivers over them.
+    if (boundaryMaps_)
+        for (const auto &layer : d->mapLayers())
+            if (layer->kind() != 1)
+                layer->draw(painter, mapLineWidth_);
+    if (riverMaps_)
+        for (const auto &layer : d->mapLayers())
+            if (layer->kind() == 1)
+                layer->draw(painter, mapLineWidth_);
 }
 
 bool GxDialog::loadInit(const QString &dictionary, const QString &name) {
@@ -329,17 +490,68 @@ bool GxDialog::loadInit(const QString &dictionary, const QString &name) {
     return QorDialog::loadInit(dictionary, name);
 }
 
-const plat::kit::Command *GxDialog::resolveCommand(const QString &name) const {
+GxResolved GxDialog::resolveCommand(const QString &name) const {
+    GxResolved found;
     if (g_dialogResolving)
-        return nullptr;
+        return found;
     g_dialogResolving = true;
-    const plat::kit::Command *found = nullptr;
     if (auto *space = plat::kit::commandSpace(const_cast<GxDialog *>(this)))
-        found = space->resolve(name);
+        found.command = space->resolve(name);
     if (!found && active_)
         found = active_->resolveCommand(name);
     g_dialogResolving = false;
     return found;
+}
+
+int GxDialog::issueCommand(const QString &name, int query) {
+    return issueResolved(resolveCommand(name), this, name, query);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+constexpr int kIconFrame = 3; // bevel and gap on each side of the image
+}
+
+GxIconToggle::GxIconToggle(QWidget *parent) : QCheckBox(parent) {
+    connect(this, &QAbstractButton::toggled, this, [this] { update(); });
+}
+
+bool GxIconToggle::isKindOf(const QObject *object) {
+    return qobject_cast<const GxIconToggle *>(object) != nullptr;
+}
+
+void GxIconToggle::setImage(const QImage &image) {
+    image_ = image;
+    updateGeometry();
+    update();
+}
+
+QSize GxIconToggle::sizeHint() const {
+    if (image_.isNull())
+        return QCheckBox::sizeHint();
+    return image_.size() + QSize(2 * kIconFrame, 2 * kIconFrame);
+}
+
+bool GxIconToggle::hitButton(const QPoint &pos) const {
+    return image_.isNull() ? QCheckBox::hitButton(pos) : rect().contains(pos);
+}
+
+void GxIconToggle::paintEvent(QPaintEvent *event) {
+    if (image_.isNull()) {
+        QCheckBox::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QPalette &p = palette();
+    painter.fillRect(rect(), p.button());
+    qDrawShadePanel(&painter, rect(), p, isChecked(), 2);
+    const QPoint corner((width() - image_.width()) / 2, (height() - image_.height()) / 2);
+    painter.drawImage(corner, image_);
+}
+
+GxIconToggle *newGxIconToggle(QorDialog *owner, const QString &itemName) {
+    return newNamedItem<GxIconToggle>(owner, itemName);
 }
 
 } // namespace tal

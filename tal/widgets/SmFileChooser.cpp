@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 
 #include <climits>
@@ -26,6 +27,9 @@ protected:
             return true;
         return chooser_->acceptEntry(files->fileInfo(files->index(row, 0, parent)));
     }
+
+public:
+    void refilter() { invalidateFilter(); }
 
 private:
     SmFileChooser *chooser_;
@@ -61,6 +65,12 @@ SmFileChooser::SmFileChooser(std::intptr_t userData, QWidget *parent)
 }
 
 SmFileChooser::~SmFileChooser() { delete notice_.data(); }
+
+void SmFileChooser::setSuffix(const QString &suffix) {
+    suffix_ = suffix;
+    if (auto *filter = dynamic_cast<SuffixFilter *>(proxyModel()))
+        filter->refilter();
+}
 
 bool SmFileChooser::isKindOf(const QObject *object) {
     return qobject_cast<const SmFileChooser *>(object) != nullptr;
@@ -99,6 +109,8 @@ int SmFileChooser::validatePath(const QString &path) {
         if (!info.isFile())
             return 0;
     } else {
+        if (QFileInfo(path).isDir())
+            return 0; // a folder is not a file to write
         const QString why = invalidFileNameReason(path);
         if (!why.isEmpty()) {
             refuse(why);
@@ -129,6 +141,11 @@ void SmFileChooser::accept() {
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty())
         return;
+    // A folder typed into the name field is opened, as the list would open it.
+    if (QFileInfo(chosen.first()).isDir()) {
+        QFileDialog::accept();
+        return;
+    }
     if (validatePath(chosen.first()))
         QDialog::accept();
 }

@@ -31,7 +31,7 @@ public:
     void setApplyFunction(ApplyFunction f) { apply_ = f; }
     void setResetFunction(ResetFunction f) { reset_ = f; }
     // An empty suffix lists every file.
-    void setSuffix(const QString &suffix) { suffix_ = suffix; }
+    void setSuffix(const QString &suffix);
     const QString &suffix() const { return suffix_; }
     // Save mode names a file to write; otherwise an existing file is opened.
     void setSaveMode(bool save);

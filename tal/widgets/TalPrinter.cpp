@@ -2,10 +2,15 @@
 #include "tal/widgets/TalPrinter.h"
 
 #include "platform/draw/Agx.h"
+#include "platform/kit/Notices.h"
 #include "platform/kit/Preferences.h"
 #include "tal/core/FileReplace.h"
+#include "tal/widgets/SmFileChooser.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,7 +31,7 @@ const std::map<std::string, std::array<bool, 2>> &itemStates() {
         {"FileNameText", {false, true}},    {"SizeContainer", {false, false}},
         {"OrientationContainer", {true, true}}, {"EPS", {false, false}},
         {"CGM", {false, false}},            {"PrintCommand", {true, false}},
-        {"FileName", {false, true}}};
+        {"FileName", {false, true}},        {"PDF", {false, true}}};
     return states;
 }
 } // namespace
@@ -44,8 +49,15 @@ PrinterChooser::PrinterChooser() {
 
 PrinterChooser::~PrinterChooser() {
     applySettings();
+    delete window_.data();
     if (g_chooser == this)
         g_chooser = nullptr;
+}
+
+PrinterChooserWindow *PrinterChooser::window() {
+    if (!window_)
+        window_ = new PrinterChooserWindow(this);
+    return window_;
 }
 
 int PrinterChooser::command(const std::string &name) {
@@ -94,25 +106,211 @@ std::string PrinterChooser::marginText(int points) {
     return text;
 }
 
-void PrinterChooser::setMarginTexts(std::string &left, std::string &right, std::string &top,
-                                    std::string &bottom) {
-    auto read = [](std::string &text) {
+bool PrinterChooser::setMarginTexts(std::string &left, std::string &right, std::string &top,
+                                    std::string &bottom, std::string *error) {
+    // Read in the dialog's order: left, right, top, bottom.
+    struct Field {
+        const char *name;
+        std::string *text;
+        int points = 36;
+    } fields[] = {{"left", &left}, {"right", &right}, {"top", &top}, {"bottom", &bottom}};
+    for (Field &f : fields) {
         bool ok = false;
-        const double inches = QString::fromStdString(text).trimmed().toDouble(&ok);
-        const double points = inches * 72.0;
-        if (!ok || !std::isfinite(points) || points < 0 || points > kMaxMargin) {
-            text = "0.5";
-            return 36;
+        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(inches))
+            continue; // not a number: half an inch, shown again below
+        const double points = std::trunc(inches * 72.0);
+        if (points < 0 || points > kMaxMargin) {
+            if (error)
+                *error = std::string("The ") + f.name + " margin must be between 0 and " +
+                         marginText(kMaxMargin) + " inches; the margins are unchanged.";
+            return false;
         }
-        return static_cast<int>(points); // truncated toward zero
-    };
-    const int l = read(left), r = read(right), t = read(top), b = read(bottom);
-    margins_ = {l, b, r, t};
+        f.points = static_cast<int>(points);
+    }
+    for (Field &f : fields) {
+        bool ok = false;
+        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(inches))
+            *f.text = "0.5";
+    }
+    margins_ = {fields[0].points, fields[3].points, fields[1].points, fields[2].points};
+    return true;
 }
 
 void PrinterChooser::applySettings() {
     // Nothing in the program names a print file or a spool printer: the default printer.
     plat::kit::setPreference(QStringLiteral("spool"), QString(""));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+PrinterChooserWindow *chooserWindow(const plat::kit::CommandContext &c) {
+    return qobject_cast<PrinterChooserWindow *>(c.dialog);
+}
+
+int cmdSetting(const QString &name, plat::kit::CommandContext &c) {
+    if (PrinterChooserWindow *w = chooserWindow(c)) {
+        w->chooser()->command(name.toStdString());
+        w->showSettings();
+    }
+    return 1;
+}
+int cmdSelectFile(const QString &, plat::kit::CommandContext &c) {
+    if (PrinterChooserWindow *w = chooserWindow(c))
+        w->selectFile();
+    return 1;
+}
+int cmdOptions(const QString &, plat::kit::CommandContext &c) {
+    if (PrinterChooserWindow *w = chooserWindow(c))
+        w->runMarginDialog();
+    return 1;
+}
+int cmdOk(const QString &, plat::kit::CommandContext &c) {
+    if (PrinterChooserWindow *w = chooserWindow(c)) {
+        w->takeTexts();
+        w->close();
+    }
+    return 1;
+}
+int cmdApply(const QString &, plat::kit::CommandContext &c) {
+    PrinterChooserWindow *w = chooserWindow(c);
+    return w ? w->handleApply() : 1;
+}
+int cmdReset(const QString &, plat::kit::CommandContext &c) {
+    PrinterChooserWindow *w = chooserWindow(c);
+    return w ? w->handleReset() : 1;
+}
+int cmdCancel(const QString &, plat::kit::CommandContext &c) {
+    if (PrinterChooserWindow *w = chooserWindow(c))
+        w->close();
+    return 1;
+}
+
+const plat::kit::CommandEntry kChooserCommands[] = {
+    {"Printer", cmdSetting},     {"File", cmdSetting},        {"PostScript", cmdSetting},
+    {"EPS", cmdSetting},         {"CGM", cmdSetting},         {"PDF", cmdSetting},
+    {"LegalSize", cmdSetting},   {"LetterSize", cmdSetting},  {"Portrait", cmdSetting},
+    {"Landscape", cmdSetting},   {"SelectFile", cmdSelectFile}, {"Options", cmdOptions},
+    {"Ok", cmdOk},               {"Apply", cmdApply},         {"Reset", cmdReset},
+    {"Cancel", cmdCancel},       {nullptr, nullptr},
+};
+
+void fileChosen(const QString &path, std::intptr_t data) {
+    auto *w = reinterpret_cast<PrinterChooserWindow *>(data);
+    w->chooser()->setFileName(path.toStdString());
+    if (auto *text = w->findChild<QLineEdit *>(QStringLiteral("FileNameText")))
+        text->setText(path);
+}
+
+void showPage(QWidget *window, const char *notebook, const std::string &page) {
+    auto *book = window->findChild<QStackedWidget *>(QString::fromLatin1(notebook));
+    if (!book)
+        return;
+    if (auto *p = book->findChild<QWidget *>(QString::fromStdString(page), Qt::FindDirectChildrenOnly))
+        book->setCurrentWidget(p);
+}
+
+void check(QWidget *window, const char *toggle) {
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>(QString::fromLatin1(toggle)))
+        b->setChecked(true);
+}
+
+} // namespace
+
+PrinterChooserWindow::PrinterChooserWindow(PrinterChooser *chooser) : chooser_(chooser) {
+    loadInit(QStringLiteral("TalDictionary"), QStringLiteral("talPrinterChooser"));
+    if (plat::kit::CommandSpace *space = commandSpace())
+        space->addDictionary(makeCommandDict(kChooserCommands));
+    // A print command from the preferences replaces the layout's text.
+    if (!chooser_->printCommand().empty())
+        if (auto *text = findChild<QLineEdit *>(QStringLiteral("PrinterNameText")))
+            text->setText(QString::fromStdString(chooser_->printCommand()));
+    showSettings();
+}
+
+void PrinterChooserWindow::showSettings() {
+    for (const auto &[item, states] : itemStates()) {
+        (void)states;
+        for (QWidget *w : findChildren<QWidget *>(QString::fromStdString(item)))
+            w->setEnabled(chooser_->itemEnabled(item));
+    }
+    showPage(this, "SizeNotebook", chooser_->sizePage());
+    showPage(this, "OrientationNotebook", chooser_->orientationPage());
+    check(this, chooser_->outputMode() == PrinterChooser::kFile ? "File" : "Printer");
+    static const char *const formats[] = {"PostScript", "EPS", "CGM", "PDF"};
+    check(this, formats[chooser_->fileFormat()]);
+    check(this, chooser_->paperSize() == PrinterChooser::kLegal ? "LegalSize" : "LetterSize");
+    check(this, chooser_->orientation() == PrinterChooser::kLandscape ? "Landscape" : "Portrait");
+    if (auto *text = findChild<QLineEdit *>(QStringLiteral("FileNameText")))
+        text->setText(QString::fromStdString(chooser_->fileName()));
+}
+
+void PrinterChooserWindow::takeTexts() {
+    if (auto *text = findChild<QLineEdit *>(QStringLiteral("PrinterNameText")))
+        chooser_->setPrintCommand(text->text().trimmed().toStdString());
+    if (auto *text = findChild<QLineEdit *>(QStringLiteral("FileNameText")))
+        chooser_->setFileName(text->text().toStdString());
+}
+
+int PrinterChooserWindow::handleApply() {
+    std::fputs("PrinterChooser::HandleApply\n", stderr);
+    takeTexts();
+    return 1;
+}
+
+int PrinterChooserWindow::handleReset() {
+    std::fputs("PrinterChooser::HandleReset\n", stderr);
+    if (auto *text = findChild<QLineEdit *>(QStringLiteral("PrinterNameText")))
+        text->setText(QString::fromStdString(chooser_->printCommand()));
+    showSettings();
+    return 1;
+}
+
+void PrinterChooserWindow::selectFile() {
+    if (!fileChooser_) {
+        fileChooser_ = new SmFileChooser(reinterpret_cast<std::intptr_t>(this), this);
+        fileChooser_->setSaveMode(true);
+        fileChooser_->setApplyFunction(fileChosen);
+    }
+    fileChooser_->open();
+}
+
+QString PrinterChooserWindow::runMarginDialog() {
+    std::unique_ptr<plat::kit::ConfirmDialog> dialog = plat::kit::ConfirmDialog::load(
+        QStringLiteral("TalDictionary"), QStringLiteral("talPrinterOptions"), this);
+    if (!dialog)
+        return QStringLiteral("Cancel");
+    const auto &m = chooser_->margins(); // left, bottom, right, top
+    const std::pair<const char *, int> shown[] = {
+        {"Left", m[0]}, {"Right", m[2]}, {"Top", m[3]}, {"Bottom", m[1]}};
+    for (const auto &[name, points] : shown)
+        if (auto *text = dialog->findChild<QLineEdit *>(QString::fromLatin1(name)))
+            text->setText(QString::fromStdString(PrinterChooser::marginText(points)));
+    const QString answer = dialog->run();
+    if (answer != QLatin1String("Ok"))
+        return answer;
+    auto field = [&](const char *name) {
+        return dialog->findChild<QLineEdit *>(QString::fromLatin1(name));
+    };
+    QLineEdit *items[] = {field("Left"), field("Right"), field("Top"), field("Bottom")};
+    std::string texts[4];
+    for (int i = 0; i < 4; ++i)
+        texts[i] = items[i] ? items[i]->text().toStdString() : std::string();
+    std::string why;
+    if (!chooser_->setMarginTexts(texts[0], texts[1], texts[2], texts[3], &why)) {
+        auto *notice = new plat::kit::Notice(plat::kit::NoticeKind::Information, windowTitle(),
+                                             QString::fromStdString(why), false, this);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->open();
+        return answer;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (items[i])
+            items[i]->setText(QString::fromStdString(texts[i]));
+    return answer;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,9 +381,22 @@ int QorPrinter::print() {
         return fail("The graphics kit refused the print device.");
     }
     XuViewMM();
-    printPages(pageSetting);
+    canceled_ = false;
+    std::string failure;
+    try {
+        printPages(pageSetting);
+    } catch (const PrintingCanceled &) {
+        canceled_ = true;
+    } catch (const std::exception &e) {
+        failure = e.what();
+    }
     const int done = XuContextDeviceDelete(handle);
     XuClose();
+    // A canceled or failed job leaves the chosen file as it was.
+    if (canceled_)
+        return 0;
+    if (!failure.empty())
+        return fail("Printing failed: " + failure);
     if (done != kAgxOk)
         return fail("The print file could not be written: " + lastError());
 

@@ -3,10 +3,18 @@
 // EPS or PDF and either keeps the file or hands it to the print command.
 #pragma once
 
+#include "tal/widgets/QorDialog.h"
+
+#include <QPointer>
+
 #include <array>
+#include <memory>
 #include <string>
 
 namespace tal {
+
+class PrinterChooserWindow;
+class SmFileChooser;
 
 class PrinterChooser {
 public:
@@ -25,9 +33,12 @@ public:
     PrinterChooser(const PrinterChooser &) = delete;
     PrinterChooser &operator=(const PrinterChooser &) = delete;
 
-    // The chooser's commands by name ("Printer", "File", "PostScript", "EPS", "CGM", "PDF",
-    // "LegalSize", "LetterSize", "Portrait", "Landscape"); every one answers 1.
+    // The chooser's settings commands by name ("Printer", "File", "PostScript", "EPS", "CGM",
+    // "PDF", "LegalSize", "LetterSize", "Portrait", "Landscape"); every one answers 1.
     int command(const std::string &name);
+    // The chooser's window ("talPrinterChooser"), made on first use and deleted with the
+    // chooser. Printing needs no window; only a user who changes the settings sees it.
+    PrinterChooserWindow *window();
     // The notebook pages the commands show.
     const std::string &sizePage() const { return sizePage_; }
     const std::string &orientationPage() const { return orientationPage_; }
@@ -41,14 +52,17 @@ public:
     const std::string &fileName() const { return fileName_; }
     void setFileName(const std::string &path) { fileName_ = path; }
     const std::string &printCommand() const { return printCommand_; }
+    void setPrintCommand(const std::string &command) { printCommand_ = command; }
 
     // left, bottom, right, top.
     const std::array<int, 4> &margins() const { return margins_; }
     // Refuses (false, with the reason) a margin outside 0..32767 and keeps the old ones.
     bool setMargins(int left, int bottom, int right, int top, std::string *error = nullptr);
-    // The margin dialog's texts in inches; a text that is not a number, or whose margin would
-    // not fit, becomes 0.5 inch and is shown as "0.5" (written back into the text).
-    void setMarginTexts(std::string &left, std::string &right, std::string &top, std::string &bottom);
+    // The margin dialog's texts in inches; a text that is not a number becomes 0.5 inch and is
+    // shown as "0.5" (written back into the text). A number whose margin does not fit 0 to
+    // 32767 points refuses all four (false, the margins unchanged, error saying which).
+    bool setMarginTexts(std::string &left, std::string &right, std::string &top,
+                        std::string &bottom, std::string *error = nullptr);
     // The margin in inches as the margin dialog shows it ("%04.2f").
     static std::string marginText(int points);
 
@@ -66,7 +80,40 @@ private:
     std::string sizePage_ = "Letter";
     std::string orientationPage_ = "Portrait";
     std::array<int, 4> margins_{36, 36, 36, 36};
+    QPointer<PrinterChooserWindow> window_;
 };
+
+// The window of the printer chooser: its toggles and buttons issue the chooser's commands;
+// "SelectFile" names the output file through the file chooser and "Options" edits the
+// margins in the margin dialog ("talPrinterOptions").
+class PrinterChooserWindow : public QorDialog {
+    Q_OBJECT
+public:
+    explicit PrinterChooserWindow(PrinterChooser *chooser);
+    PrinterChooser *chooser() const { return chooser_; }
+
+    // Shows the settings: the items of the output mode enabled, the notebook pages, the
+    // toggles and the two texts.
+    void showSettings();
+    // Takes the print command and the file name from their texts.
+    void takeTexts();
+    // The margin dialog, run modally; answers the button pressed. Ok stores the margins, or
+    // says in a notice why they were refused.
+    QString runMarginDialog();
+    // Opens the file chooser (made on first use).
+    void selectFile();
+    SmFileChooser *fileChooser() const { return fileChooser_; }
+    int handleApply();
+    int handleReset();
+
+private:
+    PrinterChooser *chooser_;
+    QPointer<SmFileChooser> fileChooser_;
+};
+
+// Raised by a layout's printPages when the user cancels: the job ends quietly and writes no
+// file.
+struct PrintingCanceled {};
 
 // The print job: a derived layout draws its pages through the graphics kit in printPages.
 class QorPrinter {
@@ -76,9 +123,10 @@ public:
 
     // Prints with the settings of the chooser (the defaults when none exists): to the chosen
     // file in the chosen format, or as PostScript through the print command of the preference
-    // "printcmd", run with the file as its last argument (no shell). 0 when done; otherwise
-    // error() says why.
+    // "printcmd", run with the file as its last argument (no shell). 0 when done (or canceled:
+    // canceled() is then true and nothing was written); otherwise error() says why.
     int print();
+    bool canceled() const { return canceled_; }
     void close() { open_ = false; }
     const std::string &error() const { return error_; }
 
@@ -97,6 +145,7 @@ protected:
 private:
     int fail(const std::string &message);
     bool open_ = true;
+    bool canceled_ = false;
     std::string error_;
     double pageWidth_ = 215.9;
     double pageHeight_ = 279.4;

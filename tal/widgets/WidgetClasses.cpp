@@ -2,6 +2,7 @@
 #include "tal/widgets/WidgetClasses.h"
 
 #include "platform/kit/Resources.h"
+#include "tal/widgets/GxCanvas.h"
 #include "tal/widgets/MultiLineButton.h"
 #include "tal/widgets/TalOptionMenu.h"
 #include "tal/widgets/TalTextitem.h"
@@ -23,6 +24,8 @@ void registerWidgetClasses() {
                           [](QWidget *p, const QString &) -> QWidget * {
                               return new TalComboboxPopdown(p);
                           });
+        registerItemClass(QStringLiteral("GxIconToggle"),
+                          [](QWidget *p, const QString &) -> QWidget * { return new GxIconToggle(p); });
         registerItemClass(QStringLiteral("ImageButton"),
                           [](QWidget *p, const QString &) -> QWidget * { return new ImageButton(p); });
         registerItemClass(QStringLiteral("MultiLineButton"),

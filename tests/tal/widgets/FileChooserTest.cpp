@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <vector>
 
@@ -60,6 +63,38 @@ TEST_F(FileChooser, ListsDirectoriesAndFilesOfTheSuffix) {
     EXPECT_TRUE(listed("out.PS"));
 }
 
+TEST_F(FileChooser, TheListShowsWhatTheFilterAccepts) {
+    tal::SmFileChooser chooser;
+    chooser.setSuffix(QStringLiteral(".ps"));
+    auto *files = chooser.findChild<QFileSystemModel *>();
+    ASSERT_NE(files, nullptr);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    chooser.setDirectory(folder.path());
+    chooser.open();
+    // Other folders may report first; wait for this one.
+    auto folderLoaded = [&] {
+        for (const QList<QVariant> &args : loaded)
+            if (QDir(args.at(0).toString()) == QDir(folder.path()))
+                return true;
+        return false;
+    };
+    while (!folderLoaded())
+        ASSERT_TRUE(loaded.wait(10000));
+    auto *view = chooser.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    auto shown = [&] {
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(shown(), (QStringList{"out.ps", "run2.ps", "sub"}));
+    chooser.setSuffix(QString());
+    EXPECT_EQ(shown(), (QStringList{"out.PS", "out.ps", "ps", "run2.ps", "sub"}));
+}
+
 TEST_F(FileChooser, OpenModeTakesOnlyExistingFiles) {
     tal::SmFileChooser chooser(42);
     chooser.setApplyFunction(applied);
@@ -91,6 +126,18 @@ TEST_F(FileChooser, SaveModeChecksNamesForThisPlatform) {
         EXPECT_EQ(chooser.validatePath(folder.filePath(QString::fromUtf8(name))), 1) << name;
     }
     EXPECT_EQ(g_applied.size(), 4u);
+    // Typed into the name field: a folder is opened, not taken as the file.
+    chooser.setDirectory(folder.path());
+    chooser.open();
+    choose(chooser, folder.filePath(QStringLiteral("sub")));
+    EXPECT_EQ(g_applied.size(), 4u);
+    EXPECT_EQ(QDir(chooser.directory()).canonicalPath(),
+              QDir(folder.filePath(QStringLiteral("sub"))).canonicalPath());
+    EXPECT_EQ(chooser.validatePath(folder.filePath(QStringLiteral("sub"))), 0);
+    choose(chooser, QStringLiteral("new plot.ps"));
+    ASSERT_EQ(g_applied.size(), 5u);
+    EXPECT_EQ(g_applied.back(), QDir::toNativeSeparators(folder.filePath(QStringLiteral("sub/new plot.ps"))));
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
     // Control characters, empty names and names past the platform's length are refused, and a
     // second refusal reuses the notice.
     EXPECT_EQ(chooser.validatePath(folder.filePath(QStringLiteral("bad\tname.ps"))), 0);
@@ -101,7 +148,7 @@ TEST_F(FileChooser, SaveModeChecksNamesForThisPlatform) {
     EXPECT_EQ(chooser.notice(), first.data());
     EXPECT_TRUE(first->text().startsWith(QStringLiteral("file name too long")));
     EXPECT_EQ(chooser.validatePath(folder.path() + QStringLiteral("/")), 0);
-    EXPECT_EQ(g_applied.size(), 4u);
+    EXPECT_EQ(g_applied.size(), 5u);
     // A path of any length is fine when each name is.
     QString deep = folder.path();
     for (int i = 0; i < 40; ++i)

@@ -1,14 +1,22 @@
 // Printing settings and the print job: PostScript rendered by Ghostscript, EPS and PDF files,
 // and the print command run without a shell.
+#include "WidgetsTestSupport.h"
+
 #include "platform/draw/Agx.h"
 #include "platform/kit/Preferences.h"
+#include "tal/widgets/SmFileChooser.h"
 #include "tal/widgets/TalPrinter.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +34,23 @@ protected:
 
 public:
     int seenSetting = -1;
+};
+
+// A layout that stops halfway: canceled by the user, or failing.
+class StoppingPrinter : public tal::QorPrinter {
+public:
+    explicit StoppingPrinter(bool cancel) : cancel_(cancel) {}
+
+protected:
+    void printPages(int) override {
+        plat::agx::XuRectangleDraw(20, 20, 40, 40, 32, 0, 0);
+        if (cancel_)
+            throw tal::PrintingCanceled{};
+        throw std::runtime_error("the summary table is gone");
+    }
+
+private:
+    bool cancel_;
 };
 
 void dropChooser() {
@@ -70,18 +95,29 @@ TEST_F(Printing, ChooserStartsFromTheDefaultsEveryTime) {
     chooser->command("Landscape");
     EXPECT_EQ(chooser->orientationPage(), "Landscape");
 
-    // Margins: inches in the dialog, points inside, 16 bits at most.
-    std::string left = "1.00", right = "0.25", top = "abc", bottom = "1e9";
-    chooser->setMarginTexts(left, right, top, bottom);
+    // Margins: inches in the dialog, points inside (truncated), 16 bits at most.
+    std::string left = "1.00", right = "0.251", top = "abc", bottom = "";
+    EXPECT_TRUE(chooser->setMarginTexts(left, right, top, bottom));
     EXPECT_EQ(chooser->margins(), (std::array<int, 4>{72, 36, 18, 36}));
     EXPECT_EQ(top, "0.5");
     EXPECT_EQ(bottom, "0.5");
+    EXPECT_EQ(left, "1.00");
     EXPECT_EQ(tal::PrinterChooser::marginText(36), "0.50");
+    // A margin past the 16-bit range refuses all four, with the reason.
     std::string why;
+    for (const char *far : {"1e9", "455.2", "-0.5"}) {
+        std::string l = "2", r = "2", t = far, b = "2";
+        EXPECT_FALSE(chooser->setMarginTexts(l, r, t, b, &why)) << far;
+        EXPECT_NE(why.find("top margin"), std::string::npos);
+        EXPECT_EQ(chooser->margins(), (std::array<int, 4>{72, 36, 18, 36}));
+    }
+    std::string l = "455", r = "0", t = "0", b = "0";
+    EXPECT_TRUE(chooser->setMarginTexts(l, r, t, b));
+    EXPECT_EQ(chooser->margins()[0], 32760);
     EXPECT_FALSE(chooser->setMargins(0, 0, 40000, 0, &why));
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(chooser->setMargins(-1, 0, 0, 0));
-    EXPECT_EQ(chooser->margins()[0], 72);
+    EXPECT_EQ(chooser->margins()[0], 32760);
 
     plat::kit::setPreference(QStringLiteral("spool"), QStringLiteral("office"));
     delete chooser;
@@ -175,4 +211,163 @@ TEST_F(Printing, PrintCommandRunsWithTheFileAsAnArgument) {
     BoxPrinter none;
     EXPECT_NE(none.print(), 0);
     EXPECT_NE(none.error().find("printcmd"), std::string::npos);
+}
+
+TEST_F(Printing, CanceledOrFailedJobsLeaveTheFileAlone) {
+    const QString target = folder.filePath(QStringLiteral("kept.ps"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier printout");
+    }
+    tal::PrinterChooser *chooser = tal::PrinterChooser::instance();
+    chooser->command("File");
+    chooser->setFileName(target.toStdString());
+    StoppingPrinter canceled(true);
+    EXPECT_EQ(canceled.print(), 0);
+    EXPECT_TRUE(canceled.canceled());
+    EXPECT_TRUE(canceled.error().empty());
+    StoppingPrinter failing(false);
+    EXPECT_NE(failing.print(), 0);
+    EXPECT_NE(failing.error().find("the summary table is gone"), std::string::npos);
+    EXPECT_EQ(read(target), QByteArray("earlier printout"));
+    // The graphics kit was closed behind them: the next job prints.
+    BoxPrinter next;
+    ASSERT_EQ(next.print(), 0) << next.error();
+    EXPECT_FALSE(next.canceled());
+    EXPECT_TRUE(read(target).startsWith("%!PS"));
+}
+
+namespace {
+
+// Answers the margin dialog after the test has typed into it.
+class MarginAnswerer : public widgets_test::TestAnswerer {
+public:
+    QString answerConfirmation(plat::kit::ConfirmDialog &dialog) override {
+        shown.clear();
+        for (const char *name : {"Left", "Right", "Top", "Bottom"}) {
+            auto *field = dialog.findChild<QLineEdit *>(QString::fromLatin1(name));
+            shown.push_back(field ? field->text() : QStringLiteral("<none>"));
+            if (field && typed.count(name))
+                field->setText(typed[name]);
+        }
+        return button;
+    }
+    std::map<std::string, QString> typed;
+    QString button = QStringLiteral("Ok");
+    QStringList shown;
+};
+
+class PrinterWindow : public widgets_test::DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        plat::kit::setAnswerer(&margins);
+        dropChooser();
+    }
+    void TearDown() override {
+        dropChooser();
+        plat::kit::setPreference(QStringLiteral("printcmd"), QString());
+        DialogFixture::TearDown();
+    }
+    template <class T = QWidget> T *item(tal::PrinterChooserWindow *w, const char *name) {
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+    MarginAnswerer margins;
+};
+
+} // namespace
+
+TEST_F(PrinterWindow, ButtonsChangeTheSettingsAndTheItems) {
+    plat::kit::setPreference(QStringLiteral("printcmd"), QStringLiteral("lpr -P office"));
+    tal::PrinterChooser *chooser = tal::PrinterChooser::instance();
+    tal::PrinterChooserWindow *w = chooser->window();
+    EXPECT_EQ(item<QLineEdit>(w, "PrinterNameText")->text(), QStringLiteral("lpr -P office"));
+    EXPECT_TRUE(item(w, "PrinterNameText")->isEnabled());
+    EXPECT_FALSE(item(w, "SelectFile")->isEnabled());
+    EXPECT_FALSE(item(w, "SizeContainer")->isEnabled());
+    EXPECT_FALSE(item(w, "EPS")->isEnabled());
+    EXPECT_TRUE(item(w, "OrientationContainer")->isEnabled());
+
+    item<QAbstractButton>(w, "File")->click();
+    EXPECT_EQ(chooser->outputMode(), tal::PrinterChooser::kFile);
+    EXPECT_FALSE(item(w, "PrinterNameText")->isEnabled());
+    EXPECT_TRUE(item(w, "SelectFile")->isEnabled());
+    EXPECT_TRUE(item(w, "FileNameText")->isEnabled());
+    EXPECT_FALSE(item(w, "CGM")->isEnabled());
+
+    // The orientation toggles turn the orientation notebook; EPS shows the size page.
+    auto *landscape = w->findChild<QAbstractButton *>(QStringLiteral("Landscape"));
+    ASSERT_NE(landscape, nullptr);
+    landscape->click();
+    EXPECT_EQ(chooser->orientation(), tal::PrinterChooser::kLandscape);
+    EXPECT_EQ(item<QStackedWidget>(w, "OrientationNotebook")->currentWidget()->objectName(),
+              QStringLiteral("Landscape"));
+    EXPECT_EQ(w->commandSpace()->issue(QStringLiteral("EPS")), 1);
+    EXPECT_EQ(item<QStackedWidget>(w, "SizeNotebook")->currentWidget()->objectName(),
+              QStringLiteral("Size"));
+    EXPECT_EQ(w->commandSpace()->issue(QStringLiteral("PostScript")), 1);
+    EXPECT_EQ(item<QStackedWidget>(w, "SizeNotebook")->currentWidget()->objectName(),
+              QStringLiteral("Letter"));
+
+    // Apply takes the edited print command; Reset shows the kept one again.
+    item<QLineEdit>(w, "PrinterNameText")->setText(QStringLiteral("lp -d hall"));
+    item<QAbstractButton>(w, "Reset")->click();
+    EXPECT_EQ(item<QLineEdit>(w, "PrinterNameText")->text(), QStringLiteral("lpr -P office"));
+    item<QLineEdit>(w, "PrinterNameText")->setText(QStringLiteral("lp -d hall"));
+    item<QAbstractButton>(w, "Apply")->click();
+    EXPECT_EQ(chooser->printCommand(), "lp -d hall");
+
+    // The window goes with the chooser; the next chooser starts from the defaults.
+    QPointer<tal::PrinterChooserWindow> gone = w;
+    delete chooser;
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(tal::PrinterChooser::instance()->outputMode(), tal::PrinterChooser::kPrinter);
+}
+
+TEST_F(PrinterWindow, MarginDialogReadsInchesAndRefusesWhatDoesNotFit) {
+    tal::PrinterChooser *chooser = tal::PrinterChooser::instance();
+    tal::PrinterChooserWindow *w = chooser->window();
+
+    margins.typed = {{"Left", QStringLiteral("1.00")}, {"Top", QStringLiteral("letters")}};
+    EXPECT_EQ(w->runMarginDialog(), QStringLiteral("Ok"));
+    EXPECT_EQ(margins.shown, (QStringList{"0.50", "0.50", "0.50", "0.50"}));
+    EXPECT_EQ(chooser->margins(), (std::array<int, 4>{72, 36, 36, 36}));
+
+    // Any other button leaves them; so does a margin past the range, with a notice.
+    margins.typed = {{"Right", QStringLiteral("3")}};
+    margins.button = QStringLiteral("Cancel");
+    item<QAbstractButton>(w, "Options")->click();
+    EXPECT_EQ(margins.shown, (QStringList{"1.00", "0.50", "0.50", "0.50"}));
+    EXPECT_EQ(chooser->margins(), (std::array<int, 4>{72, 36, 36, 36}));
+    EXPECT_TRUE(margins.notices.empty());
+    margins.typed = {{"Right", QStringLiteral("3")}, {"Bottom", QStringLiteral("500")}};
+    margins.button = QStringLiteral("Ok");
+    w->runMarginDialog();
+    EXPECT_EQ(chooser->margins(), (std::array<int, 4>{72, 36, 36, 36}));
+    ASSERT_EQ(margins.notices.size(), 1u);
+    EXPECT_TRUE(margins.notices[0].text.contains(QStringLiteral("bottom margin")));
+}
+
+TEST_F(PrinterWindow, SelectFileNamesTheOutputFile) {
+    QTemporaryDir folder;
+    tal::PrinterChooser *chooser = tal::PrinterChooser::instance();
+    tal::PrinterChooserWindow *w = chooser->window();
+    item<QAbstractButton>(w, "File")->click();
+    item<QAbstractButton>(w, "SelectFile")->click();
+    tal::SmFileChooser *files = w->fileChooser();
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->saveMode());
+    // A long name with blanks is a good name here; one with a control character is not.
+    const QString name = folder.filePath(QStringLiteral("basin summary ") + QString(200, QLatin1Char('x')) + ".ps");
+    EXPECT_EQ(files->validatePath(name), 1);
+    EXPECT_EQ(chooser->fileName(), name.toStdString());
+    EXPECT_EQ(item<QLineEdit>(w, "FileNameText")->text(), name);
+    const QString signs = folder.filePath(QStringLiteral("a-b (2).ps"));
+    EXPECT_EQ(files->validatePath(signs), 1);
+    EXPECT_EQ(files->validatePath(folder.filePath(QStringLiteral("a") + QChar(1) + ".ps")), 0);
+    EXPECT_EQ(chooser->fileName(), signs.toStdString());
+    // The same file chooser serves the next choice.
+    item<QAbstractButton>(w, "SelectFile")->click();
+    EXPECT_EQ(w->fileChooser(), files);
 }
