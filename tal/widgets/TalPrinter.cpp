@@ -112,13 +112,14 @@ bool PrinterChooser::setMarginTexts(std::string &left, std::string &right, std::
     struct Field {
         const char *name;
         std::string *text;
-        int points = 36;
+        int points = 36; // what a text that is not a number stands for
+        bool number = false;
     } fields[] = {{"left", &left}, {"right", &right}, {"top", &top}, {"bottom", &bottom}};
     for (Field &f : fields) {
-        bool ok = false;
-        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(inches))
-            continue; // not a number: half an inch, shown again below
+        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&f.number);
+        f.number = f.number && std::isfinite(inches);
+        if (!f.number)
+            continue;
         const double points = std::trunc(inches * 72.0);
         if (points < 0 || points > kMaxMargin) {
             if (error)
@@ -128,12 +129,9 @@ bool PrinterChooser::setMarginTexts(std::string &left, std::string &right, std::
         }
         f.points = static_cast<int>(points);
     }
-    for (Field &f : fields) {
-        bool ok = false;
-        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(inches))
+    for (Field &f : fields)
+        if (!f.number)
             *f.text = "0.5";
-    }
     margins_ = {fields[0].points, fields[3].points, fields[1].points, fields[2].points};
     return true;
 }
