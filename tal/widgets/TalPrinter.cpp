@@ -10,8 +10,8 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,11 +27,16 @@ PrinterChooser *g_chooser = nullptr;
 const std::map<std::string, std::array<bool, 2>> &itemStates() {
     // printer mode, file mode
     static const std::map<std::string, std::array<bool, 2>> states{
-        {"PrinterNameText", {true, false}}, {"SelectFile", {false, true}},
-        {"FileNameText", {false, true}},    {"SizeContainer", {false, false}},
-        {"OrientationContainer", {true, true}}, {"EPS", {false, false}},
-        {"CGM", {false, false}},            {"PrintCommand", {true, false}},
-        {"FileName", {false, true}},        {"PDF", {false, true}}};
+        {"PrinterNameText", {true, false}},
+        {"SelectFile", {false, true}},
+        {"FileNameText", {false, true}},
+        {"SizeContainer", {false, false}},
+        {"OrientationContainer", {true, true}},
+        {"EPS", {false, false}},
+        {"CGM", {false, false}},
+        {"PrintCommand", {true, false}},
+        {"FileName", {false, true}},
+        {"PDF", {false, true}}};
     return states;
 }
 } // namespace
@@ -41,7 +46,9 @@ PrinterChooser *PrinterChooser::instance() {
         g_chooser = new PrinterChooser;
     return g_chooser;
 }
-bool PrinterChooser::exists() { return g_chooser != nullptr; }
+bool PrinterChooser::exists() {
+    return g_chooser != nullptr;
+}
 
 PrinterChooser::PrinterChooser() {
     printCommand_ = plat::kit::preference(QStringLiteral("printcmd")).toStdString();
@@ -188,12 +195,23 @@ int cmdCancel(const QString &, plat::kit::CommandContext &c) {
 }
 
 const plat::kit::CommandEntry kChooserCommands[] = {
-    {"Printer", cmdSetting},     {"File", cmdSetting},        {"PostScript", cmdSetting},
-    {"EPS", cmdSetting},         {"CGM", cmdSetting},         {"PDF", cmdSetting},
-    {"LegalSize", cmdSetting},   {"LetterSize", cmdSetting},  {"Portrait", cmdSetting},
-    {"Landscape", cmdSetting},   {"SelectFile", cmdSelectFile}, {"Options", cmdOptions},
-    {"Ok", cmdOk},               {"Apply", cmdApply},         {"Reset", cmdReset},
-    {"Cancel", cmdCancel},       {nullptr, nullptr},
+    {"Printer", cmdSetting},
+    {"File", cmdSetting},
+    {"PostScript", cmdSetting},
+    {"EPS", cmdSetting},
+    {"CGM", cmdSetting},
+    {"PDF", cmdSetting},
+    {"LegalSize", cmdSetting},
+    {"LetterSize", cmdSetting},
+    {"Portrait", cmdSetting},
+    {"Landscape", cmdSetting},
+    {"SelectFile", cmdSelectFile},
+    {"Options", cmdOptions},
+    {"Ok", cmdOk},
+    {"Apply", cmdApply},
+    {"Reset", cmdReset},
+    {"Cancel", cmdCancel},
+    {nullptr, nullptr},
 };
 
 void fileChosen(const QString &path, std::intptr_t data) {
@@ -207,7 +225,8 @@ void showPage(QWidget *window, const char *notebook, const std::string &page) {
     auto *book = window->findChild<QStackedWidget *>(QString::fromLatin1(notebook));
     if (!book)
         return;
-    if (auto *p = book->findChild<QWidget *>(QString::fromStdString(page), Qt::FindDirectChildrenOnly))
+    if (auto *p =
+            book->findChild<QWidget *>(QString::fromStdString(page), Qt::FindDirectChildrenOnly))
         book->setCurrentWidget(p);
 }
 
@@ -314,7 +333,9 @@ QString PrinterChooserWindow::runMarginDialog() {
 // ---------------------------------------------------------------------------------------------
 
 QorPrinter::QorPrinter() = default;
-QorPrinter::~QorPrinter() { close(); }
+QorPrinter::~QorPrinter() {
+    close();
+}
 
 int QorPrinter::fail(const std::string &message) {
     error_ = message;
@@ -339,7 +360,8 @@ int QorPrinter::print() {
     const int format = mode == PrinterChooser::kFile && chooser ? chooser->fileFormat()
                                                                 : PrinterChooser::kPostScript;
     if (format == PrinterChooser::kCgm)
-        return fail("CGM output is not available for printed pages; choose PostScript, EPS or PDF.");
+        return fail(
+            "CGM output is not available for printed pages; choose PostScript, EPS or PDF.");
     margins_ = chooser ? chooser->margins() : std::array<int, 4>{36, 36, 36, 36};
     pageWidth_ = 215.9;
     pageHeight_ = chooser && chooser->paperSize() == PrinterChooser::kLegal ? 355.6 : 279.4;
@@ -413,8 +435,9 @@ int QorPrinter::print() {
 
     // The print command is split into its words like a command line, but run directly: the
     // file is one more argument and no shell sees it.
-    const std::string printCommand = chooser ? chooser->printCommand()
-                                             : plat::kit::preference(QStringLiteral("printcmd")).toStdString();
+    const std::string printCommand =
+        chooser ? chooser->printCommand()
+                : plat::kit::preference(QStringLiteral("printcmd")).toStdString();
     QStringList words = QProcess::splitCommand(QString::fromStdString(printCommand));
     if (words.isEmpty())
         return fail("No print command is set (preference \"printcmd\").");
