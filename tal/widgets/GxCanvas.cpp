@@ -96,7 +96,9 @@ std::unique_ptr<GxObject> GxObject::clone(GxDomain *domain) const {
     return std::make_unique<GxObject>(domain, *this);
 }
 
-const std::string &GxObject::error() { return g_error; }
+const std::string &GxObject::error() {
+    return g_error;
+}
 
 bool GxObject::setBounds(const QRect &rect) {
     if (!fits16(rect)) {
@@ -109,7 +111,9 @@ bool GxObject::setBounds(const QRect &rect) {
     return true;
 }
 
-void GxObject::redraw() { item_->update(); }
+void GxObject::redraw() {
+    item_->update();
+}
 
 void GxObject::draw(QPainter &painter) {
     painter.setPen(QPen(Qt::black, 0));
@@ -139,7 +143,9 @@ void GxObject::setHidden(bool hidden) {
     hidden_ = hidden;
     item_->update();
 }
-bool GxObject::isSelected() const { return item_->selectedFlag; }
+bool GxObject::isSelected() const {
+    return item_->selectedFlag;
+}
 void GxObject::setSelected(bool selected) {
     item_->selectedFlag = selected;
     item_->update();
@@ -147,7 +153,9 @@ void GxObject::setSelected(bool selected) {
 
 // ---------------------------------------------------------------------------------------------
 
-GxObjectSet::GxObjectSet(GxObject *object) { add(object); }
+GxObjectSet::GxObjectSet(GxObject *object) {
+    add(object);
+}
 
 bool GxObjectSet::contains(const GxObject *object) const {
     return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
@@ -167,7 +175,9 @@ void GxObjectSet::remove(const GxObject *object) {
     objects_.erase(std::remove(objects_.begin(), objects_.end(), object), objects_.end());
 }
 
-void GxObjectSet::setToAll(const GxDomain &domain) { objects_ = domain.objects(); }
+void GxObjectSet::setToAll(const GxDomain &domain) {
+    objects_ = domain.objects();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -312,7 +322,9 @@ GxDomainView::GxDomainView(GxDomain *domain, QWidget *parent) : QGraphicsView(do
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-GxDomain *GxDomainView::domain() const { return qobject_cast<GxDomain *>(scene()); }
+GxDomain *GxDomainView::domain() const {
+    return qobject_cast<GxDomain *>(scene());
+}
 
 GxDomainView *GxDomainView::fromContext(const plat::kit::CommandContext &context) {
     return qobject_cast<GxDomainView *>(context.operand);

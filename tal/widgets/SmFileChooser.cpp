@@ -18,7 +18,8 @@ namespace {
 // Hides the files that the chooser does not list.
 class SuffixFilter : public QSortFilterProxyModel {
 public:
-    explicit SuffixFilter(SmFileChooser *chooser) : QSortFilterProxyModel(chooser), chooser_(chooser) {}
+    explicit SuffixFilter(SmFileChooser *chooser)
+        : QSortFilterProxyModel(chooser), chooser_(chooser) {}
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override {
@@ -52,7 +53,9 @@ QString invalidFileNameReason(const QString &path) {
                 .arg(name);
     }
     if (QFile::encodeName(name).size() > NAME_MAX)
-        return QStringLiteral("file name too long (more than %1 bytes): %2.\n").arg(NAME_MAX).arg(name);
+        return QStringLiteral("file name too long (more than %1 bytes): %2.\n")
+            .arg(NAME_MAX)
+            .arg(name);
     return {};
 }
 
@@ -64,7 +67,9 @@ SmFileChooser::SmFileChooser(std::intptr_t userData, QWidget *parent)
     setProxyModel(new SuffixFilter(this));
 }
 
-SmFileChooser::~SmFileChooser() { delete notice_.data(); }
+SmFileChooser::~SmFileChooser() {
+    delete notice_.data();
+}
 
 void SmFileChooser::setSuffix(const QString &suffix) {
     suffix_ = suffix;
@@ -91,8 +96,8 @@ bool SmFileChooser::acceptEntry(const QFileInfo &entry) const {
 
 void SmFileChooser::refuse(const QString &text) {
     if (!notice_)
-        notice_ = new plat::kit::Notice(plat::kit::NoticeKind::Information,
-                                        windowTitle(), text, false, this);
+        notice_ = new plat::kit::Notice(plat::kit::NoticeKind::Information, windowTitle(), text,
+                                        false, this);
     else
         notice_->setText(text);
     notice_->open();

@@ -10,8 +10,8 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,11 +27,16 @@ PrinterChooser *g_chooser = nullptr;
 const std::map<std::string, std::array<bool, 2>> &itemStates() {
     // printer mode, file mode
     static const std::map<std::string, std::array<bool, 2>> states{
-        {"PrinterNameText", {true, false}}, {"SelectFile", {false, true}},
-        {"FileNameText", {false, true}},    {"SizeContainer", {false, false}},
-        {"OrientationContainer", {true, true}}, {"EPS", {false, false}},
-        {"CGM", {false, false}},            {"PrintCommand", {true, false}},
-        {"FileName", {false, true}},        {"PDF", {false, true}}};
+        {"PrinterNameText", {true, false}},
+        {"SelectFile", {false, true}},
+        {"FileNameText", {false, true}},
+        {"SizeContainer", {false, false}},
+        {"OrientationContainer", {true, true}},
+        {"EPS", {false, false}},
+        {"CGM", {false, false}},
+        {"PrintCommand", {true, false}},
+        {"FileName", {false, true}},
+        {"PDF", {false, true}}};
     return states;
 }
 } // namespace
@@ -41,7 +46,9 @@ PrinterChooser *PrinterChooser::instance() {
         g_chooser = new PrinterChooser;
     return g_chooser;
 }
-bool PrinterChooser::exists() { return g_chooser != nullptr; }
+bool PrinterChooser::exists() {
+    return g_chooser != nullptr;
+}
 
 PrinterChooser::PrinterChooser() {
     printCommand_ = plat::kit::preference(QStringLiteral("printcmd")).toStdString();
@@ -112,13 +119,14 @@ bool PrinterChooser::setMarginTexts(std::string &left, std::string &right, std::
     struct Field {
         const char *name;
         std::string *text;
-        int points = 36;
+        int points = 36; // what a text that is not a number stands for
+        bool number = false;
     } fields[] = {{"left", &left}, {"right", &right}, {"top", &top}, {"bottom", &bottom}};
     for (Field &f : fields) {
-        bool ok = false;
-        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(inches))
-            continue; // not a number: half an inch, shown again below
+        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&f.number);
+        f.number = f.number && std::isfinite(inches);
+        if (!f.number)
+            continue;
         const double points = std::trunc(inches * 72.0);
         if (points < 0 || points > kMaxMargin) {
             if (error)
@@ -128,12 +136,9 @@ bool PrinterChooser::setMarginTexts(std::string &left, std::string &right, std::
         }
         f.points = static_cast<int>(points);
     }
-    for (Field &f : fields) {
-        bool ok = false;
-        const double inches = QString::fromStdString(*f.text).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(inches))
+    for (Field &f : fields)
+        if (!f.number)
             *f.text = "0.5";
-    }
     margins_ = {fields[0].points, fields[3].points, fields[1].points, fields[2].points};
     return true;
 }
@@ -190,12 +195,23 @@ int cmdCancel(const QString &, plat::kit::CommandContext &c) {
 }
 
 const plat::kit::CommandEntry kChooserCommands[] = {
-    {"Printer", cmdSetting},     {"File", cmdSetting},        {"PostScript", cmdSetting},
-    {"EPS", cmdSetting},         {"CGM", cmdSetting},         {"PDF", cmdSetting},
-    {"LegalSize", cmdSetting},   {"LetterSize", cmdSetting},  {"Portrait", cmdSetting},
-    {"Landscape", cmdSetting},   {"SelectFile", cmdSelectFile}, {"Options", cmdOptions},
-    {"Ok", cmdOk},               {"Apply", cmdApply},         {"Reset", cmdReset},
-    {"Cancel", cmdCancel},       {nullptr, nullptr},
+    {"Printer", cmdSetting},
+    {"File", cmdSetting},
+    {"PostScript", cmdSetting},
+    {"EPS", cmdSetting},
+    {"CGM", cmdSetting},
+    {"PDF", cmdSetting},
+    {"LegalSize", cmdSetting},
+    {"LetterSize", cmdSetting},
+    {"Portrait", cmdSetting},
+    {"Landscape", cmdSetting},
+    {"SelectFile", cmdSelectFile},
+    {"Options", cmdOptions},
+    {"Ok", cmdOk},
+    {"Apply", cmdApply},
+    {"Reset", cmdReset},
+    {"Cancel", cmdCancel},
+    {nullptr, nullptr},
 };
 
 void fileChosen(const QString &path, std::intptr_t data) {
@@ -209,7 +225,8 @@ void showPage(QWidget *window, const char *notebook, const std::string &page) {
     auto *book = window->findChild<QStackedWidget *>(QString::fromLatin1(notebook));
     if (!book)
         return;
-    if (auto *p = book->findChild<QWidget *>(QString::fromStdString(page), Qt::FindDirectChildrenOnly))
+    if (auto *p =
+            book->findChild<QWidget *>(QString::fromStdString(page), Qt::FindDirectChildrenOnly))
         book->setCurrentWidget(p);
 }
 
@@ -316,7 +333,9 @@ QString PrinterChooserWindow::runMarginDialog() {
 // ---------------------------------------------------------------------------------------------
 
 QorPrinter::QorPrinter() = default;
-QorPrinter::~QorPrinter() { close(); }
+QorPrinter::~QorPrinter() {
+    close();
+}
 
 int QorPrinter::fail(const std::string &message) {
     error_ = message;
@@ -341,7 +360,8 @@ int QorPrinter::print() {
     const int format = mode == PrinterChooser::kFile && chooser ? chooser->fileFormat()
                                                                 : PrinterChooser::kPostScript;
     if (format == PrinterChooser::kCgm)
-        return fail("CGM output is not available for printed pages; choose PostScript, EPS or PDF.");
+        return fail(
+            "CGM output is not available for printed pages; choose PostScript, EPS or PDF.");
     margins_ = chooser ? chooser->margins() : std::array<int, 4>{36, 36, 36, 36};
     pageWidth_ = 215.9;
     pageHeight_ = chooser && chooser->paperSize() == PrinterChooser::kLegal ? 355.6 : 279.4;
@@ -415,8 +435,9 @@ int QorPrinter::print() {
 
     // The print command is split into its words like a command line, but run directly: the
     // file is one more argument and no shell sees it.
-    const std::string printCommand = chooser ? chooser->printCommand()
-                                             : plat::kit::preference(QStringLiteral("printcmd")).toStdString();
+    const std::string printCommand =
+        chooser ? chooser->printCommand()
+                : plat::kit::preference(QStringLiteral("printcmd")).toStdString();
     QStringList words = QProcess::splitCommand(QString::fromStdString(printCommand));
     if (words.isEmpty())
         return fail("No print command is set (preference \"printcmd\").");

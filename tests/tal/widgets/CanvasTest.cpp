@@ -3,6 +3,7 @@
 // range, the background maps of the basin view and the icon toggle.
 #include "WidgetsTestSupport.h"
 
+#include "platform/kit/Resources.h"
 #include "tal/widgets/GxCanvas.h"
 
 #include <QMenu>
@@ -127,6 +128,17 @@ TEST_F(Canvas, MenuPressesPickTheObjectAndItsCommands) {
     EXPECT_EQ(g_ran[0].operand, view);
     EXPECT_EQ(g_ran[0].current, glyph);
     EXPECT_EQ(g_ran[0].query, 0);
+    // The dialog's own commands come before the object's.
+    static int dialogRan = 0;
+    auto own = std::make_shared<plat::kit::CommandDictionary>();
+    own->add(QStringLiteral("smDelete"), [](const QString &, plat::kit::CommandContext &) {
+        ++dialogRan;
+        return 1;
+    });
+    plat::kit::commandSpace(&dialog, true)->addDictionary(own);
+    action(glyph->menu, "smDelete")->trigger();
+    EXPECT_EQ(dialogRan, 1);
+    EXPECT_EQ(g_ran.size(), 1u);
     // The command target resolves what the object does not.
     EXPECT_EQ(dialog.issueCommand(QStringLiteral("smTarget")), 1);
     EXPECT_EQ(g_ran.back().name, QStringLiteral("smTarget"));
@@ -228,7 +240,9 @@ TEST_F(Canvas, ArrangeInGridFillsCellsRowByRow) {
         o->setBounds(QRect(0, 0, 10, 10));
         objects.add(o);
     }
-    auto at = [&](int i) { return objects.objects()[static_cast<std::size_t>(i)]->bounds().topLeft(); };
+    auto at = [&](int i) {
+        return objects.objects()[static_cast<std::size_t>(i)]->bounds().topLeft();
+    };
     // 100 x 80 holds 2 x 2 cells: four objects move, three stay.
     EXPECT_EQ(domain.arrangeInGrid(objects, QRect(0, 0, 100, 80), 4, 1), 4);
     EXPECT_EQ(at(0), QPoint(20, 15));
@@ -306,6 +320,7 @@ TEST_F(Canvas, IconToggleShowsItsImageInABevel) {
     tal::GxIconToggle *toggle = tal::newGxIconToggle(&owner, QStringLiteral("smJunctionTool"));
     EXPECT_EQ(toggle->objectName(), QStringLiteral("smJunctionTool"));
     EXPECT_TRUE(tal::GxIconToggle::isKindOf(toggle));
+    EXPECT_TRUE(plat::kit::isItemClassRegistered(QStringLiteral("GxIconToggle")));
     QImage red(16, 10, QImage::Format_RGB32);
     red.fill(Qt::red);
     toggle->setImage(red);

@@ -136,14 +136,16 @@ TEST_F(FileChooser, SaveModeChecksNamesForThisPlatform) {
     EXPECT_EQ(chooser.validatePath(folder.filePath(QStringLiteral("sub"))), 0);
     choose(chooser, QStringLiteral("new plot.ps"));
     ASSERT_EQ(g_applied.size(), 5u);
-    EXPECT_EQ(g_applied.back(), QDir::toNativeSeparators(folder.filePath(QStringLiteral("sub/new plot.ps"))));
+    EXPECT_EQ(g_applied.back(),
+              QDir::toNativeSeparators(folder.filePath(QStringLiteral("sub/new plot.ps"))));
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
     // Control characters, empty names and names past the platform's length are refused, and a
     // second refusal reuses the notice.
     EXPECT_EQ(chooser.validatePath(folder.filePath(QStringLiteral("bad\tname.ps"))), 0);
     ASSERT_NE(chooser.notice(), nullptr);
     QPointer<plat::kit::Notice> first = chooser.notice();
-    EXPECT_EQ(first->text(), QStringLiteral("invalid character '\\x09' in filename: bad\tname.ps.\n"));
+    EXPECT_EQ(first->text(),
+              QStringLiteral("invalid character '\\x09' in filename: bad\tname.ps.\n"));
     EXPECT_EQ(chooser.validatePath(folder.filePath(QString(300, QLatin1Char('a')))), 0);
     EXPECT_EQ(chooser.notice(), first.data());
     EXPECT_TRUE(first->text().startsWith(QStringLiteral("file name too long")));

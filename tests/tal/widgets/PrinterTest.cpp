@@ -127,7 +127,8 @@ TEST_F(Printing, ChooserStartsFromTheDefaultsEveryTime) {
 
 TEST_F(Printing, PostScriptFileRendersInGhostscript) {
     // A long file name with blanks and a semicolon: it never reaches a command line.
-    const QString name = QStringLiteral("summary; rm -rf x ") + QString(200, QLatin1Char('p')) + ".ps";
+    const QString name =
+        QStringLiteral("summary; rm -rf x ") + QString(200, QLatin1Char('p')) + ".ps";
     const QString target = folder.filePath(name);
     tal::PrinterChooser *chooser = tal::PrinterChooser::instance();
     chooser->command("File");
@@ -139,9 +140,8 @@ TEST_F(Printing, PostScriptFileRendersInGhostscript) {
 
     const QString png = folder.filePath(QStringLiteral("page.png"));
     QProcess gs;
-    gs.start(QStringLiteral("gs"),
-             {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pnggray", "-r72",
-              "-sOutputFile=" + png, target});
+    gs.start(QStringLiteral("gs"), {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pnggray",
+                                    "-r72", "-sOutputFile=" + png, target});
     ASSERT_TRUE(gs.waitForFinished(60000));
     ASSERT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
     QImage image(png);
@@ -152,7 +152,8 @@ TEST_F(Printing, PostScriptFileRendersInGhostscript) {
     EXPECT_NEAR(image.width(), 612, 1);
     EXPECT_NEAR(image.height(), 792, 1);
     auto dark = [&](double xInch, double yInchFromBottom) {
-        return qGray(image.pixel(int(xInch * 72), image.height() - 1 - int(yInchFromBottom * 72))) < 100;
+        return qGray(image.pixel(int(xInch * 72), image.height() - 1 - int(yInchFromBottom * 72))) <
+               100;
     };
     EXPECT_TRUE(dark(0.55, 1.0));
     EXPECT_FALSE(dark(0.45, 1.0));
@@ -177,7 +178,8 @@ TEST_F(Printing, EpsAndPdfFilesAndRefusedFormats) {
         chooser->setFileName(folder.filePath(QString::fromLatin1(c.file)).toStdString());
         BoxPrinter job;
         ASSERT_EQ(job.print(), 0) << job.error();
-        EXPECT_TRUE(read(folder.filePath(QString::fromLatin1(c.file))).startsWith(c.magic)) << c.format;
+        EXPECT_TRUE(read(folder.filePath(QString::fromLatin1(c.file))).startsWith(c.magic))
+            << c.format;
     }
     chooser->command("CGM");
     BoxPrinter cgm;
@@ -359,7 +361,8 @@ TEST_F(PrinterWindow, SelectFileNamesTheOutputFile) {
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(files->saveMode());
     // A long name with blanks is a good name here; one with a control character is not.
-    const QString name = folder.filePath(QStringLiteral("basin summary ") + QString(200, QLatin1Char('x')) + ".ps");
+    const QString name =
+        folder.filePath(QStringLiteral("basin summary ") + QString(200, QLatin1Char('x')) + ".ps");
     EXPECT_EQ(files->validatePath(name), 1);
     EXPECT_EQ(chooser->fileName(), name.toStdString());
     EXPECT_EQ(item<QLineEdit>(w, "FileNameText")->text(), name);
