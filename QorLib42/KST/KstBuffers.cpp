@@ -882,6 +882,17 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
 
 namespace {
 
+// Reports a transfer's bad address and aborts the file; routine names the transfer.
+void abortOnBadAddress(std::int32_t* t, std::int32_t address, std::string_view routine) {
+    const std::string fmt = "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' " +
+                            std::string(routine) + ", Invalid address:',I14,',  File Size:',I14,/)";
+    msg(0, fmt, {I(address), I(P(t, FNXFRE))});
+    std::int32_t rec = 0, word = 0;
+    ZGETRW(address, rec, word);
+    unitLine(t, rec, word, address);
+    ZABORT(t, KST_BAD_ADDRESS, routine, address, "Bad Address");
+}
+
 // Whether a read of the words address..last may go on; a bad range aborts the file.
 bool readRangeValid(std::int32_t* t, std::int32_t address, std::int64_t last) {
     const bool bad =
@@ -889,14 +900,7 @@ bool readRangeValid(std::int32_t* t, std::int32_t address, std::int64_t last) {
         (T(t, KMULT) == 2 && static_cast<std::int64_t>(address) > P(t, FNXFRE) + 2000LL);
     if (!bad)
         return true;
-    msg(0,
-        "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' ZGTREC, Invalid "
-        "address:',I14,',  File Size:',I14,/)",
-        {I(address), I(P(t, FNXFRE))});
-    std::int32_t rec = 0, word = 0;
-    ZGETRW(address, rec, word);
-    unitLine(t, rec, word, address);
-    ZABORT(t, KST_BAD_ADDRESS, "ZGTREC", address, "Bad Address");
+    abortOnBadAddress(t, address, "ZGTREC");
     return false;
 }
 
@@ -1102,14 +1106,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
     }
     const std::int64_t last = static_cast<std::int64_t>(address) + total - 1;
     if (address < 1 || last >= INT32_MAX) {
-        msg(0,
-            "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' ZPTREC, Invalid "
-            "address:',I14,',  File Size:',I14,/)",
-            {I(address), I(P(t, FNXFRE))});
-        std::int32_t rec = 0, word = 0;
-        ZGETRW(address, rec, word);
-        unitLine(t, rec, word, address);
-        ZABORT(t, KST_BAD_ADDRESS, "ZPTREC", address, "Bad Address");
+        abortOnBadAddress(t, address, "ZPTREC");
         return false;
     }
     if (total <= 0)
