@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QorLib42/DC/MissingMark.h"
+#include "QorLib42/KST/KstTimeSeries.h"
 #include "tal/core/DateTime.h"
 #include "tal/core/PrecisionNumber.h"
 
@@ -17,7 +18,7 @@ namespace tal {
 
 // The store keeps reals and marks a missing one -901; -902 marks a block absent from the file.
 inline constexpr float kStoredMissing = qor::KST_MISSING;
-inline constexpr float kStoredAbsent = -902.0f;
+inline constexpr float kStoredAbsent = qor::kst::TS_NO_BLOCK;
 
 // A model value as the store keeps it.
 inline float toStoredValue(double v) {
