@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -151,8 +153,22 @@ struct Timing {
     double storage = 0;
     long written = 0;
     long read = 0;
+    long faults = 0; // fresh pages touched (minor page faults)
     int result = 0;
 };
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The peak resident memory of the process so far, in megabytes.
+long peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
 
 Timing computeThroughProject(const fs::path &dir) {
     tal::DefaultAttributes defaults;
@@ -164,9 +180,11 @@ Timing computeThroughProject(const fs::path &dir) {
     }
     gStorageSeconds = 0;
     gRecordsWritten = gRecordsRead = 0;
+    const long faults = minorFaults();
     const auto start = Clock::now();
     timing.result = project.computeRun(1);
     timing.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    timing.faults = minorFaults() - faults;
     timing.storage = gStorageSeconds;
     timing.written = gRecordsWritten;
     timing.read = gRecordsRead;
@@ -272,9 +290,9 @@ double computeDirectly(int n, int interval, int steps) {
 int main(int argc, char **argv) {
     const fs::path root = fs::temp_directory_path() / ("compute-bench-" + std::to_string(::getpid()));
     tal::RecordingMessageSink sink; // notices are kept, not shown
-    std::printf("%6s %8s %9s %12s %14s %9s %9s %14s %7s %8s\n", "N", "interval", "elements",
-                "steps", "element-steps", "seconds", "storage", "elem-steps/s", "direct",
-                "records");
+    std::printf("%6s %8s %9s %12s %14s %9s %9s %14s %7s %8s %6s %8s %7s\n", "N", "interval",
+                "elements", "steps", "element-steps", "seconds", "storage", "elem-steps/s",
+                "direct", "written", "read", "faults", "peakMB");
     // "bench_compute N interval" computes that one network only (for profiling).
     std::vector<int> intervals = {60, 15}, sizes = {10, 100, 1000};
     bool keep = false;
@@ -300,10 +318,11 @@ int main(int argc, char **argv) {
             }
             const double direct = computeDirectly(n, interval, steps);
             const double elementSteps = double(elementCount(n)) * steps;
-            std::printf("%6d %8d %9d %12d %14.0f %9.3f %8.1f%% %14.0f %6.2fx %8ld\n", n, interval,
-                        elementCount(n), steps, elementSteps, timing.seconds,
+            std::printf("%6d %8d %9d %12d %14.0f %9.3f %8.1f%% %14.0f %6.2fx %8ld %6ld %8ld %7ld\n",
+                        n, interval, elementCount(n), steps, elementSteps, timing.seconds,
                         100.0 * timing.storage / timing.seconds, elementSteps / timing.seconds,
-                        timing.seconds / direct, timing.written);
+                        timing.seconds / direct, timing.written, timing.read, timing.faults,
+                        peakMegabytes());
             if (n == 1000 && previous > 0)
                 std::printf("%6s time(N=1000) / time(N=100) = %.2f (linear: about 10)\n", "",
                             timing.seconds / previous);

@@ -8,6 +8,7 @@
 #include "tal/core/Messages.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tal {
 
@@ -56,9 +57,28 @@ void BasinManager::setMeteorologicModel(PrecipManager *model) {
 }
 
 std::vector<HydrologicElement *> BasinManager::getOutlets() const {
-    std::vector<HydrologicElement *> outlets;
+    // Each element's outlet is remembered, so that the walks down a long main stem stop where
+    // an earlier walk has been (linear rather than quadratic in the elements).
+    std::unordered_map<HydrologicElement *, HydrologicElement *> outletOf;
+    outletOf.reserve(elements_.size());
+    std::vector<HydrologicElement *> outlets, path;
     for (const auto &element : elements_) {
-        HydrologicElement *outlet = element->getOutlet();
+        path.clear();
+        HydrologicElement *e = element.get();
+        HydrologicElement *outlet = nullptr;
+        while (e) {
+            if (auto known = outletOf.find(e); known != outletOf.end()) {
+                outlet = known->second;
+                break;
+            }
+            path.push_back(e);
+            HydrologicElement *down = e->downstreamElement();
+            if (!down)
+                outlet = e;
+            e = down;
+        }
+        for (HydrologicElement *walked : path)
+            outletOf.emplace(walked, outlet);
         if (std::find(outlets.begin(), outlets.end(), outlet) == outlets.end())
             outlets.push_back(outlet);
     }
@@ -110,8 +130,11 @@ int BasinManager::prepareCompute(int &startState) {
 }
 
 int BasinManager::computeFlows(int force) {
+    // Clearing an element clears everything below it too; an element already clear is passed
+    // over, which keeps this linear on a long main stem.
     for (const auto &element : elements_)
-        element->setComputed(0);
+        if (element->isComputed() != 0)
+            element->setComputed(0);
     if (force == 1)
         setComputeDirty(1);
     const std::vector<HydrologicElement *> outlets = getOutlets();

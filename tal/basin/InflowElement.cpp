@@ -6,6 +6,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
+#include "tal/methods/MethodSupport.h"
 
 #include <algorithm>
 
@@ -56,6 +57,11 @@ void InflowElement::freeSummingBuffer() {
     valueCount_ = 0;
 }
 
+void InflowElement::releaseInflowCopy() {
+    if (upstreamLinks().size() == 1 && !alwaysSumsInflow())
+        releaseReadValues(inflowRecord_);
+}
+
 TimeSeriesRecord &InflowElement::getInflowRecord() {
     const std::vector<ElementLink *> &links = upstreamLinks();
     if (links.size() == 1 && links.front()->upstream()) {
@@ -86,7 +92,9 @@ int InflowElement::computeUpstream() {
     return 0;
 }
 
-int InflowElement::compute() {
+int InflowElement::compute() { return computeInflow(inflowRecord_); }
+
+int InflowElement::computeInflow(TimeSeriesRecord &target) {
     const int upstream = computeUpstream();
     if (upstream < 0)
         return upstream;
@@ -100,15 +108,17 @@ int InflowElement::compute() {
         inflowRecord_.timesChanged();
         return 0;
     }
-    return sumInflows();
+    return sumInflows(target);
 }
 
-int InflowElement::sumInflows() {
-    inflowRecord_.setPartB(name());
-    inflowRecord_.setPartC(inflowPartC_);
-    inflowRecord_.setUnitSystem(basinUnitSystem());
-    inflowRecord_.timesChanged();
-    valueCount_ = std::max(0, inflowRecord_.timeCount());
+int InflowElement::sumInflows(TimeSeriesRecord &target) {
+    for (TimeSeriesRecord *record : {&inflowRecord_, &target}) {
+        record->setPartB(name());
+        record->setPartC(inflowPartC_);
+        record->setUnitSystem(basinUnitSystem());
+        record->timesChanged();
+    }
+    valueCount_ = std::max(0, target.timeCount());
     summingBuffer_.assign(static_cast<std::size_t>(valueCount_), 0.0);
 
     const std::vector<ElementLink *> links = upstreamLinks();
@@ -129,7 +139,8 @@ int InflowElement::sumInflows() {
         for (int i = 0; i < n; ++i)
             summingBuffer_[static_cast<std::size_t>(i)] += values[i];
     }
-    const int stored = inflowRecord_.store(summingBuffer_.data(), valueCount_, 1);
+    // The sum becomes the record's block; the buffer takes the block's former storage.
+    const int stored = target.storeTaking(summingBuffer_, 1);
     return stored < 0 ? stored : 0;
 }
 

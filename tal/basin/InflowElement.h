@@ -20,6 +20,10 @@ public:
     // The inflow step: computes every upstream element, then gathers the inflow. Below 0 a
     // failure, 0 gathered now, 1 up to date (the compute-finished notice has then been given).
     int compute() override;
+    // The inflow step with a summed inflow stored in target, a record named as the inflow: the
+    // kinds whose outflow is their summed inflow keep that series once, as their outflow, and
+    // the inflow record then names the same series without holding its values.
+    int computeInflow(TimeSeriesRecord &target);
     void setTimeWindow(const DateTime &start, const DateTime &end) override;
     void setRunWindow(const DateTime &start, const DateTime &end,
                       const std::string &runName) override;
@@ -31,9 +35,12 @@ public:
     TimeSeriesRecord &inflowRecord() { return inflowRecord_; }
     const std::string &inflowPartC() const { return inflowPartC_; }
     int upstreamCount() const { return upstreamCount_; }
-    // The summed inflow of the last inflow step; the kind frees it once it has used it.
-    const std::vector<double> &summingBuffer() const { return summingBuffer_; }
+    // Frees the buffer the inflow step summed in; the kind calls it once the step is done.
     void freeSummingBuffer();
+    // Once the kind has read its inflow: an inflow that is the single upstream element's series
+    // lets go of the copy of its values the inflow record read (a summed inflow is the record's
+    // own series and stays).
+    void releaseInflowCopy();
 
 protected:
     // Kinds that always sum their inflow, even from one upstream element.
@@ -44,7 +51,7 @@ protected:
 
 private:
     int computeUpstream();
-    int sumInflows();
+    int sumInflows(TimeSeriesRecord &target);
 
     std::vector<double> summingBuffer_;
     std::string inflowPartC_;

@@ -112,6 +112,7 @@ int Reach::compute() {
     computeStarting();
     const int routed = routing_ ? routing_->route() : -1;
     freeSummingBuffer();
+    releaseInflowCopy();
     if (routed < 0) {
         // The reach stays compute-dirty, so nothing downstream keeps stale results.
         computeFinished(0);
@@ -233,6 +234,11 @@ std::string Reach::inflowPathname() {
 int Reach::storeOutflowBlock(const double *values, int count, int unitSystem) {
     outflowRecord_.setUnitSystem(unitSystem);
     return outflowRecord_.store(values, count, 1);
+}
+
+int Reach::storeOutflowTaking(std::vector<double> &values, int unitSystem) {
+    outflowRecord_.setUnitSystem(unitSystem);
+    return outflowRecord_.storeTaking(values, 1);
 }
 
 namespace {

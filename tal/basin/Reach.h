@@ -86,6 +86,7 @@ public:
     std::string inflowTimeText(int index) override;
     std::string inflowPathname() override;
     int storeOutflowBlock(const double *values, int count, int unitSystem) override;
+    int storeOutflowTaking(std::vector<double> &values, int unitSystem) override;
     int findStorageOutflowTable(const std::string &name, StorageOutflowTable &table) override;
     int storeStorageOutflowTable(const std::string &name,
                                  const StorageOutflowTable &table) override;

@@ -7,13 +7,14 @@
 namespace tal {
 
 int computeSummedOutflow(InflowElement &element, TimeSeriesRecord &outflow) {
-    const int inflow = element.InflowElement::compute();
+    // The summed inflow is stored once, as the outflow; the inflow record names the same
+    // series.
+    const int inflow = element.computeInflow(outflow);
     if (inflow < 0)
         return inflow;
     if (inflow == 1 && element.isComputeDirty() == 0)
         return 1;
     element.computeStarting();
-    outflow = element.inflowRecord();
     outflow.timesChanged();
     element.freeSummingBuffer();
     return 0;

@@ -102,8 +102,10 @@ int BaseflowMethod::compute() {
     for (;;) {
         const double *values = nullptr;
         const int read = runoffRecord_.retrieve(values, kUnitSystemNone);
-        if (read == 0)
+        if (read == 0) {
+            releaseReadValues(runoffRecord_);
             return 0;
+        }
         // Missing direct runoff (-1) stays missing in the outflow.
         const int count = blockValueCount(runoffRecord_, read);
         if (count <= 0) {

@@ -222,8 +222,10 @@ int DeficitConstantLoss::compute() {
         const double *values = nullptr;
         const DateTime *times = nullptr;
         const int read = precipRecord_.retrieveWithTimes(times, values, kUnitSystemNone);
-        if (read == 0)
+        if (read == 0) {
+            releaseReadValues(precipRecord_);
             break;
+        }
         // Some missing values (-1) are still precipitation: they stay missing in the excess.
         const int count = blockValueCount(precipRecord_, read);
         if (count <= 0) {
@@ -232,10 +234,10 @@ int DeficitConstantLoss::compute() {
             return read < 0 ? read : -1;
         }
         const int system = precipRecord_.unitSystem();
-        std::vector<double> millimetres = startPrecipitationBlock(values, count);
+        const double *millimetres = startPrecipitationBlock(values, count);
         if (times)
             nextTime_ = times[0];
-        computeBlock(millimetres.data(), count, excess_.data());
+        computeBlock(millimetres, count, excess_.data());
         const std::string units = precipRecord_.dataBlock().unitsLabel;
         for (std::vector<double> *buffer : {&deficits_, &infiltration_, &recovered_})
             if (basin != kUnitSystemMetric)

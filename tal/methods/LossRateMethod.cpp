@@ -134,11 +134,13 @@ void LossRateMethod::prepareCompute() {
     }
 }
 
-std::vector<double> LossRateMethod::startPrecipitationBlock(const double *values, int count) {
-    const int system = precipRecord_.unitSystem();
-    std::vector<double> millimetres(values, values + count);
-    if (system != kUnitSystemMetric)
-        hydro::englishToMetric(millimetres.data(), count, hydro::units::INCHES, hydro::units::MM);
+const double *LossRateMethod::startPrecipitationBlock(const double *values, int count) {
+    const double *millimetres = values;
+    if (precipRecord_.unitSystem() != kUnitSystemMetric) {
+        millimetres_.assign(values, values + count);
+        hydro::englishToMetric(millimetres_.data(), count, hydro::units::INCHES, hydro::units::MM);
+        millimetres = millimetres_.data();
+    }
     excess_.assign(static_cast<std::size_t>(count), 0.0);
     blockCount_ = count;
     return millimetres;
@@ -152,8 +154,10 @@ int LossRateMethod::compute() {
     for (;;) {
         const double *values = nullptr;
         const int read = precipRecord_.retrieve(values, kUnitSystemNone);
-        if (read == 0)
+        if (read == 0) {
+            releaseReadValues(precipRecord_);
             break;
+        }
         // Some missing values (-1) are still precipitation: they stay missing in the excess.
         const int count = blockValueCount(precipRecord_, read);
         if (count <= 0) {
@@ -163,8 +167,8 @@ int LossRateMethod::compute() {
             return read < 0 ? read : -1;
         }
         const int system = precipRecord_.unitSystem();
-        std::vector<double> millimetres = startPrecipitationBlock(values, count);
-        result = computeBlock(millimetres.data(), count, excess_.data());
+        const double *millimetres = startPrecipitationBlock(values, count);
+        result = computeBlock(millimetres, count, excess_.data());
         if (result < 0) {
             // A routine error stores nothing of its block.
             excess_.clear();

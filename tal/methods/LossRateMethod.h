@@ -94,9 +94,10 @@ public:
 
 protected:
     void changed();
-    // A block of count precipitation values in the record's units: the values in millimetres,
-    // with excess_ cleared to the block's size and blockCount_ set.
-    std::vector<double> startPrecipitationBlock(const double *values, int count);
+    // A block of count precipitation values in the record's units: the values in millimetres
+    // (the values themselves when they are metric, else a converted copy the method keeps until
+    // the next block), with excess_ cleared to the block's size and blockCount_ set.
+    const double *startPrecipitationBlock(const double *values, int count);
     // "Error in computing ... for %s" through postLibraryError: -1 for an error.
     int postRoutineError(const char *format, const std::string &message, int code);
     // Writes the head of the state line (not ended).
@@ -117,6 +118,7 @@ protected:
     TimeSeriesRecord excessRecord_;
     std::unique_ptr<TimeSeriesRecord> lossRecord_;
     std::vector<double> excess_;
+    std::vector<double> millimetres_;
     int totalsStale_ = 1;
 };
 

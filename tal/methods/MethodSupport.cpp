@@ -111,6 +111,20 @@ int blockValueCount(TimeSeriesRecord &record, int readResult) {
     return 0;
 }
 
+void releaseReadValues(TimeSeriesRecord &record) {
+    KstDataBlock &block = record.dataBlock();
+    // Only a private copy of values the file also holds: a block the record shares, or one
+    // that exists only in memory, is kept.
+    if (block.owner != &record || block.written != 1)
+        return;
+    block.valid = 0;
+    block.count = 0;
+    std::vector<double>().swap(block.values);
+    std::vector<double>().swap(block.yValues);
+    std::vector<DateTime>().swap(block.times);
+    record.timesChanged();
+}
+
 int validateParameter(const ParameterValue &p, const char *unsetFormat, const char *outsideFormat,
                       const std::string &name) {
     if (!p.isDefined()) {

@@ -153,8 +153,10 @@ int TransformMethod::computeDirectRunoff() {
     for (;;) {
         const double *values = nullptr;
         const int read = excessRecord_.retrieve(values, kUnitSystemNone);
-        if (read == 0)
+        if (read == 0) {
+            releaseReadValues(excessRecord_);
             return 0;
+        }
         int m = read;
         if (read == -1) // missing excess stays missing in the runoff it reaches
             m = std::min(excessRecord_.dataBlock().count,

@@ -249,8 +249,7 @@ int RoutingMethod::storeBlock(std::vector<double> &outflow) {
     if (basinSystem != kUnitSystemMetric)
         hydro::metricToEnglish(outflow.data(), static_cast<int>(outflow.size()),
                                hydro::units::M3, hydro::units::FT3);
-    const int stored =
-        owner_->storeOutflowBlock(outflow.data(), static_cast<int>(outflow.size()), basinSystem);
+    const int stored = owner_->storeOutflowTaking(outflow, basinSystem);
     return stored < 0 ? stored : 0;
 }
 
@@ -262,12 +261,12 @@ int RoutingMethod::route() {
 }
 
 int RoutingMethod::routeBlockByBlock() {
-    std::vector<double> inflow;
+    std::vector<double> inflow, outflow;
     for (;;) {
         const int n = readBlock(inflow);
         if (n <= 0)
             return n;
-        std::vector<double> outflow(static_cast<std::size_t>(n), 0.0);
+        outflow.assign(static_cast<std::size_t>(n), 0.0);
         const int routed = routeBlock(inflow.data(), n, outflow.data());
         if (routed != 0)
             return routed;

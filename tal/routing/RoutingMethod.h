@@ -61,6 +61,12 @@ public:
     virtual std::string inflowPathname() = 0;
     // Stores a routed block given in unitSystem; the store's count or a negative status.
     virtual int storeOutflowBlock(const double *values, int count, int unitSystem) = 0;
+    // As storeOutflowBlock with the whole of values as the block; an owner that keeps its
+    // outflow in memory may take the vector's storage over (values then holds storage of its
+    // own choosing, contents unspecified) instead of copying it.
+    virtual int storeOutflowTaking(std::vector<double> &values, int unitSystem) {
+        return storeOutflowBlock(values.data(), static_cast<int>(values.size()), unitSystem);
+    }
 
     // The project's storage-outflow table of that name, or else the table kept under the
     // owner's own record (then filed as a named table, whose name comes back in the table):

@@ -3,6 +3,7 @@
 #include "BasinTestSupport.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/InflowElement.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Source.h"
 #include "tal/core/KindCodes.h"
@@ -51,6 +52,45 @@ TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
     EXPECT_EQ(reachStarts.n, 0);
     EXPECT_EQ(outletStarts.n, 1);
     EXPECT_EQ(readSeries("OUTLET", "FLOW"), std::vector<double>(6, 23.0));
+}
+
+// The run keeps each series once, in memory, in the record that wrote it: a reader lets go of
+// its copy and finds the values again, at full precision, not as the file's single precision.
+TEST_F(NetworkComputeTest, SeriesReadAfterTheComputeKeepTheirFullPrecision) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    auto *upper = static_cast<Source *>(basin.addElement("Upper", kElementSource, 0, 0, 0, 0));
+    auto *reach = dynamic_cast<Reach *>(basin.addElement("Reach-1", kElementReach, 0, 0, 0, 0));
+    auto *side = static_cast<Source *>(basin.addElement("Side", kElementSource, 0, 0, 0, 0));
+    auto *junction =
+        dynamic_cast<InflowElement *>(basin.addElement("Junction-1", kElementJunction, 0, 0, 0, 0));
+    ASSERT_NE(reach, nullptr);
+    ASSERT_NE(junction, nullptr);
+    ASSERT_NE(reach->setRoutingMethod(501), nullptr);
+    upper->setConstantValue("0.1");
+    side->setConstantValue("0.2");
+    ASSERT_EQ(basin.linkElements("Upper", "Reach-1"), 0);
+    ASSERT_EQ(basin.linkElements("Reach-1", "Junction-1"), 0);
+    ASSERT_EQ(basin.linkElements("Side", "Junction-1"), 0);
+    int startState = 0;
+    ASSERT_EQ(basin.prepareCompute(startState), 0);
+    basin.setRunWindow(start_, end_, "RUN");
+    ASSERT_EQ(basin.computeFlows(0), 0) << (messageList().empty() ? "" : messageList().back());
+
+    auto readAll = [](TimeSeriesRecord record) {
+        record.timesChanged();
+        const double *values = nullptr;
+        const int n = record.retrieve(values, 0);
+        return n > 0 ? std::vector<double>(values, values + n) : std::vector<double>();
+    };
+    const double sum = 0.1 + 0.2; // not a float: the file's copy would read back otherwise
+    ASSERT_NE(static_cast<double>(static_cast<float>(sum)), sum);
+    EXPECT_EQ(readAll(junction->outflowRecord()), std::vector<double>(6, sum));
+    EXPECT_EQ(readAll(junction->inflowRecord()), std::vector<double>(6, sum));
+    EXPECT_EQ(readAll(reach->inflowRecord()), std::vector<double>(6, 0.1));
+    EXPECT_EQ(readAll(reach->outflowRecord()), std::vector<double>(6, 0.1));
+    // Neither the junction's inflow nor the reach's inflow holds a second copy of the values.
+    EXPECT_TRUE(junction->inflowRecord().dataBlock().values.empty());
+    EXPECT_TRUE(reach->inflowRecord().dataBlock().values.empty());
 }
 
 TEST_F(NetworkComputeTest, SubbasinsAreFoundByTheirMethods) {

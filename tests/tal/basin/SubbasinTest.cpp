@@ -152,6 +152,44 @@ TEST_F(SubbasinTest, EveryCombinationOfMethodsComputes) {
             }
 }
 
+// Each method reads its input from the series the step before it wrote, lets go of its own
+// copy once done, and a later read finds the values again at full precision.
+TEST_F(SubbasinTest, MethodsKeepNoCopyOfWhatTheyReadAndReadItBackWhole) {
+    std::vector<double> storm = kStorm;
+    for (double &v : storm)
+        v *= 0.1; // values a float cannot hold, as the file's copy would read back
+    // The precipitation's own record lives on, as the meteorologic model's does.
+    TimeSeriesRecord precipitation;
+    precipitation.setPartB("Sub-1");
+    precipitation.setPartC("PRECIP-INC");
+    precipitation.setPartF("RUN");
+    precipitation.setStartTime(start_ + 60);
+    precipitation.setEndTime(end_);
+    precipitation.setUnitSystem(kUnitSystemMetric);
+    ASSERT_EQ(precipitation.store(storm.data(), 24, 1), 24);
+    auto s = make(203, 302, 402);
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    auto readAll = [](TimeSeriesRecord &record) {
+        record.timesChanged();
+        const double *values = nullptr;
+        const int n = record.retrieve(values, 0);
+        std::vector<double> all = n > 0 ? std::vector<double>(values, values + n)
+                                        : std::vector<double>();
+        record.timesChanged();
+        return all;
+    };
+    TimeSeriesRecord *readers[] = {&s->lossRate()->precipitationRecord(),
+                                   &s->transform()->excessRecord(),
+                                   &s->baseflow()->directRunoffRecord()};
+    for (TimeSeriesRecord *reader : readers)
+        EXPECT_TRUE(reader->dataBlock().values.empty()) << reader->pathname();
+    EXPECT_EQ(readAll(*readers[0]), storm);
+    EXPECT_EQ(readAll(*readers[1]), readAll(s->lossRate()->excessRecord()));
+    EXPECT_EQ(readAll(*readers[2]), readAll(s->transform()->directRunoffRecord()));
+    EXPECT_EQ(readAll(*readers[1]).size(), 24u);
+    EXPECT_EQ(readAll(*readers[2]).size(), 25u);
+}
+
 TEST_F(SubbasinTest, ComputeSplitAtAStateSaveEqualsTheUnsplitCompute) {
     storePrecipitation("Sub-1", "WHOLE", kStorm);
     storePrecipitation("Sub-1", "SPLIT", kStorm);
