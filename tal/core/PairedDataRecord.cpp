@@ -115,6 +115,7 @@ int PairedDataRecord::retrieve(const double *&x, const double *&y) {
         block.yTypeLabel = yt;
         block.valid = 1;
         block.written = 1;
+        block.mirror = 1;
         block.precision = readPrecision();
         block.values.resize(static_cast<std::size_t>(nord));
         block.yValues.resize(static_cast<std::size_t>(nord));
