@@ -176,16 +176,9 @@ KstDataBlock &KstDataBlock::operator=(const KstDataBlock &source) {
         times.clear();
     }
     count = source.count;
-    start = source.start;
-    end = source.end;
     valid = source.valid;
-    precision = source.precision;
-    written = source.written;
     mirror = source.mirror;
-    unitsLabel = source.unitsLabel;
-    typeLabel = source.typeLabel;
-    yUnitsLabel = source.yUnitsLabel;
-    yTypeLabel = source.yTypeLabel;
+    copyDescription(source);
     return *this;
 }
 
@@ -197,6 +190,10 @@ void KstDataBlock::copyWithoutData(const KstDataBlock &source) {
     times.clear();
     count = 0;
     valid = 0;
+    copyDescription(source);
+}
+
+void KstDataBlock::copyDescription(const KstDataBlock &source) {
     start = source.start;
     end = source.end;
     precision = source.precision;
@@ -223,16 +220,9 @@ void KstDataBlock::takeFrom(KstDataBlock &source) {
         times.clear();
     }
     count = source.count;
-    start = source.start;
-    end = source.end;
     valid = source.valid;
-    precision = source.precision;
-    written = source.written;
     mirror = source.mirror;
-    unitsLabel = source.unitsLabel;
-    typeLabel = source.typeLabel;
-    yUnitsLabel = source.yUnitsLabel;
-    yTypeLabel = source.yTypeLabel;
+    copyDescription(source);
     source.count = 0;
     source.valid = 0;
 }

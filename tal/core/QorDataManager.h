@@ -45,6 +45,8 @@ public:
     void takeFrom(KstDataBlock &source);
     // The window, labels and precision of source; no data (count 0, not valid).
     void copyWithoutData(const KstDataBlock &source);
+    // The window, labels, precision and written flag of source; nothing else.
+    void copyDescription(const KstDataBlock &source);
 
     std::string pathname;
     std::string fileName;
