@@ -804,8 +804,12 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         // are read alone and kept.
         if ((activeCache(handle) != nullptr || S().readingRecord) && !S().readingDirectory &&
             record != 1) {
+            // Without the record cache the window ends with the record read: reading far
+            // ahead would only copy records that are forgotten unread.
+            const bool lasting = activeCache(handle) != nullptr;
             windowFill(handle, record,
-                       1 + (followsLastRead(handle, record) ? READ_AHEAD : SMALL_READ_AHEAD),
+                       1 + (lasting && followsLastRead(handle, record) ? READ_AHEAD
+                                                                       : SMALL_READ_AHEAD),
                        swap != 0);
             if (const std::int32_t* ahead = windowFind(handle, record)) {
                 std::memcpy(words, ahead, WPR * 4);
