@@ -594,7 +594,7 @@ void cacheSync(std::int32_t* t) {
     } else {
         s.caches.erase(handle);
         // A whole-record read keeps what it read ahead until it ends (it began without any).
-        if (!s.readingRecord)
+        if (!s.readingRecord && !s.windowHeld)
             windowForget(handle);
     }
     // The journal lives while the write lock is held. Leaving it, whatever is left is written
@@ -617,6 +617,18 @@ void cacheSync(std::int32_t* t) {
 }
 
 void forgetReadAhead(std::int32_t handle) { windowForget(handle); }
+
+void holdReadAhead(std::int32_t* t, std::int32_t rec, std::int32_t count) {
+    windowFill(T(t, KHANDL), rec, std::clamp(count, 1, MAX_SPAN), T(t, KSWAP) != 0);
+    S().windowHeld = true;
+}
+
+void releaseReadAhead(std::int32_t handle) {
+    if (!S().windowHeld)
+        return;
+    S().windowHeld = false;
+    windowForget(handle);
+}
 
 void cacheForget(std::int32_t handle) {
     indexForget(handle);

@@ -482,6 +482,50 @@ void rememberLookup(std::int32_t* t, std::string_view path, bool found, std::int
         ZRDPRM(t, 0);
 }
 
+// The look-up of the current retrieval's block, answered again as it was made before the
+// retrieval read any of its blocks' records (their bins were all read before those records).
+bool retrievalLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead,
+                     std::int32_t& ndata, std::int32_t& lfound) {
+    State& s = S();
+    if (s.retrieval == 0 || s.lookupsRetrieval != s.retrieval ||
+        s.lookupsHandle != T(t, KHANDL) || s.lockedUpdate || s.recordingLookups)
+        return false;
+    for (const RetrievalLookup& r : s.retrievalLookups) {
+        if (r.path != path)
+            continue;
+        s.bin = r.bin;
+        s.binAddress = r.binAddress;
+        s.entryPos = r.entryPos;
+        s.hashCode = r.hashCode;
+        s.examined = r.examined;
+        s.inTable = r.inTable;
+        rememberLookup(t, path, r.found, nhead, ndata);
+        lfound = r.found ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+void recordRetrievalLookup(std::int32_t* t, std::string_view path, bool found) {
+    State& s = S();
+    if (!s.recordingLookups || s.retrieval == 0 || s.lockedUpdate)
+        return;
+    if (s.lookupsRetrieval != s.retrieval || s.lookupsHandle != T(t, KHANDL)) {
+        s.retrievalLookups.clear();
+        s.lookupsRetrieval = s.retrieval;
+        s.lookupsHandle = T(t, KHANDL);
+    }
+    RetrievalLookup& r = s.retrievalLookups.emplace_back();
+    r.path.assign(path);
+    r.found = found;
+    r.bin = s.bin;
+    r.binAddress = s.binAddress;
+    r.entryPos = s.entryPos;
+    r.hashCode = s.hashCode;
+    r.examined = s.examined;
+    r.inTable = s.inTable;
+}
+
 } // namespace
 
 void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_t& nhead,
@@ -502,10 +546,14 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     const std::string_view path(cpath.data(), static_cast<std::size_t>(npath));
     s.lastPath.assign(path);
     s.pathWords = (npath - 1) / 4 + 1;
+    if (retrievalLookup(t, path, nhead, ndata, lfound))
+        return;
 
     const Lookup remembered = rememberedLookup(t, path, nhead, ndata);
     if (remembered == Lookup::Found)
         lfound = 1;
+    if (remembered == Lookup::Found || remembered == Lookup::NotFound)
+        recordRetrievalLookup(t, path, remembered == Lookup::Found);
     if (remembered != Lookup::Search)
         return;
     if (!s.lockedUpdate) {
@@ -534,6 +582,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     const bool found = walked == Lookup::Found;
     lfound = found ? 1 : 0;
     rememberLookup(t, path, found, nhead, ndata);
+    recordRetrievalLookup(t, path, found);
     msg(12, "(T3,'-----KST---Debug:  Exit ZCHECK;  Found:',I3)", {I(lfound)});
 }
 

@@ -155,6 +155,16 @@ struct PathIndex {
     std::array<std::int32_t, NPERM> perm{}; // the permanent section it is true for
 };
 
+// A look-up made before any record of a retrieval's blocks was read: the blocks are then
+// read with their bins read once, all before the blocks' records.
+struct RetrievalLookup {
+    std::string path;
+    bool found = false;
+    std::array<std::int32_t, WPR> bin{};
+    std::int32_t binAddress = 0, entryPos = 0, hashCode = 0, examined = 0;
+    bool inTable = false;
+};
+
 struct State {
     bool initialised = false;
     // messages
@@ -229,6 +239,15 @@ struct State {
     // look-up index is current serves all of its look-ups, as one look-up does for a block.
     std::uint64_t retrieval = 0;
     std::uint64_t retrievals = 0;
+    // The look-ups of the current retrieval's blocks, made before their records are read;
+    // kept while recordingLookups is set, answered again for that retrieval and file only.
+    std::vector<RetrievalLookup> retrievalLookups;
+    std::uint64_t lookupsRetrieval = 0;
+    std::int32_t lookupsHandle = -1;
+    bool recordingLookups = false;
+    // The read window holds the records of a retrieval's blocks, read after all of their
+    // bins: it lasts until the retrieval ends, past the end of each block's read.
+    bool windowHeld = false;
     std::int32_t lastSpanStart = 0;
     std::int32_t lastSpanEnd = 0;
     int lastBuffer = 0;
@@ -270,6 +289,10 @@ bool holdsFileAlone(std::int32_t* t);
 
 // Forgets the records read ahead of the handle's reads.
 void forgetReadAhead(std::int32_t handle);
+// Reads count records from rec on into the read window in one call and keeps them there
+// (windowHeld) until releaseReadAhead; the caller has read every bin that names them first.
+void holdReadAhead(std::int32_t* t, std::int32_t rec, std::int32_t count);
+void releaseReadAhead(std::int32_t handle);
 
 // The span of one whole-record read (information block, headers, data): the records after a
 // record read on its own come along into the read window, and while another process may
@@ -278,7 +301,7 @@ struct RecordReadScope {
     std::int32_t* t;
     bool outer;
     explicit RecordReadScope(std::int32_t* table) : t(table), outer(S().readingRecord) {
-        if (!outer && !holdsFileAlone(t))
+        if (!outer && !holdsFileAlone(t) && !S().windowHeld)
             forgetReadAhead(T(t, KHANDL));
         S().readingRecord = true;
     }
@@ -288,7 +311,7 @@ struct RecordReadScope {
         if (outer)
             return;
         S().readingRecord = false;
-        if (!holdsFileAlone(t))
+        if (!holdsFileAlone(t) && !S().windowHeld)
             forgetReadAhead(T(t, KHANDL));
     }
 };
