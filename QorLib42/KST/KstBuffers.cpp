@@ -153,8 +153,11 @@ void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, st
     auto [it, added] = j.slotOf.try_emplace(rec, static_cast<std::uint32_t>(j.records.size()));
     if (added) {
         j.records.push_back(rec);
-        j.words.resize(j.words.size() + WPR);
+        // Appended as they come: no clearing of words about to be written.
+        j.words.insert(j.words.end(), words, words + count);
+        j.words.insert(j.words.end(), static_cast<std::size_t>(WPR - count), 0);
         j.maxRecord = std::max(j.maxRecord, rec);
+        return;
     }
     std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * WPR];
     std::memcpy(dst, words, static_cast<std::size_t>(count) * 4);
@@ -672,7 +675,9 @@ std::int32_t journalFlush(std::int32_t handle) {
                 i += k;
                 continue;
             }
-            stage.resize(k * (SLOT / 4));
+            // Grown only: every slot of the run is written whole below.
+            if (stage.size() < k * (SLOT / 4))
+                stage.resize(k * (SLOT / 4));
             const std::int32_t first = j.records[order[i]];
             for (std::size_t r = 0; r < k; ++r) {
                 stageSlot(&j.words[static_cast<std::size_t>(order[i + r]) * WPR],

@@ -133,6 +133,35 @@ struct IndexEntry {
     std::int32_t pos = 0;
     std::int32_t hash = 0;
     std::uint32_t walk = 0; // current only while it equals its chain's walk
+    // Two pathnames of the index have this fingerprint: the entry answers for neither, and
+    // their look-ups walk the chain the usual way.
+    bool shared = false;
+};
+
+// The entries of a look-up index, by a 64-bit fingerprint of the pathname, in one flat
+// open-addressed table: a look-up costs one probe of memory whatever the number of records,
+// and no pathname is kept. Two pathnames of the same fingerprint share a slot; that costs
+// only time, since every answer is checked against the bin it names.
+class IndexEntries {
+public:
+    static std::uint64_t fingerprint(std::string_view path);
+    // The entry of the fingerprint, or null.
+    IndexEntry* find(std::uint64_t key);
+    // The entry of the fingerprint, made (zero) when there is none.
+    IndexEntry& operator[](std::uint64_t key);
+    void erase(std::uint64_t key);
+    void clear();
+    std::size_t size() const { return used_; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0; // 0: empty
+        IndexEntry entry;
+    };
+    std::size_t home(std::uint64_t key) const;
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // One open file's look-up index: from pathname to directory entry, filled a chain at a time
@@ -151,7 +180,7 @@ struct PathIndex {
     bool provenInUpdate = false; // proven unchanged since the current locked update began
     std::uint64_t provenInRetrieval = 0; // the retrieval it was last proven in
     std::vector<IndexChain> chains; // by hash code - 1
-    std::unordered_map<std::string, IndexEntry> entries;
+    IndexEntries entries;
     std::array<std::int32_t, NPERM> perm{}; // the permanent section it is true for
 };
 
