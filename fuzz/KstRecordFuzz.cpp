@@ -52,10 +52,11 @@ void readRaw(std::int32_t *table, const std::string &path) {
         std::int32_t k = cap, plan = 0, lfound = 0;
         zreadx_(table, path.c_str(), ih.data(), &k, &nih, ch.data(), &k, &nch, uh.data(), &k, &nuh,
                 data.data(), &k, &nd, &plan, &lfound, static_cast<std::int32_t>(path.size()));
-        bool end = false, found = false;
-        for (int i = 0; i < 64 && !end; ++i) {
-            ZRDBUF(table, path, uh.data(), cap, nuh, data.data(), cap, nd, end, 0, found);
-            if (!found)
+        PieceReadResult piece{.end = false};
+        for (int i = 0; i < 64 && !piece.end; ++i) {
+            ZRDBUF(table, path, {.userHeader = {uh.data(), cap}, .data = {data.data(), cap}},
+                   piece);
+            if (!piece.found)
                 break;
         }
     }

@@ -65,9 +65,12 @@ void storeEverything(std::int32_t *t) {
     qor::kst::ZSPD(t, paired, status);
 
     const std::int32_t words[5] = {1, 2, 3, 4, 5};
-    bool found = false;
-    qor::kst::ZWRITX(t, "/A/B/PLAIN/RECORD//F/", 21, words, 2, nullptr, 0, nullptr, 0, words, 5,
-                     300, 0, status, found);
+    status = qor::kst::writeRecord(t, {.path = "/A/B/PLAIN/RECORD//F/",
+                                       .internalHeader = words,
+                                       .data = words,
+                                       .areas = {.nihead = 2, .ndata = 5},
+                                       .stamp = {.type = 300}})
+                 .status;
 
     std::string path = "/A/B/FLOW//1HOUR/F/";
     qor::kst::TsRetrieved got;

@@ -91,6 +91,40 @@ std::vector<double> peakPeriodFractions(int32_t interval, int32_t e, bool nwq) {
     return out;
 }
 
+// Checks a frequency storm's area, interval and first count depths into report and message;
+// the position (1-based) of the first positive depth, 0 when there is none.
+int32_t checkFrequencyStorm(const FrequencyStormRequest& request, int32_t count,
+                            RoutineReport& report, TextField message) {
+    const double* depths = request.depths;
+    if (request.area < 0.0) {
+        report.set(kNegativeArea, kError);
+        AppendDoubleToString("Storm area is less than zero:", request.area, " ", message);
+    }
+    if (request.interval <= 0) {
+        report.set(kBadInterval, kError);
+        AppendIntegerToString("Time interval is zero or negative:", request.interval, " ",
+                              message);
+    }
+    int32_t k1 = 0;
+    for (int32_t k = 1; k <= count && k1 == 0; ++k)
+        if (depths[k - 1] > 0.0)
+            k1 = k;
+    if (k1 == 0) {
+        report.set(kNoPositiveDepths, kError);
+        message.assign("No positive depths for depth-duration data");
+        return k1;
+    }
+    for (int32_t k = k1 + 1; k <= count; ++k) {
+        if (depths[k - 1] < depths[k - 2]) {
+            report.set(kDepthDecreases, kError);
+            AppendDoubleToString("Depth decreases with duration:", depths[k - 2], " ", message);
+            AppendDoubleToString(message.view(), depths[k - 1], " ", message);
+            break;
+        }
+    }
+    return k1;
+}
+
 } // namespace
 
 void StandardProjectStorm(const StandardProjectStormRequest& request, int32_t& ordinates,
@@ -181,32 +215,7 @@ void FreqBasedHypStorm1(const FrequencyStormRequest& request, int32_t& ordinates
     RoutineReport report;
     // Only twelve standard durations exist; further depths have no duration to belong to.
     const int32_t count = std::min(depthCount, 12);
-
-    if (area < 0.0) {
-        report.set(kNegativeArea, kError);
-        AppendDoubleToString("Storm area is less than zero:", area, " ", message);
-    }
-    if (interval <= 0) {
-        report.set(kBadInterval, kError);
-        AppendIntegerToString("Time interval is zero or negative:", interval, " ", message);
-    }
-    int32_t k1 = 0;
-    for (int32_t k = 1; k <= count && k1 == 0; ++k)
-        if (depths[k - 1] > 0.0)
-            k1 = k;
-    if (k1 == 0) {
-        report.set(kNoPositiveDepths, kError);
-        message.assign("No positive depths for depth-duration data");
-    } else {
-        for (int32_t k = k1 + 1; k <= count; ++k) {
-            if (depths[k - 1] < depths[k - 2]) {
-                report.set(kDepthDecreases, kError);
-                AppendDoubleToString("Depth decreases with duration:", depths[k - 2], " ", message);
-                AppendDoubleToString(message.view(), depths[k - 1], " ", message);
-                break;
-            }
-        }
-    }
+    const int32_t k1 = checkFrequencyStorm(request, count, report, message);
     if (report.severity >= kError) {
         ordinates = 1;
         if (arraySize >= 1)

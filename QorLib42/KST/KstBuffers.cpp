@@ -901,6 +901,63 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
     }
 }
 
+namespace {
+
+// Reports a transfer's bad address and aborts the file; routine names the transfer.
+void abortOnBadAddress(std::int32_t* t, std::int32_t address, std::string_view routine) {
+    const std::string fmt = "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' " +
+                            std::string(routine) + ", Invalid address:',I14,',  File Size:',I14,/)";
+    msg(0, fmt, {I(address), I(P(t, FNXFRE))});
+    std::int32_t rec = 0, word = 0;
+    ZGETRW(address, rec, word);
+    unitLine(t, rec, word, address);
+    ZABORT(t, KST_BAD_ADDRESS, routine, address, "Bad Address");
+}
+
+// Whether a read of the words address..last may go on; a bad range aborts the file.
+bool readRangeValid(std::int32_t* t, std::int32_t address, std::int64_t last) {
+    const bool bad =
+        address < 1 || last > INT32_MAX ||
+        (T(t, KMULT) == 2 && static_cast<std::int64_t>(address) > P(t, FNXFRE) + 2000LL);
+    if (!bad)
+        return true;
+    abortOnBadAddress(t, address, "ZGTREC");
+    return false;
+}
+
+// Where a transfer stands when one record is read into a buffer.
+struct RecordInTransfer {
+    std::int32_t rec = 0;     // the record
+    std::int32_t word = 0;    // first word wanted in it, 1-based
+    std::int64_t at = 0;      // file address of that word
+    std::int32_t address = 0; // where the transfer began (for the report)
+};
+
+// Reads a record into buffer b and claims it for the record; a read error aborts the file.
+bool readIntoBuffer(std::int32_t* t, Buffer& b, const RecordInTransfer& r) {
+    std::int32_t st = 0, st2 = 0;
+    ZRREC(T(t, KHANDL), r.rec, b.words.data(), WPR, T(t, KSWAP), st, st2);
+    // A short read is the end of the file: accepted only where nothing was written
+    // yet (in its last known record, words at or past the next free word; record 1
+    // of a new file). Words the file claims to hold that are not on the disk are a
+    // read error, never zeros.
+    bool accepted = st == -1 && ((r.rec == T(t, KMXREC) && r.at >= P(t, FNXFRE)) ||
+                                 (r.rec == 1 && P(t, FNXFRE) == 0));
+    if (st != 0 && !accepted) {
+        msg(0,
+            "(/,/,/,' ********* KST ******** ERROR DURING READ',/,' ZGTREC, "
+            "ADDRESS:',I9,'  RECORD:',I8,'  STATUS:',8I8)",
+            {I(r.address), I(r.rec), I(st), I(st2)});
+        unitLine(t, r.rec, r.word, r.address);
+        ZABORT(t, KST_READ_ERROR, "ZGTREC", st, "Error on Read");
+        return false;
+    }
+    claim(t, b, r.rec);
+    return true;
+}
+
+} // namespace
+
 bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32_t address,
             std::int32_t save) {
     if (!checkTable(t, "ZGTREC"))
@@ -910,18 +967,8 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         return true;
     State& s = S();
     const std::int64_t last = static_cast<std::int64_t>(address) + count - 1;
-    if (address < 1 || last > INT32_MAX ||
-        (T(t, KMULT) == 2 && static_cast<std::int64_t>(address) > P(t, FNXFRE) + 2000LL)) {
-        msg(0,
-            "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' ZGTREC, Invalid "
-            "address:',I14,',  File Size:',I14,/)",
-            {I(address), I(P(t, FNXFRE))});
-        std::int32_t rec = 0, word = 0;
-        ZGETRW(address, rec, word);
-        unitLine(t, rec, word, address);
-        ZABORT(t, KST_BAD_ADDRESS, "ZGTREC", address, "Bad Address");
+    if (!readRangeValid(t, address, last))
         return false;
-    }
     // A transfer over several records comes in one call, wherever it starts: while another
     // process may write the file (no record cache) the records are read into the read window
     // for this transfer only, and the steps below take them from there. Records that a
@@ -1036,26 +1083,8 @@ bool ZGTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         if (idx < 0)
             return false;
         Buffer& b = s.buffers[idx];
-        if (!held) {
-            std::int32_t st = 0, st2 = 0;
-            ZRREC(T(t, KHANDL), rec, b.words.data(), WPR, T(t, KSWAP), st, st2);
-            // A short read is the end of the file: accepted only where nothing was written
-            // yet (in its last known record, words at or past the next free word; record 1
-            // of a new file). Words the file claims to hold that are not on the disk are a
-            // read error, never zeros.
-            bool accepted = st == -1 && ((rec == T(t, KMXREC) && a >= P(t, FNXFRE)) ||
-                                         (rec == 1 && P(t, FNXFRE) == 0));
-            if (st != 0 && !accepted) {
-                msg(0,
-                    "(/,/,/,' ********* KST ******** ERROR DURING READ',/,' ZGTREC, "
-                    "ADDRESS:',I9,'  RECORD:',I8,'  STATUS:',8I8)",
-                    {I(address), I(rec), I(st), I(st2)});
-                unitLine(t, rec, w, address);
-                ZABORT(t, KST_READ_ERROR, "ZGTREC", st, "Error on Read");
-                return false;
-            }
-            claim(t, b, rec);
-        }
+        if (!held && !readIntoBuffer(t, b, {rec, w, a, address}))
+            return false;
         std::memcpy(out, &b.words[static_cast<std::size_t>(w - 1)],
                     static_cast<std::size_t>(n) * 4);
         if (save)
@@ -1098,14 +1127,7 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
     }
     const std::int64_t last = static_cast<std::int64_t>(address) + total - 1;
     if (address < 1 || last >= INT32_MAX) {
-        msg(0,
-            "(/,/,/,' ********** KST ******** ERROR DURING READ',/,' ZPTREC, Invalid "
-            "address:',I14,',  File Size:',I14,/)",
-            {I(address), I(P(t, FNXFRE))});
-        std::int32_t rec = 0, word = 0;
-        ZGETRW(address, rec, word);
-        unitLine(t, rec, word, address);
-        ZABORT(t, KST_BAD_ADDRESS, "ZPTREC", address, "Bad Address");
+        abortOnBadAddress(t, address, "ZPTREC");
         return false;
     }
     if (total <= 0)

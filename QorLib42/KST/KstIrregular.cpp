@@ -130,18 +130,16 @@ bool splitIrregular(std::int32_t *ifltab, std::string_view path, std::int32_t ju
                     IrregularPath &p) {
     if (path.empty() || path[0] != '/')
         return false;
-    std::int32_t na = 0, nb = 0, nc = 0, nd = 0, ne = 0, nf = 0, status = 0;
-    ZUFPN(p.a, na, p.b, nb, p.c, nc, p.d, nd, p.e, ne, p.f, nf, path,
-          static_cast<std::int32_t>(path.size()), status);
+    PathnameParts split;
+    std::int32_t status = 0;
+    ZUFPN(path, static_cast<std::int32_t>(path.size()), split, status);
     if (status != 0)
         return false;
-    const std::string ePart = upper(p.e.substr(0, static_cast<std::size_t>(std::max(ne, 0))));
-    gen::ZIRBEG(std::span<const std::int32_t>(ifltab, 400), julian, ePart, p);
-    p.a.resize(static_cast<std::size_t>(std::max(na, 0)));
-    p.b.resize(static_cast<std::size_t>(std::max(nb, 0)));
-    p.c.resize(static_cast<std::size_t>(std::max(nc, 0)));
-    p.e.resize(static_cast<std::size_t>(std::max(ne, 0)));
-    p.f.resize(static_cast<std::size_t>(std::max(nf, 0)));
+    // Each part's text is exactly its length.
+    auto &[a, b, c, d, e, f] = split.text;
+    p.a = std::move(a), p.b = std::move(b), p.c = std::move(c);
+    p.d = std::move(d), p.e = std::move(e), p.f = std::move(f);
+    gen::ZIRBEG(std::span<const std::int32_t>(ifltab, 400), julian, upper(p.e), p);
     return p.blockType > 0;
 }
 

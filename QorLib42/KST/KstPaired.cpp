@@ -50,7 +50,6 @@ void ZSPDI(std::int32_t *ifltab, const PdStore &r, std::int32_t &istat) {
     ensureInit();
     istat = 0;
     const std::string_view path = trimRight(cpath);
-    const auto npath = static_cast<std::int32_t>(path.size());
     msg(7,
         "(T5,'----- Enter ZSPD  -----',/,T11,'NORD:',I6,',  NCURVE:',I4,',  IHORIZ:',I4,/,"
         "T11,'LABEL: ',L1,',  IPLAN:',I3,',  NUHEAD:',I5,/,T11,'Pathname: ',A)",
@@ -127,10 +126,17 @@ void ZSPDI(std::int32_t *ifltab, const PdStore &r, std::int32_t &istat) {
     if (nuhead > 0 && iuhead != nullptr)
         std::copy(iuhead, iuhead + nuhead, user.begin());
 
-    bool found = false;
-    ZWRITX(ifltab, path, npath, header.data(), static_cast<std::int32_t>(header.size()), nullptr, 0,
-           user.data(), nuhead, data.data(), static_cast<std::int32_t>(words),
-           ldouble ? TYPE_PDD : TYPE_PD, iplan, istat, found);
+    RecordWrite w;
+    w.path = path;
+    w.internalHeader = header.data();
+    w.userHeader = user.data();
+    w.data = data.data();
+    w.areas = {static_cast<std::int32_t>(header.size()), 0, std::max(nuhead, 0),
+               static_cast<std::int32_t>(words)};
+    w.keepUserHeader = nuhead < 0 ? -nuhead : 0;
+    w.stamp = RecordStamp{ldouble ? TYPE_PDD : TYPE_PD, 0, S().quality, -1};
+    w.plan = iplan;
+    istat = writeRecord(ifltab, w).status;
     msg(7, "(T5,'----- Exit ZSPD, Number of data values ','stored:',I7,',  Status:',I4,/)",
         {I(istat == 0 ? count : 0), I(istat)});
 }

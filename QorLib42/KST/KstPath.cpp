@@ -46,15 +46,10 @@ void ZUPATH(std::string_view cpath, std::int32_t *ib, std::int32_t *ie, std::int
     }
 }
 
-void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb, std::string &cc,
-           std::int32_t &nc, std::string &cd, std::int32_t &nd, std::string &ce, std::int32_t &ne,
-           std::string &cf, std::int32_t &nf, std::string_view cpath, std::int32_t npath,
-           std::int32_t &istat) {
-    std::string *parts[6] = {&ca, &cb, &cc, &cd, &ce, &cf};
-    std::int32_t *lengths[6] = {&na, &nb, &nc, &nd, &ne, &nf};
+void ZUFPN(std::string_view cpath, std::int32_t npath, PathnameParts &parts, std::int32_t &istat) {
     for (int i = 0; i < 6; ++i) {
-        parts[i]->clear();
-        *lengths[i] = 0;
+        parts.text[i].clear();
+        parts.length[i] = 0;
     }
     const std::int32_t nsig = std::min(npath, lastNonBlank(cpath));
     if (nsig <= 0)
@@ -65,9 +60,9 @@ void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb,
     if (istat != 0)
         return;
     for (int i = 0; i < 6; ++i) {
-        *lengths[i] = il[i];
+        parts.length[i] = il[i];
         if (il[i] > 0)
-            parts[i]->assign(
+            parts.text[i].assign(
                 path.substr(static_cast<std::size_t>(ib[i] - 1), static_cast<std::size_t>(il[i])));
     }
 }

@@ -64,15 +64,13 @@ void ZRDINF(std::int32_t *t, std::string_view cpath, std::int32_t &nhead, std::i
     msg(11, "(T3,'-----KST---Debug:  Exit ZRDINF;  Status:',I4)", {I(istat)});
 }
 
-void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::int32_t kuhead,
-            std::int32_t &nuhead, std::int32_t *idata, std::int32_t kdata, std::int32_t &ndata,
-            bool &lend, std::int32_t iplan, bool &lfound) {
+void ZRDBUF(std::int32_t *t, std::string_view cpath, const PieceRead &request,
+            PieceReadResult &result) {
     State &s = S();
     msg(11, "(T3,'-----KST---Debug:  Enter ZRDBUF')");
-    lfound = false;
-    lend = true;
-    nuhead = 0;
-    ndata = 0;
+    result = PieceReadResult{};
+    auto &[nuhead, ndata, lend, lfound] = result;
+    const std::int32_t iplan = request.plan;
     if (!tableOpen(t)) {
         ZERROR(t, ZERROR_NOT_OPEN, "ZRDBUF", 0, "", "");
         return;
@@ -80,8 +78,8 @@ void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::
     const std::int32_t npath = lastNonBlank(cpath);
     const std::string_view path = cpath.substr(0, static_cast<std::size_t>(npath));
     const int kept = std::min(npath, kKeptPath);
-    kuhead = std::max(kuhead, 0);
-    kdata = std::max(kdata, 0);
+    const std::int32_t kuhead = std::max(request.userHeader.capacity, 0);
+    const std::int32_t kdata = std::max(request.data.capacity, 0);
 
     // A pathname longer than the kept part still continues: the current block must carry it.
     bool carried = false;
@@ -132,12 +130,12 @@ void ZRDBUF(std::int32_t *t, std::string_view cpath, std::int32_t *iuhead, std::
     lfound = true;
     nuhead = saturated(
         std::clamp<std::int64_t>(std::int64_t{T(t, KRBLHD)} - T(t, KRBNHD) + 1, 0, kuhead));
-    if (!readWords(t, iuhead, nuhead, T(t, KRBNHD)))
+    if (!readWords(t, request.userHeader.words, nuhead, T(t, KRBNHD)))
         return;
     T(t, KRBNHD) = saturated(std::int64_t{T(t, KRBNHD)} + nuhead);
     ndata = saturated(
         std::clamp<std::int64_t>(std::int64_t{T(t, KRBLDA)} - T(t, KRBNDA) + 1, 0, kdata));
-    if (!readWords(t, idata, ndata, T(t, KRBNDA)))
+    if (!readWords(t, request.data.words, ndata, T(t, KRBNDA)))
         return;
     T(t, KRBNDA) = saturated(std::int64_t{T(t, KRBNDA)} + ndata);
     lend = T(t, KRBNHD) > T(t, KRBLHD) && T(t, KRBNDA) > T(t, KRBLDA);
@@ -160,9 +158,9 @@ void ZREADX(std::int32_t *t, std::string_view cpath, const RecordRead &request,
     // The information block and the areas after it come in as few calls as they span. While
     // another process may write the file, what was read ahead is forgotten when the read ends.
     const RecordReadScope scope{t};
-    std::int32_t nh = 0, nd = 0;
-    bool lend = false;
-    ZRDBUF(t, cpath, nullptr, 0, nh, nullptr, 0, nd, lend, request.plan, lfound);
+    PieceReadResult located;
+    ZRDBUF(t, cpath, PieceRead{.userHeader = {}, .data = {}, .plan = request.plan}, located);
+    lfound = located.found;
     if (T(t, KSTAT) != 0 || !lfound) {
         lfound = lfound && T(t, KSTAT) == 0;
         return;

@@ -158,34 +158,4 @@ RecordWriteResult writeRecord(std::int32_t *t, RecordWrite w) {
     return r;
 }
 
-void ZWRITX(std::int32_t *t, std::string_view cpath, std::int32_t npath, const std::int32_t *iihead,
-            std::int32_t nihead, const std::int32_t *ichead, std::int32_t nchead,
-            std::int32_t *iuhead, std::int32_t nuhead, const std::int32_t *idata,
-            std::int32_t ndata, std::int32_t itype, std::int32_t iplan, std::int32_t &istat,
-            bool &lfound) {
-    istat = 0;
-    lfound = false;
-    RecordWrite w;
-    // npath characters of the text name the record; a length beyond the text is refused.
-    w.path = npath > static_cast<std::int32_t>(cpath.size())
-                 ? cpath
-                 : cpath.substr(0, static_cast<std::size_t>(std::max(npath, 0)));
-    if (npath > static_cast<std::int32_t>(cpath.size()) && tableOpen(t)) {
-        msg(1, "(' -----KST---ZWRITE:  ERROR;  Invalid Pathname',/,' Pathname: ',A)", {A(cpath)});
-        istat = -10;
-        return;
-    }
-    w.areas = {nihead, nchead, nuhead < 0 ? 0 : nuhead, ndata};
-    w.keepUserHeader = nuhead < 0 ? -nuhead : 0;
-    w.internalHeader = iihead;
-    w.compressionHeader = ichead;
-    w.userHeader = iuhead;
-    w.data = idata;
-    w.stamp = RecordStamp{itype, 0, S().quality, -1};
-    w.plan = iplan;
-    const RecordWriteResult r = writeRecord(t, w);
-    istat = r.status;
-    lfound = r.found;
-}
-
 } // namespace qor::kst

@@ -85,10 +85,21 @@ struct RecordReadResult {
 // Reading. Each area reads at most its capacity.
 void ZREADX(std::int32_t *ifltab, std::string_view cpath, const RecordRead &request,
             RecordReadResult &result);
-// Reads the next piece of the user header and data; lend is true once both are exhausted.
-void ZRDBUF(std::int32_t *ifltab, std::string_view cpath, std::int32_t *iuhead, std::int32_t kuhead,
-            std::int32_t &nuhead, std::int32_t *idata, std::int32_t kdata, std::int32_t &ndata,
-            bool &lend, std::int32_t iplan, bool &lfound);
+// A read of the next piece of a record's user header and data.
+struct PieceRead {
+    ReadInto userHeader, data;
+    std::int32_t plan = 0; // as a RecordRead's
+};
+// What a piece read gave.
+struct PieceReadResult {
+    std::int32_t nuhead = 0; // user-header words read this time
+    std::int32_t ndata = 0;  // data words read this time
+    bool end = true;         // both areas are exhausted (the next read starts the record again)
+    bool found = false;
+};
+// Reads the next piece of the user header and data, each at most its capacity.
+void ZRDBUF(std::int32_t *ifltab, std::string_view cpath, const PieceRead &request,
+            PieceReadResult &result);
 // Reads the information block into the current block; istat 0 found, -1 not found, 3 marked.
 void ZRDINF(std::int32_t *ifltab, std::string_view cpath, std::int32_t &nhead, std::int32_t &ndata,
             std::int32_t &istat);
@@ -100,16 +111,6 @@ void ZGETAG(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath, st
 // returns the matching entry's position in iprec.
 void ZGETCI(std::int32_t *ifltab, const std::array<std::string_view, 6> &parts, std::int32_t &icomp,
             float &base, bool &lbase, bool &lhigh, std::int32_t &iprec);
-
-// Writes one complete record (plan 0 any, 1 new only, 2 existing only). A negative nuhead keeps
-// the record's user header: up to -nuhead words are read back into iuhead and rewritten.
-// istat 0, -1 (absent, plan 2), -2 (exists, plan 1 or protected), -10 bad pathname, -11 bad
-// data length, -12 read only, or the file's error status.
-void ZWRITX(std::int32_t *ifltab, std::string_view cpath, std::int32_t npath,
-            const std::int32_t *iihead, std::int32_t nihead, const std::int32_t *ichead,
-            std::int32_t nchead, std::int32_t *iuhead, std::int32_t nuhead,
-            const std::int32_t *idata, std::int32_t ndata, std::int32_t itype, std::int32_t iplan,
-            std::int32_t &istat, bool &lfound);
 
 // One complete record to write, with the lengths of its areas (words) and its stamp.
 struct RecordWrite {
@@ -126,11 +127,13 @@ struct RecordWrite {
     std::int32_t plan = 0; // 0 any, 1 new only, 2 existing only
 };
 
-// ZWRITX on a RecordWrite. status as ZWRITX's istat; found: the record existed.
+// What a record write did. status 0, -1 (absent, plan 2), -2 (exists, plan 1 or protected),
+// -10 bad pathname, -11 bad data length, -12 read only, or the file's error status.
 struct RecordWriteResult {
     std::int32_t status = 0;
-    bool found = false;
+    bool found = false; // the record existed before
 };
+// Writes one complete record in one locked update.
 RecordWriteResult writeRecord(std::int32_t *ifltab, RecordWrite request);
 
 // Logs a written record at message level 3 and above.
@@ -144,10 +147,14 @@ void ZDTYPE(std::int32_t *ifltab, std::string_view cpath, std::int32_t &ndata, b
 // Pathname parts. Positions are 1-based into cpath; istat 0, or -1 without six parts.
 void ZUPATH(std::string_view cpath, std::int32_t *ibpart, std::int32_t *iepart,
             std::int32_t *ilpart, std::int32_t &istat);
-void ZUFPN(std::string &ca, std::int32_t &na, std::string &cb, std::int32_t &nb, std::string &cc,
-           std::int32_t &nc, std::string &cd, std::int32_t &nd, std::string &ce, std::int32_t &ne,
-           std::string &cf, std::int32_t &nf, std::string_view cpath, std::int32_t npath,
-           std::int32_t &istat);
+// The six parts of a pathname, A to F, without their slashes.
+struct PathnameParts {
+    std::array<std::string, 6> text;
+    std::array<std::int32_t, 6> length{}; // characters of each part
+};
+// Splits the first npath characters of cpath into its parts. A blank pathname gives blank
+// parts and leaves istat as it was.
+void ZUFPN(std::string_view cpath, std::int32_t npath, PathnameParts &parts, std::int32_t &istat);
 // Builds /A/B/C/D/E/F/ from the six parts; maxLength stands for the declared length of the
 // caller's text.
 void ZPATH(const std::array<std::string_view, 6> &parts, std::string &cpath, std::int32_t &npath,

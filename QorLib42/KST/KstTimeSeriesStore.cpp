@@ -132,20 +132,20 @@ std::int32_t refuse(std::int32_t status, std::string_view fmt,
 std::int32_t checkPath(std::string_view cpath, StorePlan& plan) {
     plan.path = plat::text::stripTrailing(cpath, ' ');
     const auto npath = static_cast<std::int32_t>(plan.path.size());
-    std::array<std::int32_t, 6> n{};
+    PathnameParts split;
     std::int32_t st = -1;
-    auto& p = plan.parts;
     if (npath > 1 && npath <= tsPathLimit() && plan.path[0] == '/')
-        ZUFPN(p[0], n[0], p[1], n[1], p[2], n[2], p[3], n[3], p[4], n[4], p[5], n[5], plan.path,
-              npath, st);
+        ZUFPN(plan.path, npath, split, st);
     if (st != 0)
         return refuse(TS_BAD_PATH,
                       "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL PATHNAME',' OR PATHAME "
                       "LENGTH',/,' Length: ',I5,/,' Pathname: ',A,/)",
                       {I(npath), A(plan.path)});
+    auto& p = plan.parts;
+    p = std::move(split.text);
     for (std::size_t k = 0; k < 6; ++k)
         p[k] = p[k].substr(0, static_cast<std::size_t>(std::clamp<std::int32_t>(
-                                  n[k], 0, static_cast<std::int32_t>(p[k].size()))));
+                                  split.length[k], 0, static_cast<std::int32_t>(p[k].size()))));
     if (msgOn(7))
         msg(7, "(' Pathname: ',A,/,' Length:',I3)", {A(plan.path), I(npath)});
     return 0;
@@ -919,10 +919,16 @@ void ZSRTPA(std::int32_t* ifltab, const TsStore& request, const float* values,
     std::vector<std::int32_t> data(static_cast<std::size_t>(std::max(0, nvals)));
     for (std::int32_t i = 0; i < nvals; ++i)
         data[static_cast<std::size_t>(i)] = tsFloatWord(values[i]);
-    bool found = false;
     const std::string path = plat::text::stripTrailing(cpath, ' ');
-    ZWRITX(t, path, static_cast<std::int32_t>(path.size()), full.data(), 5, nullptr, 0, uh.data(),
-           nuh, data.data(), nvals, TS_TYPE_PATTERN, iplan, istat, found);
+    RecordWrite w;
+    w.path = path;
+    w.internalHeader = full.data();
+    w.userHeader = uh.data();
+    w.data = data.data();
+    w.areas = {5, 0, nuh, nvals};
+    w.stamp = RecordStamp{TS_TYPE_PATTERN, 0, S().quality, -1};
+    w.plan = iplan;
+    istat = writeRecord(t, w).status;
 }
 
 void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {

@@ -1,7 +1,9 @@
 // Writes and reads 500 hourly series of one year through the data manager and through the bare
 // entry points, side by side in one run, and prints the ratio (target: at most 1.3).
+#include "QorLib42/DC/MissingMark.h"
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
+#include "tal/core/MissingValue.h"
 #include "tal/core/QorDataManager.h"
 #include "tal/core/TimeSeries.h"
 
@@ -62,7 +64,7 @@ double bareEntryPoints(const std::string &dir) {
         std::vector<double> values(kValues);
         for (int i = 0; i < kValues; ++i) {
             const float f = buffer[static_cast<std::size_t>(i)];
-            values[static_cast<std::size_t>(i)] = (st >= 1 && f == -901.0f) ? -1e38 : f;
+            values[static_cast<std::size_t>(i)] = (st >= 1 && f == qor::KST_MISSING) ? tal::kMissingValue : f;
         }
         sum += values[kValues - 1];
     }

@@ -2,6 +2,7 @@
 // state of its parent while it draws.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/graphs/GraphObject.h"
 
 namespace tal {
@@ -34,7 +35,7 @@ protected:
     Viewport secondViewport_;
     int colour_ = 34;
     int initialised_ = 0;
-    double textScale_ = -1e38;
+    double textScale_ = kMissingValue;
 };
 
 }  // namespace tal

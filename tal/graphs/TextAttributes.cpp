@@ -28,7 +28,7 @@ void TextAttributes::setHeight(double h) { height = std::fabs(h); }
 void TextAttributes::setFont(const std::string& f) { font = f.substr(0, kFontNameLength); }
 
 int TextAttributes::apply() const {
-    if (height != -1e38) XuTextHeight(height);
+    if (height != kMissingValue) XuTextHeight(height);
     XuTextFont(font.c_str(), fontNumber);
     XuTextColor(colour, colour);
     XuTextJustification(horizontal, vertical);

@@ -1,6 +1,8 @@
 // A text with the kit's settings for drawing it.
 #pragma once
 
+#include "tal/core/MissingValue.h"
+
 #include <string>
 
 namespace tal {
@@ -11,7 +13,7 @@ inline constexpr double kTextSizes[5] = {-1.25, -1.75, -2.5, -3.0, -4.25};
 class TextAttributes {
 public:
     TextAttributes() = default;
-    explicit TextAttributes(std::string text, double height = -1e38);
+    explicit TextAttributes(std::string text, double height = kMissingValue);
     TextAttributes(std::string text, double height, std::string font, int frameColour, int colour,
                    int horizontal, int vertical, int spacingMode, double angle, int fontNumber);
     TextAttributes(const TextAttributes&) = default;
@@ -26,8 +28,8 @@ public:
     void setFont(const std::string& font);
 
     std::string text;
-    double height = -1e38;
-    double heightFactor = -1e38;
+    double height = kMissingValue;
+    double heightFactor = kMissingValue;
     std::string font = "SIMP";
     int fontNumber = 0;
     int frameColour = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tal/core/DateTime.h"
+#include "tal/core/MissingValue.h"
 #include "tal/methods/GridCellLoss.h"
 
 #include <climits>
@@ -104,9 +105,9 @@ private:
                           std::vector<std::unique_ptr<BasinGridCell>> &, int &, double &, double &,
                           GridCoordinate &, GridCoordinate &);
 
-    double travelLength_ = -1e38;
-    double area_ = -1e38;
-    double curveNumber_ = -1e38;
+    double travelLength_ = kMissingValue;
+    double area_ = kMissingValue;
+    double curveNumber_ = kMissingValue;
     std::string smaUnit_;
     std::unique_ptr<GridCellLoss> loss_;
     std::unique_ptr<GridCellRouting> routing_;

@@ -3,6 +3,7 @@
 // records in a KST file.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/met/GridCells.h"
 #include "tal/met/PrecipMethod.h"
@@ -57,7 +58,7 @@ private:
     double areaFactor_ = 1.0;
     double subbasinArea_ = 0.0;
     GridCoordinate lowest_, highest_;
-    double cellAreaTotal_ = -1e38;
+    double cellAreaTotal_ = kMissingValue;
     TimeSeriesRecord meanSeries_;
     TimeSeriesRecord deviationSeries_;
     std::vector<double> mean_, deviation_;

@@ -2,6 +2,7 @@
 // non-recording, total storm), bound to the project's gages; PrecipGageList holds them.
 #pragma once
 
+#include "QorLib42/DC/MissingMark.h"
 #include "tal/basin/Element.h"
 #include "tal/core/DateTime.h"
 #include "tal/core/ParameterValue.h"
@@ -24,7 +25,7 @@ inline constexpr int kNonRecordingGage = 2;
 inline constexpr int kTotalStormGage = 3;
 
 // The value the store takes for a missing reading: the first value of a failed retrieval.
-inline constexpr double kInvalidPrecipMark = -901.0;
+inline constexpr double kInvalidPrecipMark = qor::KST_MISSING;
 
 class PrecipGage : public Element {
 public:

@@ -183,4 +183,26 @@ TEST_F(KstTest, ASpanReadPastTheEndOfTheFileIsAnError) {
     EXPECT_EQ(inquire("STAT"), 30);
 }
 
+TEST_F(KstTest, ABadAddressIsRefusedWithTheTransfersName) {
+    for (const char *routine : {"ZGTREC", "ZPTREC"}) {
+        ASSERT_EQ(open(std::string(routine) + ".kst"), 0);
+        const std::string log = path(std::string(routine) + ".out");
+        std::int32_t status = -1;
+        qor::kst::openKstOutput(log, status);
+        ASSERT_EQ(status, 0);
+        std::int32_t word = 7;
+        const bool done =
+            routine[1] == 'G' ? ZGTREC(table(), &word, 1, 0, 0) : ZPTREC(table(), &word, 1, 0, 0);
+        qor::kst::closeKstOutput();
+        qor::kst::ZSET("MUNIT", "", 6);
+        EXPECT_FALSE(done) << routine;
+        EXPECT_EQ(inquire("STAT"), qor::kst::KST_BAD_ADDRESS) << routine;
+        const std::vector<unsigned char> bytes = readBytes(log);
+        EXPECT_NE(std::string(bytes.begin(), bytes.end())
+                      .find(std::string(routine) + ", Invalid address:"),
+                  std::string::npos)
+            << routine;
+    }
+}
+
 } // namespace

@@ -49,10 +49,11 @@ protected:
     }
     void write(const std::string& path, std::int32_t type = 100, int table = 0) {
         std::int32_t data[3] = {1, 2, 3};
-        std::int32_t status = 0;
-        bool found = false;
-        qor::kst::ZWRITX(this->table(table), path, static_cast<std::int32_t>(path.size()), nullptr,
-                         0, nullptr, 0, nullptr, 0, data, 3, type, 0, status, found);
+        const std::int32_t status =
+            qor::kst::writeRecord(
+                this->table(table),
+                {.path = path, .data = data, .areas = {.ndata = 3}, .stamp = {.type = type}})
+                .status;
         ASSERT_EQ(status, 0) << path;
     }
     // Opens name.kst with the given records on table i.

@@ -171,12 +171,12 @@ TEST_F(DamagedFile, RecordAreasReachingPastTheAddressRangeReadAsDamage) {
     ASSERT_EQ(open("areas.kst"), 0);
 
     std::vector<std::int32_t> uh(4), data(4);
-    std::int32_t nuh = -1, nd = -1;
-    bool end = false, found = false;
+    qor::kst::PieceReadResult piece{.end = false};
     int calls = 0;
-    for (; calls < 10 && !end; ++calls)
-        qor::kst::ZRDBUF(table(), kPath, uh.data(), 4, nuh, data.data(), 4, nd, end, 0, found);
-    EXPECT_TRUE(end);
+    for (; calls < 10 && !piece.end; ++calls)
+        qor::kst::ZRDBUF(table(), kPath, {.userHeader = {uh.data(), 4}, .data = {data.data(), 4}},
+                         piece);
+    EXPECT_TRUE(piece.end);
     EXPECT_EQ(calls, 1);
     EXPECT_NE(inquire("STAT"), 0);
     qor::kst::ZCLOSE(table());

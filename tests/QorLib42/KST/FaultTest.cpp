@@ -602,10 +602,10 @@ using namespace kst_test;
 
 void writeRecord(std::int32_t* t, const std::string& p) {
     const std::int32_t data[2] = {7, 8};
-    std::int32_t status = -1;
-    bool found = false;
-    qor::kst::ZWRITX(t, p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr,
-                     0, data, 2, 300, 0, status, found);
+    const std::int32_t status =
+        qor::kst::writeRecord(
+            t, {.path = p, .data = data, .areas = {.ndata = 2}, .stamp = {.type = 300}})
+            .status;
     ASSERT_EQ(status, 0) << p;
 }
 

@@ -33,11 +33,9 @@ std::int32_t put(std::int32_t *t, const std::string &p, std::int32_t value) {
     if (t == nullptr)
         return 0;
     std::int32_t data[3] = {value, value + 1, value + 2};
-    std::int32_t status = -1;
-    bool found = false;
-    qor::kst::ZWRITX(t, p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr, 0,
-                     data, 3, 100, 0, status, found);
-    return status;
+    return qor::kst::writeRecord(
+               t, {.path = p, .data = data, .areas = {.ndata = 3}, .stamp = {.type = 100}})
+        .status;
 }
 
 // The value stored under the pathname, -1 when it is not found, -2 when the record is not the

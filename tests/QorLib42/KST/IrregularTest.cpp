@@ -520,11 +520,13 @@ TEST_F(IrregularTest, RetrieveStatuses) {
 
     // A record that is not an irregular series.
     const std::int32_t word = 1;
-    std::int32_t status = 0;
-    bool found = false;
-    ZWRITX(table(), "/A/B/C/01MAR1991/IR-MONTH/F/", 28, &word, 1, nullptr, 0, nullptr, 0, &word, 1,
-           200, 0, status, found);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(writeRecord(table(), {.path = "/A/B/C/01MAR1991/IR-MONTH/F/",
+                                    .internalHeader = &word,
+                                    .data = &word,
+                                    .areas = {.nihead = 1, .ndata = 1},
+                                    .stamp = {.type = 200}})
+                  .status,
+              0);
     EXPECT_EQ(retrieve("/A/B/C//IR-MONTH/F/", d1, 1, d1, 1440, out), IRR_NOT_IRREGULAR);
     EXPECT_EQ(store("/A/B/C//IR-MONTH/F/", {{10}, {1}}, d1), IRR_NOT_IRREGULAR);
 }

@@ -201,11 +201,13 @@ TEST_F(PairedTest, RetrieveStatuses) {
     EXPECT_EQ(retrieve(PATH, 10).status, PD_NOT_FOUND);
 
     const std::int32_t word = 5;
-    std::int32_t status = 0;
-    bool found = false;
-    ZWRITX(table(), "/A/B/C/01JAN2000/1HOUR/F/", 25, &word, 1, nullptr, 0, nullptr, 0, &word, 1,
-           100, 0, status, found);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(writeRecord(table(), {.path = "/A/B/C/01JAN2000/1HOUR/F/",
+                                    .internalHeader = &word,
+                                    .data = &word,
+                                    .areas = {.nihead = 1, .ndata = 1},
+                                    .stamp = {.type = 100}})
+                  .status,
+              0);
     Table t = retrieve("/A/B/C/01JAN2000/1HOUR/F/", 10);
     EXPECT_EQ(t.status, PD_NOT_PAIRED);
     EXPECT_EQ(t.nvals, 0);

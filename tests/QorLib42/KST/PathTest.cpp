@@ -39,24 +39,23 @@ TEST(KstPath, LocatingParts) {
 }
 
 TEST(KstPath, SplittingIntoTexts) {
-    std::string a, b, c, d, e, f;
-    std::int32_t na, nb, nc, nd, ne, nf, status = 0;
+    PathnameParts parts;
+    std::int32_t status = 0;
     const std::string p = "/BASIN//FLOW/01JAN2000/1HOUR/RUN1/   ";
-    ZUFPN(a, na, b, nb, c, nc, d, nd, e, ne, f, nf, p, static_cast<std::int32_t>(p.size()), status);
+    ZUFPN(p, static_cast<std::int32_t>(p.size()), parts, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ((std::vector<std::string>{a, b, c, d, e, f}),
-              (std::vector<std::string>{"BASIN", "", "FLOW", "01JAN2000", "1HOUR", "RUN1"}));
-    EXPECT_EQ((std::vector<std::int32_t>{na, nb, nc, nd, ne, nf}),
-              (std::vector<std::int32_t>{5, 0, 4, 9, 5, 4}));
+    EXPECT_EQ(parts.text,
+              (std::array<std::string, 6>{"BASIN", "", "FLOW", "01JAN2000", "1HOUR", "RUN1"}));
+    EXPECT_EQ(parts.length, (std::array<std::int32_t, 6>{5, 0, 4, 9, 5, 4}));
 
     // Only the first npath characters count; none gives blank parts and keeps the status.
-    ZUFPN(a, na, b, nb, c, nc, d, nd, e, ne, f, nf, p, 10, status);
+    ZUFPN(p, 10, parts, status);
     EXPECT_EQ(status, -1);
     status = 7;
-    ZUFPN(a, na, b, nb, c, nc, d, nd, e, ne, f, nf, "   ", 3, status);
+    ZUFPN("   ", 3, parts, status);
     EXPECT_EQ(status, 7);
-    EXPECT_TRUE(a.empty() && f.empty());
-    EXPECT_EQ(na + nf, 0);
+    EXPECT_TRUE(parts.text[0].empty() && parts.text[5].empty());
+    EXPECT_EQ(parts.length[0] + parts.length[5], 0);
 }
 
 TEST(KstPath, BuildingPathnames) {
@@ -132,12 +131,12 @@ TEST(KstPath, PartsFromAssignmentTexts) {
 TEST_F(KstTest, DataTypesOfRecordsAndOfPathnames) {
     ASSERT_EQ(open("types.kst"), 0);
     const std::string stored = "/A/B/PAIRED/X/Y/Z/";
-    std::int32_t status = -1;
-    bool found = false;
     std::int32_t data[3] = {1, 2, 3};
-    ZWRITX(table(), stored, static_cast<std::int32_t>(stored.size()), nullptr, 0, nullptr, 0,
-           nullptr, 0, data, 3, 200, 0, status, found);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(
+        writeRecord(table(),
+                    {.path = stored, .data = data, .areas = {.ndata = 3}, .stamp = {.type = 200}})
+            .status,
+        0);
     struct Case {
         std::string path;
         std::int32_t type;

@@ -31,15 +31,22 @@ protected:
         std::vector<std::int32_t> uhead = r.uhead;
         if (nuhead != -999 && nuhead < 0)
             uhead.resize(static_cast<std::size_t>(-nuhead), 0);
-        std::int32_t status = -99;
-        bool lfound = false;
-        ZWRITX(table(i), p, static_cast<std::int32_t>(p.size()), r.ihead.data(),
-               static_cast<std::int32_t>(r.ihead.size()), r.chead.data(),
-               static_cast<std::int32_t>(r.chead.size()), uhead.data(),
-               nuhead == -999 ? static_cast<std::int32_t>(r.uhead.size()) : nuhead, r.data.data(),
-               static_cast<std::int32_t>(r.data.size()), 200, plan, status, lfound);
+        const std::int32_t nu = nuhead == -999 ? static_cast<std::int32_t>(r.uhead.size()) : nuhead;
+        const RecordWriteResult written = writeRecord(
+            table(i), {.path = p,
+                       .internalHeader = r.ihead.data(),
+                       .compressionHeader = r.chead.data(),
+                       .userHeader = uhead.data(),
+                       .data = r.data.data(),
+                       .areas = {static_cast<std::int32_t>(r.ihead.size()),
+                                 static_cast<std::int32_t>(r.chead.size()), std::max(nu, 0),
+                                 static_cast<std::int32_t>(r.data.size())},
+                       .stamp = {.type = 200},
+                       .keepUserHeader = nu < 0 ? -nu : 0,
+                       .plan = plan});
+        const std::int32_t status = written.status;
         if (found)
-            *found = lfound;
+            *found = written.found;
         if (nuhead != -999)
             lastUhead = uhead;
         return status;
@@ -236,14 +243,14 @@ TEST_F(RecordTest, ReadingInPiecesAndMarkedRecords) {
     } expected[] = {{20, 100, false}, {10, 100, false}, {0, 50, true}};
     std::vector<std::int32_t> uhead(20), data(100), all;
     for (const auto &e : expected) {
-        std::int32_t nu = -1, nd = -1;
-        bool end = false, found = false;
-        ZRDBUF(table(), kPath, uhead.data(), 20, nu, data.data(), 100, nd, end, 0, found);
-        ASSERT_TRUE(found);
-        EXPECT_EQ(nu, e.header);
-        EXPECT_EQ(nd, e.data);
-        EXPECT_EQ(end, e.end);
-        all.insert(all.end(), data.begin(), data.begin() + nd);
+        PieceReadResult piece;
+        ZRDBUF(table(), kPath, {.userHeader = {uhead.data(), 20}, .data = {data.data(), 100}},
+               piece);
+        ASSERT_TRUE(piece.found);
+        EXPECT_EQ(piece.nuhead, e.header);
+        EXPECT_EQ(piece.ndata, e.data);
+        EXPECT_EQ(piece.end, e.end);
+        all.insert(all.end(), data.begin(), data.begin() + piece.ndata);
     }
     EXPECT_EQ(all, iota(250, 100));
 
@@ -252,12 +259,11 @@ TEST_F(RecordTest, ReadingInPiecesAndMarkedRecords) {
         "/" + std::string(100, 'L') + "/B/C/D/E/" + std::string(80, 'F') + "/";
     ASSERT_EQ(write(longPath, {{}, {}, {}, iota(30, 0)}), 0);
     for (int call = 0; call < 3; ++call) {
-        std::int32_t nu = 0, nd = 0;
-        bool end = false, found = false;
-        ZRDBUF(table(), longPath, nullptr, 0, nu, data.data(), 10, nd, end, 0, found);
-        ASSERT_TRUE(found);
+        PieceReadResult piece;
+        ZRDBUF(table(), longPath, {.userHeader = {}, .data = {data.data(), 10}}, piece);
+        ASSERT_TRUE(piece.found);
         EXPECT_EQ(data[0], call * 10);
-        EXPECT_EQ(end, call == 2);
+        EXPECT_EQ(piece.end, call == 2);
     }
 
     // Word n + 4 of the block set by another writer: found by the look-up, not by the readers.
@@ -461,9 +467,11 @@ int writeMany(const std::string &file, int who, int count) {
     for (int i = 0; i < count; ++i) {
         const std::string p = "/P" + std::to_string(who) + "/R" + std::to_string(i) + "/////";
         std::vector<std::int32_t> data(static_cast<std::size_t>(50 + i), who * 1000 + i);
-        bool found = false;
-        ZWRITX(t.data(), p, static_cast<std::int32_t>(p.size()), nullptr, 0, nullptr, 0, nullptr, 0,
-               data.data(), static_cast<std::int32_t>(data.size()), 0, 0, status, found);
+        status = writeRecord(t.data(), {.path = p,
+                                        .data = data.data(),
+                                        .areas = {.ndata = static_cast<std::int32_t>(data.size())},
+                                        .stamp = {}})
+                     .status;
         if (status != 0)
             return 20;
     }

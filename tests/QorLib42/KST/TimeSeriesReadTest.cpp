@@ -142,11 +142,13 @@ TEST_F(TimeSeriesTest, BadReadRequestsAreRefused) {
     // A record of another kind under a block's name.
     const std::int32_t ih[5] = {0, 0, 0, 0, 0};
     const std::int32_t data[4] = {1, 2, 3, 4};
-    std::int32_t uh = 0, st = -99;
-    bool found = false;
-    qor::kst::ZWRITX(table(), "/B/R/PD/01MAR1990/1HOUR/F/", 26, ih, 5, nullptr, 0, &uh, 0, data, 4,
-                     200, 0, st, found);
-    ASSERT_EQ(st, 0);
+    ASSERT_EQ(qor::kst::writeRecord(table(), {.path = "/B/R/PD/01MAR1990/1HOUR/F/",
+                                              .internalHeader = ih,
+                                              .data = data,
+                                              .areas = {.nihead = 5, .ndata = 4},
+                                              .stamp = {.type = 200}})
+                  .status,
+              0);
     struct Case {
         const char* path;
         const char* date;

@@ -26,9 +26,12 @@ TEST_F(EntryRecordsFiles, ReadDeleteAndTypeThroughTheEntryPoints) {
 
     const std::string path = "/A/B/C/D/E/F/";
     std::int32_t ihead[2] = {5, 6}, data[4] = {1, 2, 3, 4};
-    bool found = false;
-    qor::kst::ZWRITX(table.data(), path, 13, ihead, 2, nullptr, 0, nullptr, 0, data, 4, 200, 0,
-                     status, found);
+    status = qor::kst::writeRecord(table.data(), {.path = path,
+                                                  .internalHeader = ihead,
+                                                  .data = data,
+                                                  .areas = {.nihead = 2, .ndata = 4},
+                                                  .stamp = {.type = 200}})
+                 .status;
     ASSERT_EQ(status, 0);
 
     const std::string padded = fixedText(path, 64);

@@ -73,14 +73,15 @@ inline GridRecordImage makeGrid(int headerWords, int lowX, int lowY, int nx, int
 // open file; the store's status.
 inline int writeGrid(tal::GriddedRecord &record, const std::string &path,
                      const GridRecordImage &image, int type = 410) {
-    std::int32_t status = -1;
-    bool found = false;
     std::vector<std::int32_t> header = image.header;
-    qor::kst::ZWRITX(record.fileEntry()->fileTable.data(), path,
-                     static_cast<std::int32_t>(path.size()), nullptr, 0, nullptr, 0, header.data(),
-                     static_cast<std::int32_t>(header.size()), image.data.data(),
-                     static_cast<std::int32_t>(image.data.size()), type, 0, status, found);
-    return status;
+    return qor::kst::writeRecord(record.fileEntry()->fileTable.data(),
+                                 {.path = path,
+                                  .userHeader = header.data(),
+                                  .data = image.data.data(),
+                                  .areas = {.nuhead = static_cast<std::int32_t>(header.size()),
+                                            .ndata = static_cast<std::int32_t>(image.data.size())},
+                                  .stamp = {.type = type}})
+        .status;
 }
 
 } // namespace grid_test
