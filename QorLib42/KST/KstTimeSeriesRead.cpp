@@ -603,8 +603,9 @@ struct BlockReader {
             gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
             if (ystat != 0)
                 return;
-            paths.push_back(head + std::string(trimRight(std::string_view(dtext).substr(
-                                       0, static_cast<std::size_t>(std::max(0, dlen))))) +
+            paths.push_back(head +
+                            std::string(trimRight(std::string_view(dtext).substr(
+                                0, static_cast<std::size_t>(std::max(0, dlen))))) +
                             tail);
             std::int32_t jtmp = julian;
             julian = gen::ZINCBK(btype, jtmp, y, m, d);
@@ -638,7 +639,8 @@ struct BlockReader {
         // the calls it spares.
         if (last - first + 1 > kMostRecords || hi - lo + 1 > 2 * words + 2 * WPR)
             return;
-        holdReadAhead(t, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1));
+        holdReadAhead(t, static_cast<std::int32_t>(first),
+                      static_cast<std::int32_t>(last - first + 1));
     }
 
     // Every block from the first time to the last.

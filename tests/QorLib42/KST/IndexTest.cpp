@@ -313,7 +313,7 @@ TEST(IndexEntriesTest, RemovalsInsideProbeRunsLoseNoOtherKey) {
             table.erase(key(i));
         table.erase(key(n + 7)); // absent: nothing changes
         for (int i = 0; i < n; ++i) {
-            const auto* e = table.find(key(i));
+            const auto *e = table.find(key(i));
             if (i % 3 == 0)
                 ASSERT_EQ(e, nullptr) << i;
             else
