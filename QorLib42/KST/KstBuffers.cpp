@@ -153,8 +153,11 @@ void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, st
     auto [it, added] = j.slotOf.try_emplace(rec, static_cast<std::uint32_t>(j.records.size()));
     if (added) {
         j.records.push_back(rec);
-        j.words.resize(j.words.size() + WPR);
+        // Appended as they come: no clearing of words about to be written.
+        j.words.insert(j.words.end(), words, words + count);
+        j.words.insert(j.words.end(), static_cast<std::size_t>(WPR - count), 0);
         j.maxRecord = std::max(j.maxRecord, rec);
+        return;
     }
     std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * WPR];
     std::memcpy(dst, words, static_cast<std::size_t>(count) * 4);
@@ -594,7 +597,7 @@ void cacheSync(std::int32_t* t) {
     } else {
         s.caches.erase(handle);
         // A whole-record read keeps what it read ahead until it ends (it began without any).
-        if (!s.readingRecord)
+        if (!s.readingRecord && !s.windowHeld)
             windowForget(handle);
     }
     // The journal lives while the write lock is held. Leaving it, whatever is left is written
@@ -617,6 +620,18 @@ void cacheSync(std::int32_t* t) {
 }
 
 void forgetReadAhead(std::int32_t handle) { windowForget(handle); }
+
+void holdReadAhead(std::int32_t* t, std::int32_t rec, std::int32_t count) {
+    windowFill(T(t, KHANDL), rec, std::clamp(count, 1, MAX_SPAN), T(t, KSWAP) != 0);
+    S().windowHeld = true;
+}
+
+void releaseReadAhead(std::int32_t handle) {
+    if (!S().windowHeld)
+        return;
+    S().windowHeld = false;
+    windowForget(handle);
+}
 
 void cacheForget(std::int32_t handle) {
     indexForget(handle);
@@ -660,7 +675,9 @@ std::int32_t journalFlush(std::int32_t handle) {
                 i += k;
                 continue;
             }
-            stage.resize(k * (SLOT / 4));
+            // Grown only: every slot of the run is written whole below.
+            if (stage.size() < k * (SLOT / 4))
+                stage.resize(k * (SLOT / 4));
             const std::int32_t first = j.records[order[i]];
             for (std::size_t r = 0; r < k; ++r) {
                 stageSlot(&j.words[static_cast<std::size_t>(order[i + r]) * WPR],
@@ -804,8 +821,12 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
         // are read alone and kept.
         if ((activeCache(handle) != nullptr || S().readingRecord) && !S().readingDirectory &&
             record != 1) {
+            // Without the record cache the window ends with the record read: reading far
+            // ahead would only copy records that are forgotten unread.
+            const bool lasting = activeCache(handle) != nullptr;
             windowFill(handle, record,
-                       1 + (followsLastRead(handle, record) ? READ_AHEAD : SMALL_READ_AHEAD),
+                       1 + (lasting && followsLastRead(handle, record) ? READ_AHEAD
+                                                                       : SMALL_READ_AHEAD),
                        swap != 0);
             if (const std::int32_t* ahead = windowFind(handle, record)) {
                 std::memcpy(words, ahead, WPR * 4);

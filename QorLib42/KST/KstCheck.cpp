@@ -279,6 +279,30 @@ bool chainCurrent(const PathIndex& x, const IndexChain& c) {
     return c.walk != 0 && c.walk > x.staleUpTo;
 }
 
+// Whether an entry is what the current walk of its chain found.
+bool entryCurrent(const PathIndex& x, const IndexEntry& e) {
+    if (e.hash < 1 || e.hash > static_cast<std::int32_t>(x.chains.size()))
+        return false;
+    const IndexChain& c = x.chains[static_cast<std::size_t>(e.hash - 1)];
+    return chainCurrent(x, c) && c.walk == e.walk;
+}
+
+// Keeps the entry of a pathname under its fingerprint. A current entry of another place
+// keeps the slot: within one chain the first entry is the one a walk finds, and a second
+// pathname of the same fingerprint makes the slot answer for neither.
+void putEntry(PathIndex& x, std::uint64_t key, const IndexEntry& entry) {
+    IndexEntry& e = x.entries[key];
+    if (e.shared)
+        return;
+    if (e.walk != 0 && entryCurrent(x, e) &&
+        !(e.hash == entry.hash && e.binAddress == entry.binAddress && e.pos == entry.pos)) {
+        if (e.hash != entry.hash)
+            e.shared = true;
+        return;
+    }
+    e = entry;
+}
+
 // The file's index, made fit for the look-up about to be answered: its size follows the
 // file's hash table, and unless this process has kept the file to itself since the index was
 // last true, a permanent section that changed makes every chain stale. False on a stop.
@@ -338,7 +362,7 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
             INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
     }
     c.start = address;
-    std::vector<std::pair<std::string, IndexEntry>> found;
+    std::vector<std::pair<std::uint64_t, IndexEntry>> found;
     if (address != 0) {
         std::array<std::int32_t, WPR> bin{};
         // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
@@ -367,12 +391,12 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
                 if (pos + 10 + nw > WPR)
                     return false;
                 ++c.examined;
-                if (status == 1 || status == 11 || status == 2 || status == 12) {
-                    std::string key = unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw);
-                    if (status == 1 || status == 11)
-                        found.push_back({std::move(key), IndexEntry{address, pos, hash, c.walk}});
-                    else
-                        c.deleted.push_back(std::move(key));
+                if (status == 1 || status == 11) {
+                    found.push_back(
+                        {IndexEntries::fingerprint(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw)),
+                         IndexEntry{address, pos, hash, c.walk}});
+                } else if (status == 2 || status == 12) {
+                    c.deleted.push_back(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw));
                 }
                 pos += 11 + nw;
                 if (pos > 125) {
@@ -387,12 +411,9 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
         }
     }
     // The first entry of a pathname in the chain is the one a walk finds.
-    for (auto& [key, entry] : found) {
-        auto [it, added] = x.entries.try_emplace(std::move(key), entry);
-        if (!added && it->second.walk != c.walk)
-            it->second = entry;
-    }
     x.chains[static_cast<std::size_t>(hash - 1)] = std::move(c);
+    for (const auto& [key, entry] : found)
+        putEntry(x, key, entry);
     return true;
 }
 
@@ -421,9 +442,11 @@ Lookup indexedLookup(std::int32_t* t, std::string_view path) {
         c->walk = 0;
         return Lookup::Search;
     };
-    const std::string key(path);
-    if (auto it = x->entries.find(key); it != x->entries.end() && it->second.walk == c->walk) {
-        const IndexEntry e = it->second;
+    const IndexEntry* hit = x->entries.find(IndexEntries::fingerprint(path));
+    if (hit != nullptr && hit->shared)
+        return Lookup::Search;
+    if (hit != nullptr && hit->hash == hash && hit->walk == c->walk) {
+        const IndexEntry e = *hit;
         if (!readDirectory(t, s.bin.data(), WPR, e.binAddress))
             return Lookup::Stop;
         const auto idx = static_cast<std::size_t>(e.pos - 1);
@@ -437,7 +460,7 @@ Lookup indexedLookup(std::int32_t* t, std::string_view path) {
         return Lookup::Found;
     }
     // A locked update renews the deleted entries of the pathname on its way: the usual walk.
-    if (s.lockedUpdate && std::find(c->deleted.begin(), c->deleted.end(), key) != c->deleted.end())
+    if (s.lockedUpdate && std::find(c->deleted.begin(), c->deleted.end(), path) != c->deleted.end())
         return stale();
     if (c->start == 0) {
         s.inTable = false;
@@ -482,6 +505,50 @@ void rememberLookup(std::int32_t* t, std::string_view path, bool found, std::int
         ZRDPRM(t, 0);
 }
 
+// The look-up of the current retrieval's block, answered again as it was made before the
+// retrieval read any of its blocks' records (their bins were all read before those records).
+bool retrievalLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead,
+                     std::int32_t& ndata, std::int32_t& lfound) {
+    State& s = S();
+    if (s.retrieval == 0 || s.lookupsRetrieval != s.retrieval ||
+        s.lookupsHandle != T(t, KHANDL) || s.lockedUpdate || s.recordingLookups)
+        return false;
+    for (const RetrievalLookup& r : s.retrievalLookups) {
+        if (r.path != path)
+            continue;
+        s.bin = r.bin;
+        s.binAddress = r.binAddress;
+        s.entryPos = r.entryPos;
+        s.hashCode = r.hashCode;
+        s.examined = r.examined;
+        s.inTable = r.inTable;
+        rememberLookup(t, path, r.found, nhead, ndata);
+        lfound = r.found ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+void recordRetrievalLookup(std::int32_t* t, std::string_view path, bool found) {
+    State& s = S();
+    if (!s.recordingLookups || s.retrieval == 0 || s.lockedUpdate)
+        return;
+    if (s.lookupsRetrieval != s.retrieval || s.lookupsHandle != T(t, KHANDL)) {
+        s.retrievalLookups.clear();
+        s.lookupsRetrieval = s.retrieval;
+        s.lookupsHandle = T(t, KHANDL);
+    }
+    RetrievalLookup& r = s.retrievalLookups.emplace_back();
+    r.path.assign(path);
+    r.found = found;
+    r.bin = s.bin;
+    r.binAddress = s.binAddress;
+    r.entryPos = s.entryPos;
+    r.hashCode = s.hashCode;
+    r.examined = s.examined;
+    r.inTable = s.inTable;
+}
+
 } // namespace
 
 void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_t& nhead,
@@ -502,10 +569,14 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     const std::string_view path(cpath.data(), static_cast<std::size_t>(npath));
     s.lastPath.assign(path);
     s.pathWords = (npath - 1) / 4 + 1;
+    if (retrievalLookup(t, path, nhead, ndata, lfound))
+        return;
 
     const Lookup remembered = rememberedLookup(t, path, nhead, ndata);
     if (remembered == Lookup::Found)
         lfound = 1;
+    if (remembered == Lookup::Found || remembered == Lookup::NotFound)
+        recordRetrievalLookup(t, path, remembered == Lookup::Found);
     if (remembered != Lookup::Search)
         return;
     if (!s.lockedUpdate) {
@@ -534,6 +605,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     const bool found = walked == Lookup::Found;
     lfound = found ? 1 : 0;
     rememberLookup(t, path, found, nhead, ndata);
+    recordRetrievalLookup(t, path, found);
     msg(12, "(T3,'-----KST---Debug:  Exit ZCHECK;  Found:',I3)", {I(lfound)});
 }
 
@@ -650,6 +722,84 @@ void ZFSIZE(std::int32_t* t) {
 
 namespace detail {
 
+std::uint64_t IndexEntries::fingerprint(std::string_view path) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : path)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h == 0 ? 1 : h;
+}
+
+std::size_t IndexEntries::home(std::uint64_t key) const {
+    // The fingerprint's bits mixed, so that neighbouring slots do not take similar keys.
+    key ^= key >> 31;
+    key *= 0x9E3779B97F4A7C15ull;
+    key ^= key >> 29;
+    return static_cast<std::size_t>(key) & (slots_.size() - 1);
+}
+
+IndexEntry* IndexEntries::find(std::uint64_t key) {
+    if (slots_.empty())
+        return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(key);; i = (i + 1) & mask) {
+        if (slots_[i].key == key)
+            return &slots_[i].entry;
+        if (slots_[i].key == 0)
+            return nullptr;
+    }
+}
+
+IndexEntry& IndexEntries::operator[](std::uint64_t key) {
+    if ((used_ + 1) * 4 > slots_.size() * 3)
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(key);
+    while (slots_[i].key != key && slots_[i].key != 0)
+        i = (i + 1) & mask;
+    if (slots_[i].key == 0) {
+        slots_[i].key = key;
+        slots_[i].entry = IndexEntry{};
+        ++used_;
+    }
+    return slots_[i].entry;
+}
+
+void IndexEntries::erase(std::uint64_t key) {
+    if (slots_.empty())
+        return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(key);
+    while (slots_[i].key != key) {
+        if (slots_[i].key == 0)
+            return;
+        i = (i + 1) & mask;
+    }
+    // Later slots of the run move back into the gap where their probe would pass it.
+    for (std::size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
+        const std::size_t h = home(slots_[j].key);
+        if (((j - h) & mask) >= ((j - i) & mask)) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{};
+    --used_;
+}
+
+void IndexEntries::clear() {
+    slots_.clear();
+    used_ = 0;
+}
+
+void IndexEntries::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (slot.key != 0)
+            (*this)[slot.key] = slot.entry;
+}
+
 bool holdsFileAlone(std::int32_t* t) {
     const std::int32_t mode = T(t, KMULT);
     return T(t, KOPEN) == 6 && (mode == 3 || mode == 4) && T(t, KLOCK) == 2;
@@ -659,13 +809,13 @@ void indexForget(std::int32_t handle) { S().indexes.erase(handle); }
 
 namespace {
 
-// The index and the current chain of a pathname, or nulls.
-std::pair<PathIndex*, IndexChain*> indexedChain(std::int32_t* t, std::string_view path) {
+// The index and the current chain of a pathname (whose hash code goes to hash), or nulls.
+std::pair<PathIndex*, IndexChain*> indexedChain(std::int32_t* t, std::string_view path,
+                                                std::int32_t& hash) {
     auto it = S().indexes.find(T(t, KHANDL));
     if (it == S().indexes.end() || it->second.hashSize != P(t, FHASH) || it->second.hashSize < 1)
         return {nullptr, nullptr};
     PathIndex& x = it->second;
-    std::int32_t hash = 0;
     ZHASH(path, static_cast<std::int32_t>(path.size()), x.hashSize, hash);
     IndexChain& c = x.chains[static_cast<std::size_t>(hash - 1)];
     return {&x, chainCurrent(x, c) ? &c : nullptr};
@@ -675,7 +825,8 @@ std::pair<PathIndex*, IndexChain*> indexedChain(std::int32_t* t, std::string_vie
 
 void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added) {
     const State& s = S();
-    auto [x, c] = indexedChain(t, path);
+    std::int32_t hash = 0;
+    auto [x, c] = indexedChain(t, path, hash);
     if (c == nullptr || T(t, KSTAT) != 0)
         return;
     if (c->start == 0)
@@ -683,16 +834,19 @@ void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added) {
     c->lastBin = s.binAddress;
     c->freePos = s.entryPos + 11 + wordsFor(static_cast<std::int32_t>(path.size()));
     c->examined += added;
-    std::int32_t hash = 0;
-    ZHASH(path, static_cast<std::int32_t>(path.size()), x->hashSize, hash);
-    x->entries[std::string(path)] = IndexEntry{s.binAddress, s.entryPos, hash, c->walk};
+    putEntry(*x, IndexEntries::fingerprint(path), IndexEntry{s.binAddress, s.entryPos, hash, c->walk});
 }
 
 void indexDeleted(std::int32_t* t, std::string_view path) {
-    auto [x, c] = indexedChain(t, path);
+    std::int32_t hash = 0;
+    auto [x, c] = indexedChain(t, path, hash);
     if (x == nullptr)
         return;
-    x->entries.erase(std::string(path));
+    // Only the pathname's own entry goes: one of another place still answers for that one.
+    const std::uint64_t key = IndexEntries::fingerprint(path);
+    if (const IndexEntry* e = x->entries.find(key);
+        e != nullptr && !e->shared && e->binAddress == S().binAddress && e->pos == S().entryPos)
+        x->entries.erase(key);
     if (c != nullptr)
         c->deleted.emplace_back(path);
 }

@@ -133,6 +133,35 @@ struct IndexEntry {
     std::int32_t pos = 0;
     std::int32_t hash = 0;
     std::uint32_t walk = 0; // current only while it equals its chain's walk
+    // Two pathnames of the index have this fingerprint: the entry answers for neither, and
+    // their look-ups walk the chain the usual way.
+    bool shared = false;
+};
+
+// The entries of a look-up index, by a 64-bit fingerprint of the pathname, in one flat
+// open-addressed table: a look-up costs one probe of memory whatever the number of records,
+// and no pathname is kept. Two pathnames of the same fingerprint share a slot; that costs
+// only time, since every answer is checked against the bin it names.
+class IndexEntries {
+public:
+    static std::uint64_t fingerprint(std::string_view path);
+    // The entry of the fingerprint, or null.
+    IndexEntry* find(std::uint64_t key);
+    // The entry of the fingerprint, made (zero) when there is none.
+    IndexEntry& operator[](std::uint64_t key);
+    void erase(std::uint64_t key);
+    void clear();
+    std::size_t size() const { return used_; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0; // 0: empty
+        IndexEntry entry;
+    };
+    std::size_t home(std::uint64_t key) const;
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // One open file's look-up index: from pathname to directory entry, filled a chain at a time
@@ -151,8 +180,18 @@ struct PathIndex {
     bool provenInUpdate = false; // proven unchanged since the current locked update began
     std::uint64_t provenInRetrieval = 0; // the retrieval it was last proven in
     std::vector<IndexChain> chains; // by hash code - 1
-    std::unordered_map<std::string, IndexEntry> entries;
+    IndexEntries entries;
     std::array<std::int32_t, NPERM> perm{}; // the permanent section it is true for
+};
+
+// A look-up made before any record of a retrieval's blocks was read: the blocks are then
+// read with their bins read once, all before the blocks' records.
+struct RetrievalLookup {
+    std::string path;
+    bool found = false;
+    std::array<std::int32_t, WPR> bin{};
+    std::int32_t binAddress = 0, entryPos = 0, hashCode = 0, examined = 0;
+    bool inTable = false;
 };
 
 struct State {
@@ -229,6 +268,15 @@ struct State {
     // look-up index is current serves all of its look-ups, as one look-up does for a block.
     std::uint64_t retrieval = 0;
     std::uint64_t retrievals = 0;
+    // The look-ups of the current retrieval's blocks, made before their records are read;
+    // kept while recordingLookups is set, answered again for that retrieval and file only.
+    std::vector<RetrievalLookup> retrievalLookups;
+    std::uint64_t lookupsRetrieval = 0;
+    std::int32_t lookupsHandle = -1;
+    bool recordingLookups = false;
+    // The read window holds the records of a retrieval's blocks, read after all of their
+    // bins: it lasts until the retrieval ends, past the end of each block's read.
+    bool windowHeld = false;
     std::int32_t lastSpanStart = 0;
     std::int32_t lastSpanEnd = 0;
     int lastBuffer = 0;
@@ -270,6 +318,10 @@ bool holdsFileAlone(std::int32_t* t);
 
 // Forgets the records read ahead of the handle's reads.
 void forgetReadAhead(std::int32_t handle);
+// Reads count records from rec on into the read window in one call and keeps them there
+// (windowHeld) until releaseReadAhead; the caller has read every bin that names them first.
+void holdReadAhead(std::int32_t* t, std::int32_t rec, std::int32_t count);
+void releaseReadAhead(std::int32_t handle);
 
 // The span of one whole-record read (information block, headers, data): the records after a
 // record read on its own come along into the read window, and while another process may
@@ -278,7 +330,7 @@ struct RecordReadScope {
     std::int32_t* t;
     bool outer;
     explicit RecordReadScope(std::int32_t* table) : t(table), outer(S().readingRecord) {
-        if (!outer && !holdsFileAlone(t))
+        if (!outer && !holdsFileAlone(t) && !S().windowHeld)
             forgetReadAhead(T(t, KHANDL));
         S().readingRecord = true;
     }
@@ -288,7 +340,7 @@ struct RecordReadScope {
         if (outer)
             return;
         S().readingRecord = false;
-        if (!holdsFileAlone(t))
+        if (!holdsFileAlone(t) && !S().windowHeld)
             forgetReadAhead(T(t, KHANDL));
     }
 };

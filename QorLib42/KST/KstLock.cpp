@@ -36,6 +36,20 @@ struct CacheSyncOnExit {
     ~CacheSyncOnExit() { cacheSync(t); }
 };
 
+// Whether another user waits for the file (it holds the other-user lock). A waiting writer
+// tries the lock again once a second, so asking more often than every 50 ms would only add a
+// system call to each update and look-up: in between, the answer is no.
+bool otherUserWaits(std::int32_t* t) {
+    const auto now = std::chrono::steady_clock::now();
+    auto [last, first] = S().otherUserChecks.try_emplace(T(t, KHANDL), now);
+    if (!first) {
+        if (now - last->second < std::chrono::milliseconds(50))
+            return false;
+        last->second = now;
+    }
+    return lockOp(t, plat::files::Test, OTHER_USER_LOCK, 4) != 0;
+}
+
 } // namespace
 
 void lockkst(std::int32_t handle, std::int32_t operation, std::int64_t position,
@@ -132,7 +146,7 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
         lockOp(t, plat::files::Release, OTHER_USER_LOCK, 4);
         T(t, KWAIT) = 0;
     }
-    if (T(t, KMULT) == 3 && lockOp(t, plat::files::Test, OTHER_USER_LOCK, 4) != 0)
+    if (T(t, KMULT) == 3 && otherUserWaits(t))
         T(t, KMULT) = 2;
     if (T(t, KLOCK) == 2 && T(t, KMULT) == 2) {
         if (flush) {
@@ -163,17 +177,7 @@ void ZMULTU(std::int32_t* t, bool lock, bool flush) {
 void ZCKMUL(std::int32_t* t) {
     if (T(t, KWRIT) == 0 || T(t, KMULT) != 3)
         return;
-    // A waiting writer tries the lock again once a second, so asking at every look-up would
-    // only add a system call to each record read: ask at most every 50 ms. Every unlock still
-    // asks.
-    const auto now = std::chrono::steady_clock::now();
-    auto [last, first] = S().otherUserChecks.try_emplace(T(t, KHANDL), now);
-    if (!first) {
-        if (now - last->second < std::chrono::milliseconds(50))
-            return;
-        last->second = now;
-    }
-    if (lockOp(t, plat::files::Test, OTHER_USER_LOCK, 4) != 0) {
+    if (otherUserWaits(t)) {
         T(t, KMULT) = 2;
         cacheSync(t); // another user waits: from now on it may write between our updates
         if (T(t, KLOCK) == 2)

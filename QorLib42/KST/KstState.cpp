@@ -2,6 +2,7 @@
 #include "QorLib42/GEN/Dates.h"
 #include "QorLib42/KST/KstInternal.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -32,6 +33,11 @@ void msgOut(std::string_view fmt, std::initializer_list<plat::units::FmtValue> v
 }
 
 void packChars(std::int32_t* words, int pos, std::string_view text, bool swap) {
+    // In this machine's order character position p is byte p - 1 of the words.
+    if (!swap && std::endian::native == std::endian::little) {
+        std::memcpy(reinterpret_cast<unsigned char*>(words) + (pos - 1), text.data(), text.size());
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         int p = pos - 1 + static_cast<int>(i);
         int k = p % 4;
@@ -45,6 +51,11 @@ std::string unpackChars(const std::int32_t* words, int pos, int count, bool swap
     if (count <= 0)
         return out;
     out.resize(static_cast<std::size_t>(count));
+    if (!swap && std::endian::native == std::endian::little) {
+        std::memcpy(out.data(), reinterpret_cast<const unsigned char*>(words) + (pos - 1),
+                    static_cast<std::size_t>(count));
+        return out;
+    }
     for (int i = 0; i < count; ++i) {
         int p = pos - 1 + i;
         int k = p % 4;

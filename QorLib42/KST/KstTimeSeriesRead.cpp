@@ -580,6 +580,69 @@ struct BlockReader {
         return WalkEnd::MissingBlock;
     }
 
+    // The blocks of a window of several are looked up first, each bin read once, and the
+    // records those bins name are then read in one call when they lie together. Every record
+    // is still read after the bin that names it, as when a block is read on its own: a record
+    // read before its bin could be older than the bin (another process may rewrite it in
+    // place between the two reads). The blocks' reads then take the same look-ups again.
+    void lookUpFirst(const std::string &head, const std::string &tail, std::int32_t y,
+                     std::int32_t m, std::int32_t d, std::int32_t btype, std::int32_t blockJulian,
+                     std::int32_t lastBlock) {
+        constexpr int kMostBlocks = 64;
+        constexpr std::int64_t kMostRecords = 2048; // one read of at most 1 MiB
+        State &s = S();
+        if (s.lockedUpdate || blockJulian >= lastBlock)
+            return;
+        std::vector<std::string> paths;
+        std::string dtext;
+        for (std::int32_t julian = blockJulian; julian <= lastBlock;) {
+            if (static_cast<int>(paths.size()) == kMostBlocks)
+                return;
+            dtext.assign(12, ' ');
+            std::int32_t dlen = 0, ystat = 0;
+            gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
+            if (ystat != 0)
+                return;
+            paths.push_back(head +
+                            std::string(trimRight(std::string_view(dtext).substr(
+                                0, static_cast<std::size_t>(std::max(0, dlen))))) +
+                            tail);
+            std::int32_t jtmp = julian;
+            julian = gen::ZINCBK(btype, jtmp, y, m, d);
+        }
+        std::int64_t lo = INT64_MAX, hi = 0, words = 0;
+        int found = 0;
+        s.recordingLookups = true;
+        for (std::string &p : paths) {
+            std::int32_t nhead = 0, ndata = 0, lfound = 0;
+            ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
+            if (T(t, KSTAT) != 0)
+                break;
+            const std::int64_t info = T(t, KINFAD);
+            if (lfound != 1 || info < 1 || info >= P(t, FNXFRE))
+                continue;
+            // The information block, the headers (the internal one and room for the others)
+            // and the data.
+            const std::int64_t extent = INFO_FIXED + wordsFor(static_cast<std::int32_t>(p.size())) +
+                                        TS_INTERNAL_HEADER + 16 + std::max(0, nhead) +
+                                        std::max(0, ndata);
+            lo = std::min(lo, info);
+            hi = std::max(hi, info + extent - 1);
+            words += extent;
+            ++found;
+        }
+        s.recordingLookups = false;
+        if (T(t, KSTAT) != 0 || found < 2)
+            return;
+        const std::int64_t first = (lo - 1) / WPR + 1, last = (hi - 1) / WPR + 1;
+        // Only blocks that lie together: a read of what lies between them costs more than
+        // the calls it spares.
+        if (last - first + 1 > kMostRecords || hi - lo + 1 > 2 * words + 2 * WPR)
+            return;
+        holdReadAhead(t, static_cast<std::int32_t>(first),
+                      static_cast<std::int32_t>(last - first + 1));
+    }
+
     // Every block from the first time to the last.
     WalkEnd readAll() {
         std::int32_t endJulian = 0, endMinutes = 0;
@@ -597,6 +660,18 @@ struct BlockReader {
         const std::string tail = plan.path.substr(static_cast<std::size_t>(plan.ib[4] - 2));
         std::string bpath;
         bpath.reserve(head.size() + 12 + tail.size());
+        struct Release {
+            std::int32_t handle;
+            ~Release() {
+                State &s = S();
+                s.recordingLookups = false;
+                s.retrievalLookups.clear();
+                s.lookupsRetrieval = 0;
+                releaseReadAhead(handle);
+            }
+        } release{T(t, KHANDL)};
+        if (plan.window)
+            lookUpFirst(head, tail, y, m, d, btype, blockJulian, lastBlock);
         while (true) {
             std::string dtext(12, ' ');
             std::int32_t dlen = 0, ystat = 0;

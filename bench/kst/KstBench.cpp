@@ -10,9 +10,9 @@
 // one transaction per series (as each store is one locked update), then one transaction for
 // all writes. Both use WAL, synchronous=OFF and prepared statements, one BLOB row per series.
 //
-// Usage: bench_kst [--max-series N] [--max-values V] [--only kst]
-//   --max-series and --max-values skip the workloads beyond those sizes (to run by hand
-//   quickly); --only kst skips the baselines.
+// Usage: bench_kst [--min-series N] [--max-series N] [--max-values V] [--only kst]
+//   --min-series, --max-series and --max-values skip the workloads outside those sizes (to
+//   run by hand quickly, or one workload at a time); --only kst skips the baselines.
 #include "QorLib42/KST/Kst.h"
 #include "QorLib42/KST/KstTimeSeries.h"
 
@@ -291,18 +291,21 @@ void row(const char* label, const Times& t) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long maxSeries = 1L << 30, maxValues = 1L << 30;
+    long minSeries = 0, maxSeries = 1L << 30, maxValues = 1L << 30;
     bool kstOnly = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
-        if (arg == "--max-series" && a + 1 < argc)
+        if (arg == "--min-series" && a + 1 < argc)
+            minSeries = std::atol(argv[++a]);
+        else if (arg == "--max-series" && a + 1 < argc)
             maxSeries = std::atol(argv[++a]);
         else if (arg == "--max-values" && a + 1 < argc)
             maxValues = std::atol(argv[++a]);
         else if (arg == "--only" && a + 1 < argc)
             kstOnly = std::string(argv[++a]) == "kst";
         else {
-            std::fprintf(stderr, "usage: %s [--max-series N] [--max-values V] [--only kst]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--min-series N] [--max-series N] [--max-values V] [--only kst]\n",
                          argv[0]);
             return 2;
         }
@@ -322,7 +325,7 @@ int main(int argc, char** argv) {
     };
     std::printf("microseconds per series; every value checked\n");
     for (const Workload& w : workloads) {
-        if (w.series > maxSeries || w.values > maxValues)
+        if (w.series < minSeries || w.series > maxSeries || w.values > maxValues)
             continue;
         Data data(w.values);
         std::vector<int> order(static_cast<std::size_t>(w.series));

@@ -2,6 +2,7 @@
 // refreshed after another process's, and never trusting an entry that no longer says so.
 #include "KstTestSupport.h"
 
+#include "QorLib42/KST/KstInternal.h"
 #include "QorLib42/KST/KstRecords.h"
 
 #include <algorithm>
@@ -289,6 +290,36 @@ TEST_F(IndexTest, ADamagedHashSizeGetsNoIndex) {
         qor::kst::ZCHECK(table(), p, static_cast<std::int32_t>(p.size()), nhead, ndata, found);
         EXPECT_EQ(found, 0);
         qor::kst::ZCLOSE(table());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The flat table of the index's entries: after growing and after removals out of the middle
+// of probe runs (keys chosen to crowd few slots), every key left is found with its own
+// entry and every removed one is gone.
+TEST(IndexEntriesTest, RemovalsInsideProbeRunsLoseNoOtherKey) {
+    using qor::kst::detail::IndexEntries;
+    for (const std::uint64_t stride : {1ull, 1ull << 32, 0x9E3779B97F4A7C15ull}) {
+        SCOPED_TRACE(stride);
+        IndexEntries table;
+        const int n = 5000;
+        auto key = [&](int i) { return static_cast<std::uint64_t>(i + 1) * stride; };
+        for (int i = 0; i < n; ++i)
+            table[key(i)].binAddress = i;
+        for (int i = 0; i < n; i += 3)
+            table.erase(key(i));
+        table.erase(key(n + 7)); // absent: nothing changes
+        for (int i = 0; i < n; ++i) {
+            const auto *e = table.find(key(i));
+            if (i % 3 == 0)
+                ASSERT_EQ(e, nullptr) << i;
+            else
+                ASSERT_TRUE(e != nullptr && e->binAddress == i) << i;
+        }
+        EXPECT_EQ(table.size(), static_cast<std::size_t>(n - (n + 2) / 3));
     }
 }
 

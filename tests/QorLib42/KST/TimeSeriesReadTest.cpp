@@ -271,3 +271,68 @@ TEST_F(TimeSeriesTest, CompressedBlocksReadTheSameInFilesOfEitherByteOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Series of many blocks read from a file opened afresh, where a read looks all of its blocks
+// up before it reads them: blocks written together, blocks that lie apart (written in turns
+// with another series), a block rewritten in place, and a block that is absent.
+TEST_F(TimeSeriesTest, ReopenedReadsOfManyBlocksGetEveryValue) {
+    auto month = [](int m, float base) {
+        const int days[] = {31, 28, 31, 30, 31, 30};
+        std::vector<float> v(static_cast<std::size_t>(days[m] * 24));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = base + static_cast<float>(i);
+        return v;
+    };
+    const char *months[] = {"01JAN1990", "01FEB1990", "01MAR1990",
+                            "01APR1990", "01MAY1990", "01JUN1990"};
+    std::vector<float> together, apart, other, gappy;
+    for (int m = 0; m < 6; ++m) {
+        auto add = [&](std::vector<float> &all, float base) {
+            const std::vector<float> v = month(m, base);
+            all.insert(all.end(), v.begin(), v.end());
+            return v;
+        };
+        add(together, 10000.0f * static_cast<float>(m));
+        ASSERT_EQ(store("/M/B/APART//1HOUR/R/", months[m], "0100", add(apart, 1.0f + m)), 0);
+        ASSERT_EQ(store("/M/B/OTHER//1HOUR/R/", months[m], "0100", add(other, 2.0f + m)), 0);
+        const std::vector<float> g = add(gappy, 3.0f + m);
+        if (m != 2)
+            ASSERT_EQ(store("/M/B/GAPPY//1HOUR/R/", months[m], "0100", g), 0);
+    }
+    ASSERT_EQ(store("/M/B/TOGETHER//1HOUR/R/", "01JAN1990", "0100", together), 0);
+    // February of the first series again, in place, with other values.
+    std::vector<float> feb = month(1, 777.0f);
+    ASSERT_EQ(store("/M/B/TOGETHER//1HOUR/R/", "01FEB1990", "0100", feb), 0);
+    std::copy(feb.begin(), feb.end(), together.begin() + 31 * 24);
+    const std::size_t march = (31 + 28) * 24, april = march + 31 * 24;
+    std::fill(gappy.begin() + static_cast<std::ptrdiff_t>(march),
+              gappy.begin() + static_cast<std::ptrdiff_t>(april), -902.0f);
+
+    qor::kst::ZCLOSE(table());
+    ASSERT_EQ(open("ts.kst"), 0);
+    const auto n = static_cast<std::int32_t>(together.size());
+    struct Case {
+        const char *path;
+        const std::vector<float> &expected;
+        std::int32_t status;
+    } cases[] = {{"/M/B/TOGETHER//1HOUR/R/", together, 0},
+                 {"/M/B/APART//1HOUR/R/", apart, 0},
+                 {"/M/B/OTHER//1HOUR/R/", other, 0},
+                 {"/M/B/GAPPY//1HOUR/R/", gappy, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ReadResult r = read(c.path, "01JAN1990", "0100", n);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.values, c.expected);
+        // A window that starts inside a block and ends inside another.
+        ReadResult part = read(c.path, "15FEB1990", "1300", 1000);
+        const std::size_t from = (31 + 14) * 24 + 12;
+        EXPECT_TRUE(std::equal(part.values.begin(), part.values.end(),
+                               c.expected.begin() + static_cast<std::ptrdiff_t>(from)));
+        EXPECT_EQ(part.values.size(), 1000u);
+    }
+}
+
+} // namespace
