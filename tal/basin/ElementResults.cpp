@@ -177,7 +177,7 @@ namespace tal {
 
 namespace {
 
-// A copy of a record over the outflow's window, read afresh in the basin's unit system: the
+// A record over the outflow's window, read afresh in the basin's unit system: the
 // count, -1 some missing, or below.
 int readFresh(TimeSeriesRecord &record, HydrologicElement &element, const double *&values) {
     record.setStartTime(element.outflowRecord().startTime());
@@ -199,7 +199,7 @@ int summarizeRecord(HydrologicElement &element, TimeSeriesRecord *record, FlowSu
         return -1;
     if (!record)
         return -2;
-    TimeSeriesRecord copy(*record);
+    TimeSeriesRecord copy(*record, WithoutData{});
     const double *values = nullptr;
     readFresh(copy, element, values);
     return summarizeFlowRecord(copy, areaOf(element), basinUnitSystem(), summary) == 0 ? 0 : -2;
@@ -227,7 +227,7 @@ int stagePeak(HydrologicElement &element, TimeSeriesRecord *record, PrecisionNum
         return -1;
     if (!record)
         return -2;
-    TimeSeriesRecord copy(*record);
+    TimeSeriesRecord copy(*record, WithoutData{});
     const double *values = nullptr;
     const int read = readFresh(copy, element, values);
     const int count = read > 0 ? read : (read == -1 ? copy.dataBlock().count : 0);
@@ -246,7 +246,7 @@ int getStageValues(HydrologicElement &element, PrecisionNumberArray &values) {
     TimeSeriesRecord *record = getStageRecord(element);
     if (!record)
         return 0;
-    TimeSeriesRecord copy(*record);
+    TimeSeriesRecord copy(*record, WithoutData{});
     copy.timesChanged();
     copy.resetWindow();
     copy.retrieveNumbers(values, 0);
@@ -301,7 +301,7 @@ int getResidualValues(HydrologicElement &element, std::vector<double> &values) {
     const int observedCount = element.getObservedFlows(observed);
     if (observedCount <= 0)
         return 0;
-    TimeSeriesRecord outflow(element.outflowRecord());
+    TimeSeriesRecord outflow(element.outflowRecord(), WithoutData{});
     const double *data = nullptr;
     const int read = readFresh(outflow, element, data);
     const int count = read > 0 ? read : (read == -1 ? outflow.dataBlock().count : 0);
@@ -309,7 +309,7 @@ int getResidualValues(HydrologicElement &element, std::vector<double> &values) {
         return 0;
     const std::vector<double> computed(data, data + count);
     values = flowResiduals(computed.data(), observed.data(), count);
-    TimeSeriesRecord residual(element.outflowRecord());
+    TimeSeriesRecord residual(element.outflowRecord(), WithoutData{});
     residual.setPartC("FLOW-RESIDUAL");
     residual.setStartTime(element.outflowRecord().startTime());
     residual.setEndTime(element.outflowRecord().endTime());
@@ -348,7 +348,7 @@ namespace {
 
 // Times and outflow of the window with 5 significant digits: the count, or 0.
 int readOutflow(HydrologicElement &element, DateTimeArray &times, PrecisionNumberArray &outflow) {
-    TimeSeriesRecord record(element.outflowRecord());
+    TimeSeriesRecord record(element.outflowRecord(), WithoutData{});
     record.timesChanged();
     record.resetWindow();
     record.retrieveNumbersWithTimes(times, outflow, basinUnitSystem());
@@ -396,7 +396,7 @@ int getInflowAndOutflow(InflowElement &element, DateTimeArray &times, PrecisionN
         return -1;
     }
     readOutflow(element, times, outflow);
-    TimeSeriesRecord record(element.getInflowRecord());
+    TimeSeriesRecord record(element.getInflowRecord(), WithoutData{});
     record.setStartTime(element.outflowRecord().startTime());
     record.setEndTime(element.outflowRecord().endTime());
     record.timesChanged();
@@ -430,7 +430,7 @@ int storedSeriesColumn(const TimeSeriesRecord *stored, int unitSystem, int signi
     column = PrecisionNumberArray();
     if (!stored)
         return 0;
-    TimeSeriesRecord record = *stored;
+    TimeSeriesRecord record(*stored, WithoutData{});
     record.timesChanged();
     record.resetWindow();
     const double *values = nullptr;

@@ -348,7 +348,7 @@ int Reach::readStages(std::vector<double> &stages) {
     TimeSeriesRecord *stored = stageRecord();
     if (!stored)
         return 0;
-    TimeSeriesRecord record = *stored;
+    TimeSeriesRecord record(*stored, WithoutData{});
     record.timesChanged();
     const double *values = nullptr;
     const int n = record.retrieve(values, basinUnitSystem());

@@ -155,7 +155,7 @@ PrecisionNumber seriesMaximum(TimeSeriesRecord *stored, int significantDigits) {
     PrecisionNumber result;
     if (!stored)
         return result;
-    TimeSeriesRecord record = *stored;
+    TimeSeriesRecord record(*stored, WithoutData{});
     record.timesChanged();
     record.resetWindow();
     const double *values = nullptr;

@@ -181,11 +181,60 @@ KstDataBlock &KstDataBlock::operator=(const KstDataBlock &source) {
     valid = source.valid;
     precision = source.precision;
     written = source.written;
+    mirror = source.mirror;
     unitsLabel = source.unitsLabel;
     typeLabel = source.typeLabel;
     yUnitsLabel = source.yUnitsLabel;
     yTypeLabel = source.yTypeLabel;
     return *this;
+}
+
+void KstDataBlock::copyWithoutData(const KstDataBlock &source) {
+    if (this == &source)
+        return;
+    values.clear();
+    yValues.clear();
+    times.clear();
+    count = 0;
+    valid = 0;
+    start = source.start;
+    end = source.end;
+    precision = source.precision;
+    written = source.written;
+    unitsLabel = source.unitsLabel;
+    typeLabel = source.typeLabel;
+    yUnitsLabel = source.yUnitsLabel;
+    yTypeLabel = source.yTypeLabel;
+}
+
+void KstDataBlock::takeFrom(KstDataBlock &source) {
+    if (this == &source)
+        return;
+    if (source.count > 0) {
+        values = std::move(source.values);
+        yValues = std::move(source.yValues);
+        times = std::move(source.times);
+        source.values.clear();
+        source.yValues.clear();
+        source.times.clear();
+    } else if (count != source.count || count == 0) {
+        values.clear();
+        yValues.clear();
+        times.clear();
+    }
+    count = source.count;
+    start = source.start;
+    end = source.end;
+    valid = source.valid;
+    precision = source.precision;
+    written = source.written;
+    mirror = source.mirror;
+    unitsLabel = source.unitsLabel;
+    typeLabel = source.typeLabel;
+    yUnitsLabel = source.yUnitsLabel;
+    yTypeLabel = source.yTypeLabel;
+    source.count = 0;
+    source.valid = 0;
 }
 
 // ---- class-wide state ----
@@ -259,6 +308,20 @@ QorDataManager::QorDataManager(const QorDataManager &other)
     joinFileEntry(other.fileEntry_);
 }
 
+QorDataManager::QorDataManager(const QorDataManager &other, WithoutData)
+    : fullPathname(other.fullPathname), expectedValues(other.expectedValues),
+      recordSize(other.recordSize), recordType(other.recordType),
+      recordExists(other.recordExists), dataUnitSystem(other.dataUnitSystem), kind(other.kind),
+      dataChanged(1), pathnameStale(other.pathnameStale), windowStart(other.windowStart),
+      windowEnd(other.windowEnd), blockStart(other.blockStart), blockEnd(other.blockEnd),
+      blockCount(other.blockCount), blockCached(0), partA_(other.partA_), partB_(other.partB_),
+      partC_(other.partC_), partD_(other.partD_), partE_(other.partE_), partF_(other.partF_),
+      block_(std::make_shared<KstDataBlock>()) {
+    block_->owner = this;
+    block_->copyWithoutData(*other.block_);
+    joinFileEntry(other.fileEntry_);
+}
+
 QorDataManager &QorDataManager::operator=(const QorDataManager &other) {
     if (this == &other)
         return *this;
@@ -289,10 +352,17 @@ QorDataManager &QorDataManager::operator=(const QorDataManager &other) {
 }
 
 QorDataManager::~QorDataManager() {
-    // A cached block stays in the cache for other records; an uncached one goes with us.
-    block_->owner = nullptr;
-    block_.reset();
+    releaseBlock();
     leaveFileEntry();
+}
+
+void QorDataManager::releaseBlock() {
+    // A cached block stays in the cache for other records, unless it only mirrors the file or
+    // another block; an uncached one goes with us.
+    block_->owner = nullptr;
+    if (block_->mirror && block_->cacheId != 0)
+        DataBlockCache::instance().take(*block_);
+    block_.reset();
 }
 
 void QorDataManager::leaveFileEntry() {
@@ -312,7 +382,7 @@ void QorDataManager::joinFileEntry(KstFileEntry *entry) {
 }
 
 void QorDataManager::newDataBlock() {
-    block_->owner = nullptr;
+    releaseBlock();
     block_ = std::make_shared<KstDataBlock>();
     block_->owner = this;
 }
@@ -708,9 +778,14 @@ int QorDataManager::retrieveDataBlock() {
     std::shared_ptr<KstDataBlock> found =
         cache.candidate(entry->fileName, fullPathname, blockStart, blockEnd);
     if (found && found.get() != &block) {
-        block = *found;
-        if (!found->owner)
+        // A block nobody owns leaves the cache now: its arrays move over instead of a copy.
+        if (!found->owner) {
             cache.take(*found);
+            block.takeFrom(*found);
+        } else {
+            block = *found;
+            block.mirror = 1;
+        }
     } else if (!found) {
         if (!sameTime(block.start, blockStart) || !sameTime(block.end, blockEnd))
             block.valid = 0;
@@ -729,6 +804,8 @@ int QorDataManager::cacheDataBlock() {
         return -3;
     DataBlockCache &cache = DataBlockCache::instance();
     KstDataBlock &block = *block_;
+    // What is written now is this block's own.
+    block.mirror = 0;
     cache.rename(block, entry->fileName, fullPathname);
     if (block.cacheId == 0) {
         cache.insert(block_);

@@ -39,6 +39,10 @@ public:
     KstDataBlock(const KstDataBlock &) = delete;
     // Copies the data, the window and the labels; keeps pathname, file, owner and cache id.
     KstDataBlock &operator=(const KstDataBlock &source);
+    // As the copy, but the arrays are taken from source, which is left without data.
+    void takeFrom(KstDataBlock &source);
+    // The window, labels and precision of source; no data (count 0, not valid).
+    void copyWithoutData(const KstDataBlock &source);
 
     std::string pathname;
     std::string fileName;
@@ -54,6 +58,9 @@ public:
     int precision = 0;
     int valid = 0;
     int written = 1;
+    // 1 while the block holds only what the file or another record's block holds (a read, or
+    // a copy of a block still owned): it leaves the cache with its owner, as nothing is lost.
+    int mirror = 0;
 };
 
 // One KST file that records have asked for; opened once and shared by all of them.
@@ -64,6 +71,9 @@ struct KstFileEntry {
     int existenceTest = 0;
     std::vector<QorDataManager *> users;
 };
+
+// Asks a record's copy for the record's settings without its data.
+struct WithoutData {};
 
 class QorDataManager {
 public:
@@ -81,6 +91,9 @@ public:
 
     QorDataManager();
     QorDataManager(const QorDataManager &other);
+    // A record of the same pathname, file, window and labels that holds no values yet: for a
+    // reader that reads the series afresh, which has no use for a copy of the values.
+    QorDataManager(const QorDataManager &other, WithoutData);
     QorDataManager &operator=(const QorDataManager &other);
     virtual ~QorDataManager();
 
@@ -180,6 +193,8 @@ protected:
 
 private:
     friend class DataBlockCache;
+    // Lets go of the block: a mirror leaves the cache, any other stays for other records.
+    void releaseBlock();
     void leaveFileEntry();
     // The open file the block cache works in; null when there is none (with a notice when the
     // record has no file at all).

@@ -129,6 +129,7 @@ void TimeSeriesBase::takeReadBlock(KstDataBlock &block, int count, const std::st
     block.typeLabel = type;
     block.valid = 1;
     block.written = 1;
+    block.mirror = 1;
     block.precision = readPrecision();
     // The labels just read tell the unit system of the values.
     unitSystem();
@@ -434,7 +435,9 @@ int TimeSeriesRecord::readBlockInHand(int wantedSystem) {
 int TimeSeriesRecord::readRegularBlock(int &status, int &missing) {
     KstDataBlock &block = dataBlock();
     const int step = interval();
-    std::vector<float> buffer(static_cast<std::size_t>(std::max(blockCount, 1)));
+    // The store's single-precision values land in a buffer kept for the next read.
+    thread_local std::vector<float> buffer;
+    buffer.resize(static_cast<std::size_t>(std::max(blockCount, 1)));
     std::string units(8, ' '), type(8, ' ');
     const std::string date = blockStart.dateText(104);
     const std::string time = blockStart.timeTextHHMM();
@@ -451,14 +454,20 @@ int TimeSeriesRecord::readRegularBlock(int &status, int &missing) {
         return -3;
     }
     block.values.resize(static_cast<std::size_t>(blockCount));
-    for (int i = 0; i < blockCount; ++i) {
-        const float v = buffer[static_cast<std::size_t>(i)];
-        if (status >= 1 && (v == kStoredMissing || v == kStoredAbsent)) {
-            block.values[static_cast<std::size_t>(i)] = kMissingValue;
-            ++missing;
-        } else {
-            block.values[static_cast<std::size_t>(i)] = v;
+    double *out = block.values.data();
+    const float *in = buffer.data();
+    if (status >= 1) {
+        for (int i = 0; i < blockCount; ++i) {
+            const float v = in[i];
+            if (v == kStoredMissing || v == kStoredAbsent) {
+                out[i] = kMissingValue;
+                ++missing;
+            } else {
+                out[i] = v;
+            }
         }
+    } else {
+        std::copy(in, in + blockCount, out);
     }
     // The store may have begun the block elsewhere; the window follows it.
     std::int32_t day = blockStart.julian(), minutes = blockStart.minutesOfDay(), flag = 2,

@@ -19,6 +19,8 @@ class TimeSeriesBase : public QorDataManager {
 public:
     TimeSeriesBase() = default;
     TimeSeriesBase(const TimeSeriesBase &) = default;
+    TimeSeriesBase(const TimeSeriesBase &other, WithoutData)
+        : QorDataManager(other, WithoutData{}), intervalMinutes(other.intervalMinutes) {}
     TimeSeriesBase &operator=(const TimeSeriesBase &) = default;
     ~TimeSeriesBase() override = default;
 
@@ -56,6 +58,8 @@ class TimeSeriesRecord : public TimeSeriesBase {
 public:
     TimeSeriesRecord() = default;
     TimeSeriesRecord(const TimeSeriesRecord &) = default;
+    TimeSeriesRecord(const TimeSeriesRecord &other, WithoutData)
+        : TimeSeriesBase(other, WithoutData{}), wantTimes(other.wantTimes) {}
     TimeSeriesRecord &operator=(const TimeSeriesRecord &) = default;
     ~TimeSeriesRecord() override = default;
 

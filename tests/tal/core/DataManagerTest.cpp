@@ -258,6 +258,59 @@ TEST_F(DataManagerTest, TheBlockCacheOutlivesItsRecordsUntilPurged) {
     EXPECT_NE(a.fileEntry(), nullptr);
 }
 
+TEST_F(DataManagerTest, ABlockThatOnlyMirrorsTheFileOrAnotherBlockLeavesWithItsRecord) {
+    setRun("01JAN2000", "0100", "01JAN2000", "0300", 60);
+    const double values[] = {1.0, 2.0, 3.0};
+    TimeSeriesRecord writer;
+    writer.setPartB("R1");
+    writer.setPartC(kFlowName);
+    ASSERT_EQ(writer.store(values, 3, 1), 3);
+    ASSERT_EQ(QorDataManager::cachedBlockCount(), 1);
+    const double *read = nullptr;
+    {
+        TimeSeriesRecord reader; // copies the block its writer still owns
+        reader.setPartB("R1");
+        reader.setPartC(kFlowName);
+        ASSERT_EQ(reader.retrieve(read, 0), 3);
+        EXPECT_EQ(read[2], 3.0);
+        // A record copied without data holds none and reads the same series afresh.
+        TimeSeriesRecord fresh(reader, WithoutData{});
+        EXPECT_EQ(fresh.dataBlock().count, 0);
+        EXPECT_TRUE(fresh.dataBlock().values.empty());
+        EXPECT_EQ(fresh.pathname(), reader.pathname());
+        fresh.timesChanged();
+        ASSERT_EQ(fresh.retrieve(read, 0), 3);
+        EXPECT_EQ(read[0], 1.0);
+        EXPECT_EQ(QorDataManager::cachedBlockCount(), 3);
+    }
+    EXPECT_EQ(QorDataManager::cachedBlockCount(), 1);
+
+    // A block read from the file goes with its reader; the next reader finds the file.
+    QorDataManager::freeDataBlockCache();
+    for (int round = 0; round < 2; ++round) {
+        TimeSeriesRecord reader;
+        reader.setPartB("R1");
+        reader.setPartC(kFlowName);
+        ASSERT_EQ(reader.retrieve(read, 0), 3);
+        EXPECT_EQ(read[1], 2.0);
+        EXPECT_EQ(QorDataManager::cachedBlockCount(), 1);
+    }
+    EXPECT_EQ(QorDataManager::cachedBlockCount(), 0);
+
+    // Values stored in memory only are never dropped with their record: nothing else has them.
+    {
+        TimeSeriesRecord kept;
+        kept.setPartB("R2");
+        kept.setPartC(kFlowName);
+        ASSERT_EQ(kept.store(values, 3, 0), 3);
+    }
+    TimeSeriesRecord later;
+    later.setPartB("R2");
+    later.setPartC(kFlowName);
+    ASSERT_EQ(later.retrieve(read, 0), 3);
+    EXPECT_EQ(read[2], 3.0);
+}
+
 TEST_F(DataManagerTest, ABlockCopyKeepsItsIdentity) {
     KstDataBlock source, target;
     source.values = {1, 2, 3};
