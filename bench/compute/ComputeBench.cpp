@@ -6,7 +6,8 @@
 // R1..R(N-1) with Muskingum routing from Jk to J(k+1); S1 and S2 drain to J1, Sk (k > 2) to
 // J(k-1); JN is the outlet. The meteorologic model is an SCS design storm; the window is one
 // year. Storage time is the time spent inside the store's entry points (the program is linked
-// with those entry points wrapped).
+// with those entry points wrapped); the run must write each of its records once. Faults are the
+// fresh memory pages the compute touched, peakMB the process's peak resident memory.
 #include "QorLib42/mixed/Entry.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
 #include "libHydro/Convolution.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/resource.h>
@@ -38,6 +40,8 @@ namespace {
 double gStorageSeconds = 0;
 long gRecordsWritten = 0;
 long gRecordsRead = 0;
+// Pathnames written, to see that each record is written once.
+std::unordered_set<std::string> gPathnamesWritten;
 
 struct StorageTimer {
     Clock::time_point start = Clock::now();
@@ -61,8 +65,9 @@ void __wrap_zsrts_(std::int32_t *a, const char *b, const char *c, const char *d,
                    float *f, const char *g, const char *h, std::int32_t *i, std::int32_t *j,
                    std::int32_t k, std::int32_t l, std::int32_t m, std::int32_t n,
                    std::int32_t o) {
-    StorageTimer timer;
     ++gRecordsWritten;
+    gPathnamesWritten.emplace(b, static_cast<std::size_t>(k));
+    StorageTimer timer;
     __real_zsrts_(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o);
 }
 void __wrap_zrrts_(std::int32_t *a, char *b, const char *c, const char *d, std::int32_t *e,
@@ -153,7 +158,8 @@ struct Timing {
     double storage = 0;
     long written = 0;
     long read = 0;
-    long faults = 0; // fresh pages touched (minor page faults)
+    long distinct = 0; // pathnames written
+    long faults = 0;   // fresh pages touched (minor page faults)
     int result = 0;
 };
 
@@ -180,6 +186,7 @@ Timing computeThroughProject(const fs::path &dir) {
     }
     gStorageSeconds = 0;
     gRecordsWritten = gRecordsRead = 0;
+    gPathnamesWritten.clear();
     const long faults = minorFaults();
     const auto start = Clock::now();
     timing.result = project.computeRun(1);
@@ -187,6 +194,7 @@ Timing computeThroughProject(const fs::path &dir) {
     timing.faults = minorFaults() - faults;
     timing.storage = gStorageSeconds;
     timing.written = gRecordsWritten;
+    timing.distinct = static_cast<long>(gPathnamesWritten.size());
     timing.read = gRecordsRead;
     return timing;
 }
@@ -323,6 +331,12 @@ int main(int argc, char **argv) {
                         100.0 * timing.storage / timing.seconds, elementSteps / timing.seconds,
                         timing.seconds / direct, timing.written, timing.read, timing.faults,
                         peakMegabytes());
+            // Precipitation, excess, direct runoff, baseflow and outflow of each subbasin and
+            // the outflow of each junction and reach, each written once.
+            const long records = 7L * n - 1;
+            if (timing.written != records || timing.distinct != records)
+                std::printf("%6s %ld writes of %ld records (expected each of %ld once)\n", "",
+                            timing.written, timing.distinct, records);
             if (n == 1000 && previous > 0)
                 std::printf("%6s time(N=1000) / time(N=100) = %.2f (linear: about 10)\n", "",
                             timing.seconds / previous);

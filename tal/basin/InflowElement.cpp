@@ -104,7 +104,8 @@ int InflowElement::computeInflow(TimeSeriesRecord &target) {
     }
     const std::vector<ElementLink *> &links = upstreamLinks();
     if (links.size() == 1 && !alwaysSumsInflow()) {
-        inflowRecord_ = getInflowRecord();
+        // The upstream series, named and windowed; its values are read where they are kept.
+        inflowRecord_ = TimeSeriesRecord(getInflowRecord(), WithoutData{});
         inflowRecord_.timesChanged();
         return 0;
     }

@@ -113,9 +113,9 @@ int blockValueCount(TimeSeriesRecord &record, int readResult) {
 
 void releaseReadValues(TimeSeriesRecord &record) {
     KstDataBlock &block = record.dataBlock();
-    // Only a private copy of values the file also holds: a block the record shares, or one
-    // that exists only in memory, is kept.
-    if (block.owner != &record || block.written != 1)
+    // Only a block of the record's own that mirrors what another record's block or the file
+    // holds: values that exist nowhere else stay.
+    if (block.owner != &record || block.mirror != 1)
         return;
     block.valid = 0;
     block.count = 0;
