@@ -2,6 +2,7 @@
 // change of storage balances the inflow and the outlets' discharge.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/routing/ReservoirOutlet.h"
 #include "tal/routing/ReservoirRouting.h"
 
@@ -67,7 +68,7 @@ private:
     ReservoirOutlet *spillway_ = nullptr;
     ReservoirOutlet *damTop_ = nullptr;
     DamBreach *breach_ = nullptr;
-    double stateElevation_ = -1e38;
+    double stateElevation_ = kMissingValue;
     ParameterValue savedElevation_;
     int stepSeconds_ = 0;
     double startOutflow_ = 0.0;

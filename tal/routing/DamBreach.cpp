@@ -51,7 +51,7 @@ int DamBreach::prepare(int) {
     started_ = 0;
     triggerSeconds_ = 0.0;
     currentWidth_ = 0.0;
-    currentBottom_ = topElevation_.isDefined() ? metric(topElevation_) : -1e38;
+    currentBottom_ = topElevation_.isDefined() ? metric(topElevation_) : kMissingValue;
     return 0;
 }
 

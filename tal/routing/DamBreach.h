@@ -2,6 +2,7 @@
 // linearly over its development time.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/routing/ReservoirOutlet.h"
 
 namespace tal {
@@ -53,7 +54,7 @@ private:
     double triggerSeconds_ = 0.0;
     double progress_ = 0.0;
     double currentWidth_ = 0.0;
-    double currentBottom_ = -1e38;
+    double currentBottom_ = kMissingValue;
 };
 
 } // namespace tal

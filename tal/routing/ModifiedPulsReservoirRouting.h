@@ -1,6 +1,7 @@
 // Storage-indication (Modified Puls) routing through a reservoir's storage-outflow relation.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/routing/ReservoirRouting.h"
 
 namespace tal {
@@ -28,7 +29,7 @@ public:
     double stateStorage() const { return stateStorage_; }
 
 private:
-    double stateStorage_ = -1e38;
+    double stateStorage_ = kMissingValue;
     ParameterValue savedStorage_;
 };
 

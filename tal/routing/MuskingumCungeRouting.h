@@ -2,6 +2,7 @@
 // the choice of time and distance steps, the state); the methods supply the channel hydraulics.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/routing/RoutingMethod.h"
 
 #include <vector>
@@ -70,7 +71,7 @@ protected:
 private:
     int nodeCount_ = 0;
     std::vector<double> state_;
-    double step_ = -1e38;
+    double step_ = kMissingValue;
     int savedNodeCount_ = 0;
     std::vector<double> savedFlows_;
 };

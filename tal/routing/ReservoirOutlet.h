@@ -2,6 +2,7 @@
 // tailwater correction that every outlet shares, the weir submergence factor and the conduit.
 #pragma once
 
+#include "tal/core/MissingValue.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/ParameterValue.h"
 
@@ -79,9 +80,9 @@ protected:
     void writeValue(std::ostream &out, const char *label, const ParameterValue &value) const;
 
     Reservoir *reservoir_;
-    double reservoirElevation_ = -1e38;
-    double freeOutflow_ = -1e38;
-    double otherOutflow_ = -1e38;
+    double reservoirElevation_ = kMissingValue;
+    double freeOutflow_ = kMissingValue;
+    double otherOutflow_ = kMissingValue;
     RatingTable *tailwaterTable_ = nullptr;
 };
 

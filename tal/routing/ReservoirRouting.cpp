@@ -661,16 +661,18 @@ int ReservoirRouting::readCurve(std::string &tableName, int type, const char *pa
     return 0;
 }
 
-int ReservoirRouting::writeCurve(const std::string &tableName, int type, PrecisionNumberArray &x,
-                                 PrecisionNumberArray &y, const char *xUnits, const char *yUnits,
-                                 const char *partC, bool swapped, const char *failure) {
+int ReservoirRouting::writeCurve(const std::string &tableName, const CurveWrite &how,
+                                 PrecisionNumberArray &x, PrecisionNumberArray &y) {
+    const char *xUnits = how.xUnits;
+    const char *yUnits = how.yUnits;
+    const bool swapped = how.swapped;
     if (x.count() == 0 && y.count() == 0)
         return 0;
     if (!tableName.empty()) {
         PairedDataManager *manager = currentPairedDataManager();
-        PairedDataTable *table = manager ? manager->getTable(tableName, type) : nullptr;
+        PairedDataTable *table = manager ? manager->getTable(tableName, how.type) : nullptr;
         if (!table && manager)
-            table = manager->addTable(tableName, type);
+            table = manager->addTable(tableName, how.type);
         if (!table)
             return -1;
         table->setXYUnits(xUnits, yUnits);
@@ -679,16 +681,16 @@ int ReservoirRouting::writeCurve(const std::string &tableName, int type, Precisi
         routingChanged();
         return 0;
     }
-    if (!partC)
+    if (!how.partC)
         return 0;
-    PairedDataRecord record = curveRecord(reservoirName(), partC);
+    PairedDataRecord record = curveRecord(reservoirName(), how.partC);
     record.setXUnits(swapped ? yUnits : xUnits);
     record.setYUnits(swapped ? xUnits : yUnits);
     record.setXType("UNT");
     record.setYType("UNT");
     const int stored = swapped ? record.storeCurves(y, x, 1) : record.storeCurves(x, y, 1);
     if (stored < 0) {
-        postMessage1(failure, reservoirName(), kSeverityError, kMessageList);
+        postMessage1(how.failure, reservoirName(), kSeverityError, kMessageList);
         return stored;
     }
     routingTableInKst_ = 1;
@@ -819,18 +821,22 @@ int ReservoirRouting::writeCurves() {
             result = r;
     };
     auto storageOutflow = [&] {
-        keep(writeCurve(storageOutflowTable_, 4, storages_, outflows_, storage, flow,
-                        "STORAGE-FLOW", false, "Cannot write storage-outflow curve for %s"));
+        keep(writeCurve(storageOutflowTable_,
+                        {4, storage, flow, "STORAGE-FLOW", false,
+                         "Cannot write storage-outflow curve for %s"},
+                        storages_, outflows_));
     };
     auto elevationStorage = [&](bool direct) {
-        keep(writeCurve(elevationStorageTable_, 6, elevations_, storages_, elevation, storage,
-                        direct ? "STORAGE-ELEVATION" : nullptr, true,
-                        "Cannot write storage-elevation curve for %s"));
+        keep(writeCurve(elevationStorageTable_,
+                        {6, elevation, storage, direct ? "STORAGE-ELEVATION" : nullptr, true,
+                         "Cannot write storage-elevation curve for %s"},
+                        elevations_, storages_));
     };
     auto elevationArea = [&](bool direct) {
-        keep(writeCurve(elevationAreaTable_, 5, elevations_, areas_, elevation, area,
-                        direct ? "ELEVATION-AREA" : nullptr, false,
-                        "Cannot write elevation-area curve for %s"));
+        keep(writeCurve(elevationAreaTable_,
+                        {5, elevation, area, direct ? "ELEVATION-AREA" : nullptr, false,
+                         "Cannot write elevation-area curve for %s"},
+                        elevations_, areas_));
     };
     if (curveType_ == 1) {
         storageOutflow();
@@ -838,8 +844,10 @@ int ReservoirRouting::writeCurves() {
         storageOutflow();
         elevationStorage(true);
     } else if (curveType_ == 3) {
-        keep(writeCurve(elevationOutflowTable_, 3, elevations_, outflows_, elevation, flow,
-                        "ELEVATION-FLOW", false, "Cannot write elevation-outflow curve for %s"));
+        keep(writeCurve(elevationOutflowTable_,
+                        {3, elevation, flow, "ELEVATION-FLOW", false,
+                         "Cannot write elevation-outflow curve for %s"},
+                        elevations_, outflows_));
         elevationArea(true);
         if (storages_.count() > 0)
             storageOutflow();

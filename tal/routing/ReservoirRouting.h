@@ -117,9 +117,19 @@ protected:
     // units hold "FEET" or "FT".
     int readCurve(std::string &tableName, int type, const char *partC, int unitTest,
                   PrecisionNumberArray &x, PrecisionNumberArray &y, int &system);
-    int writeCurve(const std::string &tableName, int type, PrecisionNumberArray &x,
-                   PrecisionNumberArray &y, const char *xUnits, const char *yUnits,
-                   const char *partC, bool swapped, const char *failure);
+    // Where and how one curve is written: the project table's type, the units of x and y, the
+    // part C of the reservoir's own record (none: the curve goes only to a named table), whether
+    // that record keeps y before x, and the message of a failed store ("%s" the reservoir).
+    struct CurveWrite {
+        int type = 0;
+        const char *xUnits = "";
+        const char *yUnits = "";
+        const char *partC = nullptr;
+        bool swapped = false;
+        const char *failure = "";
+    };
+    int writeCurve(const std::string &tableName, const CurveWrite &how, PrecisionNumberArray &x,
+                   PrecisionNumberArray &y);
     void makeElevationRecord();
     void makeAreaRecord();
     // Checks an initial value against the ends of a working array, as texts at the value's
