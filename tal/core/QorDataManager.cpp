@@ -358,8 +358,7 @@ void QorDataManager::releaseBlock() {
 void QorDataManager::leaveFileEntry() {
     if (!fileEntry_)
         return;
-    auto &users = fileEntry_->users;
-    users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    fileEntry_->users.erase(this);
     fileEntry_ = nullptr;
 }
 
@@ -367,8 +366,7 @@ void QorDataManager::joinFileEntry(KstFileEntry *entry) {
     fileEntry_ = entry;
     if (!entry)
         return;
-    if (std::find(entry->users.begin(), entry->users.end(), this) == entry->users.end())
-        entry->users.push_back(this);
+    entry->users.insert(this);
 }
 
 void QorDataManager::newDataBlock() {

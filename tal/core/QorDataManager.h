@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tal {
@@ -73,7 +74,8 @@ struct KstFileEntry {
     std::string fileName;
     int isOpen = 0;
     int existenceTest = 0;
-    std::vector<QorDataManager *> users;
+    // A set, not a list: a run makes and drops records of one file by the thousand.
+    std::unordered_set<QorDataManager *> users;
 };
 
 // Asks a record's copy for the record's settings without its data.
