@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace tal {
 
@@ -163,22 +165,40 @@ private:
     int size_ = 0;
 };
 
-KstDataBlock &KstDataBlock::operator=(const KstDataBlock &source) {
-    if (this == &source)
-        return *this;
+namespace {
+
+// A copy (Source const) or a take (Source not const) of a block's data, counts and description.
+template <class Source> void assignBlock(KstDataBlock &block, Source &source) {
+    constexpr bool take = !std::is_const_v<Source>;
     if (source.count > 0) {
-        values = source.values;
-        yValues = source.yValues;
-        times = source.times;
-    } else if (count != source.count || count == 0) {
-        values.clear();
-        yValues.clear();
-        times.clear();
+        if constexpr (take) {
+            block.values = std::move(source.values);
+            block.yValues = std::move(source.yValues);
+            block.times = std::move(source.times);
+            source.values.clear();
+            source.yValues.clear();
+            source.times.clear();
+        } else {
+            block.values = source.values;
+            block.yValues = source.yValues;
+            block.times = source.times;
+        }
+    } else if (block.count != source.count || block.count == 0) {
+        block.values.clear();
+        block.yValues.clear();
+        block.times.clear();
     }
-    count = source.count;
-    valid = source.valid;
-    mirror = source.mirror;
-    copyDescription(source);
+    block.count = source.count;
+    block.valid = source.valid;
+    block.mirror = source.mirror;
+    block.copyDescription(source);
+}
+
+} // namespace
+
+KstDataBlock &KstDataBlock::operator=(const KstDataBlock &source) {
+    if (this != &source)
+        assignBlock(*this, source);
     return *this;
 }
 
@@ -207,22 +227,7 @@ void KstDataBlock::copyDescription(const KstDataBlock &source) {
 void KstDataBlock::takeFrom(KstDataBlock &source) {
     if (this == &source)
         return;
-    if (source.count > 0) {
-        values = std::move(source.values);
-        yValues = std::move(source.yValues);
-        times = std::move(source.times);
-        source.values.clear();
-        source.yValues.clear();
-        source.times.clear();
-    } else if (count != source.count || count == 0) {
-        values.clear();
-        yValues.clear();
-        times.clear();
-    }
-    count = source.count;
-    valid = source.valid;
-    mirror = source.mirror;
-    copyDescription(source);
+    assignBlock(*this, source);
     source.count = 0;
     source.valid = 0;
 }
