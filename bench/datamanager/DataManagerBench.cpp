@@ -51,12 +51,18 @@ void fail(const char *what, int r, int i) {
     std::exit(4);
 }
 
-void writeFile(const std::string &name) {
+// The file table of the store opened through the entry points; exits when it cannot be opened.
+std::vector<std::int32_t> openStore(const std::string &name) {
     std::vector<std::int32_t> table(kFileTableWords, 0);
     std::int32_t status = 0;
     zopen_(table.data(), name.c_str(), &status, static_cast<std::int32_t>(name.size()));
     if (status != 0)
         std::exit(1);
+    return table;
+}
+
+void writeFile(const std::string &name) {
+    std::vector<std::int32_t> table = openStore(name);
     std::vector<float> buffer(kValues);
     for (int r = 0; r < kRecords; ++r) {
         for (int i = 0; i < kValues; ++i)
@@ -82,11 +88,7 @@ Side bareEntryPoints(const std::string &name) {
     Side side;
     const double heapBefore = heapBytes();
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::int32_t> table(kFileTableWords, 0);
-    std::int32_t status = 0;
-    zopen_(table.data(), name.c_str(), &status, static_cast<std::int32_t>(name.size()));
-    if (status != 0)
-        std::exit(1);
+    std::vector<std::int32_t> table = openStore(name);
     std::vector<float> buffer(kValues);
     std::vector<double> values(kValues);
     for (int r = 0; r < kRecords; ++r) {
