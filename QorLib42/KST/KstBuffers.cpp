@@ -626,6 +626,67 @@ void holdReadAhead(std::int32_t* t, std::int32_t rec, std::int32_t count) {
     S().windowHeld = true;
 }
 
+void holdBins(std::int32_t* t, std::vector<std::int32_t>& addresses) {
+    // Bins further apart than this are read in calls of their own: copying what lies between
+    // them would cost more than the call spared.
+    constexpr std::int32_t kMostGap = 16;
+    State& s = S();
+    releaseBins();
+    std::vector<std::int32_t>& recs = s.binRecords;
+    recs.clear();
+    for (std::int32_t a : addresses)
+        if (a >= 1 && (a - 1) % WPR == 0) // a bin is one whole record
+            recs.push_back((a - 1) / WPR + 1);
+    std::sort(recs.begin(), recs.end());
+    recs.erase(std::unique(recs.begin(), recs.end()), recs.end());
+    const std::int32_t handle = T(t, KHANDL);
+    // Records this process keeps (its record cache, its write journal) may be newer than the
+    // disk's and cost no call: only a reader that keeps none reads ahead.
+    if (recs.size() < 2 || activeCache(handle) != nullptr || activeJournal(handle) != nullptr)
+        return;
+    const bool swap = T(t, KSWAP) != 0;
+    s.binWords.assign(recs.size() * WPR, 0);
+    std::vector<std::int32_t> kept;
+    std::vector<std::int32_t>& slots = s.span;
+    for (std::size_t i = 0; i < recs.size();) {
+        std::size_t j = i + 1;
+        while (j < recs.size() && recs[j] - recs[j - 1] <= kMostGap &&
+               recs[j] - recs[i] < MAX_SPAN)
+            ++j;
+        const std::int32_t got = readRecords(handle, slots, recs[i], recs[j - 1] - recs[i] + 1);
+        for (std::size_t k = i; k < j; ++k) {
+            const std::int32_t at = recs[k] - recs[i];
+            if (at >= got)
+                continue; // not read: the bin's own read meets and judges it
+            copyWords(&slots[static_cast<std::size_t>(at) * (SLOT / 4)],
+                      &s.binWords[kept.size() * WPR], swap);
+            kept.push_back(recs[k]);
+        }
+        i = j;
+    }
+    recs = std::move(kept);
+    s.binWords.resize(recs.size() * WPR);
+    s.binsHandle = handle;
+    s.binsHeld = true;
+}
+
+void releaseBins() {
+    State& s = S();
+    s.binsHeld = false;
+    s.binsHandle = -1;
+}
+
+// A held bin record, while a look-up reads the directory.
+static const std::int32_t* heldBin(std::int32_t handle, std::int32_t rec) {
+    const State& s = S();
+    if (!s.binsHeld || s.binsHandle != handle || !s.readingDirectory)
+        return nullptr;
+    const auto it = std::lower_bound(s.binRecords.begin(), s.binRecords.end(), rec);
+    if (it == s.binRecords.end() || *it != rec)
+        return nullptr;
+    return &s.binWords[static_cast<std::size_t>(it - s.binRecords.begin()) * WPR];
+}
+
 void releaseReadAhead(std::int32_t handle) {
     if (!S().windowHeld)
         return;
@@ -809,6 +870,10 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
     }
     if (const std::int32_t* ahead = windowFind(handle, record)) {
         std::memcpy(words, ahead, static_cast<std::size_t>(count) * 4);
+        return;
+    }
+    if (const std::int32_t* bin = heldBin(handle, record)) {
+        std::memcpy(words, bin, static_cast<std::size_t>(count) * 4);
         return;
     }
     if (count == WPR) {

@@ -440,6 +440,7 @@ Lookup indexedLookup(std::int32_t* t, std::string_view path) {
     s.examined = c->examined;
     auto stale = [&] {
         c->walk = 0;
+        releaseBins(); // the walk reads its bins afresh
         return Lookup::Search;
     };
     const IndexEntry* hit = x->entries.find(IndexEntries::fingerprint(path));
@@ -608,6 +609,26 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     recordRetrievalLookup(t, path, found);
     msg(12, "(T3,'-----KST---Debug:  Exit ZCHECK;  Found:',I3)", {I(lfound)});
 }
+
+namespace detail {
+std::int32_t indexedBin(std::int32_t* t, std::string_view path) {
+    State& s = S();
+    const auto x = s.indexes.find(T(t, KHANDL));
+    if (s.retrieval == 0 || s.lockedUpdate || x == s.indexes.end() ||
+        x->second.provenInRetrieval != s.retrieval || x->second.hashSize < 1)
+        return 0;
+    std::int32_t hash = 0;
+    ZHASH(path, static_cast<std::int32_t>(path.size()), x->second.hashSize, hash);
+    if (hash < 1 || hash > static_cast<std::int32_t>(x->second.chains.size()))
+        return 0;
+    const IndexChain& c = x->second.chains[static_cast<std::size_t>(hash - 1)];
+    const IndexEntry* hit = x->second.entries.find(IndexEntries::fingerprint(path));
+    if (!chainCurrent(x->second, c) || hit == nullptr || hit->shared || hit->hash != hash ||
+        hit->walk != c.walk)
+        return 0;
+    return hit->binAddress;
+}
+} // namespace detail
 
 void ZNWBIN(std::int32_t* t) {
     State& s = S();

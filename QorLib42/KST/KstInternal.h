@@ -277,6 +277,13 @@ struct State {
     // The read window holds the records of a retrieval's blocks, read after all of their
     // bins: it lasts until the retrieval ends, past the end of each block's read.
     bool windowHeld = false;
+    // The bins of a retrieval's blocks, read together (nearby ones in one call) once the
+    // look-up index was proven current for it, in this machine's order: they answer that
+    // retrieval's bin reads (binsHeld) until releaseBins. Sorted record numbers, 127 words each.
+    bool binsHeld = false;
+    std::int32_t binsHandle = -1;
+    std::vector<std::int32_t> binRecords;
+    std::vector<std::int32_t> binWords;
     std::int32_t lastSpanStart = 0;
     std::int32_t lastSpanEnd = 0;
     int lastBuffer = 0;
@@ -322,6 +329,13 @@ void forgetReadAhead(std::int32_t handle);
 // (windowHeld) until releaseReadAhead; the caller has read every bin that names them first.
 void holdReadAhead(std::int32_t* t, std::int32_t rec, std::int32_t count);
 void releaseReadAhead(std::int32_t handle);
+// Reads the bin records given (word addresses of bins) for the look-ups about to be made,
+// nearby ones in one call, and answers bin reads from them until releaseBins.
+void holdBins(std::int32_t* t, std::vector<std::int32_t>& addresses);
+void releaseBins();
+// The word address of the bin that the look-up index, proven current for the retrieval in
+// progress, names for a pathname; 0 when it names none (the look-up itself decides).
+std::int32_t indexedBin(std::int32_t* t, std::string_view path);
 
 // The span of one whole-record read (information block, headers, data): the records after a
 // record read on its own come along into the read window, and while another process may

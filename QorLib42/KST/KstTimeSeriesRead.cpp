@@ -613,11 +613,23 @@ struct BlockReader {
         std::int64_t lo = INT64_MAX, hi = 0, words = 0;
         int found = 0;
         s.recordingLookups = true;
+        struct ReleaseBins {
+            ~ReleaseBins() { releaseBins(); }
+        } releaseBinsAtEnd;
+        std::vector<std::int32_t> bins;
         for (std::string &p : paths) {
             std::int32_t nhead = 0, ndata = 0, lfound = 0;
             ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
             if (T(t, KSTAT) != 0)
                 break;
+            // The first look-up proved the index current: the other blocks' bins come
+            // together, nearby ones in one call.
+            if (&p == &paths.front()) {
+                for (std::size_t i = 1; i < paths.size(); ++i)
+                    if (const std::int32_t b = indexedBin(t, paths[i]); b != 0)
+                        bins.push_back(b);
+                holdBins(t, bins);
+            }
             const std::int64_t info = T(t, KINFAD);
             if (lfound != 1 || info < 1 || info >= P(t, FNXFRE))
                 continue;
@@ -632,6 +644,7 @@ struct BlockReader {
             ++found;
         }
         s.recordingLookups = false;
+        releaseBins();
         if (T(t, KSTAT) != 0 || found < 2)
             return;
         const std::int64_t first = (lo - 1) / WPR + 1, last = (hi - 1) / WPR + 1;
