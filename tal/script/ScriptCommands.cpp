@@ -1,5 +1,6 @@
 // The project, model, run, compute and subbasin commands of batch scripts.
 #include "tal/script/ScriptCommands.h"
+#include "tal/script/ScriptCommandSupport.h"
 
 #include "platform/text/Text.h"
 #include "tal/basin/BasinManager.h"
@@ -23,32 +24,7 @@ namespace tal {
 
 namespace {
 
-constexpr int kFailed = -1;
-
-int fail(std::string_view text) {
-    postMessage(text, kSeverityError, kMessageList);
-    return kFailed;
-}
-
-int fail1(std::string_view format, const MessageArg &arg) {
-    postMessage1(format, arg, kSeverityError, kMessageList);
-    return kFailed;
-}
-
-int fail2(std::string_view format, const MessageArg &arg1, const MessageArg &arg2) {
-    postMessage2(format, arg1, arg2, kSeverityError, kMessageList);
-    return kFailed;
-}
-
-void clearList() {
-    if (messageCount() > 0)
-        clearMessages();
-}
-
-Project *project() {
-    ProjectManager *manager = scriptProjectManager();
-    return manager ? manager->currentProject() : nullptr;
-}
+using namespace script_support;
 
 // A value text that a method setter can take: a number. The setters would turn any other text
 // into an unset parameter, so such a text is refused before it reaches them.

@@ -1,6 +1,7 @@
 // The optimisation commands of batch scripts: they select and set up the project's current
 // trial, optimise it, and put its optimised values into the basin model.
 #include "tal/script/ScriptCommands.h"
+#include "tal/script/ScriptCommandSupport.h"
 
 #include "platform/text/Text.h"
 #include "tal/basin/BasinManager.h"
@@ -20,22 +21,7 @@ namespace tal {
 
 namespace {
 
-constexpr int kFailed = -1;
-
-int fail(std::string_view text) {
-    postMessage(text, kSeverityError, kMessageList);
-    return kFailed;
-}
-
-void clearList() {
-    if (messageCount() > 0)
-        clearMessages();
-}
-
-Project *project() {
-    ProjectManager *manager = scriptProjectManager();
-    return manager ? manager->currentProject() : nullptr;
-}
+using namespace script_support;
 
 // The project's optimisation manager (made on first use), or null after a message.
 OptimizationManager *managerOrFail() {
