@@ -504,6 +504,22 @@ void takeHeader(std::int32_t *t, const ReadBlock &b, const TsRetrieve &request,
 enum class WalkEnd { Complete, MissingBlock, Failed };
 
 // Walks the blocks of the window (or the one block) and reads them.
+// The pathname of the block that starts on y-m-d: head, the date as its D part, tail. False
+// when the date cannot be written (dtext then holds what came back, for the report).
+bool blockPathname(const std::string &head, const std::string &tail, std::int32_t y,
+                   std::int32_t m, std::int32_t d, std::string &dtext, std::string &out) {
+    dtext.assign(12, ' ');
+    std::int32_t dlen = 0, ystat = 0;
+    gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
+    if (ystat != 0)
+        return false;
+    out.assign(head);
+    out.append(
+        trimRight(std::string_view(dtext).substr(0, static_cast<std::size_t>(std::max(0, dlen)))));
+    out.append(tail);
+    return true;
+}
+
 struct BlockReader {
     std::int32_t *t;
     const TsRetrieve &request;
@@ -598,15 +614,8 @@ struct BlockReader {
         for (std::int32_t julian = blockJulian; julian <= lastBlock;) {
             if (static_cast<int>(paths.size()) == kMostBlocks)
                 return;
-            dtext.assign(12, ' ');
-            std::int32_t dlen = 0, ystat = 0;
-            gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
-            if (ystat != 0)
+            if (!blockPathname(head, tail, y, m, d, dtext, paths.emplace_back()))
                 return;
-            paths.push_back(head +
-                            std::string(trimRight(std::string_view(dtext).substr(
-                                0, static_cast<std::size_t>(std::max(0, dlen))))) +
-                            tail);
             std::int32_t jtmp = julian;
             julian = gen::ZINCBK(btype, jtmp, y, m, d);
         }
@@ -644,7 +653,6 @@ struct BlockReader {
             ++found;
         }
         s.recordingLookups = false;
-        releaseBins();
         if (T(t, KSTAT) != 0 || found < 2)
             return;
         const std::int64_t first = (lo - 1) / WPR + 1, last = (hi - 1) / WPR + 1;
@@ -686,19 +694,13 @@ struct BlockReader {
         if (plan.window)
             lookUpFirst(head, tail, y, m, d, btype, blockJulian, lastBlock);
         while (true) {
-            std::string dtext(12, ' ');
-            std::int32_t dlen = 0, ystat = 0;
-            gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
-            if (ystat != 0)
+            std::string dtext;
+            if (!blockPathname(head, tail, y, m, d, dtext, bpath))
                 return failed(readRefusal(TS_BAD_DATE,
                                           "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO "
                                           "GENERATE',' BLOCK DATE',/,' Date: ',A,3X,3I8,/,' "
                                           "Pathname: ',A,/)",
                                           {A(dtext), I(y), I(m), I(d), A(plan.path)}));
-            bpath.assign(head);
-            bpath.append(trimRight(
-                std::string_view(dtext).substr(0, static_cast<std::size_t>(std::max(0, dlen)))));
-            bpath.append(tail);
             std::int32_t ny = y, nm = m, nd2 = d, jtmp = blockJulian;
             const std::int32_t nextJulian = gen::ZINCBK(btype, jtmp, ny, nm, nd2);
             std::int32_t bStart = blockJulian, bNext = nextJulian;
