@@ -6,7 +6,6 @@
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
-#include "tal/methods/MethodSupport.h"
 
 #include <algorithm>
 
@@ -59,7 +58,7 @@ void InflowElement::freeSummingBuffer() {
 
 void InflowElement::releaseInflowCopy() {
     if (upstreamLinks().size() == 1 && !alwaysSumsInflow())
-        releaseReadValues(inflowRecord_);
+        inflowRecord_.releaseReadValues();
 }
 
 TimeSeriesRecord &InflowElement::getInflowRecord() {

@@ -172,6 +172,18 @@ void TimeSeriesRecord::setEndTime(const DateTime &time) {
     dataChanged = 1;
 }
 
+void TimeSeriesRecord::releaseReadValues() {
+    KstDataBlock &block = dataBlock();
+    if (block.owner != this || block.mirror != 1)
+        return;
+    block.valid = 0;
+    block.count = 0;
+    std::vector<double>().swap(block.values);
+    std::vector<double>().swap(block.yValues);
+    std::vector<DateTime>().swap(block.times);
+    timesChanged();
+}
+
 void TimeSeriesRecord::timesChanged() {
     resetWindow();
     pathnameStale = 1;

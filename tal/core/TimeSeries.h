@@ -73,6 +73,11 @@ public:
     void setStartTime(const DateTime &time);
     void setEndTime(const DateTime &time);
     void timesChanged();
+    // Lets go of the record's copy of the values once a reader is done with them: a run keeps
+    // each series once, in the record that wrote it, and a later read finds the values there
+    // again. Only a block that mirrors another record's block or the file goes; values the
+    // record holds alone are kept.
+    void releaseReadValues();
     void resetWindow();
     int timeCount() const;
 

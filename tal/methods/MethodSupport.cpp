@@ -111,20 +111,6 @@ int blockValueCount(TimeSeriesRecord &record, int readResult) {
     return 0;
 }
 
-void releaseReadValues(TimeSeriesRecord &record) {
-    KstDataBlock &block = record.dataBlock();
-    // Only a block of the record's own that mirrors what another record's block or the file
-    // holds: values that exist nowhere else stay.
-    if (block.owner != &record || block.mirror != 1)
-        return;
-    block.valid = 0;
-    block.count = 0;
-    std::vector<double>().swap(block.values);
-    std::vector<double>().swap(block.yValues);
-    std::vector<DateTime>().swap(block.times);
-    record.timesChanged();
-}
-
 int validateParameter(const ParameterValue &p, const char *unsetFormat, const char *outsideFormat,
                       const std::string &name) {
     if (!p.isDefined()) {

@@ -20,11 +20,6 @@ class TimeSeriesRecord;
 // nothing usable was read.
 int blockValueCount(TimeSeriesRecord &record, int readResult);
 
-// Lets a record that has read a series go of its own copy of the values once it is done with
-// them: a run keeps each series once, in the record that wrote it, and a later read of this
-// record finds the values there again. Values the record holds alone are kept.
-void releaseReadValues(TimeSeriesRecord &record);
-
 // The rest of a state line after the element has taken its first word.
 class StateTokens {
 public:

@@ -154,7 +154,7 @@ int TransformMethod::computeDirectRunoff() {
         const double *values = nullptr;
         const int read = excessRecord_.retrieve(values, kUnitSystemNone);
         if (read == 0) {
-            releaseReadValues(excessRecord_);
+            excessRecord_.releaseReadValues();
             return 0;
         }
         int m = read;
