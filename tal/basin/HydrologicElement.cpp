@@ -80,6 +80,24 @@ void HydrologicElement::tellComputeFinished(int ok) {
     notifyObservers([&](ElementObserver &o) { o.computeFinished(ok); });
 }
 
+void HydrologicElement::computeFinished(int ok) {
+    Element::computeFinished(ok);
+    if (ok != 1)
+        return;
+    // Each upstream series has one reader, this element, which is now done with it: the run
+    // keeps it in the file only, so that memory follows the compute's front, not the network.
+    for (ElementLink *link : upstreamLinks_) {
+        HydrologicElement *up = link->upstream();
+        if (!up)
+            continue;
+        if (!link->isDiversionLink())
+            up->outflowRecord().releaseWrittenValues();
+        else if (TimeSeriesRecord *diverted = up->divertedFlowRecord())
+            diverted->releaseWrittenValues();
+    }
+    releaseSpentSeries();
+}
+
 void HydrologicElement::areaChanged() {
     setModelDirty(1);
     setComputeDirty(1);

@@ -103,6 +103,10 @@ public:
     // Copies the data of another element of the same kind; 0, -1 for another kind.
     virtual int copyFrom(HydrologicElement &other) = 0;
     virtual void tellComputeFinished(int ok);
+    // A finished compute also lets go of the series it has no further use for.
+    void computeFinished(int ok) override;
+    // The element's own intermediate series, written and read by its compute alone; none here.
+    virtual void releaseSpentSeries() {}
     virtual void areaChanged();
 
     // The end of the network below this element (diversion links are not followed).

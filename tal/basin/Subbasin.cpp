@@ -355,6 +355,16 @@ int Subbasin::compute() {
     return finishCompute(0);
 }
 
+void Subbasin::releaseSpentSeries() {
+    for (LossRateMethod *loss : {loss_.get(), secondLoss_.get()})
+        if (loss)
+            loss->excessRecord().releaseWrittenValues();
+    if (transform_)
+        transform_->directRunoffRecord().releaseWrittenValues();
+    if (baseflow_)
+        baseflow_->baseflowRecord().releaseWrittenValues();
+}
+
 // ---- windows, units, results ----
 
 void Subbasin::setUnitSystem(int unitSystem) {

@@ -110,6 +110,7 @@ public:
     int validate() override;
     int prepareCompute(int &startState) override;
     int compute() override;
+    void releaseSpentSeries() override;
     void write(std::ostream &out) override;
     void writeState(std::ostream &out) override;
     int readState(std::istream &in) override;

@@ -224,6 +224,14 @@ void KstDataBlock::copyDescription(const KstDataBlock &source) {
     yTypeLabel = source.yTypeLabel;
 }
 
+void KstDataBlock::dropData() {
+    valid = 0;
+    count = 0;
+    std::vector<double>().swap(values);
+    std::vector<double>().swap(yValues);
+    std::vector<DateTime>().swap(times);
+}
+
 void KstDataBlock::takeFrom(KstDataBlock &source) {
     if (this == &source)
         return;

@@ -44,6 +44,11 @@ public:
     KstDataBlock &operator=(const KstDataBlock &source);
     // As the copy, but the arrays are taken from source, which is left without data.
     void takeFrom(KstDataBlock &source);
+    // Lets go of the arrays: the block no longer holds values (count 0, not valid).
+    void dropData();
+    // Whether dropping the values loses nothing: the file (it was read from or written to it)
+    // or another record's block holds them too.
+    bool heldElsewhere() const { return valid == 1 && (mirror == 1 || written == 1); }
     // The window, labels and precision of source; no data (count 0, not valid).
     void copyWithoutData(const KstDataBlock &source);
     // The window, labels, precision and written flag of source; nothing else.

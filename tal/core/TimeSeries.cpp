@@ -173,14 +173,19 @@ void TimeSeriesRecord::setEndTime(const DateTime &time) {
 }
 
 void TimeSeriesRecord::releaseReadValues() {
-    KstDataBlock &block = dataBlock();
-    if (block.owner != this || block.mirror != 1)
-        return;
-    block.valid = 0;
-    block.count = 0;
-    std::vector<double>().swap(block.values);
-    std::vector<double>().swap(block.yValues);
-    std::vector<DateTime>().swap(block.times);
+    const KstDataBlock &block = dataBlock();
+    if (block.owner == this && block.mirror == 1)
+        dropValues();
+}
+
+void TimeSeriesRecord::releaseWrittenValues() {
+    const KstDataBlock &block = dataBlock();
+    if (block.owner == this && block.heldElsewhere())
+        dropValues();
+}
+
+void TimeSeriesRecord::dropValues() {
+    dataBlock().dropData();
     timesChanged();
 }
 
@@ -658,8 +663,14 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
         // The store's single-precision copy, in a buffer kept for the next write.
         thread_local std::vector<float> buffer;
         buffer.resize(std::max<std::size_t>(n, 1));
-        for (std::size_t i = 0; i < n; ++i)
-            buffer[i] = toStoredValue(block.values[i]);
+        // The block keeps what the file keeps, so that a reader gets the same values whether
+        // it finds them here or in the file, and a series can leave memory at any time.
+        for (std::size_t i = 0; i < n; ++i) {
+            double &v = block.values[i];
+            buffer[i] = toStoredValue(v);
+            if (v != kMissingValue)
+                v = buffer[i];
+        }
         KstFileEntry *entry = fileEntry();
         setWritePrecision(block.precision);
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);

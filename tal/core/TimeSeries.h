@@ -78,6 +78,9 @@ public:
     // again. Only a block that mirrors another record's block or the file goes; values the
     // record holds alone are kept.
     void releaseReadValues();
+    // As releaseReadValues, and also for values this record wrote to the file itself: for a
+    // series the compute has no further use for, whose later readers take the file's copy.
+    void releaseWrittenValues();
     void resetWindow();
     int timeCount() const;
 
@@ -116,6 +119,8 @@ protected:
     int placeBlock(int count);
 
 private:
+    // Empties the block and the window, so that the next read goes to the cache or the file.
+    void dropValues();
     // The opening of an evaluation at time t: false, with status -3 (no open file) or -1 (no
     // window), when it cannot start. firstRead holds the result of reading the first block, or
     // nothing when the block in hand serves.

@@ -54,9 +54,10 @@ TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
     EXPECT_EQ(readSeries("OUTLET", "FLOW"), std::vector<double>(6, 23.0));
 }
 
-// The run keeps each series once, in memory, in the record that wrote it: a reader lets go of
-// its copy and finds the values again, at full precision, not as the file's single precision.
-TEST_F(NetworkComputeTest, SeriesReadAfterTheComputeKeepTheirFullPrecision) {
+// A series leaves memory once its one reader has computed, and holds what the file holds
+// from the moment it is written: a reader gets the same values from memory or from the file,
+// so a compute of part of the network equals a compute of the whole.
+TEST_F(NetworkComputeTest, SpentSeriesLeaveMemoryAndReadersGetWhatTheFileKeeps) {
     BasinManager basin("Basin", DefaultAttributes{});
     auto *upper = static_cast<Source *>(basin.addElement("Upper", kElementSource, 0, 0, 0, 0));
     auto *reach = dynamic_cast<Reach *>(basin.addElement("Reach-1", kElementReach, 0, 0, 0, 0));
@@ -82,15 +83,24 @@ TEST_F(NetworkComputeTest, SeriesReadAfterTheComputeKeepTheirFullPrecision) {
         const int n = record.retrieve(values, 0);
         return n > 0 ? std::vector<double>(values, values + n) : std::vector<double>();
     };
-    const double sum = 0.1 + 0.2; // not a float: the file's copy would read back otherwise
-    ASSERT_NE(static_cast<double>(static_cast<float>(sum)), sum);
+    // Values a float cannot hold: each is kept as the file keeps it, and so is their sum.
+    const double upperFlow = static_cast<float>(0.1), sideFlow = static_cast<float>(0.2);
+    const double sum = static_cast<float>(upperFlow + sideFlow);
+    ASSERT_NE(upperFlow, 0.1);
+    EXPECT_EQ(readAll(reach->outflowRecord()), std::vector<double>(6, upperFlow));
     EXPECT_EQ(readAll(junction->outflowRecord()), std::vector<double>(6, sum));
-    EXPECT_EQ(readAll(junction->inflowRecord()), std::vector<double>(6, sum));
-    EXPECT_EQ(readAll(reach->inflowRecord()), std::vector<double>(6, 0.1));
-    EXPECT_EQ(readAll(reach->outflowRecord()), std::vector<double>(6, 0.1));
-    // Neither the junction's inflow nor the reach's inflow holds a second copy of the values.
+    // The junction read the reach and the side source: neither holds its values any more.
+    // The junction drains nowhere, so its outflow stays.
+    EXPECT_TRUE(reach->outflowRecord().dataBlock().values.empty());
+    EXPECT_TRUE(side->outflowRecord().dataBlock().values.empty());
+    EXPECT_TRUE(upper->outflowRecord().dataBlock().values.empty());
     EXPECT_TRUE(junction->inflowRecord().dataBlock().values.empty());
-    EXPECT_TRUE(reach->inflowRecord().dataBlock().values.empty());
+
+    // Only the side source and the junction compute again; the reach's outflow now comes from
+    // the file, and the sum is the same to the last bit.
+    side->setConstantValue("0.2");
+    ASSERT_EQ(basin.computeFlows(0), 0);
+    EXPECT_EQ(readAll(junction->outflowRecord()), std::vector<double>(6, sum));
 }
 
 TEST_F(NetworkComputeTest, SubbasinsAreFoundByTheirMethods) {

@@ -112,7 +112,8 @@ TEST_F(ReservoirTest, ControlledOutflowHoldsTheMassBalance) {
     const auto storage = readSeries("R", "STORAGE");
     const auto elevation = readSeries("R", "ELEVATION");
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_NEAR(out[0], 0.6 * std::sqrt(19.6133 * 2.0), 1e-9); // the full orifice discharge
+    // The full orifice discharge, as the file keeps it (single precision).
+    EXPECT_NEAR(out[0], 0.6 * std::sqrt(19.6133 * 2.0), 1e-6);
     EXPECT_NEAR(storage[0], 1000.0, 1e-9);
     EXPECT_NEAR(elevation[0], 102.0, 1e-9);
     expectMassBalance(kInflow, out, storage, 10.0);

@@ -113,7 +113,8 @@ TEST_F(MetModelTest, EntriesGetObjectsOfTheMethodAndAComputeStoresThem) {
     met->setPrecipRatio(kMissingValue); // an unset ratio is 1
     ASSERT_EQ(met->computeAll(1), 0);
     EXPECT_EQ(met->isComputeDirty(), 0);
-    EXPECT_EQ(stored("North", kUnitSystemMetric), (std::vector<double>{2.54, 2.54, 2.54}));
+    const double mm = static_cast<float>(2.54); // the file keeps single precision
+    EXPECT_EQ(stored("North", kUnitSystemMetric), (std::vector<double>{mm, mm, mm}));
 
     // Selecting by elements: names ignore case, elements without an entry are skipped.
     class Sub : public Element {
