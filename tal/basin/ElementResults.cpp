@@ -5,6 +5,7 @@
 #include "tal/basin/CurrentProject.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/basin/InflowElement.h"
+#include "tal/basin/Subbasin.h"
 
 #include "tal/core/MissingValue.h"
 #include "tal/core/TimeSeries.h"
@@ -290,6 +291,16 @@ int getSummary(HydrologicElement &element, SummaryRow &row) {
     for (PrecisionNumber &number : row.subbasinNumbers)
         number = PrecisionNumber();
     row.peakStage = summary.peakStage;
+    // A subbasin adds its loss method's totals: precipitation, excess and the loss between.
+    auto *subbasin = dynamic_cast<Subbasin *>(&element);
+    if (!subbasin || !subbasin->lossRate())
+        return 0;
+    PrecisionNumber precipitation, excess;
+    if (const int totals = subbasin->lossRate()->getTotals(precipitation, excess); totals != 0)
+        return totals;
+    row.subbasinNumbers[0] = precipitation;
+    row.subbasinNumbers[1] = excess;
+    row.subbasinNumbers[2] = precipitation - excess;
     return 0;
 }
 

@@ -1,8 +1,6 @@
 #include "tal/project/RunSummary.h"
 
 #include "tal/basin/BasinManager.h"
-#include "tal/basin/Subbasin.h"
-#include "tal/methods/LossRateMethod.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/TextFormat.h"
@@ -25,24 +23,6 @@ template <typename... Texts> std::string format(const char *layout, const Texts 
     std::snprintf(result.data(), result.size(), layout, texts.c_str()...);
     result.resize(result.size() - 1);
     return result;
-}
-
-// Subbasin rows carry the loss method's totals of precipitation and excess (and the loss
-// between them) where the summary table left them unset.
-void fillSubbasinPrecipitation(BasinManager &basin, std::vector<SummaryRow> &rows) {
-    for (SummaryRow &row : rows) {
-        if (row.subbasinNumbers[0].isDefined())
-            continue;
-        auto *subbasin = dynamic_cast<Subbasin *>(basin.getElement(row.name));
-        if (!subbasin || !subbasin->lossRate())
-            continue;
-        PrecisionNumber precipitation, excess;
-        if (subbasin->lossRate()->getTotals(precipitation, excess) != 0)
-            continue;
-        row.subbasinNumbers[0] = precipitation;
-        row.subbasinNumbers[1] = excess;
-        row.subbasinNumbers[2] = precipitation - excess;
-    }
 }
 
 } // namespace
@@ -124,7 +104,6 @@ int writeSummaryFile(const RunSummaryInputs &inputs, std::string &path) {
     std::vector<SummaryRow> rows;
     if (getSummaryTable(*inputs.basin, rows) < 0)
         return -1;
-    fillSubbasinPrecipitation(*inputs.basin, rows);
     const std::string file =
         joinPath(inputs.projectDirectory, makeFileName(inputs.run->name(), ".sum"));
     path = file;

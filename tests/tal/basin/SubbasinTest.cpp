@@ -3,6 +3,8 @@
 // precipitation, routine errors and the file lines.
 #include "BasinTestSupport.h"
 
+#include "tal/basin/ElementResults.h"
+
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/methods/BoundedRecessionBaseflow.h"
@@ -198,6 +200,24 @@ TEST_F(SubbasinTest, MethodsKeepNoCopyOfWhatTheyReadAndLeaveOnlyTheOutflowInMemo
     EXPECT_EQ(readAll(*readers[2]), readAll(s->transform()->directRunoffRecord()));
     EXPECT_EQ(readAll(*readers[1]).size(), 24u);
     EXPECT_EQ(readAll(*readers[2]).size(), 25u);
+}
+
+// The summary row of a subbasin carries the precipitation, the excess and the loss between.
+TEST_F(SubbasinTest, TheSummaryRowCarriesPrecipitationExcessAndLoss) {
+    storePrecipitation("Sub-1", "RUN", kStorm);
+    auto s = make(203, 302, 402);
+    ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
+    SummaryRow row;
+    ASSERT_EQ(getSummary(*s, row), 0);
+    double excess = 0;
+    for (double v : readSeries("SUB-1", "PRECIP-EXCESS"))
+        if (v != kMissingValue)
+            excess += v;
+    EXPECT_NEAR(row.subbasinNumbers[0].value(), 76.0, 1e-4); // the storm's depth, added by hand
+    EXPECT_NEAR(row.subbasinNumbers[1].value(), excess, 1e-3);
+    EXPECT_NEAR(row.subbasinNumbers[2].value(), 76.0 - excess, 1e-3);
+    EXPECT_GT(excess, 0.0);
+    EXPECT_LT(excess, 76.0 - 6.0); // the initial loss at least
 }
 
 TEST_F(SubbasinTest, ComputeSplitAtAStateSaveEqualsTheUnsplitCompute) {
