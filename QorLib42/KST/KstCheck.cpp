@@ -1,5 +1,6 @@
 // Finding a record: pathname folding, hashing, walking the bin chain, new bins, size classes.
 #include "QorLib42/KST/KstInternal.h"
+#include "QorLib42/KST/KstRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -275,6 +276,17 @@ Lookup walkChain(std::int32_t* t, std::string_view path, std::int32_t address) {
 
 // --- the look-up index ---
 
+// Keeps the words after the pathname of the entry at pos (nw pathname words) of a bin.
+void takeTail(IndexEntry& e, const std::int32_t* bin, std::int32_t pos, std::int32_t nw,
+              std::int32_t status) {
+    const std::int64_t first = static_cast<std::int64_t>(pos) - 1 + nw + 2;
+    e.hasTail = pos >= 1 && nw >= 1 && first + ENTRY_TAIL <= WPR;
+    if (!e.hasTail)
+        return;
+    std::copy(bin + first, bin + first + ENTRY_TAIL, e.tail.begin());
+    e.longPath = status == 11;
+}
+
 bool chainCurrent(const PathIndex& x, const IndexChain& c) {
     return c.walk != 0 && c.walk > x.staleUpTo;
 }
@@ -392,9 +404,11 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
                     return false;
                 ++c.examined;
                 if (status == 1 || status == 11) {
+                    IndexEntry e{address, pos, hash, c.walk};
+                    takeTail(e, bin.data(), pos, nw, status);
                     found.push_back(
                         {IndexEntries::fingerprint(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw)),
-                         IndexEntry{address, pos, hash, c.walk}});
+                         e});
                 } else if (status == 2 || status == 12) {
                     c.deleted.push_back(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw));
                 }
@@ -506,6 +520,19 @@ void rememberLookup(std::int32_t* t, std::string_view path, bool found, std::int
         ZRDPRM(t, 0);
 }
 
+// Whether the information block that an answer of the index names agrees with the entry
+// words the index kept (see indexedRetrieval); a failed read leaves the file's status set.
+bool indexAnswerHolds(std::int32_t* t, const RetrievalLookup& r) {
+    const int nw = wordsFor(static_cast<std::int32_t>(r.path.size()));
+    const std::int32_t address = r.bin[static_cast<std::size_t>(r.entryPos - 1 + 2 + nw)];
+    if (address < 1 || static_cast<std::int64_t>(address) + INFO_FIXED + nw > P(t, FNXFRE))
+        return false;
+    std::array<std::int32_t, INFO_FIXED + WPR> info{};
+    if (!ZGTREC(t, info.data(), INFO_FIXED + nw, address, 0))
+        return false;
+    return indexedInfoAgrees(t, r, info.data());
+}
+
 // The look-up of the current retrieval's block, answered again as it was made before the
 // retrieval read any of its blocks' records (their bins were all read before those records).
 bool retrievalLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead,
@@ -517,6 +544,13 @@ bool retrievalLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead
     for (const RetrievalLookup& r : s.retrievalLookups) {
         if (r.path != path)
             continue;
+        if (r.fromIndex && !indexAnswerHolds(t, r)) {
+            // The index kept words that are out of date: what was read ahead for its answers
+            // goes, and their blocks are looked up the usual way, bins first.
+            std::erase_if(s.retrievalLookups, [](const RetrievalLookup& x) { return x.fromIndex; });
+            releaseReadAhead(T(t, KHANDL));
+            return false;
+        }
         s.bin = r.bin;
         s.binAddress = r.binAddress;
         s.entryPos = r.entryPos;
@@ -570,7 +604,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     const std::string_view path(cpath.data(), static_cast<std::size_t>(npath));
     s.lastPath.assign(path);
     s.pathWords = (npath - 1) / 4 + 1;
-    if (retrievalLookup(t, path, nhead, ndata, lfound))
+    if (retrievalLookup(t, path, nhead, ndata, lfound) || T(t, KSTAT) != 0)
         return;
 
     const Lookup remembered = rememberedLookup(t, path, nhead, ndata);
@@ -627,6 +661,91 @@ std::int32_t indexedBin(std::int32_t* t, std::string_view path) {
         hit->walk != c.walk)
         return 0;
     return hit->binAddress;
+}
+
+// A retrieval's look-ups answered from the index without reading bins. Sound because:
+// - the index is proven current for the retrieval first: this process holds the write lock
+//   for good (its own writes keep the entries and their words true: indexAdded, indexDeleted,
+//   indexRewritten), or the permanent section is what it was when the chains were walked.
+//   Every change of a bin but one also writes a changed permanent section: a new record (the
+//   record count and the next free word), a moved record (the next free word), a deletion
+//   (the record count), a new bin (the next free word and the bin counters). An entry renewed
+//   on a walk is a deleted one, which the index never answers for. The one exception is a
+//   rewrite in place whose data or user-header length changes while the total room stays
+//   the same (the dead-space count then stays too): its bin entry changes, the permanent
+//   section may not.
+// - that exception is caught by the information block, which the retrieval reads anyway and
+//   which every rewrite writes together with the bin: its status, pathname, user header and
+//   data lengths and data type must agree with the kept words (indexedInfoAgrees), else the
+//   retrieval is read the usual way, bins first. A rewrite in place keeps the block's address,
+//   so the kept address still names the record's block; the lengths and the type are the
+//   entry words a reader takes from the bin; the tag never changes on a rewrite.
+// The records are read after the proof, as a usual read reads them after their bins: the kept
+// words are the bins as they stood when the proof was made.
+bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
+                      std::vector<RetrievalLookup>& out) {
+    State& s = S();
+    if (s.retrieval == 0 || s.lockedUpdate || !tableOpen(t))
+        return true;
+    PathIndex* x = freshIndex(t);
+    if (x == nullptr)
+        return false;
+    if (x->hashSize < 1)
+        return true;
+    const bool sw = T(t, KSWAP) != 0;
+    std::string padded;
+    for (const std::string& path : paths) {
+        const auto npath = static_cast<std::int32_t>(path.size());
+        if (npath < 1 || npath > MAX_PATHNAME)
+            continue;
+        std::int32_t hash = 0;
+        ZHASH(path, npath, x->hashSize, hash);
+        if (hash < 1 || hash > static_cast<std::int32_t>(x->chains.size()))
+            continue;
+        const IndexChain& c = x->chains[static_cast<std::size_t>(hash - 1)];
+        const IndexEntry* e = x->entries.find(IndexEntries::fingerprint(path));
+        const int nw = wordsFor(npath);
+        if (!chainCurrent(*x, c) || e == nullptr || e->shared || e->hash != hash ||
+            e->walk != c.walk || !e->hasTail || e->pos < 1 || e->pos + 10 + nw > WPR)
+            continue;
+        RetrievalLookup& r = out.emplace_back();
+        r.path = path;
+        r.found = true;
+        r.fromIndex = true;
+        r.bin.fill(0);
+        const auto idx = static_cast<std::size_t>(e->pos - 1);
+        r.bin[idx] = e->longPath ? 11 : 1;
+        r.bin[idx + 1] = npath;
+        padded.assign(path);
+        padded.resize(static_cast<std::size_t>(4 * nw), ' ');
+        packChars(&r.bin[idx + 2], 1, padded, sw);
+        std::copy(e->tail.begin(), e->tail.end(), &r.bin[idx + 2 + static_cast<std::size_t>(nw)]);
+        r.binAddress = e->binAddress;
+        r.entryPos = e->pos;
+        r.hashCode = hash;
+        r.examined = c.examined;
+        r.inTable = true;
+    }
+    return true;
+}
+
+bool indexedInfoAgrees(std::int32_t* t, const RetrievalLookup& r, const std::int32_t* info) {
+    const auto npath = static_cast<std::int32_t>(r.path.size());
+    const int nw = wordsFor(npath);
+    const auto idx = static_cast<std::size_t>(r.entryPos - 1);
+    const std::int32_t* tail = &r.bin[idx + 2 + static_cast<std::size_t>(nw)];
+    auto word = [&](int k) { return info[infoIndex(nw, k)]; };
+    const bool agrees = info[0] == INFO_MARK && info[1] == r.bin[idx] && info[2] == npath &&
+                        packedEquals(&info[3], 1, r.path, T(t, KSWAP) != 0) &&
+                        word(INFO_NUHEAD) == tail[1] && word(INFO_NDATA) == tail[2] &&
+                        word(INFO_TYPE) == tail[4];
+    if (!agrees) {
+        auto it = S().indexes.find(T(t, KHANDL));
+        if (it != S().indexes.end())
+            if (IndexEntry* e = it->second.entries.find(IndexEntries::fingerprint(r.path)))
+                e->hasTail = false;
+    }
+    return agrees;
 }
 } // namespace detail
 
@@ -855,7 +974,29 @@ void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added) {
     c->lastBin = s.binAddress;
     c->freePos = s.entryPos + 11 + wordsFor(static_cast<std::int32_t>(path.size()));
     c->examined += added;
-    putEntry(*x, IndexEntries::fingerprint(path), IndexEntry{s.binAddress, s.entryPos, hash, c->walk});
+    IndexEntry e{s.binAddress, s.entryPos, hash, c->walk};
+    const auto idx = static_cast<std::size_t>(s.entryPos - 1);
+    if (s.entryPos >= 1 && s.entryPos < WPR)
+        takeTail(e, s.bin.data(), s.entryPos, wordsFor(static_cast<std::int32_t>(path.size())),
+                 s.bin[idx]);
+    putEntry(*x, IndexEntries::fingerprint(path), e);
+}
+
+void indexRewritten(std::int32_t* t, std::string_view path) {
+    State& s = S();
+    auto it = s.indexes.find(T(t, KHANDL));
+    if (it == S().indexes.end())
+        return;
+    IndexEntry* e = it->second.entries.find(IndexEntries::fingerprint(path));
+    if (e == nullptr || e->shared || e->binAddress != s.binAddress || e->pos != s.entryPos)
+        return;
+    const auto idx = static_cast<std::size_t>(s.entryPos - 1);
+    if (T(t, KSTAT) != 0 || s.entryPos < 1 || s.entryPos >= WPR) {
+        e->hasTail = false; // what the disk holds is not known
+        return;
+    }
+    takeTail(*e, s.bin.data(), s.entryPos, wordsFor(static_cast<std::int32_t>(path.size())),
+             s.bin[idx]);
 }
 
 void indexDeleted(std::int32_t* t, std::string_view path) {

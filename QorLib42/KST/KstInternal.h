@@ -127,6 +127,11 @@ struct IndexChain {
     std::vector<std::string> deleted; // pathnames of its deleted entries
 };
 
+// Words of a directory entry after its pathname: the information block's address, the user
+// header and data lengths, the logical length, the data type, the tag (2 words), the hash
+// code and a spare word.
+inline constexpr int ENTRY_TAIL = 9;
+
 // Where a pathname's entry (status 1 or 11) lies, as a walk of its chain found it.
 struct IndexEntry {
     std::int32_t binAddress = 0;
@@ -136,6 +141,13 @@ struct IndexEntry {
     // Two pathnames of the index have this fingerprint: the entry answers for neither, and
     // their look-ups walk the chain the usual way.
     bool shared = false;
+    // The entry's words after its pathname (tail) and its status, as the bin held them when
+    // the chain was walked or this process wrote the entry: a retrieval whose look-ups the
+    // index answers reads its blocks' records without reading their bins (see
+    // indexedRetrieval). Absent (hasTail false) when not known or shown out of date.
+    bool hasTail = false;
+    bool longPath = false; // status 11
+    std::array<std::int32_t, ENTRY_TAIL> tail{};
 };
 
 // The entries of a look-up index, by a 64-bit fingerprint of the pathname, in one flat
@@ -189,6 +201,7 @@ struct PathIndex {
 struct RetrievalLookup {
     std::string path;
     bool found = false;
+    bool fromIndex = false; // answered from the index's entry words, no bin read
     std::array<std::int32_t, WPR> bin{};
     std::int32_t binAddress = 0, entryPos = 0, hashCode = 0, examined = 0;
     bool inTable = false;
@@ -336,6 +349,19 @@ void releaseBins();
 // The word address of the bin that the look-up index, proven current for the retrieval in
 // progress, names for a pathname; 0 when it names none (the look-up itself decides).
 std::int32_t indexedBin(std::int32_t* t, std::string_view path);
+// This process rewrote the entry of a pathname in the library's bin (the entry found by the
+// last look-up): the index takes its new words.
+void indexRewritten(std::int32_t* t, std::string_view path);
+// The look-ups of a retrieval's blocks (folded pathnames) that the look-up index can answer
+// without reading a bin, once it is proven current for the retrieval (the proof is made here
+// when the retrieval has none yet): one RetrievalLookup each, appended to out, with the bin
+// the entry lies in rebuilt around the entry alone. Paths it cannot answer are left out. False
+// on a stop (the file's status set).
+bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
+                      std::vector<RetrievalLookup>& out);
+// Whether the information block read at a retrieval's indexed answer agrees with the entry
+// words the index kept; when it does not, the index forgets those words.
+bool indexedInfoAgrees(std::int32_t* t, const RetrievalLookup& r, const std::int32_t* info);
 
 // The span of one whole-record read (information block, headers, data): the records after a
 // record read on its own come along into the read window, and while another process may

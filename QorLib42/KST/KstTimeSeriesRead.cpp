@@ -5,6 +5,7 @@
 #include "QorLib42/GEN/Dates.h"
 #include "QorLib42/GEN/Intervals.h"
 #include "QorLib42/GEN/Text.h"
+#include "QorLib42/KST/KstRecordInternal.h"
 #include "QorLib42/KST/KstRecords.h"
 #include "QorLib42/KST/KstTimeSeriesSupport.h"
 
@@ -625,21 +626,49 @@ struct BlockReader {
         struct ReleaseBins {
             ~ReleaseBins() { releaseBins(); }
         } releaseBinsAtEnd;
+        // The look-ups the index answers without reading bins (their pathnames folded as a
+        // look-up folds them); the others are made the usual way.
+        std::vector<std::string> folded = paths;
+        for (std::string &p : folded)
+            p = foldPath(p);
+        s.retrievalLookups.clear();
+        s.lookupsRetrieval = s.retrieval;
+        s.lookupsHandle = T(t, KHANDL);
+        if (!indexedRetrieval(t, folded, s.retrievalLookups))
+            return;
+        const std::size_t answered = s.retrievalLookups.size();
+        auto answerOf = [&](std::size_t i) -> const RetrievalLookup * {
+            for (std::size_t k = 0; k < answered; ++k)
+                if (s.retrievalLookups[k].path == folded[i])
+                    return &s.retrievalLookups[k];
+            return nullptr;
+        };
         std::vector<std::int32_t> bins;
-        for (std::string &p : paths) {
+        bool firstLookUp = true;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::string &p = paths[i];
             std::int32_t nhead = 0, ndata = 0, lfound = 0;
-            ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
-            if (T(t, KSTAT) != 0)
-                break;
-            // The first look-up proved the index current: the other blocks' bins come
-            // together, nearby ones in one call.
-            if (&p == &paths.front()) {
-                for (std::size_t i = 1; i < paths.size(); ++i)
-                    if (const std::int32_t b = indexedBin(t, paths[i]); b != 0)
-                        bins.push_back(b);
-                holdBins(t, bins);
+            std::int64_t info = 0;
+            if (const RetrievalLookup *r = answerOf(i)) {
+                const std::int32_t *tail =
+                    &r->bin[static_cast<std::size_t>(r->entryPos - 1 + 2 + wordsFor(static_cast<std::int32_t>(p.size())))];
+                info = tail[0], nhead = tail[1], ndata = tail[2], lfound = 1;
+            } else {
+                ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
+                if (T(t, KSTAT) != 0)
+                    break;
+                // The first look-up proved the index current: the other blocks' bins come
+                // together, nearby ones in one call.
+                if (firstLookUp) {
+                    firstLookUp = false;
+                    for (std::size_t k = i + 1; k < paths.size(); ++k)
+                        if (answerOf(k) == nullptr)
+                            if (const std::int32_t b = indexedBin(t, paths[k]); b != 0)
+                                bins.push_back(b);
+                    holdBins(t, bins);
+                }
+                info = T(t, KINFAD);
             }
-            const std::int64_t info = T(t, KINFAD);
             if (lfound != 1 || info < 1 || info >= P(t, FNXFRE))
                 continue;
             // The information block, the headers (the internal one and room for the others)
