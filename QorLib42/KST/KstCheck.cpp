@@ -332,8 +332,10 @@ PathIndex* freshIndex(std::int32_t* t) {
             if (T(t, KSTAT) != 0)
                 return nullptr;
         }
-        if (!std::equal(x.perm.begin(), x.perm.end(), &P(t, 1)))
+        if (!std::equal(x.perm.begin(), x.perm.end(), &P(t, 1))) {
             x.staleUpTo = x.walks;
+            x.singleWalks = 0;
+        }
         x.alone = alone;
         x.provenInUpdate = s.lockedUpdate;
         x.provenInRetrieval = s.retrieval;
@@ -353,9 +355,78 @@ PathIndex* freshIndex(std::int32_t* t) {
         x.tableType = P(t, FTTYPE);
         x.chains.assign(static_cast<std::size_t>(hashSize), IndexChain{});
         x.entries.clear();
+        // The records the file holds, as many as its size allows (a damaged count must not
+        // take memory): every record takes an information block and a bin entry.
+        x.entries.reserve(static_cast<std::size_t>(
+            std::clamp(P(t, FNRECS), 0, std::max(P(t, FNXFRE), 0) / (INFO_FIXED + 12))));
     }
     std::copy(&P(t, 1), &P(t, 1) + NPERM, x.perm.begin());
     return &x;
+}
+
+// One chain's walk into the index in progress: its chain record and the entries met so far.
+struct ChainWalk {
+    std::int32_t hash = 0;
+    std::int32_t address = 0; // the next bin to read (0: none)
+    IndexChain chain;
+    std::vector<std::pair<std::uint64_t, IndexEntry>> found;
+};
+
+// What a bin told a chain's walk.
+enum class BinStep { Next, End, Bad };
+
+// Takes the entries of the chain's bin at w.address (read into bin); Next leaves the address
+// of the chain's next bin in w.address. Bad: a damaged entry, left to the usual walk.
+BinStep takeBin(ChainWalk& w, const std::int32_t* bin, bool sw) {
+    IndexChain& c = w.chain;
+    std::int32_t pos = 1;
+    BinStep step = BinStep::End;
+    while (true) {
+        const std::int32_t status = bin[pos - 1];
+        if (status == 0)
+            break;
+        if (status == -1) {
+            ++c.examined;
+            step = BinStep::Next;
+            break;
+        }
+        const std::int32_t len = bin[pos];
+        if (len < 0)
+            return BinStep::Bad;
+        const std::int32_t nw = (len - 1) / 4 + 1;
+        if (pos + 10 + nw > WPR)
+            return BinStep::Bad;
+        ++c.examined;
+        if (status == 1 || status == 11) {
+            IndexEntry e{w.address, pos, w.hash, c.walk};
+            takeTail(e, bin, pos, nw, status);
+            w.found.push_back(
+                {IndexEntries::fingerprint(unpackChars(&bin[pos + 1], 1, len, sw)), e});
+        } else if (status == 2 || status == 12) {
+            c.deleted.push_back(unpackChars(&bin[pos + 1], 1, len, sw));
+        }
+        pos += 11 + nw;
+        if (pos > 125)
+            break;
+    }
+    c.lastBin = w.address;
+    c.freePos = pos;
+    if (step == BinStep::Next)
+        w.address = bin[125];
+    return step;
+}
+
+// Whether a chain's next bin is one a walk may read: a bin wholly inside the file.
+bool binInside(std::int32_t* t, std::int32_t address) {
+    return address >= 1 && static_cast<std::int64_t>(address) + WPR - 1 < P(t, FNXFRE);
+}
+
+// A finished walk becomes the chain's; the first entry of a pathname in the chain is the one
+// a walk finds.
+void keepWalk(PathIndex& x, ChainWalk& w) {
+    x.chains[static_cast<std::size_t>(w.hash - 1)] = std::move(w.chain);
+    for (const auto& [key, entry] : w.found)
+        putEntry(x, key, entry);
 }
 
 // Walks the whole chain of a hash code into the index. False when the chain cannot be taken
@@ -363,72 +434,108 @@ PathIndex* freshIndex(std::int32_t* t) {
 // the usual way, which reports what is wrong. A read failure leaves the file's status set.
 bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
     const bool sw = T(t, KSWAP) != 0;
-    IndexChain c;
-    c.walk = ++x.walks;
-    std::int32_t address = 0;
+    ChainWalk w;
+    w.hash = hash;
+    w.chain.walk = ++x.walks;
+    ++x.singleWalks;
     if (P(t, FTTYPE) == 1) {
-        if (!readDirectory(t, &address, 1, NPERM + hash))
+        if (!readDirectory(t, &w.address, 1, NPERM + hash))
             return false;
     } else {
-        address = static_cast<std::int32_t>(std::min<std::int64_t>(
+        w.address = static_cast<std::int32_t>(std::min<std::int64_t>(
             INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
     }
-    c.start = address;
-    std::vector<std::pair<std::uint64_t, IndexEntry>> found;
-    if (address != 0) {
+    w.chain.start = w.address;
+    if (w.address != 0) {
         std::array<std::int32_t, WPR> bin{};
         // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
         std::unordered_set<std::int32_t> visited;
-        bool more = true;
-        while (more) {
-            if (address < 1 || static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) ||
-                !visited.insert(address).second || !readDirectory(t, bin.data(), WPR, address))
+        while (true) {
+            if (!binInside(t, w.address) || !visited.insert(w.address).second ||
+                !readDirectory(t, bin.data(), WPR, w.address))
                 return false;
-            std::int32_t pos = 1;
-            while (true) {
-                const std::int32_t status = bin[static_cast<std::size_t>(pos - 1)];
-                if (status == 0) {
-                    more = false;
-                    break;
-                }
-                if (status == -1) {
-                    ++c.examined;
-                    address = bin[125];
-                    break;
-                }
-                const std::int32_t len = bin[static_cast<std::size_t>(pos)];
-                if (len < 0)
-                    return false;
-                const std::int32_t nw = (len - 1) / 4 + 1;
-                if (pos + 10 + nw > WPR)
-                    return false;
-                ++c.examined;
-                if (status == 1 || status == 11) {
-                    IndexEntry e{address, pos, hash, c.walk};
-                    takeTail(e, bin.data(), pos, nw, status);
-                    found.push_back(
-                        {IndexEntries::fingerprint(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw)),
-                         e});
-                } else if (status == 2 || status == 12) {
-                    c.deleted.push_back(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw));
-                }
-                pos += 11 + nw;
-                if (pos > 125) {
-                    more = false;
-                    break;
-                }
-            }
-            c.lastBin = address;
-            c.freePos = pos;
-            if (!more)
+            const BinStep step = takeBin(w, bin.data(), sw);
+            if (step == BinStep::Bad)
+                return false;
+            if (step == BinStep::End)
                 break;
         }
     }
-    // The first entry of a pathname in the chain is the one a walk finds.
-    x.chains[static_cast<std::size_t>(hash - 1)] = std::move(c);
-    for (const auto& [key, entry] : found)
-        putEntry(x, key, entry);
+    keepWalk(x, w);
     return true;
+}
+
+// Walks every chain the index does not know, all together: the bins that the chains reach
+// at each step are read at once, nearby ones in one call (a chain's bins lie apart, but the
+// bins that different chains gained at about the same time lie together). A chain that
+// cannot be taken as it stands is left to the usual walk. False on a stop.
+bool indexAllChains(std::int32_t* t, PathIndex& x) {
+    const bool sw = T(t, KSWAP) != 0;
+    const std::int32_t hashSize = x.hashSize;
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(hashSize), 0);
+    if (P(t, FTTYPE) == 1) {
+        if (!readDirectory(t, starts.data(), hashSize, NPERM + 1))
+            return false;
+    } else {
+        for (std::int32_t h = 1; h <= hashSize; ++h)
+            starts[static_cast<std::size_t>(h - 1)] = static_cast<std::int32_t>(std::min<std::int64_t>(
+                INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
+    }
+    std::vector<ChainWalk> walks;
+    for (std::int32_t h = 1; h <= hashSize; ++h) {
+        if (chainCurrent(x, x.chains[static_cast<std::size_t>(h - 1)]))
+            continue;
+        ChainWalk& w = walks.emplace_back();
+        w.hash = h;
+        w.chain.walk = ++x.walks;
+        w.address = starts[static_cast<std::size_t>(h - 1)];
+        w.chain.start = w.address;
+    }
+    // A sound file's bins each belong to one chain: a bin met twice is a loop or a damage.
+    std::unordered_set<std::int32_t> visited;
+    std::vector<std::int32_t> addresses;
+    std::array<std::int32_t, WPR> bin{};
+    struct Release {
+        ~Release() { releaseBins(); }
+    } release;
+    std::vector<std::size_t> going, next;
+    for (std::size_t i = 0; i < walks.size(); ++i) {
+        if (walks[i].address == 0)
+            keepWalk(x, walks[i]);
+        else
+            going.push_back(i);
+    }
+    while (!going.empty()) {
+        addresses.clear();
+        for (std::size_t i : going)
+            addresses.push_back(walks[i].address);
+        holdBins(t, addresses);
+        next.clear();
+        for (std::size_t i : going) {
+            ChainWalk& w = walks[i];
+            if (!binInside(t, w.address) || !visited.insert(w.address).second)
+                continue;
+            if (!readDirectory(t, bin.data(), WPR, w.address))
+                return false;
+            const BinStep step = takeBin(w, bin.data(), sw);
+            if (step == BinStep::Next)
+                next.push_back(i);
+            else if (step == BinStep::End)
+                keepWalk(x, w);
+        }
+        std::swap(going, next);
+    }
+    return true;
+}
+
+// Once a good part of the chains were walked one at a time (a reader that goes through much
+// of the file), the chains left are walked together. False on a stop.
+bool walkRestIfMany(std::int32_t* t, PathIndex& x) {
+    const auto many = static_cast<std::uint32_t>(std::clamp(x.hashSize / 4, 1, 24));
+    if (x.singleWalks < many)
+        return true;
+    x.singleWalks = 0;
+    return indexAllChains(t, x);
 }
 
 // The look-up answered from the index, each answer checked against the bin it names (which
@@ -444,6 +551,8 @@ Lookup indexedLookup(std::int32_t* t, std::string_view path) {
     std::int32_t hash = 0;
     ZHASH(path, npath, x->hashSize, hash);
     IndexChain* c = &x->chains[static_cast<std::size_t>(hash - 1)];
+    if (!chainCurrent(*x, *c) && !walkRestIfMany(t, *x))
+        return Lookup::Stop;
     if (!chainCurrent(*x, *c)) {
         if (!indexChain(t, *x, hash))
             return T(t, KSTAT) != 0 ? Lookup::Stop : Lookup::Search;
@@ -692,6 +801,8 @@ bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
         return false;
     if (x->hashSize < 1)
         return true;
+    if (!walkRestIfMany(t, *x))
+        return false;
     const bool sw = T(t, KSWAP) != 0;
     std::string padded;
     for (const std::string& path : paths) {
@@ -929,6 +1040,20 @@ void IndexEntries::erase(std::uint64_t key) {
 void IndexEntries::clear() {
     slots_.clear();
     used_ = 0;
+}
+
+void IndexEntries::reserve(std::size_t n) {
+    std::size_t size = 64;
+    while (size * 3 < (n + 1) * 4)
+        size *= 2;
+    if (size <= slots_.size())
+        return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (slot.key != 0)
+            (*this)[slot.key] = slot.entry;
 }
 
 void IndexEntries::grow() {

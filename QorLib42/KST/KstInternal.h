@@ -163,6 +163,9 @@ public:
     IndexEntry& operator[](std::uint64_t key);
     void erase(std::uint64_t key);
     void clear();
+    // Room for n entries without growing: a table that grows copies itself and touches fresh
+    // memory each time.
+    void reserve(std::size_t n);
     std::size_t size() const { return used_; }
 
 private:
@@ -187,6 +190,7 @@ struct PathIndex {
     std::int32_t hashSize = 0;
     std::int32_t tableType = 0;
     std::uint32_t walks = 0;    // walks made so far
+    std::uint32_t singleWalks = 0; // chains walked one at a time since the index was last stale
     std::uint32_t staleUpTo = 0; // chains filled by walks up to this one are stale
     bool alone = false;         // proven unchanged since this process took the lock for good
     bool provenInUpdate = false; // proven unchanged since the current locked update began
