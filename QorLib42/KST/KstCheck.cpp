@@ -994,10 +994,21 @@ IndexEntry* IndexEntries::find(std::uint64_t key) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = home(key);; i = (i + 1) & mask) {
         if (slots_[i].key == key)
-            return &slots_[i].entry;
+            return &entry(slots_[i].at);
         if (slots_[i].key == 0)
             return nullptr;
     }
+}
+
+std::uint32_t IndexEntries::newEntry() {
+    if (!free_.empty()) {
+        const std::uint32_t at = free_.back();
+        free_.pop_back();
+        return at;
+    }
+    if (made_ % CHUNK == 0)
+        chunks_.push_back(std::make_unique<IndexEntry[]>(CHUNK));
+    return made_++;
 }
 
 IndexEntry& IndexEntries::operator[](std::uint64_t key) {
@@ -1008,11 +1019,11 @@ IndexEntry& IndexEntries::operator[](std::uint64_t key) {
     while (slots_[i].key != key && slots_[i].key != 0)
         i = (i + 1) & mask;
     if (slots_[i].key == 0) {
-        slots_[i].key = key;
-        slots_[i].entry = IndexEntry{};
+        slots_[i] = Slot{key, newEntry()};
+        entry(slots_[i].at) = IndexEntry{};
         ++used_;
     }
-    return slots_[i].entry;
+    return entry(slots_[i].at);
 }
 
 void IndexEntries::erase(std::uint64_t key) {
@@ -1025,6 +1036,7 @@ void IndexEntries::erase(std::uint64_t key) {
             return;
         i = (i + 1) & mask;
     }
+    free_.push_back(slots_[i].at);
     // Later slots of the run move back into the gap where their probe would pass it.
     for (std::size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
         const std::size_t h = home(slots_[j].key);
@@ -1039,31 +1051,37 @@ void IndexEntries::erase(std::uint64_t key) {
 
 void IndexEntries::clear() {
     slots_.clear();
+    chunks_.clear();
+    free_.clear();
+    made_ = 0;
     used_ = 0;
+}
+
+// Places the slots in a table of the given size (a power of two); the entries stay where
+// they are.
+void IndexEntries::rehash(std::size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (const Slot& slot : old) {
+        if (slot.key == 0)
+            continue;
+        std::size_t i = home(slot.key);
+        while (slots_[i].key != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 void IndexEntries::reserve(std::size_t n) {
     std::size_t size = 64;
     while (size * 3 < (n + 1) * 4)
         size *= 2;
-    if (size <= slots_.size())
-        return;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(size, Slot{});
-    used_ = 0;
-    for (const Slot& slot : old)
-        if (slot.key != 0)
-            (*this)[slot.key] = slot.entry;
+    if (size > slots_.size())
+        rehash(size);
 }
 
-void IndexEntries::grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-    used_ = 0;
-    for (const Slot& slot : old)
-        if (slot.key != 0)
-            (*this)[slot.key] = slot.entry;
-}
+void IndexEntries::grow() { rehash(std::max<std::size_t>(64, slots_.size() * 2)); }
 
 bool holdsFileAlone(std::int32_t* t) {
     const std::int32_t mode = T(t, KMULT);

@@ -151,13 +151,14 @@ struct IndexEntry {
 };
 
 // The entries of a look-up index, by a 64-bit fingerprint of the pathname, in one flat
-// open-addressed table: a look-up costs one probe of memory whatever the number of records,
-// and no pathname is kept. Two pathnames of the same fingerprint share a slot; that costs
-// only time, since every answer is checked against the bin it names.
+// open-addressed table of small slots that name the entries, kept apart in chunks that never
+// move: a look-up costs one probe of memory whatever the number of records, a growing table
+// copies only its slots, and no pathname is kept. Two pathnames of the same fingerprint share
+// a slot; that costs only time, since every answer is checked against the bin it names.
 class IndexEntries {
 public:
     static std::uint64_t fingerprint(std::string_view path);
-    // The entry of the fingerprint, or null.
+    // The entry of the fingerprint, or null (valid until the next change of the table).
     IndexEntry* find(std::uint64_t key);
     // The entry of the fingerprint, made (zero) when there is none.
     IndexEntry& operator[](std::uint64_t key);
@@ -171,11 +172,18 @@ public:
 private:
     struct Slot {
         std::uint64_t key = 0; // 0: empty
-        IndexEntry entry;
+        std::uint32_t at = 0;  // its entry
     };
+    static constexpr std::uint32_t CHUNK = 4096;
     std::size_t home(std::uint64_t key) const;
     void grow();
+    void rehash(std::size_t size);
+    IndexEntry& entry(std::uint32_t at) { return chunks_[at / CHUNK][at % CHUNK]; }
+    std::uint32_t newEntry();
     std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<IndexEntry[]>> chunks_;
+    std::uint32_t made_ = 0;           // entries handed out from the chunks so far
+    std::vector<std::uint32_t> free_;  // entries given back
     std::size_t used_ = 0;
 };
 
