@@ -364,21 +364,34 @@ PathIndex* freshIndex(std::int32_t* t) {
     return &x;
 }
 
-// One chain's walk into the index in progress: its chain record and the entries met so far.
+// One chain's walk into the index in progress: the chain's record in the index is made
+// current when the walk begins (so that its entries go straight in, the first of a pathname
+// being the one a walk finds) and is made not current again when the walk gives up.
 struct ChainWalk {
     std::int32_t hash = 0;
     std::int32_t address = 0; // the next bin to read (0: none)
-    IndexChain chain;
-    std::vector<std::pair<std::uint64_t, IndexEntry>> found;
 };
+
+IndexChain& beginWalk(PathIndex& x, ChainWalk& w, std::int32_t start) {
+    IndexChain& c = x.chains[static_cast<std::size_t>(w.hash - 1)];
+    c = IndexChain{};
+    c.walk = ++x.walks;
+    c.start = start;
+    w.address = start;
+    return c;
+}
+
+void abandonWalk(PathIndex& x, const ChainWalk& w) {
+    x.chains[static_cast<std::size_t>(w.hash - 1)].walk = 0;
+}
 
 // What a bin told a chain's walk.
 enum class BinStep { Next, End, Bad };
 
 // Takes the entries of the chain's bin at w.address (read into bin); Next leaves the address
 // of the chain's next bin in w.address. Bad: a damaged entry, left to the usual walk.
-BinStep takeBin(ChainWalk& w, const std::int32_t* bin, bool sw) {
-    IndexChain& c = w.chain;
+BinStep takeBin(PathIndex& x, ChainWalk& w, const std::int32_t* bin, bool sw) {
+    IndexChain& c = x.chains[static_cast<std::size_t>(w.hash - 1)];
     std::int32_t pos = 1;
     BinStep step = BinStep::End;
     while (true) {
@@ -400,8 +413,7 @@ BinStep takeBin(ChainWalk& w, const std::int32_t* bin, bool sw) {
         if (status == 1 || status == 11) {
             IndexEntry e{w.address, pos, w.hash, c.walk};
             takeTail(e, bin, pos, nw, status);
-            w.found.push_back(
-                {IndexEntries::fingerprint(unpackChars(&bin[pos + 1], 1, len, sw)), e});
+            putEntry(x, IndexEntries::fingerprint(unpackChars(&bin[pos + 1], 1, len, sw)), e);
         } else if (status == 2 || status == 12) {
             c.deleted.push_back(unpackChars(&bin[pos + 1], 1, len, sw));
         }
@@ -421,14 +433,6 @@ bool binInside(std::int32_t* t, std::int32_t address) {
     return address >= 1 && static_cast<std::int64_t>(address) + WPR - 1 < P(t, FNXFRE);
 }
 
-// A finished walk becomes the chain's; the first entry of a pathname in the chain is the one
-// a walk finds.
-void keepWalk(PathIndex& x, ChainWalk& w) {
-    x.chains[static_cast<std::size_t>(w.hash - 1)] = std::move(w.chain);
-    for (const auto& [key, entry] : w.found)
-        putEntry(x, key, entry);
-}
-
 // Walks the whole chain of a hash code into the index. False when the chain cannot be taken
 // as it stands (a damaged bin or entry, a bin outside the file): the look-up then walks it
 // the usual way, which reports what is wrong. A read failure leaves the file's status set.
@@ -436,32 +440,35 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
     const bool sw = T(t, KSWAP) != 0;
     ChainWalk w;
     w.hash = hash;
-    w.chain.walk = ++x.walks;
     ++x.singleWalks;
+    std::int32_t start = 0;
     if (P(t, FTTYPE) == 1) {
-        if (!readDirectory(t, &w.address, 1, NPERM + hash))
+        if (!readDirectory(t, &start, 1, NPERM + hash))
             return false;
     } else {
-        w.address = static_cast<std::int32_t>(std::min<std::int64_t>(
+        start = static_cast<std::int32_t>(std::min<std::int64_t>(
             INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
     }
-    w.chain.start = w.address;
+    beginWalk(x, w, start);
     if (w.address != 0) {
         std::array<std::int32_t, WPR> bin{};
         // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
         std::unordered_set<std::int32_t> visited;
         while (true) {
             if (!binInside(t, w.address) || !visited.insert(w.address).second ||
-                !readDirectory(t, bin.data(), WPR, w.address))
+                !readDirectory(t, bin.data(), WPR, w.address)) {
+                abandonWalk(x, w);
                 return false;
-            const BinStep step = takeBin(w, bin.data(), sw);
-            if (step == BinStep::Bad)
+            }
+            const BinStep step = takeBin(x, w, bin.data(), sw);
+            if (step == BinStep::Bad) {
+                abandonWalk(x, w);
                 return false;
+            }
             if (step == BinStep::End)
                 break;
         }
     }
-    keepWalk(x, w);
     return true;
 }
 
@@ -487,9 +494,7 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
             continue;
         ChainWalk& w = walks.emplace_back();
         w.hash = h;
-        w.chain.walk = ++x.walks;
-        w.address = starts[static_cast<std::size_t>(h - 1)];
-        w.chain.start = w.address;
+        beginWalk(x, w, starts[static_cast<std::size_t>(h - 1)]);
     }
     // A sound file's bins each belong to one chain: a bin met twice is a loop or a damage.
     std::unordered_set<std::int32_t> visited;
@@ -499,12 +504,9 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
         ~Release() { releaseBins(); }
     } release;
     std::vector<std::size_t> going, next;
-    for (std::size_t i = 0; i < walks.size(); ++i) {
-        if (walks[i].address == 0)
-            keepWalk(x, walks[i]);
-        else
+    for (std::size_t i = 0; i < walks.size(); ++i)
+        if (walks[i].address != 0)
             going.push_back(i);
-    }
     while (!going.empty()) {
         addresses.clear();
         for (std::size_t i : going)
@@ -513,15 +515,23 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
         next.clear();
         for (std::size_t i : going) {
             ChainWalk& w = walks[i];
-            if (!binInside(t, w.address) || !visited.insert(w.address).second)
+            if (!binInside(t, w.address) || !visited.insert(w.address).second) {
+                abandonWalk(x, w);
                 continue;
-            if (!readDirectory(t, bin.data(), WPR, w.address))
+            }
+            if (!readDirectory(t, bin.data(), WPR, w.address)) {
+                for (std::size_t k : going)
+                    if (k >= i)
+                        abandonWalk(x, walks[k]);
+                for (std::size_t k : next)
+                    abandonWalk(x, walks[k]);
                 return false;
-            const BinStep step = takeBin(w, bin.data(), sw);
+            }
+            const BinStep step = takeBin(x, w, bin.data(), sw);
             if (step == BinStep::Next)
                 next.push_back(i);
-            else if (step == BinStep::End)
-                keepWalk(x, w);
+            else if (step == BinStep::Bad)
+                abandonWalk(x, w);
         }
         std::swap(going, next);
     }
