@@ -498,6 +498,12 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
     }
     // A sound file's bins each belong to one chain: a bin met twice is a loop or a damage.
     std::unordered_set<std::int32_t> visited;
+    // Nor does a sound chain reach past the end of the file, whatever the file says of its
+    // size: such a chain is left to its own look-up to report, not read here for another's.
+    std::int64_t bytes = 0;
+    filesize(T(t, KHANDL), bytes);
+    bytes = std::max(bytes, journalEndBytes(T(t, KHANDL)));
+    const std::int64_t realWords = std::max<std::int64_t>(bytes, 0) / 4;
     std::vector<std::int32_t> addresses;
     std::array<std::int32_t, WPR> bin{};
     struct Release {
@@ -515,7 +521,8 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
         next.clear();
         for (std::size_t i : going) {
             ChainWalk& w = walks[i];
-            if (!binInside(t, w.address) || !visited.insert(w.address).second) {
+            if (!binInside(t, w.address) || w.address + WPR - 1 > realWords ||
+                !visited.insert(w.address).second) {
                 abandonWalk(x, w);
                 continue;
             }
