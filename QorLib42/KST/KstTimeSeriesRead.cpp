@@ -597,8 +597,9 @@ struct BlockReader {
         return WalkEnd::MissingBlock;
     }
 
-    // The blocks of a window of several are looked up first, each bin read once, and the
-    // records those bins name are then read in one call when they lie together. Every record
+    // The blocks of a window are looked up first, each bin read once (or none, when the
+    // look-up index answers from its copies of their entries), and the records those bins
+    // name are then read in one call when they lie together. Every record
     // is still read after the bin that names it, as when a block is read on its own: a record
     // read before its bin could be older than the bin (another process may rewrite it in
     // place between the two reads). The blocks' reads then take the same look-ups again.
@@ -608,7 +609,8 @@ struct BlockReader {
         constexpr int kMostBlocks = 64;
         constexpr std::int64_t kMostRecords = 2048; // one read of at most 1 MiB
         State &s = S();
-        if (s.lockedUpdate || blockJulian >= lastBlock)
+        // A window of one block is looked up here too: the index may answer it without a bin.
+        if (s.lockedUpdate)
             return;
         std::vector<std::string> paths;
         std::string dtext;
