@@ -822,7 +822,24 @@ bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
         return false;
     const bool sw = T(t, KSWAP) != 0;
     std::string padded;
-    for (const std::string& path : paths) {
+    // The slots of a few pathnames are asked for first, then their entries, then used: the
+    // waits for memory overlap.
+    constexpr std::size_t kBatch = 16;
+    std::array<std::uint64_t, kBatch> keys{};
+    std::array<const IndexEntry*, kBatch> found{};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        const std::size_t b = i % kBatch;
+        if (b == 0) {
+            const std::size_t end = std::min(paths.size(), i + kBatch);
+            for (std::size_t k = i; k < end; ++k) {
+                keys[k - i] = IndexEntries::fingerprint(paths[k]);
+                x->entries.prefetch(keys[k - i]);
+            }
+            for (std::size_t k = i; k < end; ++k)
+                if ((found[k - i] = x->entries.find(keys[k - i])) != nullptr)
+                    __builtin_prefetch(found[k - i]);
+        }
         const auto npath = static_cast<std::int32_t>(path.size());
         if (npath < 1 || npath > MAX_PATHNAME)
             continue;
@@ -831,7 +848,7 @@ bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
         if (hash < 1 || hash > static_cast<std::int32_t>(x->chains.size()))
             continue;
         const IndexChain& c = x->chains[static_cast<std::size_t>(hash - 1)];
-        const IndexEntry* e = x->entries.find(IndexEntries::fingerprint(path));
+        const IndexEntry* e = found[b];
         const int nw = wordsFor(npath);
         if (!chainCurrent(*x, c) || e == nullptr || e->shared || e->hash != hash ||
             e->walk != c.walk || !e->hasTail || e->pos < 1 || e->pos + 10 + nw > WPR)

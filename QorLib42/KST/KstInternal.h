@@ -160,6 +160,12 @@ public:
     static std::uint64_t fingerprint(std::string_view path);
     // The entry of the fingerprint, or null (valid until the next change of the table).
     IndexEntry* find(std::uint64_t key);
+    // Asks the processor for the memory of the fingerprint's slot, so that the look-ups of
+    // several pathnames wait for their memory together.
+    void prefetch(std::uint64_t key) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[home(key)]);
+    }
     // The entry of the fingerprint, made (zero) when there is none.
     IndexEntry& operator[](std::uint64_t key);
     void erase(std::uint64_t key);

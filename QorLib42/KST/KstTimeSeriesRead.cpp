@@ -54,24 +54,23 @@ void scanMarks(const R *values, std::int32_t n, bool &anyMissing, bool &anyValue
     };
     const W missing = bits(static_cast<R>(KST_MISSING)),
             noBlock = bits(static_cast<R>(TS_NO_BLOCK));
-    // One accumulator per lane, so that each chunk is a few vector operations.
-    constexpr std::int32_t kChunk = 16;
-    W ms[kChunk] = {}, vs[kChunk] = {};
+    // Chunks of a fixed size, each folded into two words: the compiler makes a chunk a few
+    // vector operations. The scan stops once both answers are known.
+    constexpr std::int32_t kChunk = 64;
+    W m = 0, v = 0;
     std::int32_t i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
+    for (; i + kChunk <= n && !(m != 0 && v != 0); i += kChunk) {
         W word[kChunk];
         std::memcpy(word, values + i, sizeof word);
+        W cm = 0, cv = 0;
         for (std::int32_t k = 0; k < kChunk; ++k) {
-            ms[k] |= static_cast<W>(word[k] == missing);
-            vs[k] |= static_cast<W>(word[k] != missing) & static_cast<W>(word[k] != noBlock);
+            cm |= static_cast<W>(word[k] == missing);
+            cv |= static_cast<W>(word[k] != missing) & static_cast<W>(word[k] != noBlock);
         }
+        m |= cm;
+        v |= cv;
     }
-    W m = 0, v = 0;
-    for (std::int32_t k = 0; k < kChunk; ++k) {
-        m |= ms[k];
-        v |= vs[k];
-    }
-    for (; i < n; ++i) {
+    for (; i < n && !(m != 0 && v != 0); ++i) {
         const W w = bits(values[i]);
         m |= static_cast<W>(w == missing);
         v |= static_cast<W>(w != missing) & static_cast<W>(w != noBlock);
