@@ -438,3 +438,70 @@ TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChange
 }
 
 } // namespace
+
+namespace {
+
+// Singles come back bit for bit, a signalling NaN in the file as the quiet NaN of the same
+// payload (what a trip through double precision gives): in the long run of values and in the
+// short one after it.
+TEST_F(TimeSeriesTest, SinglesComeBackBitForBit) {
+    auto fromBits = [](std::uint32_t w) { return wordFloat(static_cast<std::int32_t>(w)); };
+    std::vector<float> v(96);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 0.25f * static_cast<float>(i);
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {0x7f800001u, 0x7fc00001u}, // signalling NaN
+        {0x7fc00002u, 0x7fc00002u}, // quiet NaN
+        {0x80000000u, 0x80000000u}, // negative zero
+        {0x00000001u, 0x00000001u}, // smallest subnormal
+        {0xff800000u, 0xff800000u}, // negative infinity
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        v[3 + c] = fromBits(cases[c].first);
+        v[70 + c] = fromBits(cases[c].first);
+    }
+    ASSERT_EQ(store("/M/B/BITS//1HOUR/R/", "01JAN1990", "0100", v), 0);
+    // The store keeps a signalling NaN as a quiet one: the block's words are put as they are.
+    const std::string block = "/M/B/BITS/01JAN1990/1HOUR/R/";
+    std::vector<std::int32_t> ih(qor::kst::TS_INTERNAL_HEADER), data(31 * 24);
+    std::int32_t uh = 0;
+    qor::kst::RecordReadResult got;
+    qor::kst::ZREADX(table(), block,
+                     {.internalHeader = {ih.data(), qor::kst::TS_INTERNAL_HEADER},
+                      .compressionHeader = {},
+                      .userHeader = {&uh, 0},
+                      .data = {data.data(), static_cast<std::int32_t>(data.size())}},
+                     got);
+    ASSERT_TRUE(got.found);
+    ASSERT_EQ(got.stored.ndata, static_cast<std::int32_t>(data.size()));
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        data[3 + c] = static_cast<std::int32_t>(cases[c].first);
+        data[70 + c] = static_cast<std::int32_t>(cases[c].first);
+    }
+    ASSERT_EQ(qor::kst::writeRecord(
+                  table(), {.path = block,
+                            .internalHeader = ih.data(),
+                            .data = data.data(),
+                            .areas = {.nihead = qor::kst::TS_INTERNAL_HEADER,
+                                      .ndata = static_cast<std::int32_t>(data.size())},
+                            .stamp = {.type = qor::kst::TS_TYPE_SINGLE,
+                                      .logicalLength = static_cast<std::int32_t>(data.size())}})
+                  .status,
+              0);
+    qor::kst::ZCLOSE(table());
+    ASSERT_EQ(open("ts.kst"), 0);
+    const ReadResult r = read("/M/B/BITS//1HOUR/R/", "01JAN1990", "0100", 96);
+    ASSERT_EQ(r.values.size(), 96u);
+    auto bitsOf = [](float f) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, &f, 4);
+        return w;
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        EXPECT_EQ(bitsOf(r.values[3 + c]), cases[c].second) << c;
+        EXPECT_EQ(bitsOf(r.values[70 + c]), cases[c].second) << c;
+    }
+    EXPECT_EQ(r.values[50], 12.5f);
+}
+
+} // namespace
