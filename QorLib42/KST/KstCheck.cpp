@@ -1,5 +1,6 @@
 // Finding a record: pathname folding, hashing, walking the bin chain, new bins, size classes.
 #include "QorLib42/KST/KstInternal.h"
+#include "QorLib42/KST/KstRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -275,6 +276,17 @@ Lookup walkChain(std::int32_t* t, std::string_view path, std::int32_t address) {
 
 // --- the look-up index ---
 
+// Keeps the words after the pathname of the entry at pos (nw pathname words) of a bin.
+void takeTail(IndexEntry& e, const std::int32_t* bin, std::int32_t pos, std::int32_t nw,
+              std::int32_t status) {
+    const std::int64_t first = static_cast<std::int64_t>(pos) - 1 + nw + 2;
+    e.hasTail = pos >= 1 && nw >= 1 && first + ENTRY_TAIL <= WPR;
+    if (!e.hasTail)
+        return;
+    std::copy(bin + first, bin + first + ENTRY_TAIL, e.tail.begin());
+    e.longPath = status == 11;
+}
+
 bool chainCurrent(const PathIndex& x, const IndexChain& c) {
     return c.walk != 0 && c.walk > x.staleUpTo;
 }
@@ -320,8 +332,10 @@ PathIndex* freshIndex(std::int32_t* t) {
             if (T(t, KSTAT) != 0)
                 return nullptr;
         }
-        if (!std::equal(x.perm.begin(), x.perm.end(), &P(t, 1)))
+        if (!std::equal(x.perm.begin(), x.perm.end(), &P(t, 1))) {
             x.staleUpTo = x.walks;
+            x.singleWalks = 0;
+        }
         x.alone = alone;
         x.provenInUpdate = s.lockedUpdate;
         x.provenInRetrieval = s.retrieval;
@@ -341,9 +355,82 @@ PathIndex* freshIndex(std::int32_t* t) {
         x.tableType = P(t, FTTYPE);
         x.chains.assign(static_cast<std::size_t>(hashSize), IndexChain{});
         x.entries.clear();
+        // The records the file holds, as many as its size allows (a damaged count must not
+        // take memory): every record takes an information block and a bin entry.
+        x.entries.reserve(static_cast<std::size_t>(
+            std::clamp(P(t, FNRECS), 0, std::max(P(t, FNXFRE), 0) / (INFO_FIXED + 12))));
     }
     std::copy(&P(t, 1), &P(t, 1) + NPERM, x.perm.begin());
     return &x;
+}
+
+// One chain's walk into the index in progress: the chain's record in the index is made
+// current when the walk begins (so that its entries go straight in, the first of a pathname
+// being the one a walk finds) and is made not current again when the walk gives up.
+struct ChainWalk {
+    std::int32_t hash = 0;
+    std::int32_t address = 0; // the next bin to read (0: none)
+};
+
+IndexChain& beginWalk(PathIndex& x, ChainWalk& w, std::int32_t start) {
+    IndexChain& c = x.chains[static_cast<std::size_t>(w.hash - 1)];
+    c = IndexChain{};
+    c.walk = ++x.walks;
+    c.start = start;
+    w.address = start;
+    return c;
+}
+
+void abandonWalk(PathIndex& x, const ChainWalk& w) {
+    x.chains[static_cast<std::size_t>(w.hash - 1)].walk = 0;
+}
+
+// What a bin told a chain's walk.
+enum class BinStep { Next, End, Bad };
+
+// Takes the entries of the chain's bin at w.address (read into bin); Next leaves the address
+// of the chain's next bin in w.address. Bad: a damaged entry, left to the usual walk.
+BinStep takeBin(PathIndex& x, ChainWalk& w, const std::int32_t* bin, bool sw) {
+    IndexChain& c = x.chains[static_cast<std::size_t>(w.hash - 1)];
+    std::int32_t pos = 1;
+    BinStep step = BinStep::End;
+    while (true) {
+        const std::int32_t status = bin[pos - 1];
+        if (status == 0)
+            break;
+        if (status == -1) {
+            ++c.examined;
+            step = BinStep::Next;
+            break;
+        }
+        const std::int32_t len = bin[pos];
+        if (len < 0)
+            return BinStep::Bad;
+        const std::int32_t nw = (len - 1) / 4 + 1;
+        if (pos + 10 + nw > WPR)
+            return BinStep::Bad;
+        ++c.examined;
+        if (status == 1 || status == 11) {
+            IndexEntry e{w.address, pos, w.hash, c.walk};
+            takeTail(e, bin, pos, nw, status);
+            putEntry(x, IndexEntries::fingerprint(unpackChars(&bin[pos + 1], 1, len, sw)), e);
+        } else if (status == 2 || status == 12) {
+            c.deleted.push_back(unpackChars(&bin[pos + 1], 1, len, sw));
+        }
+        pos += 11 + nw;
+        if (pos > 125)
+            break;
+    }
+    c.lastBin = w.address;
+    c.freePos = pos;
+    if (step == BinStep::Next)
+        w.address = bin[125];
+    return step;
+}
+
+// Whether a chain's next bin is one a walk may read: a bin wholly inside the file.
+bool binInside(std::int32_t* t, std::int32_t address) {
+    return address >= 1 && static_cast<std::int64_t>(address) + WPR - 1 < P(t, FNXFRE);
 }
 
 // Walks the whole chain of a hash code into the index. False when the chain cannot be taken
@@ -351,70 +438,121 @@ PathIndex* freshIndex(std::int32_t* t) {
 // the usual way, which reports what is wrong. A read failure leaves the file's status set.
 bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
     const bool sw = T(t, KSWAP) != 0;
-    IndexChain c;
-    c.walk = ++x.walks;
-    std::int32_t address = 0;
+    ChainWalk w;
+    w.hash = hash;
+    ++x.singleWalks;
+    std::int32_t start = 0;
     if (P(t, FTTYPE) == 1) {
-        if (!readDirectory(t, &address, 1, NPERM + hash))
+        if (!readDirectory(t, &start, 1, NPERM + hash))
             return false;
     } else {
-        address = static_cast<std::int32_t>(std::min<std::int64_t>(
+        start = static_cast<std::int32_t>(std::min<std::int64_t>(
             INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(hash - 1) * WPR));
     }
-    c.start = address;
-    std::vector<std::pair<std::uint64_t, IndexEntry>> found;
-    if (address != 0) {
+    beginWalk(x, w, start);
+    if (w.address != 0) {
         std::array<std::int32_t, WPR> bin{};
         // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
         std::unordered_set<std::int32_t> visited;
-        bool more = true;
-        while (more) {
-            if (address < 1 || static_cast<std::int64_t>(address) + WPR - 1 >= P(t, FNXFRE) ||
-                !visited.insert(address).second || !readDirectory(t, bin.data(), WPR, address))
+        while (true) {
+            if (!binInside(t, w.address) || !visited.insert(w.address).second ||
+                !readDirectory(t, bin.data(), WPR, w.address)) {
+                abandonWalk(x, w);
                 return false;
-            std::int32_t pos = 1;
-            while (true) {
-                const std::int32_t status = bin[static_cast<std::size_t>(pos - 1)];
-                if (status == 0) {
-                    more = false;
-                    break;
-                }
-                if (status == -1) {
-                    ++c.examined;
-                    address = bin[125];
-                    break;
-                }
-                const std::int32_t len = bin[static_cast<std::size_t>(pos)];
-                if (len < 0)
-                    return false;
-                const std::int32_t nw = (len - 1) / 4 + 1;
-                if (pos + 10 + nw > WPR)
-                    return false;
-                ++c.examined;
-                if (status == 1 || status == 11) {
-                    found.push_back(
-                        {IndexEntries::fingerprint(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw)),
-                         IndexEntry{address, pos, hash, c.walk}});
-                } else if (status == 2 || status == 12) {
-                    c.deleted.push_back(unpackChars(&bin[static_cast<std::size_t>(pos + 1)], 1, len, sw));
-                }
-                pos += 11 + nw;
-                if (pos > 125) {
-                    more = false;
-                    break;
-                }
             }
-            c.lastBin = address;
-            c.freePos = pos;
-            if (!more)
+            const BinStep step = takeBin(x, w, bin.data(), sw);
+            if (step == BinStep::Bad) {
+                abandonWalk(x, w);
+                return false;
+            }
+            if (step == BinStep::End)
                 break;
         }
     }
-    // The first entry of a pathname in the chain is the one a walk finds.
-    x.chains[static_cast<std::size_t>(hash - 1)] = std::move(c);
-    for (const auto& [key, entry] : found)
-        putEntry(x, key, entry);
     return true;
+}
+
+// Walks every chain the index does not know, all together: the bins that the chains reach
+// at each step are read at once, nearby ones in one call (a chain's bins lie apart, but the
+// bins that different chains gained at about the same time lie together). A chain that
+// cannot be taken as it stands is left to the usual walk. False on a stop.
+bool indexAllChains(std::int32_t* t, PathIndex& x) {
+    const bool sw = T(t, KSWAP) != 0;
+    const std::int32_t hashSize = x.hashSize;
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(hashSize), 0);
+    if (P(t, FTTYPE) == 1) {
+        if (!readDirectory(t, starts.data(), hashSize, NPERM + 1))
+            return false;
+    } else {
+        for (std::int32_t h = 1; h <= hashSize; ++h)
+            starts[static_cast<std::size_t>(h - 1)] = static_cast<std::int32_t>(std::min<std::int64_t>(
+                INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
+    }
+    std::vector<ChainWalk> walks;
+    for (std::int32_t h = 1; h <= hashSize; ++h) {
+        if (chainCurrent(x, x.chains[static_cast<std::size_t>(h - 1)]))
+            continue;
+        ChainWalk& w = walks.emplace_back();
+        w.hash = h;
+        beginWalk(x, w, starts[static_cast<std::size_t>(h - 1)]);
+    }
+    // A sound file's bins each belong to one chain: a bin met twice is a loop or a damage.
+    std::unordered_set<std::int32_t> visited;
+    // Nor does a sound chain reach past the end of the file, whatever the file says of its
+    // size: such a chain is left to its own look-up to report, not read here for another's.
+    std::int64_t bytes = 0;
+    filesize(T(t, KHANDL), bytes);
+    bytes = std::max(bytes, journalEndBytes(T(t, KHANDL)));
+    const std::int64_t realWords = std::max<std::int64_t>(bytes, 0) / 4;
+    std::vector<std::int32_t> addresses;
+    std::array<std::int32_t, WPR> bin{};
+    struct Release {
+        ~Release() { releaseBins(); }
+    } release;
+    std::vector<std::size_t> going, next;
+    for (std::size_t i = 0; i < walks.size(); ++i)
+        if (walks[i].address != 0)
+            going.push_back(i);
+    while (!going.empty()) {
+        addresses.clear();
+        for (std::size_t i : going)
+            addresses.push_back(walks[i].address);
+        holdBins(t, addresses);
+        next.clear();
+        for (std::size_t i : going) {
+            ChainWalk& w = walks[i];
+            if (!binInside(t, w.address) || w.address + WPR - 1 > realWords ||
+                !visited.insert(w.address).second) {
+                abandonWalk(x, w);
+                continue;
+            }
+            if (!readDirectory(t, bin.data(), WPR, w.address)) {
+                for (std::size_t k : going)
+                    if (k >= i)
+                        abandonWalk(x, walks[k]);
+                for (std::size_t k : next)
+                    abandonWalk(x, walks[k]);
+                return false;
+            }
+            const BinStep step = takeBin(x, w, bin.data(), sw);
+            if (step == BinStep::Next)
+                next.push_back(i);
+            else if (step == BinStep::Bad)
+                abandonWalk(x, w);
+        }
+        std::swap(going, next);
+    }
+    return true;
+}
+
+// Once a good part of the chains were walked one at a time (a reader that goes through much
+// of the file), the chains left are walked together. False on a stop.
+bool walkRestIfMany(std::int32_t* t, PathIndex& x) {
+    const auto many = static_cast<std::uint32_t>(std::clamp(x.hashSize / 4, 1, 24));
+    if (x.singleWalks < many)
+        return true;
+    x.singleWalks = 0;
+    return indexAllChains(t, x);
 }
 
 // The look-up answered from the index, each answer checked against the bin it names (which
@@ -430,6 +568,8 @@ Lookup indexedLookup(std::int32_t* t, std::string_view path) {
     std::int32_t hash = 0;
     ZHASH(path, npath, x->hashSize, hash);
     IndexChain* c = &x->chains[static_cast<std::size_t>(hash - 1)];
+    if (!chainCurrent(*x, *c) && !walkRestIfMany(t, *x))
+        return Lookup::Stop;
     if (!chainCurrent(*x, *c)) {
         if (!indexChain(t, *x, hash))
             return T(t, KSTAT) != 0 ? Lookup::Stop : Lookup::Search;
@@ -506,6 +646,19 @@ void rememberLookup(std::int32_t* t, std::string_view path, bool found, std::int
         ZRDPRM(t, 0);
 }
 
+// Whether the information block that an answer of the index names agrees with the entry
+// words the index kept (see indexedRetrieval); a failed read leaves the file's status set.
+bool indexAnswerHolds(std::int32_t* t, const RetrievalLookup& r) {
+    const int nw = wordsFor(static_cast<std::int32_t>(r.path.size()));
+    const std::int32_t address = r.bin[static_cast<std::size_t>(r.entryPos - 1 + 2 + nw)];
+    if (address < 1 || static_cast<std::int64_t>(address) + INFO_FIXED + nw > P(t, FNXFRE))
+        return false;
+    std::array<std::int32_t, INFO_FIXED + WPR> info{};
+    if (!ZGTREC(t, info.data(), INFO_FIXED + nw, address, 0))
+        return false;
+    return indexedInfoAgrees(t, r, info.data());
+}
+
 // The look-up of the current retrieval's block, answered again as it was made before the
 // retrieval read any of its blocks' records (their bins were all read before those records).
 bool retrievalLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead,
@@ -517,6 +670,13 @@ bool retrievalLookup(std::int32_t* t, std::string_view path, std::int32_t& nhead
     for (const RetrievalLookup& r : s.retrievalLookups) {
         if (r.path != path)
             continue;
+        if (r.fromIndex && !indexAnswerHolds(t, r)) {
+            // The index kept words that are out of date: what was read ahead for its answers
+            // goes, and their blocks are looked up the usual way, bins first.
+            std::erase_if(s.retrievalLookups, [](const RetrievalLookup& x) { return x.fromIndex; });
+            releaseReadAhead(T(t, KHANDL));
+            return false;
+        }
         s.bin = r.bin;
         s.binAddress = r.binAddress;
         s.entryPos = r.entryPos;
@@ -570,7 +730,7 @@ void ZCHECK(std::int32_t* t, std::string& cpath, std::int32_t npath, std::int32_
     const std::string_view path(cpath.data(), static_cast<std::size_t>(npath));
     s.lastPath.assign(path);
     s.pathWords = (npath - 1) / 4 + 1;
-    if (retrievalLookup(t, path, nhead, ndata, lfound))
+    if (retrievalLookup(t, path, nhead, ndata, lfound) || T(t, KSTAT) != 0)
         return;
 
     const Lookup remembered = rememberedLookup(t, path, nhead, ndata);
@@ -627,6 +787,110 @@ std::int32_t indexedBin(std::int32_t* t, std::string_view path) {
         hit->walk != c.walk)
         return 0;
     return hit->binAddress;
+}
+
+// A retrieval's look-ups answered from the index without reading bins. Sound because:
+// - the index is proven current for the retrieval first: this process holds the write lock
+//   for good (its own writes keep the entries and their words true: indexAdded, indexDeleted,
+//   indexRewritten), or the permanent section is what it was when the chains were walked.
+//   Every change of a bin but one also writes a changed permanent section: a new record (the
+//   record count and the next free word), a moved record (the next free word), a deletion
+//   (the record count), a new bin (the next free word and the bin counters). An entry renewed
+//   on a walk is a deleted one, which the index never answers for. The one exception is a
+//   rewrite in place whose data or user-header length changes while the total room stays
+//   the same (the dead-space count then stays too): its bin entry changes, the permanent
+//   section may not.
+// - that exception is caught by the information block, which the retrieval reads anyway and
+//   which every rewrite writes together with the bin: its status, pathname, user header and
+//   data lengths and data type must agree with the kept words (indexedInfoAgrees), else the
+//   retrieval is read the usual way, bins first. A rewrite in place keeps the block's address,
+//   so the kept address still names the record's block; the lengths and the type are the
+//   entry words a reader takes from the bin; the tag never changes on a rewrite.
+// The records are read after the proof, as a usual read reads them after their bins: the kept
+// words are the bins as they stood when the proof was made.
+bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
+                      std::vector<RetrievalLookup>& out) {
+    State& s = S();
+    if (s.retrieval == 0 || s.lockedUpdate || !tableOpen(t))
+        return true;
+    PathIndex* x = freshIndex(t);
+    if (x == nullptr)
+        return false;
+    if (x->hashSize < 1)
+        return true;
+    if (!walkRestIfMany(t, *x))
+        return false;
+    const bool sw = T(t, KSWAP) != 0;
+    std::string padded;
+    // The slots of a few pathnames are asked for first, then their entries, then used: the
+    // waits for memory overlap.
+    constexpr std::size_t kBatch = 16;
+    std::array<std::uint64_t, kBatch> keys{};
+    std::array<const IndexEntry*, kBatch> found{};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        const std::size_t b = i % kBatch;
+        if (b == 0) {
+            const std::size_t end = std::min(paths.size(), i + kBatch);
+            for (std::size_t k = i; k < end; ++k) {
+                keys[k - i] = IndexEntries::fingerprint(paths[k]);
+                x->entries.prefetch(keys[k - i]);
+            }
+            for (std::size_t k = i; k < end; ++k)
+                if ((found[k - i] = x->entries.find(keys[k - i])) != nullptr)
+                    __builtin_prefetch(found[k - i]);
+        }
+        const auto npath = static_cast<std::int32_t>(path.size());
+        if (npath < 1 || npath > MAX_PATHNAME)
+            continue;
+        std::int32_t hash = 0;
+        ZHASH(path, npath, x->hashSize, hash);
+        if (hash < 1 || hash > static_cast<std::int32_t>(x->chains.size()))
+            continue;
+        const IndexChain& c = x->chains[static_cast<std::size_t>(hash - 1)];
+        const IndexEntry* e = found[b];
+        const int nw = wordsFor(npath);
+        if (!chainCurrent(*x, c) || e == nullptr || e->shared || e->hash != hash ||
+            e->walk != c.walk || !e->hasTail || e->pos < 1 || e->pos + 10 + nw > WPR)
+            continue;
+        RetrievalLookup& r = out.emplace_back();
+        r.path = path;
+        r.found = true;
+        r.fromIndex = true;
+        r.bin.fill(0);
+        const auto idx = static_cast<std::size_t>(e->pos - 1);
+        r.bin[idx] = e->longPath ? 11 : 1;
+        r.bin[idx + 1] = npath;
+        padded.assign(path);
+        padded.resize(static_cast<std::size_t>(4 * nw), ' ');
+        packChars(&r.bin[idx + 2], 1, padded, sw);
+        std::copy(e->tail.begin(), e->tail.end(), &r.bin[idx + 2 + static_cast<std::size_t>(nw)]);
+        r.binAddress = e->binAddress;
+        r.entryPos = e->pos;
+        r.hashCode = hash;
+        r.examined = c.examined;
+        r.inTable = true;
+    }
+    return true;
+}
+
+bool indexedInfoAgrees(std::int32_t* t, const RetrievalLookup& r, const std::int32_t* info) {
+    const auto npath = static_cast<std::int32_t>(r.path.size());
+    const int nw = wordsFor(npath);
+    const auto idx = static_cast<std::size_t>(r.entryPos - 1);
+    const std::int32_t* tail = &r.bin[idx + 2 + static_cast<std::size_t>(nw)];
+    auto word = [&](int k) { return info[infoIndex(nw, k)]; };
+    const bool agrees = info[0] == INFO_MARK && info[1] == r.bin[idx] && info[2] == npath &&
+                        packedEquals(&info[3], 1, r.path, T(t, KSWAP) != 0) &&
+                        word(INFO_NUHEAD) == tail[1] && word(INFO_NDATA) == tail[2] &&
+                        word(INFO_TYPE) == tail[4];
+    if (!agrees) {
+        auto it = S().indexes.find(T(t, KHANDL));
+        if (it != S().indexes.end())
+            if (IndexEntry* e = it->second.entries.find(IndexEntries::fingerprint(r.path)))
+                e->hasTail = false;
+    }
+    return agrees;
 }
 } // namespace detail
 
@@ -764,10 +1028,21 @@ IndexEntry* IndexEntries::find(std::uint64_t key) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = home(key);; i = (i + 1) & mask) {
         if (slots_[i].key == key)
-            return &slots_[i].entry;
+            return &entry(slots_[i].at);
         if (slots_[i].key == 0)
             return nullptr;
     }
+}
+
+std::uint32_t IndexEntries::newEntry() {
+    if (!free_.empty()) {
+        const std::uint32_t at = free_.back();
+        free_.pop_back();
+        return at;
+    }
+    if (made_ % CHUNK == 0)
+        chunks_.push_back(std::make_unique<IndexEntry[]>(CHUNK));
+    return made_++;
 }
 
 IndexEntry& IndexEntries::operator[](std::uint64_t key) {
@@ -778,11 +1053,11 @@ IndexEntry& IndexEntries::operator[](std::uint64_t key) {
     while (slots_[i].key != key && slots_[i].key != 0)
         i = (i + 1) & mask;
     if (slots_[i].key == 0) {
-        slots_[i].key = key;
-        slots_[i].entry = IndexEntry{};
+        slots_[i] = Slot{key, newEntry()};
+        entry(slots_[i].at) = IndexEntry{};
         ++used_;
     }
-    return slots_[i].entry;
+    return entry(slots_[i].at);
 }
 
 void IndexEntries::erase(std::uint64_t key) {
@@ -795,6 +1070,7 @@ void IndexEntries::erase(std::uint64_t key) {
             return;
         i = (i + 1) & mask;
     }
+    free_.push_back(slots_[i].at);
     // Later slots of the run move back into the gap where their probe would pass it.
     for (std::size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
         const std::size_t h = home(slots_[j].key);
@@ -809,17 +1085,37 @@ void IndexEntries::erase(std::uint64_t key) {
 
 void IndexEntries::clear() {
     slots_.clear();
+    chunks_.clear();
+    free_.clear();
+    made_ = 0;
     used_ = 0;
 }
 
-void IndexEntries::grow() {
+// Places the slots in a table of the given size (a power of two); the entries stay where
+// they are.
+void IndexEntries::rehash(std::size_t size) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-    used_ = 0;
-    for (const Slot& slot : old)
-        if (slot.key != 0)
-            (*this)[slot.key] = slot.entry;
+    slots_.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (const Slot& slot : old) {
+        if (slot.key == 0)
+            continue;
+        std::size_t i = home(slot.key);
+        while (slots_[i].key != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
+
+void IndexEntries::reserve(std::size_t n) {
+    std::size_t size = 64;
+    while (size * 3 < (n + 1) * 4)
+        size *= 2;
+    if (size > slots_.size())
+        rehash(size);
+}
+
+void IndexEntries::grow() { rehash(std::max<std::size_t>(64, slots_.size() * 2)); }
 
 bool holdsFileAlone(std::int32_t* t) {
     const std::int32_t mode = T(t, KMULT);
@@ -855,7 +1151,29 @@ void indexAdded(std::int32_t* t, std::string_view path, std::int32_t added) {
     c->lastBin = s.binAddress;
     c->freePos = s.entryPos + 11 + wordsFor(static_cast<std::int32_t>(path.size()));
     c->examined += added;
-    putEntry(*x, IndexEntries::fingerprint(path), IndexEntry{s.binAddress, s.entryPos, hash, c->walk});
+    IndexEntry e{s.binAddress, s.entryPos, hash, c->walk};
+    const auto idx = static_cast<std::size_t>(s.entryPos - 1);
+    if (s.entryPos >= 1 && s.entryPos < WPR)
+        takeTail(e, s.bin.data(), s.entryPos, wordsFor(static_cast<std::int32_t>(path.size())),
+                 s.bin[idx]);
+    putEntry(*x, IndexEntries::fingerprint(path), e);
+}
+
+void indexRewritten(std::int32_t* t, std::string_view path) {
+    State& s = S();
+    auto it = s.indexes.find(T(t, KHANDL));
+    if (it == S().indexes.end())
+        return;
+    IndexEntry* e = it->second.entries.find(IndexEntries::fingerprint(path));
+    if (e == nullptr || e->shared || e->binAddress != s.binAddress || e->pos != s.entryPos)
+        return;
+    const auto idx = static_cast<std::size_t>(s.entryPos - 1);
+    if (T(t, KSTAT) != 0 || s.entryPos < 1 || s.entryPos >= WPR) {
+        e->hasTail = false; // what the disk holds is not known
+        return;
+    }
+    takeTail(*e, s.bin.data(), s.entryPos, wordsFor(static_cast<std::int32_t>(path.size())),
+             s.bin[idx]);
 }
 
 void indexDeleted(std::int32_t* t, std::string_view path) {

@@ -127,6 +127,11 @@ struct IndexChain {
     std::vector<std::string> deleted; // pathnames of its deleted entries
 };
 
+// Words of a directory entry after its pathname: the information block's address, the user
+// header and data lengths, the logical length, the data type, the tag (2 words), the hash
+// code and a spare word.
+inline constexpr int ENTRY_TAIL = 9;
+
 // Where a pathname's entry (status 1 or 11) lies, as a walk of its chain found it.
 struct IndexEntry {
     std::int32_t binAddress = 0;
@@ -136,31 +141,55 @@ struct IndexEntry {
     // Two pathnames of the index have this fingerprint: the entry answers for neither, and
     // their look-ups walk the chain the usual way.
     bool shared = false;
+    // The entry's words after its pathname (tail) and its status, as the bin held them when
+    // the chain was walked or this process wrote the entry: a retrieval whose look-ups the
+    // index answers reads its blocks' records without reading their bins (see
+    // indexedRetrieval). Absent (hasTail false) when not known or shown out of date.
+    bool hasTail = false;
+    bool longPath = false; // status 11
+    std::array<std::int32_t, ENTRY_TAIL> tail{};
 };
 
 // The entries of a look-up index, by a 64-bit fingerprint of the pathname, in one flat
-// open-addressed table: a look-up costs one probe of memory whatever the number of records,
-// and no pathname is kept. Two pathnames of the same fingerprint share a slot; that costs
-// only time, since every answer is checked against the bin it names.
+// open-addressed table of small slots that name the entries, kept apart in chunks that never
+// move: a look-up costs one probe of memory whatever the number of records, a growing table
+// copies only its slots, and no pathname is kept. Two pathnames of the same fingerprint share
+// a slot; that costs only time, since every answer is checked against the bin it names.
 class IndexEntries {
 public:
     static std::uint64_t fingerprint(std::string_view path);
-    // The entry of the fingerprint, or null.
+    // The entry of the fingerprint, or null (valid until the next change of the table).
     IndexEntry* find(std::uint64_t key);
+    // Asks the processor for the memory of the fingerprint's slot, so that the look-ups of
+    // several pathnames wait for their memory together.
+    void prefetch(std::uint64_t key) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[home(key)]);
+    }
     // The entry of the fingerprint, made (zero) when there is none.
     IndexEntry& operator[](std::uint64_t key);
     void erase(std::uint64_t key);
     void clear();
+    // Room for n entries without growing: a table that grows copies itself and touches fresh
+    // memory each time.
+    void reserve(std::size_t n);
     std::size_t size() const { return used_; }
 
 private:
     struct Slot {
         std::uint64_t key = 0; // 0: empty
-        IndexEntry entry;
+        std::uint32_t at = 0;  // its entry
     };
+    static constexpr std::uint32_t CHUNK = 4096;
     std::size_t home(std::uint64_t key) const;
     void grow();
+    void rehash(std::size_t size);
+    IndexEntry& entry(std::uint32_t at) { return chunks_[at / CHUNK][at % CHUNK]; }
+    std::uint32_t newEntry();
     std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<IndexEntry[]>> chunks_;
+    std::uint32_t made_ = 0;           // entries handed out from the chunks so far
+    std::vector<std::uint32_t> free_;  // entries given back
     std::size_t used_ = 0;
 };
 
@@ -175,6 +204,7 @@ struct PathIndex {
     std::int32_t hashSize = 0;
     std::int32_t tableType = 0;
     std::uint32_t walks = 0;    // walks made so far
+    std::uint32_t singleWalks = 0; // chains walked one at a time since the index was last stale
     std::uint32_t staleUpTo = 0; // chains filled by walks up to this one are stale
     bool alone = false;         // proven unchanged since this process took the lock for good
     bool provenInUpdate = false; // proven unchanged since the current locked update began
@@ -189,6 +219,7 @@ struct PathIndex {
 struct RetrievalLookup {
     std::string path;
     bool found = false;
+    bool fromIndex = false; // answered from the index's entry words, no bin read
     std::array<std::int32_t, WPR> bin{};
     std::int32_t binAddress = 0, entryPos = 0, hashCode = 0, examined = 0;
     bool inTable = false;
@@ -336,6 +367,19 @@ void releaseBins();
 // The word address of the bin that the look-up index, proven current for the retrieval in
 // progress, names for a pathname; 0 when it names none (the look-up itself decides).
 std::int32_t indexedBin(std::int32_t* t, std::string_view path);
+// This process rewrote the entry of a pathname in the library's bin (the entry found by the
+// last look-up): the index takes its new words.
+void indexRewritten(std::int32_t* t, std::string_view path);
+// The look-ups of a retrieval's blocks (folded pathnames) that the look-up index can answer
+// without reading a bin, once it is proven current for the retrieval (the proof is made here
+// when the retrieval has none yet): one RetrievalLookup each, appended to out, with the bin
+// the entry lies in rebuilt around the entry alone. Paths it cannot answer are left out. False
+// on a stop (the file's status set).
+bool indexedRetrieval(std::int32_t* t, const std::vector<std::string>& paths,
+                      std::vector<RetrievalLookup>& out);
+// Whether the information block read at a retrieval's indexed answer agrees with the entry
+// words the index kept; when it does not, the index forgets those words.
+bool indexedInfoAgrees(std::int32_t* t, const RetrievalLookup& r, const std::int32_t* info);
 
 // The span of one whole-record read (information block, headers, data): the records after a
 // record read on its own come along into the read window, and while another process may

@@ -408,7 +408,9 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
         s.bin[e + n + 4] = ndata;
         s.bin[e + n + 5] = logical;
         s.bin[e + n + 6] = stamp.type;
-        if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 1))
+        const bool written = ZPTREC(t, s.bin.data(), WPR, s.binAddress, 1);
+        indexRewritten(t, path);
+        if (!written)
             return;
         T(t, KPNLEN) = 0;
     }

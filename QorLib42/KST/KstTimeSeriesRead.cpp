@@ -5,6 +5,7 @@
 #include "QorLib42/GEN/Dates.h"
 #include "QorLib42/GEN/Intervals.h"
 #include "QorLib42/GEN/Text.h"
+#include "QorLib42/KST/KstRecordInternal.h"
 #include "QorLib42/KST/KstRecords.h"
 #include "QorLib42/KST/KstTimeSeriesSupport.h"
 
@@ -53,30 +54,54 @@ void scanMarks(const R *values, std::int32_t n, bool &anyMissing, bool &anyValue
     };
     const W missing = bits(static_cast<R>(KST_MISSING)),
             noBlock = bits(static_cast<R>(TS_NO_BLOCK));
-    // One accumulator per lane, so that each chunk is a few vector operations.
-    constexpr std::int32_t kChunk = 16;
-    W ms[kChunk] = {}, vs[kChunk] = {};
+    // Chunks of a fixed size, each folded into two words: the compiler makes a chunk a few
+    // vector operations. The scan stops once both answers are known.
+    constexpr std::int32_t kChunk = 64;
+    W m = 0, v = 0;
     std::int32_t i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
+    for (; i + kChunk <= n && !(m != 0 && v != 0); i += kChunk) {
         W word[kChunk];
         std::memcpy(word, values + i, sizeof word);
+        W cm = 0, cv = 0;
         for (std::int32_t k = 0; k < kChunk; ++k) {
-            ms[k] |= static_cast<W>(word[k] == missing);
-            vs[k] |= static_cast<W>(word[k] != missing) & static_cast<W>(word[k] != noBlock);
+            cm |= static_cast<W>(word[k] == missing);
+            cv |= static_cast<W>(word[k] != missing) & static_cast<W>(word[k] != noBlock);
         }
+        m |= cm;
+        v |= cv;
     }
-    W m = 0, v = 0;
-    for (std::int32_t k = 0; k < kChunk; ++k) {
-        m |= ms[k];
-        v |= vs[k];
-    }
-    for (; i < n; ++i) {
+    for (; i < n && !(m != 0 && v != 0); ++i) {
         const W w = bits(values[i]);
         m |= static_cast<W>(w == missing);
         v |= static_cast<W>(w != missing) & static_cast<W>(w != noBlock);
     }
     anyMissing = anyMissing || m != 0;
     anyValue = anyValue || v != 0;
+}
+
+// The single-precision words of a record as values. A value keeps its bits, as its trip
+// through double precision keeps them, but for a signalling NaN, which that trip makes quiet.
+// In chunks of a fixed size, which the compiler makes a few vector operations each.
+void copySingles(const std::int32_t *words, std::int32_t n, float *out) {
+    auto one = [](std::uint32_t w) {
+        const bool nan = (w & 0x7f800000u) == 0x7f800000u && (w & 0x007fffffu) != 0;
+        return w | (nan ? 0x00400000u : 0u);
+    };
+    constexpr std::int32_t kChunk = 64;
+    std::int32_t i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        std::uint32_t w[kChunk];
+        std::memcpy(w, words + i, sizeof w);
+        for (std::int32_t k = 0; k < kChunk; ++k)
+            w[k] = one(w[k]);
+        std::memcpy(out + i, w, sizeof w);
+    }
+    for (; i < n; ++i) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, words + i, 4);
+        w = one(w);
+        std::memcpy(out + i, &w, 4);
+    }
 }
 
 // Stores one value (and its flag when wanted) at output index i.
@@ -210,9 +235,7 @@ std::int32_t ZRRTSB(std::int32_t *ifltab, const TsBlockRead &where, const TsRetr
     }
     // Plain singles into singles, the common case, without the per-value layout choices.
     if (per == 1 && !recordDouble && !ldouble) {
-        for (std::int32_t k = 0; k < held; ++k)
-            values[out0 + k] = static_cast<float>(
-                static_cast<double>(tsWordFloat(a.words[static_cast<std::size_t>(k)])));
+        copySingles(a.words.data(), held, values + out0);
         for (std::int32_t k = held; k < count; ++k)
             values[out0 + k] = static_cast<float>(KST_MISSING);
         if (lqual && jqual != nullptr)
@@ -596,8 +619,9 @@ struct BlockReader {
         return WalkEnd::MissingBlock;
     }
 
-    // The blocks of a window of several are looked up first, each bin read once, and the
-    // records those bins name are then read in one call when they lie together. Every record
+    // The blocks of a window are looked up first, each bin read once (or none, when the
+    // look-up index answers from its copies of their entries), and the records those bins
+    // name are then read in one call when they lie together. Every record
     // is still read after the bin that names it, as when a block is read on its own: a record
     // read before its bin could be older than the bin (another process may rewrite it in
     // place between the two reads). The blocks' reads then take the same look-ups again.
@@ -607,7 +631,8 @@ struct BlockReader {
         constexpr int kMostBlocks = 64;
         constexpr std::int64_t kMostRecords = 2048; // one read of at most 1 MiB
         State &s = S();
-        if (s.lockedUpdate || blockJulian >= lastBlock)
+        // A window of one block is looked up here too: the index may answer it without a bin.
+        if (s.lockedUpdate)
             return;
         std::vector<std::string> paths;
         std::string dtext;
@@ -625,21 +650,49 @@ struct BlockReader {
         struct ReleaseBins {
             ~ReleaseBins() { releaseBins(); }
         } releaseBinsAtEnd;
+        // The look-ups the index answers without reading bins (their pathnames folded as a
+        // look-up folds them); the others are made the usual way.
+        std::vector<std::string> folded = paths;
+        for (std::string &p : folded)
+            p = foldPath(p);
+        s.retrievalLookups.clear();
+        s.lookupsRetrieval = s.retrieval;
+        s.lookupsHandle = T(t, KHANDL);
+        if (!indexedRetrieval(t, folded, s.retrievalLookups))
+            return;
+        const std::size_t answered = s.retrievalLookups.size();
+        auto answerOf = [&](std::size_t i) -> const RetrievalLookup * {
+            for (std::size_t k = 0; k < answered; ++k)
+                if (s.retrievalLookups[k].path == folded[i])
+                    return &s.retrievalLookups[k];
+            return nullptr;
+        };
         std::vector<std::int32_t> bins;
-        for (std::string &p : paths) {
+        bool firstLookUp = true;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::string &p = paths[i];
             std::int32_t nhead = 0, ndata = 0, lfound = 0;
-            ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
-            if (T(t, KSTAT) != 0)
-                break;
-            // The first look-up proved the index current: the other blocks' bins come
-            // together, nearby ones in one call.
-            if (&p == &paths.front()) {
-                for (std::size_t i = 1; i < paths.size(); ++i)
-                    if (const std::int32_t b = indexedBin(t, paths[i]); b != 0)
-                        bins.push_back(b);
-                holdBins(t, bins);
+            std::int64_t info = 0;
+            if (const RetrievalLookup *r = answerOf(i)) {
+                const std::int32_t *tail =
+                    &r->bin[static_cast<std::size_t>(r->entryPos - 1 + 2 + wordsFor(static_cast<std::int32_t>(p.size())))];
+                info = tail[0], nhead = tail[1], ndata = tail[2], lfound = 1;
+            } else {
+                ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
+                if (T(t, KSTAT) != 0)
+                    break;
+                // The first look-up proved the index current: the other blocks' bins come
+                // together, nearby ones in one call.
+                if (firstLookUp) {
+                    firstLookUp = false;
+                    for (std::size_t k = i + 1; k < paths.size(); ++k)
+                        if (answerOf(k) == nullptr)
+                            if (const std::int32_t b = indexedBin(t, paths[k]); b != 0)
+                                bins.push_back(b);
+                    holdBins(t, bins);
+                }
+                info = T(t, KINFAD);
             }
-            const std::int64_t info = T(t, KINFAD);
             if (lfound != 1 || info < 1 || info >= P(t, FNXFRE))
                 continue;
             // The information block, the headers (the internal one and room for the others)

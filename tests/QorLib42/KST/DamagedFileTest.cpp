@@ -4,6 +4,8 @@
 
 #include "QorLib42/KST/KstRecords.h"
 
+#include <algorithm>
+
 using namespace kst_test;
 using qor::kst::ZCHECK;
 using qor::kst::ZHASH;
@@ -87,8 +89,12 @@ TEST_F(DamagedFile, ChainLoopsEndWithAnErrorAfterFewReads) {
         {"a bin continues into itself", true, {{home, home}}, 11},
         {"a bin continues past the real end of the file", true, {{home, 500 * kBin + 1}}, 30},
     };
+    // Looked up first, the sound chains of other hash codes make the index walk every chain
+    // it does not know at once, the damaged one too: that walk leaves it to the usual one.
+    for (const bool othersFirst : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(othersFirst ? "after look-ups in other chains" : "first look-up");
         // The record's entry sits in a bin outside every loop, so only the damage is met.
         RawImage img = tinyFile(c.stable, bin(4) == home ? bin(3) : bin(4));
         if (!c.stable)
@@ -103,6 +109,25 @@ TEST_F(DamagedFile, ChainLoopsEndWithAnErrorAfterFewReads) {
         qor::kst::ZINQIR(nullptr, "CLEA", cleared, zero);
         ASSERT_EQ(open("damaged.kst"), 0);
 
+        if (othersFirst) {
+            std::vector<std::int32_t> used{h};
+            for (auto [from, to] : c.links)
+                for (std::int32_t b : {from, to})
+                    used.push_back((b - kFirstBin) / kBin + 1);
+            for (int i = 0, looked = 0; i < 200 && looked < 3; ++i) {
+                std::string other = "/A/B/OTHER" + std::to_string(i) + "/D/E/F/";
+                const std::int32_t code = hashOf(other);
+                if (std::find(used.begin(), used.end(), code) != used.end())
+                    continue;
+                used.push_back(code);
+                ++looked;
+                std::int32_t nhead = 0, ndata = 0, lfound = -1;
+                ZCHECK(table(), other, static_cast<std::int32_t>(other.size()), nhead, ndata,
+                       lfound);
+                EXPECT_EQ(lfound, 0);
+                ASSERT_EQ(inquire("STAT"), 0);
+            }
+        }
         std::int32_t found = -1;
         const int reads = lookUpCountingReads(found);
         EXPECT_EQ(found, 0);

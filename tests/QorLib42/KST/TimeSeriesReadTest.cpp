@@ -6,6 +6,8 @@
 #include "QorLib42/GEN/Intervals.h"
 
 #include <cmath>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kst_test;
 
@@ -333,6 +335,173 @@ TEST_F(TimeSeriesTest, ReopenedReadsOfManyBlocksGetEveryValue) {
                                c.expected.begin() + static_cast<std::ptrdiff_t>(from)));
         EXPECT_EQ(part.values.size(), 1000u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs f on a table of the file opened by a child process in multi-user mode; true when the
+// child ran it through without a failure.
+template <class F> bool inAnotherProcess(const std::string &file, F &&f) {
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        std::vector<std::int32_t> t(qor::kst::IFLTAB_SIZE, 0);
+        qor::kst::ZSET("MULT", "", 0);
+        std::int32_t status = -1;
+        qor::kst::ZOPEN(t.data(), file, status);
+        const bool ok = status == 0 && f(t.data());
+        qor::kst::ZCLOSE(t.data());
+        _exit(ok && !testing::Test::HasFailure() ? 0 : 1);
+    }
+    int wstatus = 0;
+    return waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+// A reopened file's reads of a series take its blocks' look-ups from the index, which keeps
+// the words of their bin entries. Another process then rewrites a block in place with a user
+// header one word longer and data one word shorter: the same room, so the permanent section
+// stays as it was while the bin entry changes. The next read must not answer from the old
+// words (the block's lengths come back as they are now), and a deletion after that is seen.
+TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChanged) {
+    const char *months[] = {"01JAN1990", "01FEB1990", "01MAR1990", "01APR1990"};
+    const int hours[] = {31 * 24, 28 * 24, 31 * 24, 30 * 24};
+    std::vector<float> all;
+    for (int m = 0; m < 4; ++m) {
+        std::vector<float> v(static_cast<std::size_t>(hours[m]));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<float>(m * 1000 + static_cast<int>(i));
+        ASSERT_EQ(store("/M/B/SHARED//1HOUR/R/", months[m], "0100", v), 0);
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    qor::kst::ZCLOSE(table());
+    ASSERT_EQ(open("ts.kst"), 0);
+    const auto n = static_cast<std::int32_t>(all.size());
+    ASSERT_EQ(read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n).values, all);
+    ASSERT_EQ(read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n).values, all);
+
+    const std::string april = "/M/B/SHARED/01APR1990/1HOUR/R/";
+    const std::int32_t aprilWords = hours[3];
+    const std::vector<unsigned char> before = readBytes(path("ts.kst"));
+    ASSERT_TRUE(inAnotherProcess(path("ts.kst"), [&](std::int32_t *t) {
+        std::vector<std::int32_t> ih(qor::kst::TS_INTERNAL_HEADER), data(static_cast<std::size_t>(aprilWords));
+        std::int32_t uh0 = 0;
+        qor::kst::RecordReadResult got;
+        qor::kst::ZREADX(t, april,
+                         {.internalHeader = {ih.data(), qor::kst::TS_INTERNAL_HEADER},
+                          .compressionHeader = {},
+                          .userHeader = {&uh0, 0},
+                          .data = {data.data(), aprilWords}},
+                         got);
+        if (!got.found || got.stored.ndata != aprilWords || got.stored.nuhead != 0)
+            return false;
+        std::int32_t uh = 77;
+        return qor::kst::writeRecord(
+                   t, {.path = april,
+                       .internalHeader = ih.data(),
+                       .userHeader = &uh,
+                       .data = data.data(),
+                       .areas = {.nihead = qor::kst::TS_INTERNAL_HEADER,
+                                 .nuhead = 1,
+                                 .ndata = aprilWords - 1},
+                       .stamp = {.type = qor::kst::TS_TYPE_SINGLE, .logicalLength = aprilWords}})
+                   .status == 0;
+    }));
+    // The rewrite left the permanent section as it was.
+    const std::vector<unsigned char> after = readBytes(path("ts.kst"));
+    ASSERT_TRUE(std::equal(before.begin(), before.begin() + qor::kst::detail::NPERM * 4, after.begin()));
+
+    ReadResult r = read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n);
+    std::vector<float> expected = all;
+    expected.back() = -901.0f; // past the shorter data
+    EXPECT_EQ(r.values, expected);
+    EXPECT_EQ(r.status, 1);
+    // The look-up the read made last is the April block's, as it is now.
+    std::int32_t nhead = 0, ndata = 0, st = -1;
+    qor::kst::ZRDINF(table(), april, nhead, ndata, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(nhead, 1);
+    EXPECT_EQ(ndata, aprilWords - 1);
+
+    ASSERT_TRUE(inAnotherProcess(path("ts.kst"), [&](std::int32_t *t) {
+        bool found = false;
+        const std::string feb = "/M/B/SHARED/01FEB1990/1HOUR/R/";
+        qor::kst::ZDELET(t, feb, static_cast<std::int32_t>(feb.size()), found);
+        return found;
+    }));
+    r = read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n);
+    std::fill(expected.begin() + hours[0], expected.begin() + hours[0] + hours[1], -902.0f);
+    EXPECT_EQ(r.values, expected);
+    EXPECT_EQ(r.status, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Singles come back bit for bit, a signalling NaN in the file as the quiet NaN of the same
+// payload (what a trip through double precision gives): in the long run of values and in the
+// short one after it.
+TEST_F(TimeSeriesTest, SinglesComeBackBitForBit) {
+    auto fromBits = [](std::uint32_t w) { return wordFloat(static_cast<std::int32_t>(w)); };
+    std::vector<float> v(96);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 0.25f * static_cast<float>(i);
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {0x7f800001u, 0x7fc00001u}, // signalling NaN
+        {0x7fc00002u, 0x7fc00002u}, // quiet NaN
+        {0x80000000u, 0x80000000u}, // negative zero
+        {0x00000001u, 0x00000001u}, // smallest subnormal
+        {0xff800000u, 0xff800000u}, // negative infinity
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        v[3 + c] = fromBits(cases[c].first);
+        v[70 + c] = fromBits(cases[c].first);
+    }
+    ASSERT_EQ(store("/M/B/BITS//1HOUR/R/", "01JAN1990", "0100", v), 0);
+    // The store keeps a signalling NaN as a quiet one: the block's words are put as they are.
+    const std::string block = "/M/B/BITS/01JAN1990/1HOUR/R/";
+    std::vector<std::int32_t> ih(qor::kst::TS_INTERNAL_HEADER), data(31 * 24);
+    std::int32_t uh = 0;
+    qor::kst::RecordReadResult got;
+    qor::kst::ZREADX(table(), block,
+                     {.internalHeader = {ih.data(), qor::kst::TS_INTERNAL_HEADER},
+                      .compressionHeader = {},
+                      .userHeader = {&uh, 0},
+                      .data = {data.data(), static_cast<std::int32_t>(data.size())}},
+                     got);
+    ASSERT_TRUE(got.found);
+    ASSERT_EQ(got.stored.ndata, static_cast<std::int32_t>(data.size()));
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        data[3 + c] = static_cast<std::int32_t>(cases[c].first);
+        data[70 + c] = static_cast<std::int32_t>(cases[c].first);
+    }
+    ASSERT_EQ(qor::kst::writeRecord(
+                  table(), {.path = block,
+                            .internalHeader = ih.data(),
+                            .data = data.data(),
+                            .areas = {.nihead = qor::kst::TS_INTERNAL_HEADER,
+                                      .ndata = static_cast<std::int32_t>(data.size())},
+                            .stamp = {.type = qor::kst::TS_TYPE_SINGLE,
+                                      .logicalLength = static_cast<std::int32_t>(data.size())}})
+                  .status,
+              0);
+    qor::kst::ZCLOSE(table());
+    ASSERT_EQ(open("ts.kst"), 0);
+    const ReadResult r = read("/M/B/BITS//1HOUR/R/", "01JAN1990", "0100", 96);
+    ASSERT_EQ(r.values.size(), 96u);
+    auto bitsOf = [](float f) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, &f, 4);
+        return w;
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        EXPECT_EQ(bitsOf(r.values[3 + c]), cases[c].second) << c;
+        EXPECT_EQ(bitsOf(r.values[70 + c]), cases[c].second) << c;
+    }
+    EXPECT_EQ(r.values[50], 12.5f);
 }
 
 } // namespace
