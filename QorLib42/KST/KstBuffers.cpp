@@ -527,11 +527,17 @@ bool writeIntentLog(std::int32_t handle, const WriteJournal& j,
     const std::int64_t bytes = n * SLOT + intentIndexBytes(n) + SLOT;
     if (bytes > INT32_MAX)
         return false;
-    std::vector<std::int32_t> log(static_cast<std::size_t>(bytes / 4), 0);
+    // Kept from one write-out to the next and grown only: a fresh area of this size would
+    // come from the system each time, every page of it touched anew.
+    static std::vector<std::int32_t> log;
+    if (log.size() < static_cast<std::size_t>(bytes / 4))
+        log.resize(static_cast<std::size_t>(bytes / 4));
     for (std::int64_t i = 0; i < n; ++i)
         stageSlot(&j.words[static_cast<std::size_t>(logged[static_cast<std::size_t>(i)]) * WPR],
                   &log[static_cast<std::size_t>(i) * (SLOT / 4)], j.swap);
     std::int32_t* index = &log[static_cast<std::size_t>(n) * (SLOT / 4)];
+    // The index's padding and the trailer slot are zero but for what is set below.
+    std::fill(index, log.data() + bytes / 4, 0);
     for (std::int64_t i = 0; i < n; ++i)
         index[i] = j.records[logged[static_cast<std::size_t>(i)]];
     IntentTrailer trailer{};
@@ -629,6 +635,10 @@ void cacheSync(std::int32_t* t) {
             j.swap = T(t, KSWAP) != 0;
             j.intent = mode == 4;
             j.endRecord = T(t, KMXREC);
+            // A journal of many updates fills up before it is written out: its room is taken
+            // once, not doubled step by step with every word copied along.
+            if (j.intent)
+                j.words.reserve(JOURNAL_RECORDS * WPR + MAX_SPAN * WPR);
         }
     } else if (auto it = s.journals.find(handle); it != s.journals.end() && it->second.active) {
         if (!it->second.records.empty())
@@ -750,6 +760,10 @@ std::int32_t journalFlush(std::int32_t handle) {
     }
     std::vector<std::int32_t>& stage = journalStage();
     std::int32_t status = 0;
+    // Records past the disk's end have no cached copy to bring up to date: copies are taken
+    // from what the disk holds.
+    const RecordCache* cache = activeCache(handle);
+    const std::int64_t diskEnd = cache != nullptr ? cache->diskRecords : 0;
     // Writes runs[r0, r1) in one call: their records from the journal, the records between
     // them (clean copies of the record cache, which hold what the disk holds) as they are.
     auto writeSpanOf = [&](std::size_t r0, std::size_t r1) {
@@ -800,7 +814,7 @@ std::int32_t journalFlush(std::int32_t handle) {
                     cacheStore(handle, j.records[x], w, Keep::Directory);
                 else if (j.records[x] == j.maxRecord)
                     cacheStore(handle, j.records[x], w);
-                else
+                else if (j.records[x] <= diskEnd)
                     cacheUpdate(handle, j.records[x], w);
             }
     };
