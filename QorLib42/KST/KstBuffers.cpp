@@ -47,6 +47,15 @@ const std::int32_t* cacheFind(std::int32_t handle, std::int32_t rec) {
     return slotWords(*c, it->second);
 }
 
+// The cached copy of a record, or null; its use leaves the record's rank as it was.
+const std::int32_t* cachePeek(std::int32_t handle, std::int32_t rec) {
+    RecordCache* c = activeCache(handle);
+    if (c == nullptr)
+        return nullptr;
+    auto it = c->slotOf.find(rec);
+    return it == c->slotOf.end() ? nullptr : slotWords(*c, it->second);
+}
+
 // A slot for a new copy: a free one, a new one while the bound allows, else the one that
 // deserves its place least among a few looked at in turn.
 std::uint32_t slotForNewCopy(RecordCache& c) {
@@ -148,17 +157,22 @@ const std::int32_t* journalFind(const WriteJournal* j, std::int32_t rec) {
 }
 
 // Keeps the record's new 127 words (count of them, the rest zero, as a short write leaves
-// them) until the journal is written out.
-void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, std::int32_t count) {
+// them) until the journal is written out; directory tells that the record cache should keep
+// it once it is on the disk.
+void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, std::int32_t count,
+                bool directory = false) {
     auto [it, added] = j.slotOf.try_emplace(rec, static_cast<std::uint32_t>(j.records.size()));
     if (added) {
         j.records.push_back(rec);
+        j.directory.push_back(directory ? 1 : 0);
         // Appended as they come: no clearing of words about to be written.
         j.words.insert(j.words.end(), words, words + count);
         j.words.insert(j.words.end(), static_cast<std::size_t>(WPR - count), 0);
         j.maxRecord = std::max(j.maxRecord, rec);
         return;
     }
+    if (directory)
+        j.directory[it->second] = 1;
     std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * WPR];
     std::memcpy(dst, words, static_cast<std::size_t>(count) * 4);
     std::fill(dst + count, dst + WPR, 0);
@@ -195,10 +209,12 @@ void unitLine(std::int32_t* t, std::int64_t rec, std::int64_t word, std::int64_t
         {I(T(t, KUNIT)), I(rec), I(word), I(P(t, FNXFRE)), I(address)});
 }
 
+void writeRecordOut(std::int32_t handle, std::int32_t record, const std::int32_t* words,
+                    std::int32_t count, std::int32_t swap, bool directory, std::int32_t& status);
+
 // Writes a dirty buffer to its own file; false on failure (reported by the caller).
 bool flushBuffer(Buffer& b, std::int32_t& status) {
-    std::int32_t st2 = 0;
-    ZWREC(b.handle, b.record, b.words.data(), WPR, b.swap, status, st2);
+    writeRecordOut(b.handle, b.record, b.words.data(), WPR, b.swap, b.directory, status);
     b.write = false;
     return status == 0;
 }
@@ -261,11 +277,13 @@ int chooseBuffer(std::int32_t* t, std::int32_t rec, bool forWrite, bool& held,
     }
     b.record = -1;
     b.save = false;
+    b.directory = false;
     s.lastBuffer = idx;
     return idx;
 }
 
 void claim(std::int32_t* t, Buffer& b, std::int32_t rec) {
+    b.directory = false;
     b.record = rec;
     b.handle = T(t, KHANDL);
     b.swap = T(t, KSWAP);
@@ -509,11 +527,17 @@ bool writeIntentLog(std::int32_t handle, const WriteJournal& j,
     const std::int64_t bytes = n * SLOT + intentIndexBytes(n) + SLOT;
     if (bytes > INT32_MAX)
         return false;
-    std::vector<std::int32_t> log(static_cast<std::size_t>(bytes / 4), 0);
+    // Kept from one write-out to the next and grown only: a fresh area of this size would
+    // come from the system each time, every page of it touched anew.
+    static std::vector<std::int32_t> log;
+    if (log.size() < static_cast<std::size_t>(bytes / 4))
+        log.resize(static_cast<std::size_t>(bytes / 4));
     for (std::int64_t i = 0; i < n; ++i)
         stageSlot(&j.words[static_cast<std::size_t>(logged[static_cast<std::size_t>(i)]) * WPR],
                   &log[static_cast<std::size_t>(i) * (SLOT / 4)], j.swap);
     std::int32_t* index = &log[static_cast<std::size_t>(n) * (SLOT / 4)];
+    // The index's padding and the trailer slot are zero but for what is set below.
+    std::fill(index, log.data() + bytes / 4, 0);
     for (std::int64_t i = 0; i < n; ++i)
         index[i] = j.records[logged[static_cast<std::size_t>(i)]];
     IntentTrailer trailer{};
@@ -611,6 +635,10 @@ void cacheSync(std::int32_t* t) {
             j.swap = T(t, KSWAP) != 0;
             j.intent = mode == 4;
             j.endRecord = T(t, KMXREC);
+            // A journal of many updates fills up before it is written out: its room is taken
+            // once, not doubled step by step with every word copied along.
+            if (j.intent)
+                j.words.reserve(JOURNAL_RECORDS * WPR + MAX_SPAN * WPR);
         }
     } else if (auto it = s.journals.find(handle); it != s.journals.end() && it->second.active) {
         if (!it->second.records.empty())
@@ -714,66 +742,123 @@ std::int32_t journalFlush(std::int32_t handle) {
         order[i] = static_cast<std::uint32_t>(i);
     std::sort(order.begin(), order.end(),
               [&](std::uint32_t a, std::uint32_t b) { return j.records[a] < j.records[b]; });
+    auto recordAt = [&](std::size_t i) { return j.records[order[i]]; };
+    // Runs of neighbouring records, in record order; the permanent section (record 1) is a
+    // run of its own.
+    struct Run {
+        std::size_t at, count;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t k = 1;
+        if (recordAt(i) != 1)
+            while (i + k < n && k < static_cast<std::size_t>(MAX_SPAN) &&
+                   recordAt(i + k) == recordAt(i) + static_cast<std::int32_t>(k))
+                ++k;
+        runs.push_back({i, k});
+        i += k;
+    }
     std::vector<std::int32_t>& stage = journalStage();
     std::int32_t status = 0;
-    // Runs of neighbouring records that pass the filter, one call each. New records go first
-    // and the permanent section after them, so that the file never names records that are
-    // not yet written; the directory records that point to them follow.
+    // Records past the disk's end have no cached copy to bring up to date: copies are taken
+    // from what the disk holds.
+    const RecordCache* cache = activeCache(handle);
+    const std::int64_t diskEnd = cache != nullptr ? cache->diskRecords : 0;
+    // Writes runs[r0, r1) in one call: their records from the journal, the records between
+    // them (clean copies of the record cache, which hold what the disk holds) as they are.
+    auto writeSpanOf = [&](std::size_t r0, std::size_t r1) {
+        const std::int32_t first = recordAt(runs[r0].at);
+        const std::int32_t last = recordAt(runs[r1 - 1].at + runs[r1 - 1].count - 1);
+        const auto k = static_cast<std::size_t>(last - first + 1);
+        // Grown only: every slot of the span is written whole below.
+        if (stage.size() < k * (SLOT / 4))
+            stage.resize(k * (SLOT / 4));
+        std::size_t e = runs[r0].at;
+        for (std::size_t r = 0; r < k; ++r) {
+            const std::int32_t rec = first + static_cast<std::int32_t>(r);
+            const std::int32_t* w = nullptr;
+            if (recordAt(e) == rec)
+                w = &j.words[static_cast<std::size_t>(order[e++]) * WPR];
+            else
+                w = cachePeek(handle, rec);
+            stageSlot(w, &stage[r * (SLOT / 4)], j.swap);
+            msg(10,
+                "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  "
+                "Swap:',I3)",
+                {I(handle), I(rec), I(j.swap ? 1 : 0)});
+        }
+        const auto bytes = static_cast<std::int32_t>(k * SLOT);
+        std::int32_t done = 0;
+        const std::int64_t offset = (static_cast<std::int64_t>(first) - 1) * SLOT;
+        const int rc = plat::files::osWriteAt(handle, stage.data(), bytes, offset, done);
+        noteDiskEnd(handle, static_cast<std::int64_t>(last));
+        const bool ok = rc == 0 && done == bytes;
+        if (!ok && status == 0) {
+            const int err = errno ? errno : EIO;
+            s.lastError = err;
+            s.lastErrorText = std::strerror(err);
+            status = -1;
+        }
+        if (!ok)
+            for (std::int32_t rec = first; rec <= last; ++rec)
+                cacheDrop(handle, rec);
+        // What was written is seldom read again soon, and reads bring what they need along:
+        // cached copies are brought up to date, and of the records not cached only those
+        // that look-ups read again are kept (the directory records written whole) and the
+        // file's last record, where the next new record starts.
+        for (std::size_t r = r0; ok && r < r1; ++r)
+            for (std::size_t i = runs[r].at; i < runs[r].at + runs[r].count; ++i) {
+                const std::uint32_t x = order[i];
+                const std::int32_t* w = &j.words[static_cast<std::size_t>(x) * WPR];
+                if (j.directory[x] != 0)
+                    cacheStore(handle, j.records[x], w, Keep::Directory);
+                else if (j.records[x] == j.maxRecord)
+                    cacheStore(handle, j.records[x], w);
+                else if (j.records[x] <= diskEnd)
+                    cacheUpdate(handle, j.records[x], w);
+            }
+    };
+    // The records between two runs that a write-out may carry along: no more than this many,
+    // and each one held by the record cache.
+    constexpr std::int32_t kMostGap = 16;
+    auto gapHeld = [&](std::int32_t from, std::int32_t to) {
+        if (to - from + 1 > kMostGap)
+            return false;
+        for (std::int32_t rec = from; rec <= to; ++rec)
+            if (cachePeek(handle, rec) == nullptr)
+                return false;
+        return true;
+    };
+    // The runs that pass the filter, in record order, one call each; with fillGaps, runs that
+    // only a few cached records part go out together in one call. New records go first and
+    // the permanent section after them, so that the file never names records that are not
+    // yet written; the directory records that point to them follow. One call writes its
+    // bytes in order of their place in the file, so the permanent section (record 1) still
+    // reaches the disk before any directory record that it shares a call with.
     // A run is wanted by the last record it holds: a run that reaches new records carries the
     // old record it starts in (the end of the previous record's data) along.
     // A failed run ends the write-out: what follows (the permanent section, the directory
     // records) would name records that are not on the disk.
-    auto writeRuns = [&](auto&& wanted) {
-        std::size_t i = 0;
-        while (i < n && status == 0) {
-            std::size_t k = 1;
-            if (j.records[order[i]] != 1)
-                while (i + k < n && k < static_cast<std::size_t>(MAX_SPAN) &&
-                       j.records[order[i + k]] ==
-                           j.records[order[i]] + static_cast<std::int32_t>(k))
-                    ++k;
-            if (!wanted(j.records[order[i + k - 1]], j.records[order[i]])) {
-                i += k;
+    auto writeRuns = [&](auto&& wanted, bool fillGaps) {
+        auto wants = [&](const Run& run) {
+            return wanted(recordAt(run.at + run.count - 1), recordAt(run.at));
+        };
+        for (std::size_t r = 0; r < runs.size() && status == 0;) {
+            if (!wants(runs[r])) {
+                ++r;
                 continue;
             }
-            // Grown only: every slot of the run is written whole below.
-            if (stage.size() < k * (SLOT / 4))
-                stage.resize(k * (SLOT / 4));
-            const std::int32_t first = j.records[order[i]];
-            for (std::size_t r = 0; r < k; ++r) {
-                stageSlot(&j.words[static_cast<std::size_t>(order[i + r]) * WPR],
-                          &stage[r * (SLOT / 4)], j.swap);
-                msg(10,
-                    "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  "
-                    "Swap:',I3)",
-                    {I(handle), I(first + static_cast<std::int32_t>(r)), I(j.swap ? 1 : 0)});
+            std::size_t r1 = r + 1;
+            while (fillGaps && r1 < runs.size() && wants(runs[r1])) {
+                const std::int32_t end = recordAt(runs[r1 - 1].at + runs[r1 - 1].count - 1);
+                const std::int32_t next = recordAt(runs[r1].at);
+                const std::int32_t last = recordAt(runs[r1].at + runs[r1].count - 1);
+                if (last - recordAt(runs[r].at) + 1 > MAX_SPAN || !gapHeld(end + 1, next - 1))
+                    break;
+                ++r1;
             }
-            const auto bytes = static_cast<std::int32_t>(k * SLOT);
-            std::int32_t done = 0;
-            const std::int64_t offset = (static_cast<std::int64_t>(first) - 1) * SLOT;
-            const int rc = plat::files::osWriteAt(handle, stage.data(), bytes, offset, done);
-            noteDiskEnd(handle, static_cast<std::int64_t>(first) + static_cast<std::int64_t>(k) - 1);
-            const bool ok = rc == 0 && done == bytes;
-            if (!ok && status == 0) {
-                const int err = errno ? errno : EIO;
-                s.lastError = err;
-                s.lastErrorText = std::strerror(err);
-                status = -1;
-            }
-            // What was written is seldom read again soon, and reads bring what they need
-            // along: cached copies are brought up to date, nothing new is kept.
-            // The file's last record is where the next new record starts: it is kept.
-            for (std::size_t r = 0; r < k; ++r) {
-                const std::uint32_t e = order[i + r];
-                const std::int32_t* w = &j.words[static_cast<std::size_t>(e) * WPR];
-                if (!ok)
-                    cacheDrop(handle, j.records[e]);
-                else if (j.records[e] == j.maxRecord)
-                    cacheStore(handle, j.records[e], w);
-                else
-                    cacheUpdate(handle, j.records[e], w);
-            }
-            i += k;
+            writeSpanOf(r, r1);
+            r = r1;
         }
     };
     const std::int32_t end = j.endRecord;
@@ -784,7 +869,8 @@ std::int32_t journalFlush(std::int32_t handle) {
     // in place; the log is cut off after. An open that finds a complete log applies it
     // again, one that finds a partial log finds the file as the last write-out left it.
     const IntentLock intentLock{handle, j.intent};
-    writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; });
+    writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; },
+              false);
     std::int64_t logStart = -1;
     if (status == 0 && j.intent && !writeIntentLog(handle, j, order, logStart))
         status = -1;
@@ -792,13 +878,15 @@ std::int32_t journalFlush(std::int32_t handle) {
         journalDiscard(handle);
         return status;
     }
-    writeRuns([](std::int32_t, std::int32_t first) { return first == 1; });
-    writeRuns([end](std::int32_t last, std::int32_t first) { return last <= end && first != 1; });
+    // The permanent section, then the directory records: record 1 is the first of the file.
+    writeRuns([end](std::int32_t last, std::int32_t first) { return first == 1 || last <= end; },
+              true);
     // A failed step in place leaves the log: the next open completes the write-out.
     if (status == 0 && logStart >= 0)
         plat::files::osTruncateFile(handle, logStart);
     j.endRecord = std::max(j.endRecord, j.maxRecord);
     j.records.clear();
+    j.directory.clear();
     j.words.clear();
     j.slotOf.clear();
     j.maxRecord = 0;
@@ -814,6 +902,7 @@ void journalDiscard(std::int32_t handle) {
     for (const std::int32_t record : j.records)
         cacheDrop(handle, record);
     j.records.clear();
+    j.directory.clear();
     j.words.clear();
     j.slotOf.clear();
     j.maxRecord = 0;
@@ -929,11 +1018,18 @@ void ZRREC(std::int32_t handle, std::int32_t record, std::int32_t* words, std::i
 
 void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
            std::int32_t count, std::int32_t swap, std::int32_t& status, std::int32_t& status2) {
-    windowForget(handle); // a write ends what was read ahead
     status2 = 0;
+    writeRecordOut(handle, record, words, count, swap, false, status);
+}
+
+namespace {
+
+void writeRecordOut(std::int32_t handle, std::int32_t record, const std::int32_t* words,
+                    std::int32_t count, std::int32_t swap, bool directory, std::int32_t& status) {
+    windowForget(handle); // a write ends what was read ahead
     status = 0;
     if (WriteJournal* j = activeJournal(handle)) {
-        journalPut(*j, record, words, std::clamp(count, 0, WPR));
+        journalPut(*j, record, words, std::clamp(count, 0, WPR), directory);
         if (j->records.size() >= JOURNAL_RECORDS)
             status = journalFlush(handle);
         return;
@@ -965,6 +1061,8 @@ void ZWREC(std::int32_t handle, std::int32_t record, const std::int32_t* words,
         cacheDrop(handle, record);
     }
 }
+
+} // namespace
 
 namespace {
 
@@ -1255,6 +1353,8 @@ bool ZPTREC(std::int32_t* t, std::int32_t* words, std::int32_t count, std::int32
         b.endRecord = T(t, KMXREC);
         if (save)
             b.save = true;
+        if (n == WPR && !repeat)
+            b.directory = true;
         if (repeat) {
             std::fill_n(&b.words[static_cast<std::size_t>(w1 - 1)], n, value);
         } else {

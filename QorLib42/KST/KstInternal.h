@@ -57,6 +57,9 @@ struct Buffer {
     bool write = false;
     bool save = false;
     std::int32_t endRecord = 0;
+    // Written whole in one transfer (bins, tag blocks): the look-ups read it again, so the
+    // record cache keeps it once it is on the disk.
+    bool directory = false;
 };
 
 // Clean copies of one open file's physical records, kept below the six buffers to spare
@@ -104,6 +107,7 @@ struct WriteJournal {
     std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> entry
     std::vector<std::int32_t> records; // record of each entry
     std::vector<std::int32_t> words;   // 127 words per entry, in this machine's order
+    std::vector<std::uint8_t> directory; // the entry's record is kept in the record cache
 };
 
 // Records a journal holds before it is written out: 4 MiB of slots.

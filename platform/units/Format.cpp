@@ -4,7 +4,10 @@
 #include "platform/units/Units.h"
 
 #include <cctype>
+#include <functional>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace plat::units::detail {
 
@@ -235,6 +238,28 @@ private:
 
 Format parseFormat(std::string_view text) {
     return Parser(text).run();
+}
+
+namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+} // namespace
+
+const Format &cachedFormat(std::string_view text) {
+    // Texts built at run time (with a number or a name in them) could grow the map without
+    // end: past this many texts it starts afresh.
+    constexpr std::size_t kMostTexts = 512;
+    thread_local std::unordered_map<std::string, Format, TextHash, std::equal_to<>> parsed;
+    if (const auto it = parsed.find(text); it != parsed.end())
+        return it->second;
+    Format format = parseFormat(text); // a text that does not parse is not kept
+    if (parsed.size() >= kMostTexts)
+        parsed.clear();
+    return parsed.emplace(std::string(text), std::move(format)).first->second;
 }
 
 } // namespace plat::units::detail

@@ -45,6 +45,11 @@ struct Format {
 // Parses "(...)"; throws FormatError with the reason.
 Format parseFormat(std::string_view text);
 
+// The parsed form of a format text, parsed once and kept for the texts that come again (the
+// formats of a program's messages are few and used over and over). Valid until the next call
+// on this thread; throws FormatError as parseFormat does.
+const Format &cachedFormat(std::string_view text);
+
 // Formats the values into records, each ended by '\n'. Throws FormatError when a value does
 // not suit its edit descriptor or the format would loop without taking a value.
 std::string writeRecords(const Format &format, const std::vector<FmtValue> &values);

@@ -294,13 +294,13 @@ int readRecords(const Format &format, const RecordSource &next, std::vector<FmtV
 namespace plat::units {
 
 std::string format(std::string_view fmt, const std::vector<FmtValue> &values) {
-    return detail::writeRecords(detail::parseFormat(fmt), values);
+    return detail::writeRecords(detail::cachedFormat(fmt), values);
 }
 
 int readText(std::string_view text, std::string_view fmt, std::vector<FmtValue> &values) {
-    detail::Format parsed;
+    const detail::Format *parsed = nullptr;
     try {
-        parsed = detail::parseFormat(fmt);
+        parsed = &detail::cachedFormat(fmt);
     } catch (const FormatError &) {
         return kFormatError;
     }
@@ -316,7 +316,7 @@ int readText(std::string_view text, std::string_view fmt, std::vector<FmtValue> 
         pos = end + 1;
         return 0;
     };
-    return detail::readRecords(parsed, next, values);
+    return detail::readRecords(*parsed, next, values);
 }
 
 int writeText(std::string &text, std::size_t length, std::string_view fmt,

@@ -211,5 +211,23 @@ TEST(WriteText, PadsToTheFieldAndReportsOverflow) {
     EXPECT_EQ(text, sp(4));
 }
 
+// Formats are parsed once and kept: a text used again, texts that differ in one character,
+// texts built at run time past what is kept, and a malformed text met again all format as
+// they would the first time.
+TEST(FormatReuse, RepeatedAndManyTextsFormatAsTheFirstTime) {
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(format("(' Unit:',I4)", {I{7}}), " Unit:   7\n");
+        EXPECT_EQ(format("(' Unit:',I5)", {I{7}}), " Unit:    7\n");
+        EXPECT_THROW(format("(I4", {I{7}}), FormatError);
+    }
+    for (int n = 1; n <= 1200; ++n) {
+        const std::string fmt = "(I4,'/" + std::to_string(n) + "')";
+        const std::string number = std::to_string(n % 1000);
+        ASSERT_EQ(format(fmt, {I{n % 1000}}),
+                  sp(4 - number.size()) + number + "/" + std::to_string(n) + "\n");
+    }
+    EXPECT_EQ(format("(' Unit:',I4)", {I{8}}), " Unit:   8\n");
+}
+
 } // namespace
 } // namespace plat::units
