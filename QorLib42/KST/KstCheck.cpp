@@ -485,8 +485,9 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
             return false;
     } else {
         for (std::int32_t h = 1; h <= hashSize; ++h)
-            starts[static_cast<std::size_t>(h - 1)] = static_cast<std::int32_t>(std::min<std::int64_t>(
-                INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
+            starts[static_cast<std::size_t>(h - 1)] =
+                static_cast<std::int32_t>(std::min<std::int64_t>(
+                    INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
     }
     std::vector<ChainWalk> walks;
     for (std::int32_t h = 1; h <= hashSize; ++h) {
