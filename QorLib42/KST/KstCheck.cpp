@@ -385,6 +385,13 @@ void abandonWalk(PathIndex& x, const ChainWalk& w) {
     x.chains[static_cast<std::size_t>(w.hash - 1)].walk = 0;
 }
 
+// Whether the index is still the file's after a failed read: an error of the file makes the
+// library forget its index.
+bool stillKept(std::int32_t* t, const PathIndex& x) {
+    const auto it = S().indexes.find(T(t, KHANDL));
+    return it != S().indexes.end() && &it->second == &x;
+}
+
 // What a bin told a chain's walk.
 enum class BinStep { Next, End, Bad };
 
@@ -455,9 +462,13 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
         // A sound chain meets each bin once: a bin met again is a loop, left to the usual walk.
         std::unordered_set<std::int32_t> visited;
         while (true) {
-            if (!binInside(t, w.address) || !visited.insert(w.address).second ||
-                !readDirectory(t, bin.data(), WPR, w.address)) {
+            if (!binInside(t, w.address) || !visited.insert(w.address).second) {
                 abandonWalk(x, w);
+                return false;
+            }
+            if (!readDirectory(t, bin.data(), WPR, w.address)) {
+                if (stillKept(t, x))
+                    abandonWalk(x, w);
                 return false;
             }
             const BinStep step = takeBin(x, w, bin.data(), sw);
@@ -485,8 +496,9 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
             return false;
     } else {
         for (std::int32_t h = 1; h <= hashSize; ++h)
-            starts[static_cast<std::size_t>(h - 1)] = static_cast<std::int32_t>(std::min<std::int64_t>(
-                INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
+            starts[static_cast<std::size_t>(h - 1)] =
+                static_cast<std::int32_t>(std::min<std::int64_t>(
+                    INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
     }
     std::vector<ChainWalk> walks;
     for (std::int32_t h = 1; h <= hashSize; ++h) {
@@ -527,6 +539,8 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
                 continue;
             }
             if (!readDirectory(t, bin.data(), WPR, w.address)) {
+                if (!stillKept(t, x))
+                    return false;
                 for (std::size_t k : going)
                     if (k >= i)
                         abandonWalk(x, walks[k]);

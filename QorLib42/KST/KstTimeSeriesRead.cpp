@@ -621,10 +621,11 @@ struct BlockReader {
 
     // The blocks of a window are looked up first, each bin read once (or none, when the
     // look-up index answers from its copies of their entries), and the records those bins
-    // name are then read in one call when they lie together. Every record
-    // is still read after the bin that names it, as when a block is read on its own: a record
-    // read before its bin could be older than the bin (another process may rewrite it in
-    // place between the two reads). The blocks' reads then take the same look-ups again.
+    // name are then read in one call when they lie together. Every record is still read after
+    // the bin that names it (or after the proof that the index's copy is current), as when a
+    // block is read on its own: a record read before its bin could be older than the bin
+    // (another process may rewrite it in place between the two reads). The blocks' reads then
+    // take the same look-ups again.
     void lookUpFirst(const std::string &head, const std::string &tail, std::int32_t y,
                      std::int32_t m, std::int32_t d, std::int32_t btype, std::int32_t blockJulian,
                      std::int32_t lastBlock) {
@@ -674,8 +675,8 @@ struct BlockReader {
             std::int32_t nhead = 0, ndata = 0, lfound = 0;
             std::int64_t info = 0;
             if (const RetrievalLookup *r = answerOf(i)) {
-                const std::int32_t *tail =
-                    &r->bin[static_cast<std::size_t>(r->entryPos - 1 + 2 + wordsFor(static_cast<std::int32_t>(p.size())))];
+                const int nw = wordsFor(static_cast<std::int32_t>(p.size()));
+                const std::int32_t *tail = &r->bin[static_cast<std::size_t>(r->entryPos + 1 + nw)];
                 info = tail[0], nhead = tail[1], ndata = tail[2], lfound = 1;
             } else {
                 ZCHECK(t, p, static_cast<std::int32_t>(p.size()), nhead, ndata, lfound);
@@ -687,7 +688,7 @@ struct BlockReader {
                     firstLookUp = false;
                     for (std::size_t k = i + 1; k < paths.size(); ++k)
                         if (answerOf(k) == nullptr)
-                            if (const std::int32_t b = indexedBin(t, paths[k]); b != 0)
+                            if (const std::int32_t b = indexedBin(t, folded[k]); b != 0)
                                 bins.push_back(b);
                     holdBins(t, bins);
                 }

@@ -386,7 +386,8 @@ TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChange
     const std::int32_t aprilWords = hours[3];
     const std::vector<unsigned char> before = readBytes(path("ts.kst"));
     ASSERT_TRUE(inAnotherProcess(path("ts.kst"), [&](std::int32_t *t) {
-        std::vector<std::int32_t> ih(qor::kst::TS_INTERNAL_HEADER), data(static_cast<std::size_t>(aprilWords));
+        std::vector<std::int32_t> ih(qor::kst::TS_INTERNAL_HEADER);
+        std::vector<std::int32_t> data(static_cast<std::size_t>(aprilWords));
         std::int32_t uh0 = 0;
         qor::kst::RecordReadResult got;
         qor::kst::ZREADX(t, april,
@@ -411,7 +412,8 @@ TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChange
     }));
     // The rewrite left the permanent section as it was.
     const std::vector<unsigned char> after = readBytes(path("ts.kst"));
-    ASSERT_TRUE(std::equal(before.begin(), before.begin() + qor::kst::detail::NPERM * 4, after.begin()));
+    ASSERT_TRUE(
+        std::equal(before.begin(), before.begin() + qor::kst::detail::NPERM * 4, after.begin()));
 
     ReadResult r = read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n);
     std::vector<float> expected = all;
