@@ -153,7 +153,8 @@ const std::int32_t* journalFind(const WriteJournal* j, std::int32_t rec) {
     if (j == nullptr || j->records.empty())
         return nullptr;
     auto it = j->slotOf.find(rec);
-    return it == j->slotOf.end() ? nullptr : &j->words[static_cast<std::size_t>(it->second) * WPR];
+    return it == j->slotOf.end() ? nullptr
+                                  : &j->words[static_cast<std::size_t>(it->second) * JOURNAL_STRIDE];
 }
 
 // Keeps the record's new 127 words (count of them, the rest zero, as a short write leaves
@@ -167,13 +168,13 @@ void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, st
         j.directory.push_back(directory ? 1 : 0);
         // Appended as they come: no clearing of words about to be written.
         j.words.insert(j.words.end(), words, words + count);
-        j.words.insert(j.words.end(), static_cast<std::size_t>(WPR - count), 0);
+        j.words.insert(j.words.end(), static_cast<std::size_t>(JOURNAL_STRIDE - count), 0);
         j.maxRecord = std::max(j.maxRecord, rec);
         return;
     }
     if (directory)
         j.directory[it->second] = 1;
-    std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * WPR];
+    std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * JOURNAL_STRIDE];
     std::memcpy(dst, words, static_cast<std::size_t>(count) * 4);
     std::fill(dst + count, dst + WPR, 0);
 }
@@ -533,7 +534,8 @@ bool writeIntentLog(std::int32_t handle, const WriteJournal& j,
     if (log.size() < static_cast<std::size_t>(bytes / 4))
         log.resize(static_cast<std::size_t>(bytes / 4));
     for (std::int64_t i = 0; i < n; ++i)
-        stageSlot(&j.words[static_cast<std::size_t>(logged[static_cast<std::size_t>(i)]) * WPR],
+        stageSlot(&j.words[static_cast<std::size_t>(logged[static_cast<std::size_t>(i)]) *
+                           JOURNAL_STRIDE],
                   &log[static_cast<std::size_t>(i) * (SLOT / 4)], j.swap);
     std::int32_t* index = &log[static_cast<std::size_t>(n) * (SLOT / 4)];
     // The index's padding and the trailer slot are zero but for what is set below.
@@ -638,7 +640,7 @@ void cacheSync(std::int32_t* t) {
             // A journal of many updates fills up before it is written out: its room is taken
             // once, not doubled step by step with every word copied along.
             if (j.intent)
-                j.words.reserve(JOURNAL_RECORDS * WPR + MAX_SPAN * WPR);
+                j.words.reserve((JOURNAL_RECORDS + MAX_SPAN) * JOURNAL_STRIDE);
         }
     } else if (auto it = s.journals.find(handle); it != s.journals.end() && it->second.active) {
         if (!it->second.records.empty())
@@ -770,27 +772,44 @@ std::int32_t journalFlush(std::int32_t handle) {
         const std::int32_t first = recordAt(runs[r0].at);
         const std::int32_t last = recordAt(runs[r1 - 1].at + runs[r1 - 1].count - 1);
         const auto k = static_cast<std::size_t>(last - first + 1);
-        // Grown only: every slot of the span is written whole below.
-        if (stage.size() < k * (SLOT / 4))
-            stage.resize(k * (SLOT / 4));
-        std::size_t e = runs[r0].at;
-        for (std::size_t r = 0; r < k; ++r) {
-            const std::int32_t rec = first + static_cast<std::int32_t>(r);
-            const std::int32_t* w = nullptr;
-            if (recordAt(e) == rec)
-                w = &j.words[static_cast<std::size_t>(order[e++]) * WPR];
-            else
-                w = cachePeek(handle, rec);
-            stageSlot(w, &stage[r * (SLOT / 4)], j.swap);
-            msg(10,
-                "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  "
-                "Swap:',I3)",
-                {I(handle), I(rec), I(j.swap ? 1 : 0)});
+        if (msgOn(10))
+            for (std::int32_t rec = first; rec <= last; ++rec)
+                msg(10,
+                    "(T3,'=====KST===Debug: Physical Write;  Unit',I4,'  Record',I8,',  "
+                    "Swap:',I3)",
+                    {I(handle), I(rec), I(j.swap ? 1 : 0)});
+        // The journal's slots are laid out as the disk holds them when the file has this
+        // machine's byte order: records put one after another (the new records of an update,
+        // mostly) go out from there as they are.
+        const std::int32_t* from = nullptr;
+        if (!j.swap && r1 == r0 + 1) {
+            const std::size_t at = runs[r0].at;
+            bool inOrder = true;
+            for (std::size_t i = 1; inOrder && i < k; ++i)
+                inOrder = order[at + i] == order[at] + i;
+            if (inOrder)
+                from = &j.words[static_cast<std::size_t>(order[at]) * JOURNAL_STRIDE];
+        }
+        if (from == nullptr) {
+            // Grown only: every slot of the span is written whole below.
+            if (stage.size() < k * (SLOT / 4))
+                stage.resize(k * (SLOT / 4));
+            std::size_t e = runs[r0].at;
+            for (std::size_t r = 0; r < k; ++r) {
+                const std::int32_t rec = first + static_cast<std::int32_t>(r);
+                const std::int32_t* w = nullptr;
+                if (recordAt(e) == rec)
+                    w = &j.words[static_cast<std::size_t>(order[e++]) * JOURNAL_STRIDE];
+                else
+                    w = cachePeek(handle, rec);
+                stageSlot(w, &stage[r * (SLOT / 4)], j.swap);
+            }
+            from = stage.data();
         }
         const auto bytes = static_cast<std::int32_t>(k * SLOT);
         std::int32_t done = 0;
         const std::int64_t offset = (static_cast<std::int64_t>(first) - 1) * SLOT;
-        const int rc = plat::files::osWriteAt(handle, stage.data(), bytes, offset, done);
+        const int rc = plat::files::osWriteAt(handle, from, bytes, offset, done);
         noteDiskEnd(handle, static_cast<std::int64_t>(last));
         const bool ok = rc == 0 && done == bytes;
         if (!ok && status == 0) {
@@ -809,7 +828,7 @@ std::int32_t journalFlush(std::int32_t handle) {
         for (std::size_t r = r0; ok && r < r1; ++r)
             for (std::size_t i = runs[r].at; i < runs[r].at + runs[r].count; ++i) {
                 const std::uint32_t x = order[i];
-                const std::int32_t* w = &j.words[static_cast<std::size_t>(x) * WPR];
+                const std::int32_t* w = &j.words[static_cast<std::size_t>(x) * JOURNAL_STRIDE];
                 if (j.directory[x] != 0)
                     cacheStore(handle, j.records[x], w, Keep::Directory);
                 else if (j.records[x] == j.maxRecord)

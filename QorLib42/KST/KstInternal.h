@@ -106,9 +106,12 @@ struct WriteJournal {
     std::int32_t maxRecord = 0;        // highest record held
     std::unordered_map<std::int32_t, std::uint32_t> slotOf; // record -> entry
     std::vector<std::int32_t> records; // record of each entry
-    std::vector<std::int32_t> words;   // 127 words per entry, in this machine's order
+    // One 512-byte slot per entry: the record's 127 words in this machine's order, then a
+    // zero word (the padding of a slot on the disk).
+    std::vector<std::int32_t> words;
     std::vector<std::uint8_t> directory; // the entry's record is kept in the record cache
 };
+inline constexpr std::size_t JOURNAL_STRIDE = SLOT / 4;
 
 // Records a journal holds before it is written out: 4 MiB of slots.
 inline constexpr std::size_t JOURNAL_RECORDS = 8192;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace qor::kst {
@@ -44,6 +45,42 @@ WorkArea& work() {
 template <typename V> void grow(std::vector<V>& v, std::int32_t n) {
     if (v.size() < static_cast<std::size_t>(n))
         v.resize(static_cast<std::size_t>(n));
+}
+
+// Whole blocks of words go through the loops below eight at a time: a loop of a fixed count
+// is one the compiler turns into vector instructions.
+constexpr std::int32_t kLane = 8;
+
+// The words' n first positions set to value.
+void fillWords(std::int32_t* words, std::int32_t n, std::int32_t value) {
+    std::int32_t k = 0;
+    for (; k + kLane <= n; k += kLane)
+        for (std::int32_t i = 0; i < kLane; ++i)
+            words[k + i] = value;
+    for (; k < n; ++k)
+        words[k] = value;
+}
+
+// The word of a single as it comes back from a trip through a double (tsThroughDouble): a
+// signalling NaN gets its quiet bit, every other value keeps its bits.
+inline std::uint32_t quietWord(std::uint32_t w) {
+    const std::uint32_t nan = static_cast<std::uint32_t>((w & 0x7f800000u) == 0x7f800000u) &
+                              static_cast<std::uint32_t>((w & 0x007fffffu) != 0);
+    return w | (nan << 22);
+}
+
+// The words of count singles, each as tsFloatWord(tsThroughDouble(v)) gives it.
+void singleWords(const float* from, std::int32_t* to, std::int32_t count) {
+    std::int32_t k = 0;
+    for (; k + kLane <= count; k += kLane) {
+        std::uint32_t w[kLane];
+        std::memcpy(w, from + k, sizeof w);
+        for (std::int32_t i = 0; i < kLane; ++i)
+            w[i] = quietWord(w[i]);
+        std::memcpy(to + k, w, sizeof w);
+    }
+    for (; k < count; ++k)
+        to[k] = tsFloatWord(tsThroughDouble(from[k]));
 }
 
 void unableToStore(std::int32_t status, std::string_view path) {
@@ -484,7 +521,9 @@ std::int32_t prepareBlock(std::int32_t* t, const BlockJob& job, const TsLayout& 
     WorkArea& wk = work();
     const std::int32_t layoutWords = lay.words();
     if (!job.layout.isDouble && !job.layout.flags) {
-        wk.block.assign(static_cast<std::size_t>(layoutWords), tsFloatWord(KST_MISSING));
+        grow(wk.block, layoutWords);
+        wk.block.resize(static_cast<std::size_t>(layoutWords));
+        fillWords(wk.block.data(), layoutWords, tsFloatWord(KST_MISSING));
     } else {
         wk.block.assign(static_cast<std::size_t>(layoutWords), 0);
         for (std::int32_t i = 0; i < lay.n; ++i)
@@ -790,10 +829,7 @@ void ZMOVBK(const TsRun& run, const TsBlockMove& where, TsBlockLayout block,
     // replaced, so the words are written straight.
     if (!run.isDouble && !block.isDouble && !block.flags && planSign != -1 && planSign != -4 &&
         !s.tolOn) {
-        const float* from = run.values + (nextValue - 1);
-        std::int32_t* to = buffer + (pos - 1);
-        for (std::int32_t k = 0; k < count; ++k)
-            to[k] = tsFloatWord(tsThroughDouble(from[k]));
+        singleWords(run.values + (nextValue - 1), buffer + (pos - 1), count);
         nextValue += count;
         return;
     }
