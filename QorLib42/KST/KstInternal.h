@@ -364,6 +364,12 @@ void releaseReadAhead(std::int32_t handle);
 // nearby ones in one call, and answers bin reads from them until releaseBins.
 void holdBins(std::int32_t* t, std::vector<std::int32_t>& addresses);
 void releaseBins();
+// Reads up to count whole records from rec on in one call, in this machine's order, 127 words
+// each, into words; how many came. None (0) while this process keeps records of the file in
+// memory (a record cache, a write journal) or a buffer holds rec: those may be newer than the
+// disk's, and are read the usual way.
+std::int32_t readRecordRun(std::int32_t* t, std::int32_t rec, std::int32_t count,
+                           std::vector<std::int32_t>& words);
 // The word address of the bin that the look-up index, proven current for the retrieval in
 // progress, names for a pathname; 0 when it names none (the look-up itself decides).
 std::int32_t indexedBin(std::int32_t* t, std::string_view path);
