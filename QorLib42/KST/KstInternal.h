@@ -194,12 +194,15 @@ private:
 };
 
 // One open file's look-up index: from pathname to directory entry, filled a chain at a time
-// by walking the chain once, and kept true by this process's own writes. It is trusted only
-// while this process can prove that no other process changed the file since: it holds the
-// write lock for good, or the permanent section (whose counters and next free word every new,
-// moved or deleted record changes) is what it was. Otherwise every chain is walked again on
-// its next use. Each answer is also checked against the bin it names, which the look-up
-// reads anyway: an entry that no longer carries the pathname is never taken on trust.
+// by walking the chain once (or every chain in one pass over the bins, once a reader has
+// walked many), and kept true by this process's own writes. It is trusted only while this
+// process can prove that no other process changed the file since: it holds the write lock
+// for good, or the permanent section (whose counters and next free word every new, moved or
+// deleted record changes) is what it was. Otherwise every chain is walked again on its next
+// use. A look-up's answer is also checked against the bin it names, which the look-up reads
+// anyway: an entry that no longer carries the pathname is never taken on trust. A retrieval's
+// answers, which read no bin, are checked against the blocks' information blocks instead
+// (see indexedRetrieval).
 struct PathIndex {
     std::int32_t hashSize = 0;
     std::int32_t tableType = 0;
