@@ -566,6 +566,27 @@ bool writeIntentLog(std::int32_t handle, const WriteJournal& j,
 
 namespace detail {
 
+std::int32_t readRecordRun(std::int32_t* t, std::int32_t rec, std::int32_t count,
+                           std::vector<std::int32_t>& words) {
+    const std::int32_t handle = T(t, KHANDL);
+    if (rec < 1 || count < 1 || activeCache(handle) != nullptr || activeJournal(handle) != nullptr)
+        return 0;
+    // Records a buffer holds may be newer than the disk's: the run ends before the first.
+    std::int32_t n = 0;
+    while (n < std::min(count, MAX_SPAN) && !isHeld(handle, rec + n))
+        ++n;
+    if (n == 0)
+        return 0;
+    std::vector<std::int32_t>& slots = S().span;
+    const std::int32_t got = readRecords(handle, slots, rec, n);
+    const bool swap = T(t, KSWAP) != 0;
+    words.resize(static_cast<std::size_t>(got) * WPR);
+    for (std::int32_t i = 0; i < got; ++i)
+        copyWords(&slots[static_cast<std::size_t>(i) * (SLOT / 4)],
+                  &words[static_cast<std::size_t>(i) * WPR], swap);
+    return got;
+}
+
 int replayIntentLog(std::int32_t handle) {
     const IntentLock lock{handle, true};
     const std::int64_t size = plat::files::osFileSize(handle);

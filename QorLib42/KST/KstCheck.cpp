@@ -483,10 +483,12 @@ bool indexChain(std::int32_t* t, PathIndex& x, std::int32_t hash) {
     return true;
 }
 
-// Walks every chain the index does not know, all together: the bins that the chains reach
-// at each step are read at once, nearby ones in one call (a chain's bins lie apart, but the
-// bins that different chains gained at about the same time lie together). A chain that
-// cannot be taken as it stands is left to the usual walk. False on a stop.
+// Walks every chain the index does not know, all together, in one pass over the blocks of
+// bins. Bins are made a block at a time, and each block's last bin names the next block
+// (word 127), from the first block after the hash table on: a pass reads them in that order,
+// a block a call. A chain's next bin is always made after the bin that names it, so the pass
+// meets every bin of a sound chain after the one before it. A chain that cannot be taken as
+// it stands, or that the pass does not finish, is left to the usual walk. False on a stop.
 bool indexAllChains(std::int32_t* t, PathIndex& x) {
     const bool sw = T(t, KSWAP) != 0;
     const std::int32_t hashSize = x.hashSize;
@@ -500,62 +502,87 @@ bool indexAllChains(std::int32_t* t, PathIndex& x) {
                 static_cast<std::int32_t>(std::min<std::int64_t>(
                     INT32_MAX, P(t, FFBIN) + static_cast<std::int64_t>(h - 1) * WPR));
     }
-    std::vector<ChainWalk> walks;
-    for (std::int32_t h = 1; h <= hashSize; ++h) {
-        if (chainCurrent(x, x.chains[static_cast<std::size_t>(h - 1)]))
-            continue;
-        ChainWalk& w = walks.emplace_back();
-        w.hash = h;
-        beginWalk(x, w, starts[static_cast<std::size_t>(h - 1)]);
-    }
-    // A sound file's bins each belong to one chain: a bin met twice is a loop or a damage.
-    std::unordered_set<std::int32_t> visited;
     // Nor does a sound chain reach past the end of the file, whatever the file says of its
     // size: such a chain is left to its own look-up to report, not read here for another's.
     std::int64_t bytes = 0;
     filesize(T(t, KHANDL), bytes);
     bytes = std::max(bytes, journalEndBytes(T(t, KHANDL)));
     const std::int64_t realWords = std::max<std::int64_t>(bytes, 0) / 4;
-    std::vector<std::int32_t> addresses;
-    std::array<std::int32_t, WPR> bin{};
-    struct Release {
-        ~Release() { releaseBins(); }
-    } release;
-    std::vector<std::size_t> going, next;
-    for (std::size_t i = 0; i < walks.size(); ++i)
-        if (walks[i].address != 0)
-            going.push_back(i);
-    while (!going.empty()) {
-        addresses.clear();
-        for (std::size_t i : going)
-            addresses.push_back(walks[i].address);
-        holdBins(t, addresses);
-        next.clear();
-        for (std::size_t i : going) {
-            ChainWalk& w = walks[i];
-            if (!binInside(t, w.address) || w.address + WPR - 1 > realWords ||
-                !visited.insert(w.address).second) {
-                abandonWalk(x, w);
-                continue;
-            }
-            if (!readDirectory(t, bin.data(), WPR, w.address)) {
-                if (!stillKept(t, x))
-                    return false;
-                for (std::size_t k : going)
-                    if (k >= i)
-                        abandonWalk(x, walks[k]);
-                for (std::size_t k : next)
-                    abandonWalk(x, walks[k]);
-                return false;
-            }
-            const BinStep step = takeBin(x, w, bin.data(), sw);
-            if (step == BinStep::Next)
-                next.push_back(i);
-            else if (step == BinStep::Bad)
-                abandonWalk(x, w);
-        }
-        std::swap(going, next);
+    auto usable = [&](std::int64_t address) {
+        return address >= 1 && address + WPR - 1 < P(t, FNXFRE) && address + WPR - 1 <= realWords;
+    };
+    std::vector<ChainWalk> walks;
+    // The walks by the address of the bin each waits for.
+    std::unordered_map<std::int32_t, std::size_t> waiting;
+    for (std::int32_t h = 1; h <= hashSize; ++h) {
+        if (chainCurrent(x, x.chains[static_cast<std::size_t>(h - 1)]))
+            continue;
+        ChainWalk& w = walks.emplace_back();
+        w.hash = h;
+        beginWalk(x, w, starts[static_cast<std::size_t>(h - 1)]);
+        if (w.address == 0)
+            continue;
+        // A sound file's bins each belong to one chain: a bin two chains wait for is damage.
+        if (!usable(w.address) || !waiting.emplace(w.address, walks.size() - 1).second)
+            abandonWalk(x, w);
     }
+    auto leaveTheRest = [&] {
+        for (const auto& [address, i] : waiting)
+            abandonWalk(x, walks[i]);
+    };
+    const std::int32_t perBlock = std::clamp(P(t, FBINBK), 1, kSizeClasses[8].binsPerBlock);
+    std::int64_t block = P(t, FFBIN);
+    std::int32_t count = P(t, FTTYPE) == 2 ? hashSize : perBlock;
+    std::unordered_set<std::int64_t> blocks; // a list of blocks that loops is damage
+    std::vector<std::int32_t> words;
+    std::array<std::int32_t, WPR> bin{};
+    while (!waiting.empty() && block != 0) {
+        if (!usable(block) || (block - 1) % WPR != 0 || !blocks.insert(block).second ||
+            !usable(block + static_cast<std::int64_t>(count - 1) * WPR))
+            break;
+        const auto first = static_cast<std::int32_t>((block - 1) / WPR + 1);
+        std::int32_t got = 0, from = 0; // the run in words holds bins from..from+got-1
+        std::int32_t link = 0;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const auto address = static_cast<std::int32_t>(block + static_cast<std::int64_t>(k) * WPR);
+            const bool last = k == count - 1;
+            const auto found = waiting.find(address);
+            if (found == waiting.end() && !last)
+                continue;
+            if (k >= from + got) {
+                from = k;
+                got = readRecordRun(t, first + k, count - k, words);
+            }
+            const std::int32_t* b = nullptr;
+            if (k < from + got) {
+                b = &words[static_cast<std::size_t>(k - from) * WPR];
+            } else {
+                if (!readDirectory(t, bin.data(), WPR, address)) {
+                    if (stillKept(t, x))
+                        leaveTheRest();
+                    return false;
+                }
+                b = bin.data();
+            }
+            if (last)
+                link = b[126];
+            if (found == waiting.end())
+                continue;
+            const std::size_t i = found->second;
+            waiting.erase(found);
+            ChainWalk& w = walks[i];
+            const BinStep step = takeBin(x, w, b, sw);
+            if (step == BinStep::Bad) {
+                abandonWalk(x, w);
+            } else if (step == BinStep::Next) {
+                if (!usable(w.address) || !waiting.emplace(w.address, i).second)
+                    abandonWalk(x, w);
+            }
+        }
+        block = link;
+        count = perBlock;
+    }
+    leaveTheRest();
     return true;
 }
 

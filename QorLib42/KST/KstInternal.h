@@ -201,12 +201,15 @@ private:
 };
 
 // One open file's look-up index: from pathname to directory entry, filled a chain at a time
-// by walking the chain once, and kept true by this process's own writes. It is trusted only
-// while this process can prove that no other process changed the file since: it holds the
-// write lock for good, or the permanent section (whose counters and next free word every new,
-// moved or deleted record changes) is what it was. Otherwise every chain is walked again on
-// its next use. Each answer is also checked against the bin it names, which the look-up
-// reads anyway: an entry that no longer carries the pathname is never taken on trust.
+// by walking the chain once (or every chain in one pass over the bins, once a reader has
+// walked many), and kept true by this process's own writes. It is trusted only while this
+// process can prove that no other process changed the file since: it holds the write lock
+// for good, or the permanent section (whose counters and next free word every new, moved or
+// deleted record changes) is what it was. Otherwise every chain is walked again on its next
+// use. A look-up's answer is also checked against the bin it names, which the look-up reads
+// anyway: an entry that no longer carries the pathname is never taken on trust. A retrieval's
+// answers, which read no bin, are checked against the blocks' information blocks instead
+// (see indexedRetrieval).
 struct PathIndex {
     std::int32_t hashSize = 0;
     std::int32_t tableType = 0;
@@ -371,6 +374,12 @@ void releaseReadAhead(std::int32_t handle);
 // nearby ones in one call, and answers bin reads from them until releaseBins.
 void holdBins(std::int32_t* t, std::vector<std::int32_t>& addresses);
 void releaseBins();
+// Reads up to count whole records from rec on in one call, in this machine's order, 127 words
+// each, into words; how many came. None (0) while this process keeps records of the file in
+// memory (a record cache, a write journal) or a buffer holds rec: those may be newer than the
+// disk's, and are read the usual way.
+std::int32_t readRecordRun(std::int32_t* t, std::int32_t rec, std::int32_t count,
+                           std::vector<std::int32_t>& words);
 // The word address of the bin that the look-up index, proven current for the retrieval in
 // progress, names for a pathname; 0 when it names none (the look-up itself decides).
 std::int32_t indexedBin(std::int32_t* t, std::string_view path);

@@ -102,6 +102,10 @@ TEST_F(DamagedFile, ChainLoopsEndWithAnErrorAfterFewReads) {
         for (auto [from, to] : c.links)
             continueTo(img, from, to);
         img.put(6, kClaimed);
+        // The list of bin blocks loops too (the last bin of a block names the next block).
+        if (othersFirst)
+            for (const std::int32_t last : {bin(3), bin(7)})
+                img.put(last + 126, kFirstBin);
         img.save(path("damaged.kst"));
         const auto records = static_cast<int>(img.bytes.size() / 512);
         std::string cleared;
