@@ -79,31 +79,6 @@ void scanMarks(const R *values, std::int32_t n, bool &anyMissing, bool &anyValue
     anyValue = anyValue || v != 0;
 }
 
-// The single-precision words of a record as values. A value keeps its bits, as its trip
-// through double precision keeps them, but for a signalling NaN, which that trip makes quiet.
-// In chunks of a fixed size, which the compiler makes a few vector operations each.
-void copySingles(const std::int32_t *words, std::int32_t n, float *out) {
-    auto one = [](std::uint32_t w) {
-        const bool nan = (w & 0x7f800000u) == 0x7f800000u && (w & 0x007fffffu) != 0;
-        return w | (nan ? 0x00400000u : 0u);
-    };
-    constexpr std::int32_t kChunk = 64;
-    std::int32_t i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
-        std::uint32_t w[kChunk];
-        std::memcpy(w, words + i, sizeof w);
-        for (std::int32_t k = 0; k < kChunk; ++k)
-            w[k] = one(w[k]);
-        std::memcpy(out + i, w, sizeof w);
-    }
-    for (; i < n; ++i) {
-        std::uint32_t w = 0;
-        std::memcpy(&w, words + i, 4);
-        w = one(w);
-        std::memcpy(out + i, &w, 4);
-    }
-}
-
 // Stores one value (and its flag when wanted) at output index i.
 void put(bool ldouble, float *values, double *dvalues, std::int32_t i, double v) {
     if (ldouble)
@@ -235,7 +210,7 @@ std::int32_t ZRRTSB(std::int32_t *ifltab, const TsBlockRead &where, const TsRetr
     }
     // Plain singles into singles, the common case, without the per-value layout choices.
     if (per == 1 && !recordDouble && !ldouble) {
-        copySingles(a.words.data(), held, values + out0);
+        tsQuietCopy(a.words.data(), values + out0, held);
         for (std::int32_t k = held; k < count; ++k)
             values[out0 + k] = static_cast<float>(KST_MISSING);
         if (lqual && jqual != nullptr)

@@ -61,28 +61,6 @@ void fillWords(std::int32_t* words, std::int32_t n, std::int32_t value) {
         words[k] = value;
 }
 
-// The word of a single as it comes back from a trip through a double (tsThroughDouble): a
-// signalling NaN gets its quiet bit, every other value keeps its bits.
-inline std::uint32_t quietWord(std::uint32_t w) {
-    const std::uint32_t nan = static_cast<std::uint32_t>((w & 0x7f800000u) == 0x7f800000u) &
-                              static_cast<std::uint32_t>((w & 0x007fffffu) != 0);
-    return w | (nan << 22);
-}
-
-// The words of count singles, each as tsFloatWord(tsThroughDouble(v)) gives it.
-void singleWords(const float* from, std::int32_t* to, std::int32_t count) {
-    std::int32_t k = 0;
-    for (; k + kLane <= count; k += kLane) {
-        std::uint32_t w[kLane];
-        std::memcpy(w, from + k, sizeof w);
-        for (std::int32_t i = 0; i < kLane; ++i)
-            w[i] = quietWord(w[i]);
-        std::memcpy(to + k, w, sizeof w);
-    }
-    for (; k < count; ++k)
-        to[k] = tsFloatWord(tsThroughDouble(from[k]));
-}
-
 void unableToStore(std::int32_t status, std::string_view path) {
     msg(1,
         "(/,' *****KST*** ZSRTS:  ERROR  - UNABLE TO ',' STORE DATA',/,' Status: ',I8,/,' "
@@ -829,7 +807,7 @@ void ZMOVBK(const TsRun& run, const TsBlockMove& where, TsBlockLayout block,
     // replaced, so the words are written straight.
     if (!run.isDouble && !block.isDouble && !block.flags && planSign != -1 && planSign != -4 &&
         !s.tolOn) {
-        singleWords(run.values + (nextValue - 1), buffer + (pos - 1), count);
+        tsQuietCopy(run.values + (nextValue - 1), buffer + (pos - 1), count);
         nextValue += count;
         return;
     }

@@ -50,6 +50,34 @@ inline float tsThroughDouble(float f) {
     return static_cast<float>(d);
 }
 
+// Copies count single-precision words as a trip through a double leaves them: a signalling
+// NaN gets its quiet bit, every other value keeps its bits. Whole chunks of a fixed count
+// go through one loop, which the compiler turns into vector instructions.
+inline void tsQuietCopy(const void* from, void* to, std::int32_t count) {
+    auto quiet = [](std::uint32_t w) {
+        const std::uint32_t nan = static_cast<std::uint32_t>((w & 0x7f800000u) == 0x7f800000u) &
+                                  static_cast<std::uint32_t>((w & 0x007fffffu) != 0);
+        return w | (nan << 22);
+    };
+    constexpr std::int32_t kChunk = 64;
+    const auto* in = static_cast<const unsigned char*>(from);
+    auto* out = static_cast<unsigned char*>(to);
+    std::int32_t k = 0;
+    for (; k + kChunk <= count; k += kChunk) {
+        std::uint32_t w[kChunk];
+        std::memcpy(w, in + 4 * static_cast<std::size_t>(k), sizeof w);
+        for (std::int32_t i = 0; i < kChunk; ++i)
+            w[i] = quiet(w[i]);
+        std::memcpy(out + 4 * static_cast<std::size_t>(k), w, sizeof w);
+    }
+    for (; k < count; ++k) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, in + 4 * static_cast<std::size_t>(k), 4);
+        w = quiet(w);
+        std::memcpy(out + 4 * static_cast<std::size_t>(k), &w, 4);
+    }
+}
+
 // One block's words in a given layout, read and written value by value.
 struct TsLayout {
     std::int32_t n = 0;
