@@ -91,9 +91,9 @@ void HydrologicElement::computeFinished(int ok) {
         if (!up)
             continue;
         if (!link->isDiversionLink())
-            up->outflowRecord().releaseWrittenValues();
+            up->outflowRecord().releaseValues();
         else if (TimeSeriesRecord *diverted = up->divertedFlowRecord())
-            diverted->releaseWrittenValues();
+            diverted->releaseValues();
     }
     releaseSpentSeries();
 }

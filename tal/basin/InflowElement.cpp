@@ -58,7 +58,7 @@ void InflowElement::freeSummingBuffer() {
 
 void InflowElement::releaseInflowCopy() {
     if (upstreamLinks().size() == 1 && !alwaysSumsInflow())
-        inflowRecord_.releaseReadValues();
+        inflowRecord_.releaseValues();
 }
 
 TimeSeriesRecord &InflowElement::getInflowRecord() {

@@ -358,11 +358,11 @@ int Subbasin::compute() {
 void Subbasin::releaseSpentSeries() {
     for (LossRateMethod *loss : {loss_.get(), secondLoss_.get()})
         if (loss)
-            loss->excessRecord().releaseWrittenValues();
+            loss->excessRecord().releaseValues();
     if (transform_)
-        transform_->directRunoffRecord().releaseWrittenValues();
+        transform_->directRunoffRecord().releaseValues();
     if (baseflow_)
-        baseflow_->baseflowRecord().releaseWrittenValues();
+        baseflow_->baseflowRecord().releaseValues();
 }
 
 // ---- windows, units, results ----

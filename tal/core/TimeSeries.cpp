@@ -172,20 +172,11 @@ void TimeSeriesRecord::setEndTime(const DateTime &time) {
     dataChanged = 1;
 }
 
-void TimeSeriesRecord::releaseReadValues() {
-    const KstDataBlock &block = dataBlock();
-    if (block.owner == this && block.mirror == 1)
-        dropValues();
-}
-
-void TimeSeriesRecord::releaseWrittenValues() {
-    const KstDataBlock &block = dataBlock();
-    if (block.owner == this && block.heldElsewhere())
-        dropValues();
-}
-
-void TimeSeriesRecord::dropValues() {
-    dataBlock().dropData();
+void TimeSeriesRecord::releaseValues() {
+    KstDataBlock &block = dataBlock();
+    if (block.owner != this || !block.heldElsewhere())
+        return;
+    block.dropData();
     timesChanged();
 }
 

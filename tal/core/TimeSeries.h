@@ -73,14 +73,10 @@ public:
     void setStartTime(const DateTime &time);
     void setEndTime(const DateTime &time);
     void timesChanged();
-    // Lets go of the record's copy of the values once a reader is done with them: a run keeps
-    // each series once, in the record that wrote it, and a later read finds the values there
-    // again. Only a block that mirrors another record's block or the file goes; values the
-    // record holds alone are kept.
-    void releaseReadValues();
-    // As releaseReadValues, and also for values this record wrote to the file itself: for a
-    // series the compute has no further use for, whose later readers take the file's copy.
-    void releaseWrittenValues();
+    // Lets go of the values once the compute has no further use for them, where nothing is
+    // lost: the file (the record read them or wrote them) or another record's block holds them
+    // too. Values the record holds alone are kept. A later read finds them where they are held.
+    void releaseValues();
     void resetWindow();
     int timeCount() const;
 
@@ -119,8 +115,6 @@ protected:
     int placeBlock(int count);
 
 private:
-    // Empties the block and the window, so that the next read goes to the cache or the file.
-    void dropValues();
     // The opening of an evaluation at time t: false, with status -3 (no open file) or -1 (no
     // window), when it cannot start. firstRead holds the result of reading the first block, or
     // nothing when the block in hand serves.

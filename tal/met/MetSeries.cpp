@@ -38,7 +38,7 @@ int storeMetSeries(ProgressSubject &subject, TimeSeriesRecord &series,
     values.clear();
     // The basin model reads each series once, later in the run: from the file, so that a run
     // holds the series of one subbasin at a time, not of all of them.
-    series.releaseWrittenValues();
+    series.releaseValues();
     subject.setState(1);
     if (ProgressSubject::computeStopped() != 0)
         return -1;

@@ -103,7 +103,7 @@ int BaseflowMethod::compute() {
         const double *values = nullptr;
         const int read = runoffRecord_.retrieve(values, kUnitSystemNone);
         if (read == 0) {
-            runoffRecord_.releaseReadValues();
+            runoffRecord_.releaseValues();
             return 0;
         }
         // Missing direct runoff (-1) stays missing in the outflow.

@@ -223,7 +223,7 @@ int DeficitConstantLoss::compute() {
         const DateTime *times = nullptr;
         const int read = precipRecord_.retrieveWithTimes(times, values, kUnitSystemNone);
         if (read == 0) {
-            precipRecord_.releaseReadValues();
+            precipRecord_.releaseValues();
             break;
         }
         // Some missing values (-1) are still precipitation: they stay missing in the excess.

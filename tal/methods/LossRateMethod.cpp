@@ -155,7 +155,7 @@ int LossRateMethod::compute() {
         const double *values = nullptr;
         const int read = precipRecord_.retrieve(values, kUnitSystemNone);
         if (read == 0) {
-            precipRecord_.releaseReadValues();
+            precipRecord_.releaseValues();
             break;
         }
         // Some missing values (-1) are still precipitation: they stay missing in the excess.

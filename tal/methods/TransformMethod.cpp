@@ -154,7 +154,7 @@ int TransformMethod::computeDirectRunoff() {
         const double *values = nullptr;
         const int read = excessRecord_.retrieve(values, kUnitSystemNone);
         if (read == 0) {
-            excessRecord_.releaseReadValues();
+            excessRecord_.releaseValues();
             return 0;
         }
         int m = read;

@@ -13,24 +13,43 @@ using namespace basintest;
 
 namespace {
 
-class NetworkComputeTest : public BasinTest {};
+class NetworkComputeTest : public BasinTest {
+protected:
+    // Two sources, one through a reach without routing, meeting at a junction.
+    struct Network {
+        Source *upper = nullptr, *side = nullptr;
+        Reach *reach = nullptr;
+        InflowElement *junction = nullptr;
+    };
+    static Network twoSourcesToAJunction(BasinManager &basin, const char *upperFlow,
+                                         const char *sideFlow) {
+        Network n;
+        n.upper = static_cast<Source *>(basin.addElement("Upper", kElementSource, 0, 0, 0, 0));
+        n.reach = dynamic_cast<Reach *>(basin.addElement("Reach-1", kElementReach, 0, 0, 0, 0));
+        n.side = static_cast<Source *>(basin.addElement("Side", kElementSource, 0, 0, 0, 0));
+        n.junction = dynamic_cast<InflowElement *>(
+            basin.addElement("Junction-1", kElementJunction, 0, 0, 0, 0));
+        if (!n.reach || !n.junction || !n.reach->setRoutingMethod(501))
+            return Network{};
+        n.upper->setConstantValue(upperFlow);
+        n.side->setConstantValue(sideFlow);
+        if (basin.linkElements("Upper", "Reach-1") != 0 ||
+            basin.linkElements("Reach-1", "Junction-1") != 0 ||
+            basin.linkElements("Side", "Junction-1") != 0)
+            return Network{};
+        return n;
+    }
+};
 
 TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
     BasinManager basin("Basin", DefaultAttributes{});
-    auto *upper = static_cast<Source *>(basin.addElement("Upper", kElementSource, 0, 0, 0, 0));
-    auto *reach = dynamic_cast<Reach *>(basin.addElement("Reach-1", kElementReach, 0, 0, 0, 0));
-    auto *side = static_cast<Source *>(basin.addElement("Side", kElementSource, 0, 0, 0, 0));
-    basin.addElement("Junction-1", kElementJunction, 0, 0, 0, 0);
+    const Network net = twoSourcesToAJunction(basin, "20", "1.5");
+    ASSERT_NE(net.reach, nullptr);
+    Reach *reach = net.reach;
+    Source *side = net.side;
     basin.addElement("Outlet", kElementSink, 0, 0, 0, 0);
-    ASSERT_NE(reach, nullptr);
-    ASSERT_NE(reach->setRoutingMethod(501), nullptr);
     EXPECT_EQ(basin.getReachesWithRouting(501).size(), 1u);
     EXPECT_TRUE(basin.getReachesWithRouting(502).empty());
-    upper->setConstantValue("20");
-    side->setConstantValue("1.5");
-    ASSERT_EQ(basin.linkElements("Upper", "Reach-1"), 0);
-    ASSERT_EQ(basin.linkElements("Reach-1", "Junction-1"), 0);
-    ASSERT_EQ(basin.linkElements("Side", "Junction-1"), 0);
     ASSERT_EQ(basin.linkElements("Junction-1", "Outlet"), 0);
 
     int startState = 0;
@@ -59,19 +78,11 @@ TEST_F(NetworkComputeTest, SourcesThroughAReachWithoutRoutingIntoASink) {
 // so a compute of part of the network equals a compute of the whole.
 TEST_F(NetworkComputeTest, SpentSeriesLeaveMemoryAndReadersGetWhatTheFileKeeps) {
     BasinManager basin("Basin", DefaultAttributes{});
-    auto *upper = static_cast<Source *>(basin.addElement("Upper", kElementSource, 0, 0, 0, 0));
-    auto *reach = dynamic_cast<Reach *>(basin.addElement("Reach-1", kElementReach, 0, 0, 0, 0));
-    auto *side = static_cast<Source *>(basin.addElement("Side", kElementSource, 0, 0, 0, 0));
-    auto *junction =
-        dynamic_cast<InflowElement *>(basin.addElement("Junction-1", kElementJunction, 0, 0, 0, 0));
-    ASSERT_NE(reach, nullptr);
-    ASSERT_NE(junction, nullptr);
-    ASSERT_NE(reach->setRoutingMethod(501), nullptr);
-    upper->setConstantValue("0.1");
-    side->setConstantValue("0.2");
-    ASSERT_EQ(basin.linkElements("Upper", "Reach-1"), 0);
-    ASSERT_EQ(basin.linkElements("Reach-1", "Junction-1"), 0);
-    ASSERT_EQ(basin.linkElements("Side", "Junction-1"), 0);
+    const Network net = twoSourcesToAJunction(basin, "0.1", "0.2");
+    ASSERT_NE(net.reach, nullptr);
+    Source *upper = net.upper, *side = net.side;
+    Reach *reach = net.reach;
+    InflowElement *junction = net.junction;
     int startState = 0;
     ASSERT_EQ(basin.prepareCompute(startState), 0);
     basin.setRunWindow(start_, end_, "RUN");

@@ -82,14 +82,15 @@ protected:
 
     // The run's precipitation of a subbasin, as the meteorologic model stores it.
     void storePrecipitation(const std::string &name, const std::string &run,
-                            const std::vector<double> &values) {
+                            const std::vector<double> &values,
+                            int unitSystem = kUnitSystemMetric) {
         TimeSeriesRecord record;
         record.setPartB(name);
         record.setPartC("PRECIP-INC");
         record.setPartF(run);
         record.setStartTime(start_ + 60);
         record.setEndTime(start_ + 60 * static_cast<long>(values.size()));
-        record.setUnitSystem(kUnitSystemMetric);
+        record.setUnitSystem(unitSystem);
         ASSERT_EQ(record.store(values.data(), static_cast<int>(values.size()), 1),
                   static_cast<int>(values.size()));
     }
@@ -161,15 +162,7 @@ TEST_F(SubbasinTest, MethodsKeepNoCopyOfWhatTheyReadAndLeaveOnlyTheOutflowInMemo
     std::vector<double> storm = kStorm;
     for (double &v : storm)
         v *= 0.1; // values a float cannot hold, as the file's copy would read back
-    // The precipitation's own record lives on, as the meteorologic model's does.
-    TimeSeriesRecord precipitation;
-    precipitation.setPartB("Sub-1");
-    precipitation.setPartC("PRECIP-INC");
-    precipitation.setPartF("RUN");
-    precipitation.setStartTime(start_ + 60);
-    precipitation.setEndTime(end_);
-    precipitation.setUnitSystem(kUnitSystemMetric);
-    ASSERT_EQ(precipitation.store(storm.data(), 24, 1), 24);
+    storePrecipitation("Sub-1", "RUN", storm);
     auto s = make(203, 302, 402);
     ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
     auto readAll = [](TimeSeriesRecord &record) {
@@ -464,16 +457,7 @@ TEST_F(SubbasinTest, EnglishBasinReadsInchesAndWritesCubicFeetPerSecond) {
     std::vector<double> inches(kStorm);
     for (double &v : inches)
         v /= 25.4;
-    {
-        TimeSeriesRecord record;
-        record.setPartB("Sub-2");
-        record.setPartC("PRECIP-INC");
-        record.setPartF("RUN");
-        record.setStartTime(start_ + 60);
-        record.setEndTime(end_);
-        record.setUnitSystem(kUnitSystemEnglish);
-        ASSERT_EQ(record.store(inches.data(), 24, 1), 24);
-    }
+    storePrecipitation("Sub-2", "RUN", inches, kUnitSystemEnglish);
     auto s = make(201, 304, 401, "Sub-2");
     s->setArea(std::to_string(50.0 / 2.589988));
     ASSERT_EQ(runPart(*s, start_, end_, "RUN", 0), 0);
