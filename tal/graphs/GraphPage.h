@@ -65,6 +65,12 @@ public:
     // How a caller chooses an export: format, driver and area (millimetres; unset: the page).
     void setExport(int format, const std::string& driver, const GraphPoint& area = GraphPoint());
     void setPlotFile(const std::string& file) { plotFile_ = file; }
+    // Writes the page to a file through the kit: kind "ps", "eps", "pdf", "png", "jpg", "tiff"
+    // or "cgm", on an area of the given millimetres (unset: the window's drawing area, or a
+    // landscape letter page). The file is written whole or not at all; 0 when done, otherwise
+    // error says why. The window is drawn again on its next redraw.
+    int exportTo(const std::string& path, const std::string& kind, std::string* error,
+                 const GraphPoint& areaMm = GraphPoint());
     // The hard copy in progress: cleared when the printer driver does not start.
     void setPrintConfirmedFlag(int* flag) { printConfirmed_ = flag; }
 
