@@ -80,6 +80,7 @@ public:
     int devicePrepared() const { return devicePrepared_; }
     std::uint32_t background() const { return background_; }
     std::size_t graphCount() const { return graphs_.size(); }
+    GraphObject* graphAt(std::size_t index) const { return index < graphs_.size() ? graphs_[index].get() : nullptr; }
     const plat::agx::WindowImage* offscreenImage() const { return memoryDC_.get(); }
 
     static int windowContextDevice();

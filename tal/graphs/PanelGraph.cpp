@@ -205,11 +205,12 @@ GraphCurve* SelectionGraph::place(std::unique_ptr<GraphCurve> curve, bool loaded
     return c;
 }
 
-GraphCurve* SelectionGraph::addCurve(TimeSeriesRecord& record, int unitSystem) {
+GraphCurve* SelectionGraph::addCurve(TimeSeriesRecord& record, int unitSystem, const std::string& legend) {
     initialize();
     ++count_;
     auto curve = std::make_unique<GraphCurve>();
     curve->setTimeOrigin(origin_);
+    curve->setLegendText(legend);
     bool ok = curve->load(record, unitSystem) == 0;
     return place(std::move(curve), ok);
 }

@@ -3,6 +3,7 @@
 // fills and markers by panel kind and by their number within that kind.
 #pragma once
 
+#include "tal/graphs/PlotPanel.h"
 #include "tal/graphs/TitledGraph.h"
 
 #include <memory>
@@ -65,8 +66,9 @@ public:
     void layoutTitle() override { TitledGraph::layoutTitle(); }
     int draw(const Viewport& viewport) override;
 
-    // The new curve, or none when the record cannot be read.
-    GraphCurve* addCurve(TimeSeriesRecord& record, int unitSystem);
+    // The new curve, or none when the record cannot be read. An empty legend names the
+    // record's parts B and C.
+    GraphCurve* addCurve(TimeSeriesRecord& record, int unitSystem, const std::string& legend = "");
     GraphCurve* addSeriesCurve(const std::vector<double>& minutes, const std::vector<double>& values, int dataType,
                                const std::string& legend, const std::string& units = "");
     int colourFor(int n, GraphObject* panel = nullptr) const;

@@ -15,6 +15,8 @@ constexpr double kDayMinutes = 1440.0;
 bool isSet(double v) { return v != kMissingValue; }
 
 CalendarTime calendarOf(double minutes) {
+    // Far outside any calendar (or no number): a time the calendar refuses.
+    if (!std::isfinite(minutes) || std::fabs(minutes) > 1e12) return {0, -1};
     double d = std::floor(minutes / kDayMinutes);
     return {static_cast<std::int32_t>(d), static_cast<std::int32_t>(std::lround(minutes - d * kDayMinutes))};
 }

@@ -89,6 +89,23 @@ TEST(TimeAxisTicks, ADayHasTwoHourLabelsAndHourlyMinorTicks) {
     EXPECT_EQ(axis.niceMaximum(), 1440.0);
 }
 
+TEST_F(GraphFixture, TimeLabelsThinOutWhenTheyCrowdTheAxis) {
+    // Labels grow with the page (its mean side), ticks spread with its width: a tall narrow
+    // page crowds them.
+    auto labelsEvery = [](int width, int height) {
+        TestWindow w(width, height);
+        GraphPage page(&w);
+        page.setOutputMode(kPageOffscreen);
+        auto s = testing::addStormGraph(page);
+        page.redraw(Viewport(0.0, 0.0, static_cast<double>(width), static_cast<double>(height)),
+                    GraphPoint(0.0f, 0.0f));
+        return static_cast<TimeAxis*>(s.graph->panel(s.flowPanel)->bottomAxis())->labelEvery();
+    };
+    EXPECT_EQ(labelsEvery(900, 400), 1);
+    EXPECT_EQ(labelsEvery(300, 600), 2);   // wider than 0.8 of the spacing
+    EXPECT_EQ(labelsEvery(200, 900), 4);   // wider than 1.6 of it
+}
+
 TEST(CurveData, DataTypeClassesFromTheirTexts) {
     struct {
         const char* text;

@@ -4,7 +4,10 @@
 
 #include "platform/kit/Commands.h"
 #include "platform/kit/Kit.h"
+#include "tal/core/TimeSeries.h"
 #include "tal/graphs/GraphicsWindowNT.h"
+#include "tal/graphs/PanelGraph.h"
+#include "tal/graphs/RecordPlot.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/talGlobal.h"
 
@@ -148,6 +151,57 @@ TEST_F(PlotWindow, CanvasDialogRedrawsItsPage) {
     EXPECT_EQ(distinctColours(d->box()->shownImage()), 1);
     d->close();
     settle();
+}
+
+TEST_F(PlotWindow, ARunsStoredOutflowOpensInAPlotWindowOnce) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / ("tal_kst_" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir);
+    QorDataManager::freeDataBlockCache();
+    QorDataManager::setDefaultDirectory(dir + "/");
+    QorDataManager::setDefaultFileName("results");
+    QorDataManager::setDefaultStartTime(DateTime("01Jun2001", "0100", kGranularityMinute));
+    QorDataManager::setDefaultEndTime(DateTime("02Jun2001", "0000", kGranularityMinute));
+    TimeSeriesBase::setDefaultInterval(60);
+    std::vector<double> q;
+    for (int h = 1; h <= 24; ++h) q.push_back(h <= 12 ? 50.0 * h : 50.0 * (24 - h));
+    {
+        TimeSeriesRecord writer;
+        writer.setPathname("/CASTRO/OUTLET/FLOW//1HOUR/RUN 1/");
+        ASSERT_EQ(writer.store(q.data(), static_cast<int>(q.size()), 1), 24);
+    }
+    QorDataManager::freeDataBlockCache();
+    TimeSeriesRecord reader;
+    reader.setPathname("/CASTRO/OUTLET/FLOW//1HOUR/RUN 1/");
+    RecordPlotRequest request;
+    request.title = "Outlet - Run 1";
+    request.location = "Castro";
+    request.runName = "Run 1";
+    request.records = {&reader};
+    GraphicsWindowNT* w = nullptr;
+    ASSERT_EQ(openRecordPlot(request, nullptr, &w), kPlotShown);
+    ASSERT_NE(w, nullptr);
+    auto* graph = dynamic_cast<SelectionGraph*>(w->page()->graphAt(0));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->panel()->curves().size(), 1u);
+    const GraphCurve& c = *graph->panel()->curves().front();
+    EXPECT_EQ(c.count(), 24);
+    EXPECT_EQ(c.yMaximum(), 600.0);
+    EXPECT_EQ(c.legendText(), "OUTLET FLOW");
+    EXPECT_EQ(c.xFirst(), DateTime("01Jun2001", "0100", kGranularityMinute).julian() * 1440.0 + 60);
+    repaintNow(w->box());
+    EXPECT_GT(distinctColours(w->box()->shownImage()), 5);
+    EXPECT_EQ(openRecordPlot(request), kPlotRaised);
+
+    TimeSeriesRecord missing;
+    missing.setPathname("/CASTRO/NOWHERE/FLOW//1HOUR/RUN 1/");
+    request.title = "Nowhere - Run 1";
+    request.records = {&missing};
+    EXPECT_EQ(openRecordPlot(request), kPlotEmpty);
+    settle();
+    QorDataManager::freeDataBlockCache();
+    QorDataManager::setDefaultFileName("");
+    fs::remove_all(dir);
 }
 
 using Screenshot = PlotWindow;

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <unistd.h>
 
 namespace tal {
@@ -130,10 +132,41 @@ TEST_F(RenderedPage, ExportsAreWhatTheirNamesSay) {
     EXPECT_EQ(static_cast<unsigned char>(jpg[jpg.size() - 1]), 0xD9);
     std::string tif = readAll(dir_ / "page.tiff");
     EXPECT_TRUE(tif.substr(0, 4) == std::string("II*\0", 4) || tif.substr(0, 4) == std::string("MM\0*", 4));
+    // The metafile as a binary CGM reader walks it: every element's header (class, id,
+    // length, the long form for 31), its parameters padded to an even length, from BEGIN
+    // METAFILE to END METAFILE at the very end, with one picture and its body in between.
     std::string cgm = readAll(dir_ / "page.cgm");
-    ASSERT_GT(cgm.size(), 4u);
-    // Binary CGM: BEGIN METAFILE is class 0, element 1 (0x0020 | length).
-    EXPECT_EQ((static_cast<unsigned char>(cgm[0]) << 8 | static_cast<unsigned char>(cgm[1])) & 0xFFE0, 0x0020);
+    std::vector<std::pair<int, int>> elements;
+    size_t at = 0;
+    bool wellFormed = true;
+    while (at + 2 <= cgm.size()) {
+        unsigned word = static_cast<unsigned char>(cgm[at]) << 8 | static_cast<unsigned char>(cgm[at + 1]);
+        at += 2;
+        size_t length = word & 31;
+        if (length == 31) {
+            // The long form, in partitions while the top bit says more follow.
+            bool more = true;
+            while (more) {
+                if (at + 2 > cgm.size()) { wellFormed = false; break; }
+                unsigned part = static_cast<unsigned char>(cgm[at]) << 8 | static_cast<unsigned char>(cgm[at + 1]);
+                more = (part & 0x8000) != 0;
+                at += 2 + (part & 0x7FFF);
+            }
+            at += at % 2;
+        } else {
+            at += length + (length % 2);
+        }
+        elements.emplace_back(word >> 12, (word >> 5) & 127);
+    }
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(at, cgm.size());
+    ASSERT_GE(elements.size(), 6u);
+    EXPECT_EQ(elements.front(), std::make_pair(0, 1));   // BEGIN METAFILE
+    EXPECT_EQ(elements.back(), std::make_pair(0, 2));    // END METAFILE
+    auto has = [&](int c, int id) { return std::find(elements.begin(), elements.end(), std::make_pair(c, id)) != elements.end(); };
+    EXPECT_TRUE(has(0, 3) && has(0, 4) && has(0, 5));     // BEGIN PICTURE, its BODY, END PICTURE
+    EXPECT_TRUE(has(4, 1));                               // polylines
+    EXPECT_TRUE(has(4, 4));                               // texts
     EXPECT_NE(page.exportTo((dir_ / "page.bmp").string(), "bmp", &error), 0);
 
     // Ghostscript reads the PDF through to its end without an error.
@@ -146,6 +179,25 @@ TEST_F(RenderedPage, ExportsAreWhatTheirNamesSay) {
     w.image.fill(0, 0, 0);
     page.redraw(Viewport(0.0, 0.0, 500.0, 400.0), GraphPoint(0.0f, 0.0f));
     EXPECT_EQ(w.image.pixel(2, 2), 0xC0C0C0u);
+}
+
+TEST_F(RenderedPage, AScaledScreenDrawsTheSameMillimetresWithMorePixels) {
+    TestWindow plain(500, 400), scaled(1000, 800);
+    scaled.image.setDevicePixelRatio(2.0);
+    GraphPage a(&plain), b(&scaled);
+    for (GraphPage* p : {&a, &b}) {
+        p->setOutputMode(kPageOffscreen);
+        testing::addStormGraph(*p);
+    }
+    a.redraw(Viewport(0.0, 0.0, 500.0, 400.0), GraphPoint(0.0f, 0.0f));
+    b.redraw(Viewport(0.0, 0.0, 1000.0, 800.0), GraphPoint(0.0f, 0.0f));
+    EXPECT_NEAR(a.drawingViewport().width, b.drawingViewport().width, 0.3);
+    EXPECT_NEAR(a.drawingViewport().height, b.drawingViewport().height, 0.3);
+    EXPECT_NEAR(a.textScale(), b.textScale(), 0.3);
+    // The same picture at twice the density: a pixel of the plain image and the four pixels
+    // it became agree where the picture is flat (the grey of the page at the lower left).
+    EXPECT_EQ(plain.image.pixel(2, 397), scaled.image.pixel(4, 795));
+    EXPECT_EQ(scaled.image.pixel(4, 795), 0xC0C0C0u);
 }
 
 TEST_F(RenderedPage, ThinningACurveOfMorePointsThanColumnsKeepsTheImage) {
