@@ -1,6 +1,6 @@
 // The program entry: reads the command line, makes the application and runs a batch script.
 #include "tal/app/CommandLine.h"
-#include "tal/app/TalApplication.h"
+#include "tal/widgets/TalApplication.h"
 
 #include <iostream>
 #include <string>
