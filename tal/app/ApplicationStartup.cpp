@@ -3,6 +3,8 @@
 #include "tal/widgets/TalApplication.h"
 
 #include "platform/kit/Preferences.h"
+#include "tal/app/SplashWindow.h"
+#include "tal/app/TalMainDialog.h"
 #include "platform/text/Text.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/KeywordBlock.h"
@@ -32,7 +34,7 @@ void TalApplication::setNoSave(int flag) {
         projects_->setNoSave(flag);
 }
 
-void TalApplication::startup(int /*splash*/) {
+void TalApplication::startup(int splash) {
     // Projects reach their optimisation manager and their card-image import through the
     // makers that these register.
     registerOptimization();
@@ -45,8 +47,20 @@ void TalApplication::startup(int /*splash*/) {
     saveToDisk_ = plat::kit::preference(QStringLiteral("SaveToDisk")).startsWith(QLatin1String("Yes"))
                       ? 1
                       : 0;
-    if (batchMode_)
+    // A batch script runs to its end without windows; the program then ends with its status.
+    if (batchMode_) {
         runScript();
+        return;
+    }
+    auto *main = new TalMainDialog;
+    main->setDestroyOnClose(true);
+    if (splash) {
+        auto *window = new SplashWindow;
+        window->setWindowToOpen(main);
+        window->setExpiry(splashExpired);
+    } else {
+        main->open();
+    }
 }
 
 void TalApplication::openCommandLineProject(bool &accepted) {
