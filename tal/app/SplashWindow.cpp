@@ -32,6 +32,7 @@ SplashWindow::SplashWindow(QWidget *leader) : QorDialog(leader) {
     setItemValue(findItem(QStringLiteral("VersionLabel")),
                  QString::fromStdString("Version: " + shortVersionText()));
     setWindowFlag(Qt::FramelessWindowHint, true);
+    setMinimumSize(440, 200);
     adjustSize();
     centreOnScreen(this);
 }

@@ -417,7 +417,9 @@ int TalMainDialog::saveProject() {
         return -1;
     const std::string text =
         toTrimmedString(description_->QLineEdit::text().left(1022));
-    projects->setProjectDescription(text);
+    // A project opened from its file alone is not on the project list: it keeps the text itself.
+    if (projects->setProjectDescription(text) != 0)
+        p->setDescription(text);
     p->writeProjectFile();
     const int status = p->save();
     if (status == 0) {

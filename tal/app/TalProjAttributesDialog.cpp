@@ -230,6 +230,7 @@ void TalProjAttributesDialog::showAttributes() {
     descriptionText_->setStoredText(description);
     descriptionText_->setText(description);
     descriptionText_->setModified(0);
+    descriptionText_->setCursorPosition(0);
     if (p)
         attributes_ = p->defaultAttributes();
     const char *menus[] = {"talProjectAttribLossCombo", "talProjectAttribTransformCombo",
@@ -315,9 +316,7 @@ int TalProjAttributesDialog::applyChanges() {
     ProjectManager *projects = app ? app->projectManager() : nullptr;
     if (descriptionText_->isModified()) {
         const std::string text = descriptionText_->text();
-        if (projects && projects->currentProject() == p)
-            projects->setProjectDescription(text);
-        else
+        if (!projects || projects->currentProject() != p || projects->setProjectDescription(text) != 0)
             p->setDescription(text);
         descriptionText_->setStoredText(text);
         descriptionText_->setModified(0);
