@@ -23,8 +23,9 @@ std::string fromStartDirectory(const std::string &path) {
 }
 
 int runBatch(const tal::CommandLine &line, const std::string &projectFile) {
+    const std::string scriptFile = fromStartDirectory(line.scriptFile);
     tal::TalApplication application;
-    application.setScriptFile(fromStartDirectory(line.scriptFile));
+    application.setScriptFile(scriptFile);
     application.setBatchMode(1);
     application.setProjectFile(projectFile);
     application.startup(line.splash);
