@@ -263,7 +263,8 @@ TEST(Application, RecentProjectsFromThePreferences) {
     plat::kit::setPreference(QStringLiteral("Project1"), QStringLiteral("Tenk"));
     plat::kit::setPreference(QStringLiteral("Project2"), QStringLiteral("-None-"));
     plat::kit::setPreference(QStringLiteral("Project3"), QStringLiteral("Castro"));
-    app.startup();
+    tal::registerPreferenceDefaults();
+    app.readRecentProjects(true);
     EXPECT_EQ(app.recentProjects(), (std::vector<std::string>{"Tenk", "Castro"}));
     EXPECT_EQ(plat::kit::preference(QStringLiteral("LossMethod")), QStringLiteral("-None-"));
     app.addRecentProject("Castro", 0);
