@@ -15,6 +15,7 @@ class QMenu;
 
 namespace tal {
 
+class AgxSession;
 class BasinManager;
 class ControlManager;
 class ModelList;
@@ -64,6 +65,8 @@ public:
     void retitleRunLogEntry(const std::string &oldName, const std::string &newName);
     // Opens the log of the run of the entry's name; 1.
     int viewRunLogEntry(const std::string &name);
+    // Plots the outflow of the run's outlet as the run's storage file holds it.
+    int plotRunOutflow(const std::string &name);
 
     // ---- reached by the commands and the lists ----
     Project *project() const;
@@ -76,6 +79,7 @@ public:
     bool cleared() const { return cleared_; }
     QMenu *fileMenu() const;
     QMenu *runLogMenu() const;
+    QMenu *runOutflowMenu() const;
     // Greys the commands whose windows are not there, and those that need a project while
     // none is open.
     void updateCommandStates();
@@ -95,6 +99,8 @@ private:
     std::string modelDescription(int listKind) const;
 
     std::unique_ptr<Observers> observers_;
+    // The graphics kit's one session, opened by the first graph drawn.
+    std::unique_ptr<AgxSession> graphics_;
     ModelList *lists_[3] = {nullptr, nullptr, nullptr};
     TalTextitem *description_ = nullptr;
     TalTextitem *message_ = nullptr;
