@@ -973,7 +973,13 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
         // A locked update: the look-ups renew the entries of deleted blocks and never give
         // the lock up in the middle of the store.
         S().lockedUpdate = true;
+        // A store refused part of the way because the file cannot grow leaves the file as
+        // it was: none of its blocks stays.
+        UpdateUndo undo{t};
         storeBlocks(t, r, plan, nextValue, istat);
+        if (istat == KST_FILE_FULL && undo.rollBack())
+            nextValue = 1;
+        undo.finish();
     }
     endStore(t, locked);
     // The update's records go to the disk when the lock is given up: a failure there is the
