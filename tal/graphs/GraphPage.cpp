@@ -108,7 +108,7 @@ void GraphPage::openDevice() {
     if (!usable(pixelRect_)) return;
     AgxSession::open();
     if (outputMode_ == kPageWindow || outputMode_ == kPageOffscreen) {
-        if (!windowContextTaken_) {
+        if (!windowContextTaken_ || gWindowContextDevice == kUnsetContextDevice) {
             windowHandle_ = window_ ? window_->nativeWindow() : nullptr;
             if (gWindowContextDevice == kUnsetContextDevice) XuContextDeviceQuery(&gWindowContextDevice);
             background_ = kBackground;
