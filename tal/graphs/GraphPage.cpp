@@ -184,6 +184,8 @@ void GraphPage::redraw(const Viewport& pixelRect, const GraphPoint& blitOrigin) 
     releaseBitmap();
     pixelRect_ = pixelRect;
     blitOrigin_ = blitOrigin;
+    // Another part of the program closed the kit since: prepare the device again.
+    if (devicePrepared_ && !XuSessionOpen()) devicePrepared_ = 0;
     if (!devicePrepared_) {
         openDevice();
     } else if (outputMode_ == kPageHardCopy) {
