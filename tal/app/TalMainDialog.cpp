@@ -15,7 +15,6 @@
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/TimeSeries.h"
-#include "tal/graphs/AgxSession.h"
 #include "tal/graphs/RecordPlot.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/project/ControlManager.h"
@@ -146,8 +145,7 @@ struct TalMainDialog::Observers {
 };
 
 TalMainDialog::TalMainDialog(QWidget *leader)
-    : MainWindowBase(leader), observers_(std::make_unique<Observers>()),
-      graphics_(std::make_unique<AgxSession>(nullptr)) {
+    : MainWindowBase(leader), observers_(std::make_unique<Observers>()) {
     for (int kind : kListKinds)
         lists_[listIndex(kind)] = newModelList(this, QString::fromUtf8(kListItems[listIndex(kind)]));
     description_ = newTalTextitem(this, QStringLiteral("talMainDescriptionText"));

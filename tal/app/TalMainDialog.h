@@ -15,7 +15,6 @@ class QMenu;
 
 namespace tal {
 
-class AgxSession;
 class BasinManager;
 class ControlManager;
 class ModelList;
@@ -99,8 +98,6 @@ private:
     std::string modelDescription(int listKind) const;
 
     std::unique_ptr<Observers> observers_;
-    // The graphics kit's one session, opened by the first graph drawn.
-    std::unique_ptr<AgxSession> graphics_;
     ModelList *lists_[3] = {nullptr, nullptr, nullptr};
     TalTextitem *description_ = nullptr;
     TalTextitem *message_ = nullptr;
