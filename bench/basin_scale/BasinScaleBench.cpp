@@ -10,6 +10,7 @@
 //   bench_basin_scale generate N HOME     only writes the projects home (for profiling:
 //                                         TALPROJHOME=HOME tal nosplash -s HOME/compute.script)
 //   bench_basin_scale phases HOME         the timed phases on a written home, one line
+//   bench_basin_scale load HOME           the load phase alone (for profiling), its seconds
 //
 // The environment variable TAL_PROGRAM names another build of the program to run.
 #include "NetworkGenerator.h"
@@ -66,8 +67,8 @@ private:
     Clock::time_point lastStep_ = Clock::now(), done_ = Clock::now();
 };
 
-// The script's work through the project, timed phase by phase.
-Phases runPhases(const std::string &home) {
+// The script's work through the project, timed phase by phase; the load alone when loadOnly.
+Phases runPhases(const std::string &home, bool loadOnly = false) {
     const std::string directory = (fs::path(home) / "Bench").string();
     tal::RecordingMessageSink sink; // notices are kept, not shown
     tal::DefaultAttributes defaults;
@@ -81,6 +82,8 @@ Phases runPhases(const std::string &home) {
         return phases;
     }
     phases.load = since(start);
+    if (loadOnly)
+        return phases;
     start = Clock::now();
     {
         RunClock clock(project.get());
@@ -161,6 +164,11 @@ int main(int argc, char **argv) {
     if (args.size() == 3 && args[0] == "generate") {
         bench::NetworkFiles files;
         return bench::writeNetworkProject(std::atoi(args[1].c_str()), args[2], files) ? 0 : 1;
+    }
+    if (args.size() == 2 && args[0] == "load") {
+        const Phases p = runPhases(args[1], true);
+        std::printf("%d %.6f\n", p.result, p.load);
+        return p.result == 0 ? 0 : 1;
     }
     if (args.size() == 2 && args[0] == "phases") {
         const Phases p = runPhases(args[1]);
