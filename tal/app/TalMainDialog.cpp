@@ -412,7 +412,10 @@ void TalMainDialog::clearView() {
     setItemValue(findItem(QStringLiteral("talMainComponentDescText")), QString());
     releaseRunObservers();
     if (QMenu *menu = runLogMenu()) {
-        menu->clear();
+        for (QAction *action : menu->actions()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
         menu->menuAction()->setEnabled(false);
     }
 }
@@ -574,7 +577,11 @@ void TalMainDialog::updateRunLogMenu() {
     Project *p = project();
     if (!menu)
         return;
-    menu->clear();
+    // An entry may be the one whose command is running: entries go once it has returned.
+    for (QAction *action : menu->actions()) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
     const bool any = p && !p->runManager().runs().empty();
     menu->menuAction()->setEnabled(any);
     if (!any)
@@ -627,9 +634,11 @@ void TalMainDialog::updateRecentProjects() {
         return;
     const QList<QAction *> actions = menu->actions();
     const qsizetype at = actions.indexOf(separator);
+    // The entry chosen may be the one whose command is running: entries go once it has
+    // returned.
     for (qsizetype i = at + 1; at >= 0 && i < actions.size(); ++i) {
         menu->removeAction(actions[i]);
-        delete actions[i];
+        actions[i]->deleteLater();
     }
     const auto &recent = app->recentProjects();
     for (std::size_t i = 0; i < recent.size() && i < 4; ++i) {
