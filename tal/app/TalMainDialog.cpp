@@ -409,6 +409,16 @@ void TalMainDialog::fillList(int listKind, bool selectFirst) {
     list->setScrollBarShown(list->rowCount() > 4);
 }
 
+namespace {
+// An entry may be the one whose command is running: entries go once it has returned.
+void clearMenuLater(QMenu *menu) {
+    for (QAction *action : menu->actions()) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+}
+} // namespace
+
 void TalMainDialog::clearView() {
     cleared_ = true;
     setItemValue(findItem(QStringLiteral("talMainProjNameText")), QString());
@@ -422,7 +432,7 @@ void TalMainDialog::clearView() {
     for (QMenu *menu : {runLogMenu(), runOutflowMenu()}) {
         if (!menu)
             continue;
-        menu->clear();
+        clearMenuLater(menu);
         menu->menuAction()->setEnabled(false);
     }
 }
@@ -589,7 +599,7 @@ void TalMainDialog::updateRunLogMenu() {
     for (const auto &[menu, command] : menus) {
         if (!menu)
             continue;
-        menu->clear();
+        clearMenuLater(menu);
         menu->menuAction()->setEnabled(any);
         if (!any)
             continue;
@@ -671,9 +681,11 @@ void TalMainDialog::updateRecentProjects() {
         return;
     const QList<QAction *> actions = menu->actions();
     const qsizetype at = actions.indexOf(separator);
+    // The entry chosen may be the one whose command is running: entries go once it has
+    // returned.
     for (qsizetype i = at + 1; at >= 0 && i < actions.size(); ++i) {
         menu->removeAction(actions[i]);
-        delete actions[i];
+        actions[i]->deleteLater();
     }
     const auto &recent = app->recentProjects();
     for (std::size_t i = 0; i < recent.size() && i < 4; ++i) {

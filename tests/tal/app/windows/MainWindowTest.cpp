@@ -266,7 +266,9 @@ TEST_F(MainWindow, RunLogMenuOpensTheRunsLog) {
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->title(), "TAL * Message Log for Storm Run");
     // A second choice closes the first window and opens a fresh one.
-    entry->trigger();
+    plat::kit::processEvents();
+    ASSERT_EQ(runs->actions().size(), 1);
+    runs->actions().front()->trigger();
     plat::kit::processEvents();
     int open = 0;
     for (QorDialog *d : QorDialog::openDialogs())
