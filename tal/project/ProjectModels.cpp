@@ -1,6 +1,6 @@
 // The project's three model lists and their open models: open, create, copy, rename, close,
 // save and delete basin models, meteorologic models and control specifications. The three kinds
-// share one algorithm; ModelTraits holds what differs between them.
+// share one algorithm; ModelKindTraits holds what differs between them.
 #include "tal/basin/BasinFile.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/FilePaths.h"
@@ -65,9 +65,9 @@ struct KindTexts {
 
 } // namespace
 
-template <class Model> struct ModelTraits;
+template <class Model> struct ModelKindTraits;
 
-template <> struct ModelTraits<BasinManager> {
+template <> struct ModelKindTraits<BasinManager> {
     static constexpr KindTexts texts{
         ".basin", "Basin %d",
         "No basin list to search, could not find selected basin model", kMessageList,
@@ -137,7 +137,7 @@ template <> struct ModelTraits<BasinManager> {
     }
 };
 
-template <> struct ModelTraits<PrecipManager> {
+template <> struct ModelKindTraits<PrecipManager> {
     static constexpr KindTexts texts{
         ".met", "Met %d",
         "No meteorologic list to search, could not find selected meteorologic model",
@@ -206,7 +206,7 @@ template <> struct ModelTraits<PrecipManager> {
     }
 };
 
-template <> struct ModelTraits<ControlManager> {
+template <> struct ModelKindTraits<ControlManager> {
     static constexpr KindTexts texts{
         ".control", "Control %d",
         "No control list to search, could not find selected control specifications",
@@ -275,7 +275,7 @@ template <> struct ModelTraits<ControlManager> {
 
 namespace {
 
-template <class Model> using Kind = ModelTraits<Model>;
+template <class Model> using Kind = ModelKindTraits<Model>;
 
 ModelListEntry *findInList(std::vector<ModelListEntry> &list, const std::string &name,
                            bool exact) {
