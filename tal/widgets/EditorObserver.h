@@ -10,7 +10,7 @@
 #pragma once
 
 #include "tal/basin/BasinManager.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/project/ControlManager.h"
 #include "tal/project/Project.h"

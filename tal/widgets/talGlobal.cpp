@@ -5,7 +5,7 @@
 #include "platform/kit/Notices.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/Messages.h"
-#include "tal/widgets/CurrentProjectAccess.h"
+#include "tal/widgets/OpenProjectAccess.h"
 #include "tal/widgets/QorDialog.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalNotice.h"

@@ -2,11 +2,11 @@
 // models, and the editor observers through which dialogs follow the project and its models.
 #include "WidgetsTestSupport.h"
 
-#include "tal/basin/PairedDataManager.h"
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataManager.h"
+#include "tal/paireddata/PairedDataTable.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
-#include "tal/widgets/CurrentProjectAccess.h"
+#include "tal/widgets/OpenProjectAccess.h"
 #include "tal/widgets/EditorObserver.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
@@ -80,7 +80,7 @@ TEST_F(RealProject, SavingWritesTheModelsOfTheMaskToTheirFiles) {
     ASSERT_NE(project->newMetModel("Rain", "", 0), nullptr);
     project->currentBasinModel()->setModelDirty(1);
     project->currentMetModel()->setModelDirty(1);
-    CurrentProjectAccess access;
+    OpenProjectAccess access;
     EXPECT_TRUE(access.isModelModified(kCategoryBasin));
     EXPECT_EQ(access.currentModelName(ModelKind::Met), "Rain");
     EXPECT_EQ(access.modelFileName(ModelKind::Met, "Rain"), "Rain.met");
@@ -96,7 +96,7 @@ TEST_F(RealProject, SavingWritesTheModelsOfTheMaskToTheirFiles) {
 }
 
 TEST_F(RealProject, GageDataCountsAsModifiedAndSavesItsTables) {
-    CurrentProjectAccess access;
+    OpenProjectAccess access;
     EXPECT_FALSE(access.isModelModified(kCategoryGage));
     PairedDataManager *tables = currentPairedDataManager();
     ASSERT_NE(tables, nullptr);
@@ -111,7 +111,7 @@ TEST_F(RealProject, GageDataCountsAsModifiedAndSavesItsTables) {
 
 TEST(DialogProject, WithoutAProjectNothingIsModifiedAndNothingIsSaved) {
     ASSERT_EQ(currentProject(), nullptr);
-    CurrentProjectAccess access;
+    OpenProjectAccess access;
     EXPECT_FALSE(access.isModelModified(kCategoryAll));
     EXPECT_EQ(access.save(), 0);
     EXPECT_EQ(access.saveBasinModel(), 0);

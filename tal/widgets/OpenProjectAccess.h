@@ -6,14 +6,15 @@
 
 namespace tal {
 
-class CurrentProjectAccess : public ProjectAccess {
+class OpenProjectAccess : public ProjectAccess {
 public:
-    // Mask bits: 16 the basin model, 8 the meteorologic model, 4 the control specifications,
-    // 2 the gages and paired data; with every bit (31) also the project file and its runs.
+    // Mask bits: 16 the basin model, 8 the meteorologic model, 4 the control specifications
+    // and the runs, 2 the gages and paired data; with every bit (31) also the project file.
     bool isModelModified(int mask) const override;
     int save() override;
     int saveBasinModel() override;
     int saveMetModel() override;
+    // The control specifications and the run file.
     int saveControlSpecs() override;
     // The gage file and the paired-data file.
     int saveGageData() override;

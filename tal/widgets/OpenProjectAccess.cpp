@@ -1,8 +1,8 @@
 // The current project as the save-changes check sees it.
-#include "tal/widgets/CurrentProjectAccess.h"
+#include "tal/widgets/OpenProjectAccess.h"
 
 #include "tal/basin/BasinManager.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/met/GageManager.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/project/Project.h"
@@ -39,7 +39,7 @@ bool gageDataModified() {
 
 } // namespace
 
-bool CurrentProjectAccess::isModelModified(int mask) const {
+bool OpenProjectAccess::isModelModified(int mask) const {
     Project *project = currentProject();
     if (!project)
         return false;
@@ -47,40 +47,41 @@ bool CurrentProjectAccess::isModelModified(int mask) const {
         return true;
     if ((mask & kCategoryMet) && project->isMetModelModified())
         return true;
-    if ((mask & kCategoryControl) && project->isControlSpecsModified())
+    // The control category holds the runs as well.
+    if ((mask & kCategoryControl) &&
+        (project->isControlSpecsModified() || project->runManager().isModified()))
         return true;
     if ((mask & kCategoryGage) && gageDataModified())
         return true;
-    if (mask == kCategoryAll) {
-        if (project->isModelDirty())
-            return true;
-        if (project->runManager().isModified())
-            return true;
-    }
-    return false;
+    return mask == kCategoryAll && project->isModelDirty();
 }
 
-int CurrentProjectAccess::save() {
+int OpenProjectAccess::save() {
     Project *project = currentProject();
     return project ? project->save() : 0;
 }
 
-int CurrentProjectAccess::saveBasinModel() {
+int OpenProjectAccess::saveBasinModel() {
     Project *project = currentProject();
     return project && project->currentBasinModel() ? project->saveBasinModel() : 0;
 }
 
-int CurrentProjectAccess::saveMetModel() {
+int OpenProjectAccess::saveMetModel() {
     Project *project = currentProject();
     return project && project->currentMetModel() ? project->saveMetModel() : 0;
 }
 
-int CurrentProjectAccess::saveControlSpecs() {
+int OpenProjectAccess::saveControlSpecs() {
     Project *project = currentProject();
-    return project && project->currentControlSpecs() ? project->saveControlSpecs() : 0;
+    if (!project)
+        return 0;
+    int result = project->currentControlSpecs() ? project->saveControlSpecs() : 0;
+    if (result == 0 && project->runManager().isModified())
+        result = project->runManager().writeRunFile(project->runFile(), 0);
+    return result;
 }
 
-int CurrentProjectAccess::saveGageData() {
+int OpenProjectAccess::saveGageData() {
     Project *project = currentProject();
     if (!project)
         return 0;
@@ -89,13 +90,13 @@ int CurrentProjectAccess::saveGageData() {
     return gages != 0 ? gages : tables;
 }
 
-std::string CurrentProjectAccess::currentModelName(ModelKind kind) const {
+std::string OpenProjectAccess::currentModelName(ModelKind kind) const {
     const Project *project = currentProject();
     const ProjectComponent *model = project ? currentModel(*project, kind) : nullptr;
     return model ? model->name() : std::string();
 }
 
-std::string CurrentProjectAccess::modelFileName(ModelKind kind, const std::string &name) const {
+std::string OpenProjectAccess::modelFileName(ModelKind kind, const std::string &name) const {
     Project *project = currentProject();
     if (!project)
         return {};
@@ -105,12 +106,12 @@ std::string CurrentProjectAccess::modelFileName(ModelKind kind, const std::strin
     return {};
 }
 
-std::string CurrentProjectAccess::projectDirectory() const {
+std::string OpenProjectAccess::projectDirectory() const {
     const Project *project = currentProject();
     return project ? project->projectDirectory() : std::string();
 }
 
-void CurrentProjectAccess::deleteModel(ModelKind kind, const std::string &name) {
+void OpenProjectAccess::deleteModel(ModelKind kind, const std::string &name) {
     Project *project = currentProject();
     if (!project)
         return;
@@ -122,7 +123,7 @@ void CurrentProjectAccess::deleteModel(ModelKind kind, const std::string &name) 
 }
 
 ProjectAccess &dialogProject() {
-    static CurrentProjectAccess current;
+    static OpenProjectAccess current;
     TalApplication *app = TalApplication::instance();
     ProjectAccess *given = app ? app->currentProject() : nullptr;
     return given ? *given : current;
