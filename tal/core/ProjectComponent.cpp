@@ -24,9 +24,16 @@ ProjectComponent::ProjectComponent(const ProjectComponent &other)
 }
 
 ProjectComponent::~ProjectComponent() {
-    // Observers that outlive their component must not reach back into it when they go.
-    for (ComponentObserver *observer : listeners_)
+    // Observers that outlive their component must not reach back into it when they go. Each is
+    // taken off the list before it hears of the end, so that one deleted by another's notice
+    // is never reached.
+    while (!listeners_.empty()) {
+        ComponentObserver *observer = listeners_.front();
+        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), observer),
+                         listeners_.end());
         observer->component_ = nullptr;
+        observer->componentDestroyed();
+    }
 }
 
 void ProjectComponent::setName(const std::string &name) {

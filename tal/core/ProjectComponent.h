@@ -68,6 +68,9 @@ public:
     virtual void nameChanged(const std::string &name) {}
     virtual void descriptionChanged(const std::string &description) {}
     virtual void componentChanged() {}
+    // The component is being destroyed; component() is already null. Observers may delete
+    // themselves or other observers of the same component from here.
+    virtual void componentDestroyed() {}
 
     // The observed component; null once that component has been destroyed.
     ProjectComponent *component() const { return component_; }

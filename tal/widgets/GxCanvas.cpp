@@ -63,9 +63,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
         if (owner_->isHidden())
             return;
+        // Each gets the painter as the view left it: a fill a glyph chose must not turn the
+        // selection frame into a block over the glyph.
+        painter->save();
         owner_->draw(*painter);
-        if (owner_->isSelected())
+        painter->restore();
+        if (owner_->isSelected()) {
+            painter->save();
             owner_->drawSelected(*painter);
+            painter->restore();
+        }
     }
     GxObject *owner() const { return owner_; }
     void geometryWillChange() { prepareGeometryChange(); }
@@ -122,9 +129,11 @@ void GxObject::draw(QPainter &painter) {
 }
 
 void GxObject::drawSelected(QPainter &painter) {
+    // A frame just outside the object: the glyph stays as it is drawn.
     const QPalette p = QPalette();
     painter.setPen(QPen(p.color(QPalette::Highlight), 0));
-    painter.drawRect(rect_.adjusted(1, 1, -2, -2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect_.adjusted(-1, -1, 0, 0));
 }
 
 bool GxObject::moveTo(int x, int y) {

@@ -9,6 +9,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace tal {
 
 ImageButton::ImageButton(QWidget *parent) : QPushButton(parent) {}
@@ -51,7 +53,12 @@ void ImageButton::enable() {
     }
 }
 
-MultiLineButton::MultiLineButton(QWidget *parent) : QPushButton(parent) {}
+MultiLineButton::MultiLineButton(QWidget *parent) : QPushButton(parent) {
+    // Narrower than its one-line label when the layout has no more room; as tall as its lines.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
 
 bool MultiLineButton::isKindOf(const QObject *object) {
     return qobject_cast<const MultiLineButton *>(object) != nullptr;
@@ -60,19 +67,57 @@ bool MultiLineButton::isKindOf(const QObject *object) {
 void MultiLineButton::setTitle(const QString &title) {
     label_ = title;
     QPushButton::setText(QString());
+    setAccessibleName(title);
+    setMinimumHeight(0);
     fitLabel();
+    updateGeometry();
     update();
+}
+
+int MultiLineButton::heightOfLines(int count) const {
+    return count * (plat::kit::lineHeight(font()) + 3);
+}
+
+QSize MultiLineButton::sizeHint() const {
+    // The label on one line when there is room; a layout that gives less width gets lines.
+    const QFontMetrics metrics(font());
+    const int oneLine = metrics.horizontalAdvance(label_) + 2 * kInset + 2 * metrics.averageCharWidth();
+    const int width = std::max({minimumSizeHint().width(), oneLine, QPushButton::sizeHint().width()});
+    return {width, heightForWidth(width)};
+}
+
+QSize MultiLineButton::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString &word : label_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int width = std::max(widest + 2 * kInset, QPushButton::sizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+int MultiLineButton::heightForWidth(int width) const {
+    if (label_.isEmpty())
+        return QPushButton::sizeHint().height();
+    const auto lines = wrapTextToWidth(label_.toStdString(), font(), textWidth(width));
+    return std::max(QPushButton::sizeHint().height(),
+                    heightOfLines(static_cast<int>(lines.size())));
 }
 
 void MultiLineButton::fitLabel() {
     lines_.clear();
     if (label_.isEmpty())
         return;
-    lines_ = wrapTextToWidth(label_.toStdString(), font(), width() - 6);
+    lines_ = wrapTextToWidth(label_.toStdString(), font(), textWidth(width()));
     lineHeight_ = plat::kit::lineHeight(font());
+    // A layout sets the size it chose and ignores resize(): the lines that do not fit ask the
+    // layout for more height instead, and a standing-alone button grows at once.
     const int n = static_cast<int>(lines_.size());
+    const int needed = heightOfLines(n);
     if (height() < lineHeight_ * n)
-        resize(width(), lineHeight_ * n + 3 * n);
+        setMinimumHeight(needed); // a button lower than that grows at once
+    else if (minimumHeight() > needed)
+        setMinimumHeight(needed); // fewer lines now: a layout may make it lower again
+
 }
 
 void MultiLineButton::resizeEvent(QResizeEvent *event) {

@@ -41,12 +41,22 @@ public:
     // The label's lines as last fitted to the button's width.
     const std::vector<std::string> &lines() const { return lines_; }
 
+    // Layouts ask these: no narrower than the widest word, and as tall as the lines that the
+    // width gives.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitLabel();
+    int textWidth(int buttonWidth) const { return buttonWidth - 2 * kInset; }
+    int heightOfLines(int count) const;
+    static constexpr int kInset = 3;
     QString label_;
     std::vector<std::string> lines_;
     int lineHeight_ = 0;

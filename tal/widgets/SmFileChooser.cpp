@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
 #include <climits>
@@ -65,14 +66,32 @@ SmFileChooser::SmFileChooser(std::intptr_t userData, QWidget *parent)
     setFileMode(QFileDialog::AnyFile);
     setViewMode(QFileDialog::Detail);
     setProxyModel(new SuffixFilter(this));
+    // The type box only names the filter: the list is filtered by the suffix alone, so the
+    // name pattern must hide nothing of its own.
+    if (auto *files = findChild<QFileSystemModel *>())
+        files->setNameFilterDisables(true);
+    setNameFilter(typeText(QString()));
 }
 
 SmFileChooser::~SmFileChooser() {
     delete notice_.data();
 }
 
+QString SmFileChooser::typeText(const QString &suffix) {
+    if (suffix.isEmpty())
+        return QStringLiteral("All Files (*)");
+    // A suffix that a name pattern cannot hold is left to the list's own filter.
+    static const QRegularExpression patternCharacters(QStringLiteral("[\\s()\\[\\]*?;]"));
+    if (suffix.contains(patternCharacters))
+        return QStringLiteral("Files ending in %1 (*)").arg(suffix);
+    return QStringLiteral("Files ending in %1 (*%1)").arg(suffix);
+}
+
 void SmFileChooser::setSuffix(const QString &suffix) {
     suffix_ = suffix;
+    // The type box names what the list shows; the list itself is filtered below, byte for
+    // byte, whatever the name filter's own case rules are.
+    setNameFilter(typeText(suffix));
     if (auto *filter = dynamic_cast<SuffixFilter *>(proxyModel()))
         filter->refilter();
 }

@@ -33,6 +33,8 @@ public:
     // An empty suffix lists every file.
     void setSuffix(const QString &suffix);
     const QString &suffix() const { return suffix_; }
+    // The text of the type box for a suffix: "All Files (*)" for none.
+    static QString typeText(const QString &suffix);
     // Save mode names a file to write; otherwise an existing file is opened.
     void setSaveMode(bool save);
     bool saveMode() const { return acceptMode() == QFileDialog::AcceptSave; }

@@ -1,6 +1,7 @@
 // The program table's text and toggle cells and its sort.
 #include "tal/widgets/TalTable.h"
 
+#include "tal/core/UnitValue.h"
 #include "tal/widgets/QorDialog.h"
 
 #include <QDate>
@@ -225,6 +226,13 @@ bool TalTable::setCell(int row, int column, const std::string &text, int fieldIn
     // The program's strings are Latin-1 on disk; the table holds Unicode.
     return setCellKitText(row, column, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                           fieldIndex, help);
+}
+
+bool TalTable::setParameterCell(int row, int column, const UnitValue &value, int fieldIndex,
+                                FieldHelpFunction help) {
+    const PrecisionNumber shown =
+        basinUnitSystem() == 2 ? value.metricValue() : value.englishValue();
+    return setCell(row, column, shown.isDefined() ? shown.text() : std::string(), fieldIndex, help);
 }
 
 bool TalTable::clearCell(int row, int column) {

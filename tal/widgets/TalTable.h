@@ -13,6 +13,7 @@
 namespace tal {
 
 class TalTable;
+class UnitValue;
 
 // The text item that edits one cell of a program table.
 class TalTableTextitem : public TalTextitem {
@@ -91,6 +92,10 @@ public:
                  FieldHelpFunction help = nullptr);
     bool setCellKitText(int row, int column, const QString &text, int fieldIndex = -1,
                         FieldHelpFunction help = nullptr);
+    // A parameter value in the current basin unit system (metric when it is 2, else English),
+    // written with its own count of decimals; an unset value gives an empty cell.
+    bool setParameterCell(int row, int column, const UnitValue &value, int fieldIndex = -1,
+                          FieldHelpFunction help = nullptr);
     bool clearCell(int row, int column);
     // The cell's text without leading and trailing blanks; with accept, the text becomes the
     // stored one and the cell is no longer modified. Empty for a cell outside the table.

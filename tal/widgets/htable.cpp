@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <string_view>
@@ -361,6 +362,19 @@ QSize hcolumnListView::sizeHint() const {
     return s;
 }
 
+QString hcolumnListView::fittedTitleLine(const QFont &font, const QString &line, int width) {
+    return QFontMetrics(font).elidedText(line, Qt::ElideRight, std::max(0, width));
+}
+
+QStringList hcolumnListView::shownTitleLines(int column) const {
+    const QString own = table_->effectiveColumnTitle(column);
+    QStringList lines = own.isNull() ? QStringList{QString()} : titleLines(own);
+    const QFont font = *table_->effectiveColumnTitleFont(column);
+    for (QString &line : lines)
+        line = fittedTitleLine(font, line, sectionSize(column) - 4);
+    return lines;
+}
+
 namespace {
 void drawRaised(QPainter *painter, const QRect &r, const QColor &fill, const QPalette &p) {
     painter->fillRect(r, fill);
@@ -436,7 +450,9 @@ void hcolumnListView::paintSection(QPainter *painter, const QRect &rect, int col
         const QRect textSpan = (b.group ? span : band).adjusted(2, 0, -2, 0);
         for (int i = 0; i < b.lines.size(); ++i) {
             QRect line(textSpan.left(), band.top() + i * share, textSpan.width(), share);
-            painter->drawText(line, align | Qt::AlignVCenter, b.lines[i]);
+            // A centred line wider than its room would lose both ends: it is cut at its end.
+            painter->drawText(line, align | Qt::AlignVCenter,
+                              fittedTitleLine(font, b.lines[i], line.width()));
         }
     }
     painter->restore();
@@ -1162,6 +1178,31 @@ void htable::selectionSettled(int clickCount) {
     if (!(editing_ && editRow_ == row && editColumn_ == column))
         beginEditAt(row, column);
     emit selectionNotified(row, column);
+}
+
+void htable::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    if (!isVisible()) {
+        pendingScroll_ = index;
+        pendingHint_ = hint;
+        return;
+    }
+    pendingScroll_ = QPersistentModelIndex();
+    QTableView::scrollTo(index, hint);
+}
+
+void htable::showEvent(QShowEvent *event) {
+    QTableView::showEvent(event);
+    if (!pendingScroll_.isValid())
+        return;
+    // Once the items view has laid out its rows for the size it is shown at.
+    QTimer::singleShot(0, this, [this] {
+        if (!pendingScroll_.isValid())
+            return;
+        const QModelIndex index = pendingScroll_;
+        pendingScroll_ = QPersistentModelIndex();
+        if (isVisible())
+            QTableView::scrollTo(index, pendingHint_);
+    });
 }
 
 void htable::selectCell(int row, int column) {

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -173,6 +174,10 @@ public:
     QSize sizeHint() const override;
     void setFittedHeight(int height) { fittedHeight_ = height; }
     int fittedHeight() const { return fittedHeight_; }
+    // A title line as the header shows it in a width: a line too long for it ends in "...".
+    static QString fittedTitleLine(const QFont &font, const QString &line, int width);
+    // The lines of the column's own title as they are shown at its present width.
+    QStringList shownTitleLines(int column) const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -340,6 +345,10 @@ public:
     // Counts repaint requests of the cell area (one per setter, not one per cell).
     int redrawRequests() const { return redrawRequests_; }
 
+    // While the table is not shown its viewport has no size of its own yet: a cell to be
+    // brought into view is remembered and scrolled to when the table is shown.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     // The table's own notification to its dialog: a selection has settled (kind 3).
     void selectionNotified(int row, int column);
@@ -352,6 +361,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -384,6 +394,8 @@ private:
 
     Model *model_;
     hcolumnListView *columnView_;
+    QPersistentModelIndex pendingScroll_;
+    ScrollHint pendingHint_ = EnsureVisible;
     std::vector<std::vector<std::unique_ptr<htableCellAttributes>>> cells_;
     std::vector<std::unique_ptr<htableHeaderAttributes>> rowRecords_;
     std::vector<std::unique_ptr<htableHeaderAttributes>> columnRecords_;

@@ -5,6 +5,7 @@
 #include "platform/kit/Notices.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/Messages.h"
+#include "tal/widgets/OpenProjectAccess.h"
 #include "tal/widgets/QorDialog.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalNotice.h"
@@ -94,9 +95,7 @@ int closeDialogsIfNoneModified(int mask, int closeThem) {
 }
 
 int runDirtyCheck(int mask, QWidget *over) {
-    TalApplication *app = TalApplication::instance();
-    ProjectAccess *project = app ? app->currentProject() : nullptr;
-    const bool modelModified = project && project->isModelModified(mask);
+    const bool modelModified = dialogProject().isModelModified(mask);
     if (closeDialogsIfNoneModified(mask, 1) == 1 && !modelModified)
         return 0;
     const QString name = mask == kCategoryMet ? QStringLiteral("dirtyPrecipConfirm")
@@ -114,8 +113,7 @@ int runDirtyCheck(int mask, QWidget *over) {
 }
 
 int resolveModifiedDialogs(int mask, const QString &answer) {
-    TalApplication *app = TalApplication::instance();
-    ProjectAccess *project = app ? app->currentProject() : nullptr;
+    ProjectAccess *project = &dialogProject();
 
     if (answer == QLatin1String("Ok")) {
         std::vector<std::string> refused;
@@ -144,8 +142,6 @@ int resolveModifiedDialogs(int mask, const QString &answer) {
         for (const QPointer<QorDialog> &d : openDialogsOf(mask))
             if (d && d->isOpen())
                 d->close();
-        if (!project)
-            return 0;
         // A save that fails must stop the caller: it would otherwise drop or replace models
         // whose edits never reached the disk.
         if (mask == kCategoryAll)
@@ -181,10 +177,7 @@ int resolveModifiedDialogs(int mask, const QString &answer) {
 }
 
 void dropUnsavedModel(int kind) {
-    TalApplication *app = TalApplication::instance();
-    ProjectAccess *project = app ? app->currentProject() : nullptr;
-    if (!project)
-        return;
+    ProjectAccess *project = &dialogProject();
     const auto modelKind = static_cast<ModelKind>(kind);
     const std::string name = project->currentModelName(modelKind);
     if (name.empty())

@@ -1,5 +1,6 @@
-// Opens a real dialog on the display (Xvfb in the build) and saves what the screen shows of it
-// as a PNG under the build folder.
+// Opens a real dialog on the display (Xvfb in the build), saves what the screen shows of it as
+// a PNG under the build folder, and checks the shown window against its expected layout: the
+// items' places and texts.
 #include "WidgetsTestSupport.h"
 
 #include "tal/widgets/TalTextitem.h"
@@ -10,8 +11,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QWindow>
 
+#include <map>
 #include <set>
 
 using namespace tal;
@@ -51,21 +54,56 @@ TEST_F(Screenshot, TextEditorOnTheDisplay) {
     ASSERT_TRUE(plat::kit::saveWindowImage(editor, file));
     ASSERT_GT(QFileInfo(file).size(), 0);
 
-    const QImage shot(file);
+    // The window is checked against the layout it should have, not against its own image.
+    const QImage shot = QImage(file).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());
-    const QImage own = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage screen = shot.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(screen.size(), own.size() * own.devicePixelRatio());
-    // The screen shows the window's own pixels, and they are not a blank area.
-    std::set<QRgb> colours;
-    long same = 0;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x) {
-            colours.insert(screen.pixel(x, y));
-            same += screen.pixel(x, y) == own.pixel(x, y);
-        }
-    EXPECT_GT(colours.size(), 8u);
-    EXPECT_GT(same, 9L * screen.width() * screen.height() / 10);
+    const qreal scale = editor->devicePixelRatio();
+    const QRect window = editor->rect();
+    struct Item {
+        const char *name;
+        QString text;
+    };
+    const std::vector<Item> expected{
+        {"leftLabel", QStringLiteral("Subbasin Description :")},
+        {"textEdTextItem", QStringLiteral("Upper basin above the gage")},
+        {"textEdOKButton", QStringLiteral("OK")},
+        {"textEdApplyButton", QStringLiteral("Apply")},
+        {"textEdCancelButton", QStringLiteral("Cancel")},
+    };
+    std::map<std::string, QRect> at;
+    for (const Item &item : expected) {
+        QWidget *w = editor->findItem(QString::fromLatin1(item.name));
+        ASSERT_NE(w, nullptr) << item.name;
+        EXPECT_TRUE(w->isVisible()) << item.name;
+        const QRect r(w->mapTo(editor, QPoint(0, 0)), w->size());
+        at[item.name] = r;
+        EXPECT_TRUE(window.contains(r)) << item.name;
+        const auto shown = QorDialog::itemValue(w);
+        const QString text = shown ? *shown : qobject_cast<QPlainTextEdit *>(w)->toPlainText();
+        EXPECT_EQ(text, item.text) << item.name;
+        // Its text fits in it: nothing is cut off.
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(text), r.width()) << item.name;
+        // The screen shows something drawn there, not an empty area.
+        std::set<QRgb> colours;
+        const QRect pixels(r.topLeft() * scale, r.size() * scale);
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u) << item.name;
+    }
+    for (auto a = at.begin(); a != at.end(); ++a)
+        for (auto b = std::next(a); b != at.end(); ++b)
+            EXPECT_FALSE(a->second.intersects(b->second)) << a->first << " / " << b->first;
+    // The label above the text, the text above the buttons, the buttons in a row, in order,
+    // at the right.
+    EXPECT_LT(at["leftLabel"].bottom(), at["textEdTextItem"].top());
+    EXPECT_LT(at["textEdTextItem"].bottom(), at["textEdOKButton"].top());
+    EXPECT_EQ(at["textEdOKButton"].top(), at["textEdApplyButton"].top());
+    EXPECT_EQ(at["textEdApplyButton"].top(), at["textEdCancelButton"].top());
+    EXPECT_LT(at["textEdOKButton"].right(), at["textEdApplyButton"].left());
+    EXPECT_LT(at["textEdApplyButton"].right(), at["textEdCancelButton"].left());
+    EXPECT_GT(at["textEdCancelButton"].right(), window.width() - 30);
+    EXPECT_GT(at["textEdTextItem"].width(), window.width() * 3 / 4);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The table widget and the program table, driven headless through pointer and key events.
 #include "platform/kit/Kit.h"
+#include "tal/core/UnitValue.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/htable.h"
 
@@ -632,4 +633,36 @@ TEST_F(TableFixture, ToggleCellsSwitchBetweenTheirTexts) {
     table->setCellText(0, 0, QStringLiteral("Maybe"));
     click(0, 0);
     EXPECT_EQ(table->cellText(0, 0), QStringLiteral("Maybe"));
+}
+
+TEST(TalTableCells, AParameterCellShowsTheValueInTheBasinUnitSystem) {
+    const char *help = "Reach Length (ft)";
+    tal::FieldHelpFunction helpFunction = [](unsigned) { return "Reach Length (ft)"; };
+    tal::UnitValue length;
+    length.setUnitKind(3); // feet and metres, kept in feet
+    length.setUnitSystem(tal::kUnitSystemEnglish);
+    length.setText("100.0", tal::kUnitSystemEnglish);
+    tal::UnitValue unset;
+    unset.setUnitKind(3);
+    struct Case {
+        int system;
+        const char *shown;
+    } cases[] = {{tal::kUnitSystemEnglish, "100.0"}, {tal::kUnitSystemMetric, "30.48"}};
+    for (const Case &c : cases) {
+        tal::setBasinUnitSystem(c.system);
+        TalTable table;
+        table.setColumnCount(2);
+        ASSERT_TRUE(table.setParameterCell(0, 1, length, 2, helpFunction));
+        EXPECT_EQ(table.cellText(0, 1, 0), c.shown);
+        tal::TalTableCell *cell = table.talCell(0, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->storedText(), c.shown); // filled, not edited
+        EXPECT_FALSE(cell->isModified());
+        EXPECT_EQ(cell->helpIndex(), 2);
+        EXPECT_STREQ(cell->helpFunction()(2), help);
+        ASSERT_TRUE(table.setParameterCell(1, 1, unset));
+        EXPECT_EQ(table.cellText(1, 1, 0), "");
+        EXPECT_FALSE(table.setParameterCell(-1, 1, length));
+    }
+    tal::resetUnitSystems();
 }
