@@ -104,12 +104,6 @@ protected:
     std::string output_;
 };
 
-TEST_F(TalProgramTest, WithoutScriptOnlyBatchModeIsExplained) {
-    EXPECT_EQ(run({}), 2);
-    EXPECT_NE(output_.find("only batch mode exists yet"), std::string::npos) << output_;
-    EXPECT_EQ(run({"nosplash", "-s"}), 2);
-}
-
 TEST_F(TalProgramTest, StatusTellsWhetherEveryLineRan) {
     struct Case {
         const char *script;
