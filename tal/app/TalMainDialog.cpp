@@ -174,6 +174,7 @@ TalMainDialog::TalMainDialog(QWidget *leader)
     }
     auto commands = makeMainCommandDictionary();
     commandSpace()->addDictionary(commands);
+    installResultsMenus(*this);
 }
 
 TalMainDialog::~TalMainDialog() {
