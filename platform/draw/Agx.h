@@ -82,6 +82,9 @@ int XuContextDeviceCreate(int* handle);
 int XuContextDeviceSelect(int handle);
 int XuContextDeviceDelete(int handle);              // completes the device's output file
 int XuContextDeviceQuery(int* handle);
+// Ends the current page of a PostScript or PDF device and starts the next one; devices of one
+// page (window, EPS, raster, CGM) ignore it.
+int XuPageNew();
 int XuMessageTypes(int types, int destination);
 int XuMessageLevels(int error, int warning, int info, int debug);
 int XuDrawingAreaOrientation(int landscape);

@@ -213,6 +213,11 @@ public:
         cairo_destroy(cr);
     }
 
+    void newPage() override {
+        if (finished_ || (kind_ != "ps" && kind_ != "pdf")) return;
+        ensureSurface();
+        if (surface_) cairo_surface_show_page(surface_);
+    }
     int finish() override {
         if (finished_ || kind_ == "window") return kAgxOk;
         ensureSurface();

@@ -536,6 +536,14 @@ int XuContextDeviceDelete(int handle) {
     return status;
 }
 
+int XuPageNew() {
+    record("XuPageNew");
+    Device* d = currentDevice();
+    if (!d) return fail(kAgxNotOpen, "no device");
+    d->newPage();
+    return kAgxOk;
+}
+
 int XuContextDeviceQuery(int* handle) {
     record("XuContextDeviceQuery");
     if (!handle) return fail(kAgxBadArgument, "no handle");

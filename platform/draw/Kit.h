@@ -80,6 +80,8 @@ public:
                         int boldness, const Clip& clip);
     // Completes the output (files are written here); later calls do nothing.
     virtual int finish() { return kAgxOk; }
+    // Ends the page drawn so far and starts an empty one (paged files only; others ignore it).
+    virtual void newPage() {}
     virtual void setOrientation(int orientation) { (void)orientation; }
     virtual void selectWindow(WindowImage* target) { (void)target; }
     virtual void setWindowSize(int width, int height) { (void)width, (void)height; }

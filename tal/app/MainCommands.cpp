@@ -5,8 +5,12 @@
 #include "tal/app/ModelList.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
+#include "tal/basin/BasinManager.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
+#include "tal/results/GlobalSummary.h"
+#include "tal/results/ResultsMenu.h"
+#include "tal/results/SmaTSSummary.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/TextDialogs.h"
 #include "tal/widgets/talGlobal.h"
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +40,16 @@ QorDialog *makeProjectAttributes(TalMainDialog &main) {
     auto *dialog = new TalProjAttributesDialog;
     dialog->setProject(main.project());
     return dialog;
+}
+
+QorDialog *makeGlobalSummary(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new GlobalSummary : nullptr;
+}
+
+QorDialog *makeSmaTable(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
 // The windows the main window opens. A null maker is a window of a later piece of work: the
@@ -67,6 +82,8 @@ const WindowCommand kWindowCommands[] = {
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, nullptr},
     {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, nullptr},
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
+    {"viewGlobalSummaryMenu", ChangeCheck::None, "talGlobalSummary", " ", true, makeGlobalSummary},
+    {"viewSmaTableMenu", ChangeCheck::None, "talSmaTSSummary", " ", true, makeSmaTable},
     {nullptr, ChangeCheck::None, nullptr, nullptr, false, nullptr},
 };
 
@@ -311,7 +328,25 @@ int runOutflowEntryCommand(const QString &, CommandContext &context) {
     return main->plotRunOutflow(toTrimmedString(action->data().toString()));
 }
 
+// An element entry of the result submenus: its data is the element's name.
+std::string elementOf(const CommandContext &context) {
+    auto *action = qobject_cast<QAction *>(context.operand);
+    return action ? action->data().toString().toStdString() : std::string();
+}
+
+int elementSummaryEntryCommand(const QString &, CommandContext &context) {
+    viewElementSummary(elementOf(context));
+    return 1;
+}
+
+int timeSeriesEntryCommand(const QString &, CommandContext &context) {
+    viewTimeSeries(elementOf(context));
+    return 1;
+}
+
 const plat::kit::CommandEntry kOwnCommands[] = {
+    {"viewElementSummaryEntry", elementSummaryEntryCommand},
+    {"viewTimeSeriesEntry", timeSeriesEntryCommand},
     {"fileSaveProjectMenu", saveProjectCommand},
     {"projectNameMenuTag", recentProjectCommand},
     {"fileExitMenu", exitCommand},
@@ -352,6 +387,43 @@ bool commandNeedsProject(const QString &command) {
     const QByteArray name = command.toUtf8();
     return std::any_of(std::begin(kProjectCommands), std::end(kProjectCommands),
                        [&](const char *c) { return name == c; });
+}
+
+void installResultsMenus(TalMainDialog &main) {
+    struct Submenu {
+        const char *menu;
+        const char *entry;
+        std::string (*dialogName)(int kind);
+    };
+    static const Submenu submenus[] = {
+        {"viewElementSummary", "viewElementSummaryEntry", elementSummaryDialogName},
+        {"viewTimeSeriesTable", "viewTimeSeriesEntry", timeSeriesDialogName},
+    };
+    for (const Submenu &sub : submenus) {
+        QMenu *menu = main.findChild<QMenu *>(QString::fromLatin1(sub.menu));
+        if (!menu)
+            continue;
+        QPointer<TalMainDialog> window(&main);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, window, sub] {
+            menu->clear();
+            Project *project = window ? window->project() : nullptr;
+            BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+            if (basin)
+                for (const HydrologicElement *e : basin->getElements()) {
+                    if (sub.dialogName(e->kind()).empty())
+                        continue;
+                    // The name is the entry's data: an element's name never names a command.
+                    QAction *action = menu->addAction(QString::fromStdString(e->name()));
+                    action->setObjectName(QString::fromLatin1(sub.entry));
+                    action->setData(QString::fromStdString(e->name()));
+                }
+            if (menu->actions().isEmpty())
+                menu->addAction(QStringLiteral("(no basin model open)"))->setEnabled(false);
+            if (window)
+                if (plat::kit::CommandSpace *space = window->commandSpace())
+                    space->bindItems();
+        });
+    }
 }
 
 bool isMainCommandAvailable(const TalMainDialog &main, const QString &command) {

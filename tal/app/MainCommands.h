@@ -47,4 +47,8 @@ bool isMainCommandAvailable(const TalMainDialog &main, const QString &command);
 // The names of the commands that need a current project.
 bool commandNeedsProject(const QString &command);
 
+// The View menu's element submenus of the result windows ("viewElementSummary",
+// "viewTimeSeriesTable"): each lists the open basin model's elements when it is shown.
+void installResultsMenus(TalMainDialog &main);
+
 } // namespace tal

@@ -185,6 +185,7 @@ TalMainDialog::TalMainDialog(QWidget *leader)
     }
     auto commands = makeMainCommandDictionary();
     commandSpace()->addDictionary(commands);
+    installResultsMenus(*this);
 }
 
 TalMainDialog::~TalMainDialog() {
