@@ -838,8 +838,8 @@ int BasinOptimizer::saveValues(std::ostream &out, int withResults) {
     out << "     Search Method: " << SearchMethod::kindName(search_ ? search_->kind() : 0) << '\n';
     out << "     Objective Function: "
         << objectiveFunctionKindName(objective_ ? objective_->kind() : 0) << '\n';
-    out << "     Start Time: " << start_.dateTimeText(2) << '\n';
-    out << "     End Time: " << end_.dateTimeText(2) << '\n';
+    out << "     Start Time: " << start_.dateTimeText(kDateStyleDayMonthYear) << '\n';
+    out << "     End Time: " << end_.dateTimeText(kDateStyleDayMonthYear) << '\n';
     out << "     Percent Missing Flow: " << exactNumberText(percentMissing_) << '\n';
     if (withResults) {
         TrialSummary s;
@@ -855,8 +855,8 @@ int BasinOptimizer::saveValues(std::ostream &out, int withResults) {
         writeField(out, s.observedPeak);
         out << "*             Difference: ";
         writeField(out, difference(s.simulatedPeak, s.observedPeak));
-        out << "\n     Simulated Time of Peak: " << s.simulatedPeakTime.dateTimeText(2) << '\n';
-        out << "      Observed Time of Peak: " << s.observedPeakTime.dateTimeText(2) << '\n';
+        out << "\n     Simulated Time of Peak: " << s.simulatedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
+        out << "      Observed Time of Peak: " << s.observedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
         out << "*                Difference: ";
         if (s.simulatedPeakTime.isDefined() && s.observedPeakTime.isDefined())
             out << (s.simulatedPeakTime.units() - s.observedPeakTime.units());
