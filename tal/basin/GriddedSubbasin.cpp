@@ -398,7 +398,7 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
     if (missing > 0)
         postMessage(formatMessage("Missing precipitation for %d cells set to zero at %s, for "
                                   "subbasin %s",
-                                  {missing, time.dateText(2) + " " + time.timeText(), name()}),
+                                  {missing, time.dateText(kDateStyleDayMonthYear) + " " + time.timeText(), name()}),
                     kSeverityWarning, kMessageList);
     const double a = totalCellArea_;
     const double variance = p2 / a - (p1 / a) * (p1 / a);

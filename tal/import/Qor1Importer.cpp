@@ -446,7 +446,7 @@ void Qor1Importer::handleIN(Qor1Record &r) {
     dataStart_ = control_->start();
     postMessage2("Invalid interval or time on IN record, interval and time on IT record used.\n"
                  "     Time interval: %s; start time: %s",
-                 std::to_string(dataInterval_), dataStart_.dateTimeText(1), kSeverityWarning,
+                 std::to_string(dataInterval_), dataStart_.dateTimeText(kDateStyleMonthDay), kSeverityWarning,
                  kMessageList);
 }
 

@@ -306,7 +306,7 @@ int GriddedPrecipMethod::step(const DateTime &t, int interval, const PrecipSubba
                          kSeverityError, kMessageList);
             return -1;
         }
-        postMessage1("No gridded precip found for time %s; Precip set to ZERO.", t.dateTimeText(2),
+        postMessage1("No gridded precip found for time %s; Precip set to ZERO.", t.dateTimeText(kDateStyleDayMonthYear),
                      kSeverityNote, kMessageList);
     } else {
         ++found;

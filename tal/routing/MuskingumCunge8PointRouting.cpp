@@ -179,11 +179,27 @@ int MuskingumCunge8PointRouting::channelHydraulics(double flow, double depthGues
     return 0;
 }
 
+// The optimiser's figures; the method files and checks its values itself.
+RoutingMethod::Table MuskingumCunge8PointRouting::parameterTable() {
+    using M = MuskingumCunge8PointRouting;
+    // The optimiser sets the factor but has never read it back: a trial starts it unset.
+    static const Parameter kTable[] = {
+        {.code = kParamRoughnessFactor,
+         .optimiserName = "n-value Factor",
+         .set = [](RoutingMethod &m, int, const PrecisionNumber &n) {
+             return static_cast<M &>(m).setNFactor(n);
+         }},
+    };
+    return kTable;
+}
+
 void registerMuskingumCunge8PointRouting() {
     registerRoutingKind({kRouteMuskingumCunge8Point, "Muskingum Cunge 8 Point",
-                         "muskingum cunge 8 point", [](RoutingHost *owner) {
+                         "muskingum cunge 8 point",
+                         [](RoutingHost *owner) {
                              return std::make_unique<MuskingumCunge8PointRouting>(owner);
-                         }});
+                         },
+                         MuskingumCunge8PointRouting::parameterTable});
 }
 
 } // namespace tal
