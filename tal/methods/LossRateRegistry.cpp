@@ -27,15 +27,12 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {203, "Initial+Constant", "initial+constant", make<InitialConstantLoss>,
      InitialConstantLoss::parameterTable},
     {204, "SCS", "scs", make<SCSCurveNumberLoss>, SCSCurveNumberLoss::parameterTable},
-    {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>,
-     GreenAmptLoss::parameterTable},
+    {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>, GreenAmptLoss::parameterTable},
     {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>,
      DeficitConstantLoss::parameterTable},
     {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
-    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>,
-     SMALoss::parameterTable},
-    {209, "Gridded Soil Moisture Account", "gridded soil moisture account",
-     make<GriddedSMALoss>},
+    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>, SMALoss::parameterTable},
+    {209, "Gridded Soil Moisture Account", "gridded soil moisture account", make<GriddedSMALoss>},
 }};
 
 } // namespace

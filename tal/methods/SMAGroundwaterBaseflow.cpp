@@ -218,8 +218,8 @@ template <int layer, bool coefficient>
 int setLayer(BaseflowMethod &m, int, const PrecisionNumber &number) {
     if (static_cast<const SMAGroundwaterBaseflow &>(m).transformKind() != SMALinearReservoir::kKind)
         return 0;
-    auto *reservoir =
-        dynamic_cast<SMALinearReservoir *>(static_cast<SMAGroundwaterBaseflow &>(m).layerTransform(layer));
+    auto *reservoir = dynamic_cast<SMALinearReservoir *>(
+        static_cast<SMAGroundwaterBaseflow &>(m).layerTransform(layer));
     if (!reservoir)
         return 0;
     if (coefficient)

@@ -96,16 +96,24 @@ using Unit = SoilMoistureUnit;
 constexpr UnitFigure kUnitFigures[] = {
     {SMALoss::kCanopyCapacity, kParamLayerCapacity,
      [](const Unit &u) -> const ParameterValue & { return u.canopyStorageCapacity(); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setSoilParameterValue(Unit::kCanopyCapacity, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kCanopyCapacity, v);
+     }},
     {SMALoss::kSurfaceCapacity, kParamLayerCapacity,
      [](const Unit &u) -> const ParameterValue & { return u.surfaceStorageCapacity(); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setSoilParameterValue(Unit::kSurfaceCapacity, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kSurfaceCapacity, v);
+     }},
     {SMALoss::kSoilCapacity, kParamLayerCapacity,
      [](const Unit &u) -> const ParameterValue & { return u.soilStorageCapacity(); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setSoilParameterValue(Unit::kSoilCapacity, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kSoilCapacity, v);
+     }},
     {SMALoss::kTensionCapacity, kParamLayerCapacity,
      [](const Unit &u) -> const ParameterValue & { return u.soilTensionStorageCapacity(); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setSoilParameterValue(Unit::kTensionCapacity, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kTensionCapacity, v);
+     }},
     {SMALoss::kGw1Capacity, kParamLayerCapacity,
      [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCapacity(1); },
      [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterStorageCapacityValue(1, v); }},
@@ -114,10 +122,14 @@ constexpr UnitFigure kUnitFigures[] = {
      [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterStorageCapacityValue(2, v); }},
     {SMALoss::kSoilInfiltration, kParamInfiltrationRate,
      [](const Unit &u) -> const ParameterValue & { return u.soilMaximumInfiltrationRate(); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setSoilParameterValue(Unit::kInfiltrationRate, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kInfiltrationRate, v);
+     }},
     {SMALoss::kSoilPercolation, kParamPercolationRate,
      [](const Unit &u) -> const ParameterValue & { return u.soilMaximumPercolationRate(); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setSoilParameterValue(Unit::kPercolationRate, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kPercolationRate, v);
+     }},
     {SMALoss::kGw1Percolation, kParamPercolationRate,
      [](const Unit &u) -> const ParameterValue & { return u.groundwaterPercolationRate(1); },
      [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterPercolationRateValue(1, v); }},
@@ -126,10 +138,14 @@ constexpr UnitFigure kUnitFigures[] = {
      [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterPercolationRateValue(2, v); }},
     {SMALoss::kGw1Coefficient, kParamLayerCoefficient,
      [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCoefficient(1); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterStorageCoefficientValue(1, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setGroundwaterStorageCoefficientValue(1, v);
+     }},
     {SMALoss::kGw2Coefficient, kParamLayerCoefficient,
      [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCoefficient(2); },
-     [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterStorageCoefficientValue(2, v); }},
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setGroundwaterStorageCoefficientValue(2, v);
+     }},
 };
 
 // The unit the loss names; null when it names none. Reading a figure looks the unit up.
@@ -156,7 +172,8 @@ template <int i> int setUnitFigure(LossRateMethod &m, int, const PrecisionNumber
     return 0;
 }
 
-template <SMALoss::Scale which> int setScale(LossRateMethod &m, int, const PrecisionNumber &number) {
+template <SMALoss::Scale which>
+int setScale(LossRateMethod &m, int, const PrecisionNumber &number) {
     static_cast<SMALoss &>(m).setScaleFactor(which, number.storedValue());
     return 0;
 }
@@ -169,9 +186,8 @@ template <int i> constexpr MethodParameter<LossRateMethod> unitRow(std::string_v
             .setInModel = setUnitFigure<i>};
 }
 
-constexpr MethodParameter<LossRateMethod> scaleRow(std::string_view name,
-                                                   int (*set)(LossRateMethod &, int,
-                                                              const PrecisionNumber &)) {
+constexpr MethodParameter<LossRateMethod>
+scaleRow(std::string_view name, int (*set)(LossRateMethod &, int, const PrecisionNumber &)) {
     return {.code = kParamScaleFactor, .optimiserName = name, .set = set, .factorOfAll = true};
 }
 

@@ -451,7 +451,8 @@ int BasinOptimizer::prepare() {
             continue;
         if (!p->isIntegerValued())
             ++free;
-        else if (p->initialValue().limitsRow() == kParamStepCount || p->parameterCode() == kParamStepCount)
+        else if (p->initialValue().limitsRow() == kParamStepCount ||
+                 p->parameterCode() == kParamStepCount)
             step = p;
     }
     working_.clear();
@@ -708,12 +709,15 @@ void BasinOptimizer::dropInvalidParameters(HydrologicElement &copy) {
                 if (!invalid && r) {
                     const bool perArea = r->initialFlowForm() == RecessionBaseflow::kPerArea;
                     const bool ratio = r->thresholdForm() == RecessionBaseflow::kRatioToPeak;
-                    if ((row == kParamInitialFlow && perArea) || (row == kParamInitialFlowPerArea && !perArea))
+                    if ((row == kParamInitialFlow && perArea) ||
+                        (row == kParamInitialFlowPerArea && !perArea))
                         invalid = true;
                     if (kind == RecessionBaseflow::kCode &&
-                        ((row == kParamThresholdFlow && ratio) || (row == kParamThresholdRatio && !ratio)))
+                        ((row == kParamThresholdFlow && ratio) ||
+                         (row == kParamThresholdRatio && !ratio)))
                         invalid = true;
-                    if (kind == BoundedRecessionBaseflow::kCode && (row == kParamThresholdFlow || row == kParamThresholdRatio))
+                    if (kind == BoundedRecessionBaseflow::kCode &&
+                        (row == kParamThresholdFlow || row == kParamThresholdRatio))
                         invalid = true;
                 }
                 break;
@@ -855,8 +859,10 @@ int BasinOptimizer::saveValues(std::ostream &out, int withResults) {
         writeField(out, s.observedPeak);
         out << "*             Difference: ";
         writeField(out, difference(s.simulatedPeak, s.observedPeak));
-        out << "\n     Simulated Time of Peak: " << s.simulatedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
-        out << "      Observed Time of Peak: " << s.observedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
+        out << "\n     Simulated Time of Peak: "
+            << s.simulatedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
+        out << "      Observed Time of Peak: "
+            << s.observedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
         out << "*                Difference: ";
         if (s.simulatedPeakTime.isDefined() && s.observedPeakTime.isDefined())
             out << (s.simulatedPeakTime.units() - s.observedPeakTime.units());

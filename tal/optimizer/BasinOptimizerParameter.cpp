@@ -215,10 +215,14 @@ Answer BasinOptimizerParameter::withRow(Visit &&visit, Answer otherwise) {
     switch (family_) {
     case kFamilyLoss:
         return sub ? call(partIndex_ == 1 ? sub->secondLossRate() : sub->lossRate()) : otherwise;
-    case kFamilyTransform: return sub ? call(sub->transform()) : otherwise;
-    case kFamilyBaseflow: return sub ? call(sub->baseflow()) : otherwise;
-    case kFamilyRouting: return reach ? call(reach->routingMethod()) : otherwise;
-    default: return otherwise;
+    case kFamilyTransform:
+        return sub ? call(sub->transform()) : otherwise;
+    case kFamilyBaseflow:
+        return sub ? call(sub->baseflow()) : otherwise;
+    case kFamilyRouting:
+        return reach ? call(reach->routingMethod()) : otherwise;
+    default:
+        return otherwise;
     }
 }
 
@@ -320,9 +324,9 @@ int BasinOptimizerParameter::validate() {
 }
 
 PrecisionNumber BasinOptimizerParameter::currentValue() {
-    return withRow(
-        [&](const auto &method, const auto &row) { return method.parameterNumber(row, partIndex_); },
-        PrecisionNumber());
+    return withRow([&](const auto &method,
+                       const auto &row) { return method.parameterNumber(row, partIndex_); },
+                   PrecisionNumber());
 }
 
 void BasinOptimizerParameter::initializeFromElement() {
@@ -369,9 +373,7 @@ int BasinOptimizerParameter::setParameterValue(const PrecisionNumber &value) {
     if (family_ == kFamilyLoss && partIndex_ == 2)
         return 0;
     withRow(
-        [&](auto &method, const auto &row) {
-            return method.setParameter(row, value, partIndex_);
-        },
+        [&](auto &method, const auto &row) { return method.setParameter(row, value, partIndex_); },
         0);
     return 0;
 }
@@ -379,11 +381,9 @@ int BasinOptimizerParameter::setParameterValue(const PrecisionNumber &value) {
 int BasinOptimizerParameter::setBaseParameterValue(const PrecisionNumber &value) {
     if (family_ == kFamilyLoss && partIndex_ == 2)
         return 0;
-    withRow(
-        [&](auto &method, const auto &row) {
-            return method.setParameterInModel(row, value, partIndex_);
-        },
-        0);
+    withRow([&](auto &method,
+                const auto &row) { return method.setParameterInModel(row, value, partIndex_); },
+            0);
     return 0;
 }
 

@@ -417,7 +417,8 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
     }
 
     const DateTime begin = clockNow();
-    logLine("Begin execution of run: ", run->name() + "; " + begin.dateTimeText(kDateStyleLog), nullptr);
+    logLine("Begin execution of run: ", run->name() + "; " + begin.dateTimeText(kDateStyleLog),
+            nullptr);
     runLog_.str("");
     runLog_ << "Begin execution of run: " << run->name() << "; " << logTime(begin);
     endLine(runLog_);
@@ -432,8 +433,10 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         postMessage2("Simulation and start states do not match\n"
                      "     Control specification start time: %s\n"
                      "     Start state start time: %s",
-                     control_->start().dateText(kDateStyleDayMonthYear) + " " + control_->start().timeText(),
-                     state.dateText(kDateStyleDayMonthYear) + " " + state.timeText(), kSeverityError, kMessageList);
+                     control_->start().dateText(kDateStyleDayMonthYear) + " " +
+                         control_->start().timeText(),
+                     state.dateText(kDateStyleDayMonthYear) + " " + state.timeText(),
+                     kSeverityError, kMessageList);
         endRunLog(*run, "Aborted Run: ", "Aborted run: ");
         return -1;
     }

@@ -417,13 +417,15 @@ void Run::write(std::ostream &out) {
         endLine(out);
     }
     if (precipLastExecution_.isDefined()) {
-        out << "     Precip Last Execution Date: " << precipLastExecution_.dateText(kDateStyleDayMonthYear);
+        out << "     Precip Last Execution Date: "
+            << precipLastExecution_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Precip Last Execution Time: " << precipLastExecution_.timeText();
         endLine(out);
     }
     if (basinLastExecution_.isDefined()) {
-        out << "     Basin Last Execution Date: " << basinLastExecution_.dateText(kDateStyleDayMonthYear);
+        out << "     Basin Last Execution Date: "
+            << basinLastExecution_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Basin Last Execution Time: " << basinLastExecution_.timeText();
         endLine(out);

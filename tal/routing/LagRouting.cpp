@@ -15,7 +15,9 @@ RoutingMethod::Table LagRouting::parameterTable() {
     return kTable;
 }
 
-LagRouting::LagRouting(RoutingHost *owner) : RoutingMethod(owner) { initialiseParameters(); }
+LagRouting::LagRouting(RoutingHost *owner) : RoutingMethod(owner) {
+    initialiseParameters();
+}
 
 LagRouting::LagRouting(const LagRouting &other, RoutingHost *owner)
     : RoutingMethod(other, owner), showLagInHours_(other.showLagInHours_), ring_(other.ring_),

@@ -361,23 +361,22 @@ RoutingMethod::Table ModifiedPulsRouting::parameterTable() {
     static const Parameter kTable[] = {
         {.code = kParamStepCount,
          .optimiserName = "Number of Steps",
-         .get = [](const RoutingMethod &m, int) {
-             return PrecisionNumber(static_cast<const M &>(m).subreaches());
-         },
-         .set = [](RoutingMethod &m, int, const PrecisionNumber &n) {
-             return static_cast<M &>(m).setSubreaches(static_cast<int>(n.storedValue()));
-         },
+         .get = [](const RoutingMethod &m,
+                   int) { return PrecisionNumber(static_cast<const M &>(m).subreaches()); },
+         .set =
+             [](RoutingMethod &m, int, const PrecisionNumber &n) {
+                 return static_cast<M &>(m).setSubreaches(static_cast<int>(n.storedValue()));
+             },
          .whole = true},
     };
     return kTable;
 }
 
 void registerModifiedPulsRouting() {
-    registerRoutingKind({kRouteModifiedPuls, "Modified Puls", "modified puls",
-                         [](RoutingHost *owner) {
-                             return std::make_unique<ModifiedPulsRouting>(owner);
-                         },
-                         ModifiedPulsRouting::parameterTable});
+    registerRoutingKind(
+        {kRouteModifiedPuls, "Modified Puls", "modified puls",
+         [](RoutingHost *owner) { return std::make_unique<ModifiedPulsRouting>(owner); },
+         ModifiedPulsRouting::parameterTable});
 }
 
 } // namespace tal

@@ -186,20 +186,17 @@ RoutingMethod::Table MuskingumCunge8PointRouting::parameterTable() {
     static const Parameter kTable[] = {
         {.code = kParamRoughnessFactor,
          .optimiserName = "n-value Factor",
-         .set = [](RoutingMethod &m, int, const PrecisionNumber &n) {
-             return static_cast<M &>(m).setNFactor(n);
-         }},
+         .set = [](RoutingMethod &m, int,
+                   const PrecisionNumber &n) { return static_cast<M &>(m).setNFactor(n); }},
     };
     return kTable;
 }
 
 void registerMuskingumCunge8PointRouting() {
-    registerRoutingKind({kRouteMuskingumCunge8Point, "Muskingum Cunge 8 Point",
-                         "muskingum cunge 8 point",
-                         [](RoutingHost *owner) {
-                             return std::make_unique<MuskingumCunge8PointRouting>(owner);
-                         },
-                         MuskingumCunge8PointRouting::parameterTable});
+    registerRoutingKind(
+        {kRouteMuskingumCunge8Point, "Muskingum Cunge 8 Point", "muskingum cunge 8 point",
+         [](RoutingHost *owner) { return std::make_unique<MuskingumCunge8PointRouting>(owner); },
+         MuskingumCunge8PointRouting::parameterTable});
 }
 
 } // namespace tal

@@ -141,20 +141,17 @@ RoutingMethod::Table MuskingumCungeStandardRouting::parameterTable() {
         {.code = kParamManningsN,
          .optimiserName = "Manning's n",
          .get = getThrough<RoutingMethod, M, &M::manningN>,
-         .set = [](RoutingMethod &m, int, const PrecisionNumber &n) {
-             return static_cast<M &>(m).setManningN(n);
-         }},
+         .set = [](RoutingMethod &m, int,
+                   const PrecisionNumber &n) { return static_cast<M &>(m).setManningN(n); }},
     };
     return kTable;
 }
 
 void registerMuskingumCungeStandardRouting() {
-    registerRoutingKind({kRouteMuskingumCungeStandard, "Muskingum Cunge Standard",
-                         "muskingum cunge standard",
-                         [](RoutingHost *owner) {
-                             return std::make_unique<MuskingumCungeStandardRouting>(owner);
-                         },
-                         MuskingumCungeStandardRouting::parameterTable});
+    registerRoutingKind(
+        {kRouteMuskingumCungeStandard, "Muskingum Cunge Standard", "muskingum cunge standard",
+         [](RoutingHost *owner) { return std::make_unique<MuskingumCungeStandardRouting>(owner); },
+         MuskingumCungeStandardRouting::parameterTable});
 }
 
 } // namespace tal

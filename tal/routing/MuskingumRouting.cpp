@@ -44,8 +44,8 @@ MuskingumRouting::MuskingumRouting(RoutingHost *owner) : RoutingMethod(owner) {
 }
 
 MuskingumRouting::MuskingumRouting(const MuskingumRouting &other, RoutingHost *owner)
-    : RoutingMethod(other, owner), steps_(other.steps_), state_(other.state_),
-      saved_(other.saved_), startFromInflow_(other.startFromInflow_) {
+    : RoutingMethod(other, owner), steps_(other.steps_), state_(other.state_), saved_(other.saved_),
+      startFromInflow_(other.startFromInflow_) {
     copyParameterValues(other);
 }
 
@@ -148,9 +148,10 @@ int MuskingumRouting::routeFromState(const double *inflow, int count, double *ou
 }
 
 void registerMuskingumRouting() {
-    registerRoutingKind({kRouteMuskingum, "Muskingum", "muskingum",
-                         [](RoutingHost *owner) { return std::make_unique<MuskingumRouting>(owner); },
-                         MuskingumRouting::parameterTable});
+    registerRoutingKind(
+        {kRouteMuskingum, "Muskingum", "muskingum",
+         [](RoutingHost *owner) { return std::make_unique<MuskingumRouting>(owner); },
+         MuskingumRouting::parameterTable});
 }
 
 } // namespace tal
