@@ -149,6 +149,13 @@ TalMainDialog::TalMainDialog(QWidget *leader)
     loadInit(QStringLiteral("TalDictionary"), QStringLiteral("talMainDialog"));
     if (layout())
         layout()->setContentsMargins(0, 0, 0, 0);
+    // The menu bar spans the window's top edge; the rest keeps the layout's margins.
+    if (auto *bar = findChild<QMenuBar *>(QStringLiteral("talMainMenuBar")))
+        if (QWidget *form = bar->parentWidget(); form && form->layout()) {
+            form->layout()->removeWidget(bar);
+            form->layout()->setMenuBar(bar);
+            form->layout()->setContentsMargins(10, 4, 10, 6);
+        }
     message_->setupAsMessageArea();
     description_->setHelpFunction(mainProjectHelp);
     description_->setFieldIndex(1);
