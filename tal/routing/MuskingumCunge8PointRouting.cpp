@@ -182,7 +182,7 @@ int MuskingumCunge8PointRouting::channelHydraulics(double flow, double depthGues
 // The optimiser's figures; the method files and checks its values itself.
 RoutingMethod::Table MuskingumCunge8PointRouting::parameterTable() {
     using M = MuskingumCunge8PointRouting;
-    // The optimiser sets the factor but has never read it back: a trial starts it unset.
+    // The optimiser sets the factor without reading it: a trial starts it unset.
     static const Parameter kTable[] = {
         {.code = kParamRoughnessFactor,
          .optimiserName = "n-value Factor",
