@@ -40,7 +40,8 @@ void writeHeader(BasinManager &basin, std::ostream &out) {
     if (!basin.description().empty())
         out << "     Description: " << basin.description() << '\n';
     if (basin.lastModified().isDefined()) {
-        out << "     Last Modified Date: " << basin.lastModified().dateText(2) << '\n';
+        out << "     Last Modified Date: " << basin.lastModified().dateText(kDateStyleDayMonthYear)
+            << '\n';
         out << "     Last Modified Time: " << basin.lastModified().timeText() << '\n';
     }
     out << "     Version: " << kBasinFileVersion << '\n';

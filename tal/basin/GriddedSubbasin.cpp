@@ -396,10 +396,12 @@ int GriddedSubbasin::computeInterval(const std::vector<double> &cellPrecipitatio
         }
     }
     if (missing > 0)
-        postMessage(formatMessage("Missing precipitation for %d cells set to zero at %s, for "
-                                  "subbasin %s",
-                                  {missing, time.dateText(2) + " " + time.timeText(), name()}),
-                    kSeverityWarning, kMessageList);
+        postMessage(
+            formatMessage(
+                "Missing precipitation for %d cells set to zero at %s, for "
+                "subbasin %s",
+                {missing, time.dateText(kDateStyleDayMonthYear) + " " + time.timeText(), name()}),
+            kSeverityWarning, kMessageList);
     const double a = totalCellArea_;
     const double variance = p2 / a - (p1 / a) * (p1 / a);
     deviation_[k] = variance > 1e-6 ? std::sqrt(variance) : 0.0;

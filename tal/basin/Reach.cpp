@@ -221,10 +221,10 @@ std::string Reach::inflowTimeText(int index) {
     const KstDataBlock &block = inflowRecord_.dataBlock();
     if (!block.times.empty() && index < static_cast<int>(block.times.size())) {
         const DateTime &t = block.times[static_cast<std::size_t>(index)];
-        return t.dateTimeText(104);
+        return t.dateTimeText(kDateStyleRecord);
     }
     const DateTime t = block.start + static_cast<std::int64_t>(index) * inflowRecord_.interval();
-    return t.dateTimeText(104);
+    return t.dateTimeText(kDateStyleRecord);
 }
 
 std::string Reach::inflowPathname() {

@@ -61,7 +61,8 @@ double Subbasin::ownerUpstreamAreaKm2() {
     if (!total.isDefined() || own == kMissingValue)
         return 0.0;
     // The areas add up in the unit system of the element's area.
-    const double factor = area().unitSystem() == kUnitSystemEnglish ? unitKindFactor(7) : 1.0;
+    const double factor =
+        area().unitSystem() == kUnitSystemEnglish ? unitKindFactor(kUnitKindArea) : 1.0;
     return std::max(total.value() * factor - own, 0.0);
 }
 

@@ -493,7 +493,7 @@ int compareDateTimes(const DateTime &a, const DateTime &b) {
 std::ostream &operator<<(std::ostream &os, const DateTime &value) {
     if (!value.isDefined())
         return os << "Undefined";
-    os << value.dateText(2);
+    os << value.dateText(kDateStyleDayMonthYear);
     if (value.granularity() < kGranularityDay)
         os << ",  " << value.timeText();
     return os;

@@ -22,6 +22,13 @@ inline constexpr std::int32_t kUndefinedJulian = -777777;
 // Seconds of one unit of a granularity: 1, 60, 3600 or 86400 (60 for an unknown code).
 int secondsPerUnit(int granularity);
 
+// Styles of DateTime::dateText and dateTimeText.
+inline constexpr int kDateStyleMonthDay = 1;     // "Jan 5, 2024"
+inline constexpr int kDateStyleDayMonthYear = 2; // "5 January 2024": the model files' dates
+inline constexpr int kDateStyleLog = 8;          // "5 Jan 2024": log lines
+inline constexpr int kDateStyleShort = 14;       // "05Jan24"
+inline constexpr int kDateStyleRecord = 104;     // "05JAN2024": record pathnames and tables
+
 class TimeSpan;
 
 // A day number (1 January 1900 is day 1) and the seconds of that day. Midnight belongs to the

@@ -447,7 +447,7 @@ int TimeSeriesRecord::readRegularBlock(int &status, int &missing) {
     thread_local std::vector<float> buffer;
     buffer.resize(static_cast<std::size_t>(std::max(blockCount, 1)));
     std::string units(8, ' '), type(8, ' ');
-    const std::string date = blockStart.dateText(104);
+    const std::string date = blockStart.dateText(kDateStyleRecord);
     const std::string time = blockStart.timeTextHHMM();
     std::int32_t count = blockCount, offset = 0, libraryStatus = 0;
     std::string path = fullPathname; // the library may fold it in place
@@ -667,7 +667,7 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
         std::int32_t libraryStatus = 0, nvals = blockCount;
         if (kind == kKindRegular) {
-            const std::string date = blockStart.dateText(104);
+            const std::string date = blockStart.dateText(kDateStyleRecord);
             const std::string time = blockStart.timeTextHHMM();
             std::int32_t plan = 0;
             zsrts_(entry->fileTable.data(), fullPathname.c_str(), date.c_str(), time.c_str(),

@@ -191,7 +191,7 @@ int TimeSeriesRecord::resolveWindowFor(const DateTime &time) {
     std::int32_t y = year, m = month, d = day;
     DateTime date(kGranularityMinute);
     date.set(iymdjl_(&y, &m, &d), 0, 0);
-    setPartD(date.dateText(104));
+    setPartD(date.dateText(kDateStyleRecord));
     return resolveWindow();
 }
 

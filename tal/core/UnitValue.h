@@ -10,6 +10,20 @@ inline constexpr int kUnitSystemNone = 0;
 inline constexpr int kUnitSystemEnglish = 1;
 inline constexpr int kUnitSystemMetric = 2;
 
+// Unit kinds: what a value measures, by the English unit it has (the factor table's rows).
+inline constexpr int kUnitKindNone = 0;
+inline constexpr int kUnitKindSame = 1;         // the same in both systems
+inline constexpr int kUnitKindDepth = 2;        // inch
+inline constexpr int kUnitKindLength = 3;       // foot
+inline constexpr int kUnitKindDistance = 4;     // mile
+inline constexpr int kUnitKindSmallArea = 5;    // square foot
+inline constexpr int kUnitKindAcres = 6;        // acre
+inline constexpr int kUnitKindArea = 7;         // square mile
+inline constexpr int kUnitKindFlow = 8;         // cfs
+inline constexpr int kUnitKindVolume = 9;       // acre-foot
+inline constexpr int kUnitKindFlowPerArea = 10; // cfs per square mile
+inline constexpr int kUnitKindRootLength = 11;  // square root of a foot
+
 // Number of unit kinds in the factor table.
 inline constexpr int kUnitKindCount = 12;
 

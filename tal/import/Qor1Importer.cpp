@@ -446,8 +446,8 @@ void Qor1Importer::handleIN(Qor1Record &r) {
     dataStart_ = control_->start();
     postMessage2("Invalid interval or time on IN record, interval and time on IT record used.\n"
                  "     Time interval: %s; start time: %s",
-                 std::to_string(dataInterval_), dataStart_.dateTimeText(1), kSeverityWarning,
-                 kMessageList);
+                 std::to_string(dataInterval_), dataStart_.dateTimeText(kDateStyleMonthDay),
+                 kSeverityWarning, kMessageList);
 }
 
 void registerQor1Import() { setQor1ImportFunction(importQor1File); }

@@ -45,7 +45,7 @@ bool splitParts(const std::string &pathname, std::string parts[6]) {
 }
 
 std::string windowText(const DateTime &time) {
-    return time.dateText(2) + ",  " + time.timeText();
+    return time.dateText(kDateStyleDayMonthYear) + ",  " + time.timeText();
 }
 
 } // namespace

@@ -159,7 +159,7 @@ int GriddedPrecip::step(const DateTime &t, int interval) {
         }
         postMessage1("No gridded precipitation record found for time %s; Precipitation set to "
                      "zero.",
-                     t.dateTimeText(2), kSeverityWarning, kMessageList);
+                     t.dateTimeText(kDateStyleDayMonthYear), kSeverityWarning, kMessageList);
     } else {
         ++found_;
     }

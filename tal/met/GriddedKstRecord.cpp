@@ -39,14 +39,14 @@ GriddedRecord::GriddedRecord()
 int GriddedRecord::setTimes(const DateTime &start, const DateTime &end) {
     if (!start.isDefined() || !end.isDefined())
         return -1;
-    std::string partD = start.dateText(104) + ":" + start.timeTextHHMM();
+    std::string partD = start.dateText(kDateStyleRecord) + ":" + start.timeTextHHMM();
     if (start.timeTextHHMM() == "2400") {
         // Midnight as the end of a day names the record by the day that begins.
         const DateTime next = start + 30;
-        partD = next.dateText(104) + ":0000";
+        partD = next.dateText(kDateStyleRecord) + ":0000";
     }
     setPartD(partD);
-    setPartE(end.dateText(104) + ":" + end.timeTextHHMM());
+    setPartE(end.dateText(kDateStyleRecord) + ":" + end.timeTextHHMM());
     return 0;
 }
 

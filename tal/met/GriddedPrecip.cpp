@@ -306,8 +306,8 @@ int GriddedPrecipMethod::step(const DateTime &t, int interval, const PrecipSubba
                          kSeverityError, kMessageList);
             return -1;
         }
-        postMessage1("No gridded precip found for time %s; Precip set to ZERO.", t.dateTimeText(2),
-                     kSeverityNote, kMessageList);
+        postMessage1("No gridded precip found for time %s; Precip set to ZERO.",
+                     t.dateTimeText(kDateStyleDayMonthYear), kSeverityNote, kMessageList);
     } else {
         ++found;
     }

@@ -47,7 +47,7 @@ void writeHeader(PrecipManager &model, std::ostream &out) {
         endLine(out);
     }
     if (model.lastModified().isDefined()) {
-        out << "     Last Modified Date: " << model.lastModified().dateText(2);
+        out << "     Last Modified Date: " << model.lastModified().dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Last Modified Time: " << model.lastModified().timeText();
         endLine(out);

@@ -187,6 +187,7 @@ int BaseflowMethod::getVolumes(PrecisionNumber &baseflow, PrecisionNumber &direc
 
 void BaseflowMethod::writeParameters(std::ostream &os) {
     os << "\n     Baseflow: " << name() << "\n";
+    writeParameterLines(os);
 }
 
 void BaseflowMethod::writeStateHead(std::ostream &os) { os << "  Baseflow: " << name() << ": "; }
@@ -196,7 +197,9 @@ void BaseflowMethod::saveState(std::ostream &os) {
     os << "\n";
 }
 
-void BaseflowMethod::readKeys(KeywordList &) {}
+void BaseflowMethod::readKeys(KeywordList &lines) {
+    readMethodKeys(lines, [this](const KeywordLine &line) { return takeParameterKey(line); });
+}
 
 int setMonthlyValues(MonthlyValues &months, PrecisionNumberArray &values,
                      const std::function<void()> &changed) {
@@ -247,6 +250,26 @@ int validateMonthlyValues(const MonthlyValues &months, const char *unsetFormat,
                 return 1;
             }
     return errors;
+}
+
+int BaseflowMethod::copyParameters(const BaseflowMethod &other) {
+    if (other.type() != type())
+        return other.type();
+    copyParameterValues(other);
+    return 0;
+}
+
+int BaseflowMethod::takeNumber(ParameterValue &parameter, const PrecisionNumber &number) {
+    return setParameterNumber(parameter, number, [this] { changed(); });
+}
+
+int BaseflowMethod::takeText(ParameterValue &parameter, const std::string &text) {
+    return setParameterText(parameter, text, [this] { changed(); });
+}
+
+int BaseflowMethod::postInvalid(const char *format) const {
+    postMessage1(format, owner_->ownerName(), kSeverityError, kMessageList);
+    return 1;
 }
 
 } // namespace tal

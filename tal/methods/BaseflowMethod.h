@@ -15,7 +15,7 @@
 
 namespace tal {
 
-class BaseflowMethod {
+class BaseflowMethod : public ParameterTable<BaseflowMethod> {
 public:
     static constexpr int kCode = 400;
 
@@ -35,13 +35,14 @@ public:
                                        const std::string &run);
     virtual void setPathnames();
     virtual void setTimeWindow(const DateTime &start, const DateTime &end);
-    virtual void setUnitSystem(int) {}
-    virtual int validate() { return 0; }
+    virtual void setUnitSystem(int unitSystem) { setParameterUnitSystem(unitSystem); }
+    // Number of errors posted; the table's values unless a method checks more.
+    virtual int validate() { return validateParameters(); }
     virtual int initialise(int &startFromState) = 0;
     // Reads the direct runoff and writes baseflow and outflow over the whole window.
     virtual int compute();
     // Copies the parameters of a method of the same code; 0, else the other's code.
-    virtual int copyParameters(const BaseflowMethod &other) = 0;
+    virtual int copyParameters(const BaseflowMethod &other);
     virtual void writeParameters(std::ostream &os);
     // The state line, ended.
     virtual void saveState(std::ostream &os);
@@ -69,7 +70,12 @@ public:
     MethodOwner &owner() const { return *owner_; }
 
 protected:
+    friend class ParameterTable<BaseflowMethod>;
     void changed();
+    // The family's setter convention and validation message, for the parameter table.
+    int takeNumber(ParameterValue &parameter, const PrecisionNumber &number);
+    int takeText(ParameterValue &parameter, const std::string &text);
+    int postInvalid(const char *format) const;
     void writeStateHead(std::ostream &os);
 
     MethodOwner *owner_;

@@ -19,10 +19,12 @@ template <class M> std::unique_ptr<BaseflowMethod> make(MethodOwner &owner) {
 constexpr std::array<MethodKind<BaseflowMethod>, 6> kBaseflowRows = {{
     {400, "Unspecified", "", nullptr},
     {401, "None", "none", make<NoBaseflow>},
-    {402, "Recession", "recession", make<RecessionBaseflow>},
+    {402, "Recession", "recession", make<RecessionBaseflow>, RecessionBaseflow::parameterTable},
     {403, "Monthly Constant", "monthly constant", make<MonthlyConstantBaseflow>},
-    {404, "SMA Groundwater", "sma groundwater", make<SMAGroundwaterBaseflow>},
-    {405, "Bounded Recession", "bounded recession", make<BoundedRecessionBaseflow>},
+    {404, "SMA Groundwater", "sma groundwater", make<SMAGroundwaterBaseflow>,
+     SMAGroundwaterBaseflow::parameterTable},
+    {405, "Bounded Recession", "bounded recession", make<BoundedRecessionBaseflow>,
+     BoundedRecessionBaseflow::parameterTable},
 }};
 
 } // namespace

@@ -9,6 +9,10 @@ namespace {
 constexpr int kLimitCode = 29;
 }
 
+BaseflowMethod::Table BoundedRecessionBaseflow::parameterTable() {
+    return RecessionBaseflow::parameterTable().first(3);
+}
+
 BoundedRecessionBaseflow::BoundedRecessionBaseflow(MethodOwner &owner) : RecessionBaseflow(owner) {
     for (ParameterValue &limit : limits_)
         limit.setParameter(kLimitCode, kBasinModelKind);

@@ -13,6 +13,8 @@ public:
     BoundedRecessionBaseflow(const BoundedRecessionBaseflow &other, MethodOwner &owner);
 
     int type() const override { return kCode; }
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     std::unique_ptr<BaseflowMethod> clone(MethodOwner &owner) const override;
     void setUnitSystem(int unitSystem) override;
     int validate() override;

@@ -6,32 +6,34 @@
 namespace tal {
 
 namespace {
-constexpr int kTcCode = 20;
-constexpr int kStorageCode = 21;
 constexpr const char *kError = "Error in computing Clark Unit Hydrograph for %s";
 } // namespace
 
-ClarkTransform::ClarkTransform(MethodOwner &owner)
-    : TransformMethod(owner), tc_(kTcCode, kBasinModelKind), r_(kStorageCode, kBasinModelKind) {}
+TransformMethod::Table ClarkTransform::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamTimeOfConcentration, "Time of Concentration", "Time of Concentration",
+         "Time of concentration is not set for subbasin %s",
+         "Invalid time of concentration for subbasin %s",
+         parameterMember<TransformMethod>(&ClarkTransform::tc_)},
+        {kParamStorageCoefficient, "Storage Coefficient", "Clark Storage Coefficient",
+         "Storage coefficient is not set for subbasin %s",
+         "Invalid storage coefficient for subbasin %s",
+         parameterMember<TransformMethod>(&ClarkTransform::r_)},
+    };
+    return kTable;
+}
+
+ClarkTransform::ClarkTransform(MethodOwner &owner) : TransformMethod(owner) {
+    initialiseParameters();
+}
 
 ClarkTransform::ClarkTransform(const ClarkTransform &other, MethodOwner &owner)
-    : TransformMethod(other, owner), tc_(other.tc_), r_(other.r_) {}
+    : TransformMethod(other, owner) {
+    copyParameterValues(other);
+}
 
 std::unique_ptr<TransformMethod> ClarkTransform::clone(MethodOwner &owner) const {
     return std::make_unique<ClarkTransform>(*this, owner);
-}
-
-void ClarkTransform::setUnitSystem(int unitSystem) {
-    tc_.setUnitSystem(unitSystem);
-    r_.setUnitSystem(unitSystem);
-}
-
-int ClarkTransform::validate() {
-    const std::string name = owner_->ownerName();
-    return validateParameter(tc_, "Time of concentration is not set for subbasin %s",
-                             "Invalid time of concentration for subbasin %s", name) +
-           validateParameter(r_, "Storage coefficient is not set for subbasin %s",
-                             "Invalid storage coefficient for subbasin %s", name);
 }
 
 int ClarkTransform::ordinateLimit() const {
@@ -49,15 +51,6 @@ int ClarkTransform::initialise(int &startFromState) {
     return initCarryOver(startFromState);
 }
 
-int ClarkTransform::copyParameters(const TransformMethod &other) {
-    if (other.type() != kCode)
-        return other.type();
-    const auto &source = static_cast<const ClarkTransform &>(other);
-    tc_ = source.tc_;
-    r_ = source.r_;
-    return 0;
-}
-
 int ClarkTransform::setTimeOfConcentration(const std::string &text) {
     return setParameterText(tc_, text, [this] { changed(); });
 }
@@ -69,24 +62,6 @@ int ClarkTransform::setTimeOfConcentration(const PrecisionNumber &number) {
 }
 int ClarkTransform::setStorageCoefficient(const PrecisionNumber &number) {
     return setParameterNumber(r_, number, [this] { changed(); });
-}
-
-void ClarkTransform::writeParameters(std::ostream &os) {
-    TransformMethod::writeParameters(os);
-    writeParameterLine(os, "Time of Concentration", tc_);
-    writeParameterLine(os, "Storage Coefficient", r_);
-}
-
-void ClarkTransform::readKeys(KeywordList &lines) {
-    readMethodKeys(lines, [this](const KeywordLine &line) {
-        if (line.key == "timeofconcentration")
-            setTimeOfConcentration(line.value);
-        else if (line.key == "storagecoefficient")
-            setStorageCoefficient(line.value);
-        else
-            return false;
-        return true;
-    });
 }
 
 } // namespace tal

@@ -10,32 +10,41 @@
 namespace tal {
 
 namespace {
-constexpr int kRateCode = 3;
-constexpr int kDepthCode = 2;
-constexpr int kMaximumCode = 14;
-constexpr int kFactorCode = 15;
 constexpr int kIncrementCode = 16;
 constexpr int kMaxRates = 12;
 constexpr const char *kDeficitName = "MOISTURE DEFICIT";
 } // namespace
 
+// The method checks its values itself: the maximum bounds the initial deficit.
+LossRateMethod::Table DeficitConstantLoss::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamLossDepth, "Initial Deficit", "Initial Deficit", nullptr, nullptr,
+         parameterMember<LossRateMethod>(&DeficitConstantLoss::initialDeficit_)},
+        {kParamMaximumDeficit, "Maximum Deficit", "Maximum Deficit", nullptr, nullptr,
+         parameterMember<LossRateMethod>(&DeficitConstantLoss::maximumDeficit_)},
+        {kParamLossRate, "Constant Loss Rate", "Constant Loss Rate", nullptr, nullptr,
+         parameterMember<LossRateMethod>(&DeficitConstantLoss::constantRate_)},
+        {kParamRecoveryFactor, "Recovery Factor", "Recovery Factor", nullptr, nullptr,
+         parameterMember<LossRateMethod>(&DeficitConstantLoss::recoveryFactor_)},
+    };
+    return kTable;
+}
+
 DeficitConstantLoss::DeficitConstantLoss(MethodOwner &owner)
-    : LossRateMethod(owner), constantRate_(kRateCode, kBasinModelKind),
-      initialDeficit_(kDepthCode, kBasinModelKind), maximumDeficit_(kMaximumCode, kBasinModelKind),
-      recoveryFactor_(kFactorCode, kBasinModelKind), savedDeficit_(kDepthCode, kBasinModelKind),
+    : LossRateMethod(owner), savedDeficit_(kParamLossDepth, kBasinModelKind),
       increment_(kIncrementCode, kBasinModelKind) {
+    initialiseParameters();
     for (ParameterValue &rate : rates_)
-        rate.setParameter(kRateCode, kBasinModelKind);
+        rate.setParameter(kParamLossRate, kBasinModelKind);
     savedDeficit_.setUnitSystem(kUnitSystemMetric);
     increment_.set(0.0, 0);
     deficitRecord_.setPartC(kDeficitName);
 }
 
 DeficitConstantLoss::DeficitConstantLoss(const DeficitConstantLoss &other, MethodOwner &owner)
-    : LossRateMethod(other, owner), constantRate_(other.constantRate_),
-      initialDeficit_(other.initialDeficit_), maximumDeficit_(other.maximumDeficit_),
-      recoveryFactor_(other.recoveryFactor_), rates_(other.rates_), deficit_(other.deficit_),
+    : LossRateMethod(other, owner), rates_(other.rates_), deficit_(other.deficit_),
       savedDeficit_(other.savedDeficit_), increment_(other.increment_) {
+    copyParameterValues(other);
     // The copy's deficit series is its own, named after its subbasin.
     deficitRecord_.setPartB(owner.ownerName());
     deficitRecord_.setPartC(kDeficitName);
@@ -46,22 +55,11 @@ std::unique_ptr<LossRateMethod> DeficitConstantLoss::clone(MethodOwner &owner) c
 }
 
 void DeficitConstantLoss::setUnitSystem(int unitSystem) {
-    constantRate_.setUnitSystem(unitSystem);
-    initialDeficit_.setUnitSystem(unitSystem);
-    maximumDeficit_.setUnitSystem(unitSystem);
-    recoveryFactor_.setUnitSystem(unitSystem);
     for (ParameterValue &rate : rates_)
         rate.setUnitSystem(unitSystem);
     increment_.setUnitSystem(unitSystem);
     // The saved deficit stays metric: it is what the state file holds.
     LossRateMethod::setUnitSystem(unitSystem);
-}
-
-int DeficitConstantLoss::hasParameters() const {
-    return constantRate_.isDefined() || initialDeficit_.isDefined() ||
-                   maximumDeficit_.isDefined() || recoveryFactor_.isDefined()
-               ? 1
-               : 0;
 }
 
 int DeficitConstantLoss::validate() {
@@ -262,10 +260,7 @@ int DeficitConstantLoss::copyParameters(const LossRateMethod &other) {
     if (other.type() != kCode)
         return other.type();
     const auto &source = static_cast<const DeficitConstantLoss &>(other);
-    constantRate_ = source.constantRate_;
-    initialDeficit_ = source.initialDeficit_;
-    maximumDeficit_ = source.maximumDeficit_;
-    recoveryFactor_ = source.recoveryFactor_;
+    copyParameterValues(source);
     rates_ = source.rates_;
     copyImpervious(source);
     return 0;
@@ -325,10 +320,6 @@ int DeficitConstantLoss::getRecoveryRates(PrecisionNumberArray &rates) const {
 
 void DeficitConstantLoss::writeParameters(std::ostream &os) {
     LossRateMethod::writeParameters(os);
-    writeParameterLine(os, "Initial Deficit", initialDeficit_);
-    writeParameterLine(os, "Maximum Deficit", maximumDeficit_);
-    writeParameterLine(os, "Constant Loss Rate", constantRate_);
-    writeParameterLine(os, "Recovery Factor", recoveryFactor_);
     // All twelve lines as soon as any month is set: the reader takes the lines in month
     // order, so rates set from February on survive an unset January.
     const bool any = std::any_of(rates_.begin(), rates_.end(),
@@ -353,15 +344,7 @@ int DeficitConstantLoss::loadState(StateTokens &tokens) {
 }
 
 bool DeficitConstantLoss::takeKey(const KeywordLine &line) {
-    if (line.key == "initialdeficit")
-        setInitialDeficit(line.value);
-    else if (line.key == "maximumdeficit")
-        setMaximumDeficit(line.value);
-    else if (line.key == "constantlossrate")
-        setConstantLossRate(line.value);
-    else if (line.key == "recoveryfactor")
-        setRecoveryFactor(line.value);
-    else if (line.key == "initialmoistureincrement")
+    if (line.key == "initialmoistureincrement")
         setInitialMoistureIncrement(line.value);
     else
         return LossRateMethod::takeKey(line);

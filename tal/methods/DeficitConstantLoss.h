@@ -19,7 +19,9 @@ public:
     int type() const override { return kCode; }
     std::unique_ptr<LossRateMethod> clone(MethodOwner &owner) const override;
     void setUnitSystem(int unitSystem) override;
-    int hasParameters() const override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
+    int hasParameters() const override { return anyParameterSet(); }
     int validate() override;
     int initialise(int &startFromState) override;
     // The common frame, writing the deficit, infiltration and recovered-deficit series too.

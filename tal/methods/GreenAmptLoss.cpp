@@ -7,64 +7,45 @@
 
 namespace tal {
 
-namespace {
-constexpr int kInitialLossCode = 2;
-constexpr int kDeficitCode = 6;
-constexpr int kSuctionCode = 7;
-constexpr int kConductivityCode = 8;
-} // namespace
+LossRateMethod::Table GreenAmptLoss::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamLossDepth, "Initial Loss", "Initial Loss",
+         "No Green and Ampt initial loss set for subbasin %s",
+         "Invalid Green and Ampt initial loss for subbasin %s",
+         parameterMember<LossRateMethod>(&GreenAmptLoss::initialLoss_)},
+        {kParamMoistureDeficit, "Moisture Deficit", "Moisture Deficit",
+         "No Green and Ampt moisture deficit set for subbasin %s",
+         "Invalid Green and Ampt moisture deficit for subbasin %s",
+         parameterMember<LossRateMethod>(&GreenAmptLoss::deficit_)},
+        {kParamSuction, "Wetting Front Suction", "Wetting Front Suction",
+         "No Green and Ampt wetting front suction set for subbasin %s",
+         "Invalid Green and Ampt wetting front suction for subbasin %s",
+         parameterMember<LossRateMethod>(&GreenAmptLoss::suction_)},
+        {kParamConductivity, "Hydraulic Conductivity", "Hydraulic Conductivity",
+         "No Green and Ampt hydraulic conductivity set for subbasin %s",
+         "Invalid Green and Ampt hydraulic conductivity for subbasin %s",
+         parameterMember<LossRateMethod>(&GreenAmptLoss::conductivity_)},
+    };
+    return kTable;
+}
 
 GreenAmptLoss::GreenAmptLoss(MethodOwner &owner)
-    : LossRateMethod(owner), initialLoss_(kInitialLossCode, kBasinModelKind),
-      deficit_(kDeficitCode, kBasinModelKind), suction_(kSuctionCode, kBasinModelKind),
-      conductivity_(kConductivityCode, kBasinModelKind),
-      savedRemaining_(kInitialLossCode, kBasinModelKind),
-      savedInfiltration_(kInitialLossCode, kBasinModelKind) {
+    : LossRateMethod(owner), savedRemaining_(kParamLossDepth, kBasinModelKind),
+      savedInfiltration_(kParamLossDepth, kBasinModelKind) {
+    initialiseParameters();
     savedRemaining_.setUnitSystem(kUnitSystemMetric);
     savedInfiltration_.setUnitSystem(kUnitSystemMetric);
 }
 
 GreenAmptLoss::GreenAmptLoss(const GreenAmptLoss &other, MethodOwner &owner)
-    : LossRateMethod(other, owner), initialLoss_(other.initialLoss_), deficit_(other.deficit_),
-      suction_(other.suction_), conductivity_(other.conductivity_), remaining_(other.remaining_),
+    : LossRateMethod(other, owner), remaining_(other.remaining_),
       infiltration_(other.infiltration_), savedRemaining_(other.savedRemaining_),
-      savedInfiltration_(other.savedInfiltration_) {}
+      savedInfiltration_(other.savedInfiltration_) {
+    copyParameterValues(other);
+}
 
 std::unique_ptr<LossRateMethod> GreenAmptLoss::clone(MethodOwner &owner) const {
     return std::make_unique<GreenAmptLoss>(*this, owner);
-}
-
-void GreenAmptLoss::setUnitSystem(int unitSystem) {
-    initialLoss_.setUnitSystem(unitSystem);
-    deficit_.setUnitSystem(unitSystem);
-    suction_.setUnitSystem(unitSystem);
-    conductivity_.setUnitSystem(unitSystem);
-    // The saved state stays metric: it is what the state file holds.
-    LossRateMethod::setUnitSystem(unitSystem);
-}
-
-int GreenAmptLoss::hasParameters() const {
-    return initialLoss_.isDefined() || deficit_.isDefined() || suction_.isDefined() ||
-                   conductivity_.isDefined()
-               ? 1
-               : 0;
-}
-
-int GreenAmptLoss::validate() {
-    int errors = LossRateMethod::validate();
-    const std::string name = owner_->ownerName();
-    auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
-        errors += validateParameter(p, unset, outside, name);
-    };
-    check(initialLoss_, "No Green and Ampt initial loss set for subbasin %s",
-          "Invalid Green and Ampt initial loss for subbasin %s");
-    check(deficit_, "No Green and Ampt moisture deficit set for subbasin %s",
-          "Invalid Green and Ampt moisture deficit for subbasin %s");
-    check(suction_, "No Green and Ampt wetting front suction set for subbasin %s",
-          "Invalid Green and Ampt wetting front suction for subbasin %s");
-    check(conductivity_, "No Green and Ampt hydraulic conductivity set for subbasin %s",
-          "Invalid Green and Ampt hydraulic conductivity for subbasin %s");
-    return errors;
 }
 
 int GreenAmptLoss::initialise(int &startFromState) {
@@ -75,18 +56,6 @@ int GreenAmptLoss::initialise(int &startFromState) {
         remaining_ = initialLoss_.metricValue().value();
         infiltration_ = 0.0;
     }
-    return 0;
-}
-
-int GreenAmptLoss::copyParameters(const LossRateMethod &other) {
-    if (other.type() != kCode)
-        return other.type();
-    const auto &source = static_cast<const GreenAmptLoss &>(other);
-    initialLoss_ = source.initialLoss_;
-    deficit_ = source.deficit_;
-    suction_ = source.suction_;
-    conductivity_ = source.conductivity_;
-    copyImpervious(source);
     return 0;
 }
 
@@ -115,14 +84,6 @@ int GreenAmptLoss::setHydraulicConductivityValue(const PrecisionNumber &number) 
     return setParameterNumber(conductivity_, number, [this] { changed(); });
 }
 
-void GreenAmptLoss::writeParameters(std::ostream &os) {
-    LossRateMethod::writeParameters(os);
-    writeParameterLine(os, "Initial Loss", initialLoss_);
-    writeParameterLine(os, "Moisture Deficit", deficit_);
-    writeParameterLine(os, "Wetting Front Suction", suction_);
-    writeParameterLine(os, "Hydraulic Conductivity", conductivity_);
-}
-
 void GreenAmptLoss::saveState(std::ostream &os) {
     writeStateHead(os);
     writeStateValue(os, remaining_);
@@ -145,20 +106,6 @@ int GreenAmptLoss::loadState(StateTokens &tokens) {
     savedRemaining_.set(remaining, -1);
     savedInfiltration_.set(infiltration, -1);
     return 0;
-}
-
-bool GreenAmptLoss::takeKey(const KeywordLine &line) {
-    if (line.key == "initialloss")
-        setInitialLoss(line.value);
-    else if (line.key == "moisturedeficit")
-        setMoistureDeficit(line.value);
-    else if (line.key == "wettingfrontsuction")
-        setWettingFrontSuction(line.value);
-    else if (line.key == "hydraulicconductivity")
-        setHydraulicConductivity(line.value);
-    else
-        return LossRateMethod::takeKey(line);
-    return true;
 }
 
 int GreenAmptLoss::beginBlocks() {

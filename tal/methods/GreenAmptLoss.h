@@ -14,12 +14,10 @@ public:
 
     int type() const override { return kCode; }
     std::unique_ptr<LossRateMethod> clone(MethodOwner &owner) const override;
-    void setUnitSystem(int unitSystem) override;
-    int hasParameters() const override;
-    int validate() override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
+    int hasParameters() const override { return anyParameterSet(); }
     int initialise(int &startFromState) override;
-    int copyParameters(const LossRateMethod &other) override;
-    void writeParameters(std::ostream &os) override;
     void saveState(std::ostream &os) override;
     int loadState(StateTokens &tokens) override;
     int beginBlocks() override;
@@ -40,9 +38,6 @@ public:
     // Millimetres of the initial loss not yet filled, and infiltrated since it was filled.
     double remainingInitialLoss() const { return remaining_; }
     double cumulativeInfiltration() const { return infiltration_; }
-
-protected:
-    bool takeKey(const KeywordLine &line) override;
 
 private:
     ParameterValue initialLoss_;

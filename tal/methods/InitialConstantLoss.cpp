@@ -7,49 +7,33 @@
 
 namespace tal {
 
-namespace {
-constexpr int kConstantRateCode = 3;
-constexpr int kInitialLossCode = 2;
-} // namespace
+LossRateMethod::Table InitialConstantLoss::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamLossDepth, "Initial Loss", "Initial Loss", "No initial loss set for subbasin %s",
+         "Initial loss exceeds range for subbasin %s",
+         parameterMember<LossRateMethod>(&InitialConstantLoss::initialLoss_)},
+        {kParamLossRate, "Constant Loss Rate", "Constant Loss Rate",
+         "No constant loss rate set for subbasin %s",
+         "Constant loss rate exceeds range for subbasin %s",
+         parameterMember<LossRateMethod>(&InitialConstantLoss::constantRate_)},
+    };
+    return kTable;
+}
 
 InitialConstantLoss::InitialConstantLoss(MethodOwner &owner)
-    : LossRateMethod(owner), constantRate_(kConstantRateCode, kBasinModelKind),
-      initialLoss_(kInitialLossCode, kBasinModelKind),
-      savedInitialLoss_(kInitialLossCode, kBasinModelKind) {
+    : LossRateMethod(owner), savedInitialLoss_(kParamLossDepth, kBasinModelKind) {
+    initialiseParameters();
     savedInitialLoss_.setUnitSystem(kUnitSystemMetric);
 }
 
 InitialConstantLoss::InitialConstantLoss(const InitialConstantLoss &other, MethodOwner &owner)
-    : LossRateMethod(other, owner), constantRate_(other.constantRate_),
-      initialLoss_(other.initialLoss_), remaining_(other.remaining_),
-      savedInitialLoss_(other.savedInitialLoss_) {}
+    : LossRateMethod(other, owner), remaining_(other.remaining_),
+      savedInitialLoss_(other.savedInitialLoss_) {
+    copyParameterValues(other);
+}
 
 std::unique_ptr<LossRateMethod> InitialConstantLoss::clone(MethodOwner &owner) const {
     return std::make_unique<InitialConstantLoss>(*this, owner);
-}
-
-void InitialConstantLoss::setUnitSystem(int unitSystem) {
-    initialLoss_.setUnitSystem(unitSystem);
-    constantRate_.setUnitSystem(unitSystem);
-    // The saved state stays metric: it is what the state file holds.
-    LossRateMethod::setUnitSystem(unitSystem);
-}
-
-int InitialConstantLoss::hasParameters() const {
-    return constantRate_.isDefined() || initialLoss_.isDefined() ? 1 : 0;
-}
-
-int InitialConstantLoss::validate() {
-    int errors = LossRateMethod::validate();
-    const std::string name = owner_->ownerName();
-    auto check = [&](const ParameterValue &p, const char *unset, const char *outside) {
-        errors += validateParameter(p, unset, outside, name);
-    };
-    check(constantRate_, "No constant loss rate set for subbasin %s",
-          "Constant loss rate exceeds range for subbasin %s");
-    check(initialLoss_, "No initial loss set for subbasin %s",
-          "Initial loss exceeds range for subbasin %s");
-    return errors;
 }
 
 int InitialConstantLoss::initialise(int &startFromState) {
@@ -57,16 +41,6 @@ int InitialConstantLoss::initialise(int &startFromState) {
         remaining_ = savedInitialLoss_.metricValue().value();
     else
         remaining_ = initialLoss_.metricValue().value();
-    return 0;
-}
-
-int InitialConstantLoss::copyParameters(const LossRateMethod &other) {
-    if (other.type() != kCode)
-        return other.type();
-    const auto &source = static_cast<const InitialConstantLoss &>(other);
-    initialLoss_ = source.initialLoss_;
-    constantRate_ = source.constantRate_;
-    copyImpervious(source);
     return 0;
 }
 
@@ -83,12 +57,6 @@ int InitialConstantLoss::setConstantLossRateValue(const PrecisionNumber &number)
     return setParameterNumber(constantRate_, number, [this] { changed(); });
 }
 
-void InitialConstantLoss::writeParameters(std::ostream &os) {
-    LossRateMethod::writeParameters(os);
-    writeParameterLine(os, "Initial Loss", initialLoss_);
-    writeParameterLine(os, "Constant Loss Rate", constantRate_);
-}
-
 void InitialConstantLoss::saveState(std::ostream &os) {
     writeStateHead(os);
     writeStateValue(os, remaining_);
@@ -101,18 +69,6 @@ int InitialConstantLoss::loadState(StateTokens &tokens) {
     if (read == 1)
         savedInitialLoss_.set(value, -1);
     return read < 0 ? -1 : 0;
-}
-
-bool InitialConstantLoss::takeKey(const KeywordLine &line) {
-    if (line.key == "initialloss") {
-        setInitialLoss(line.value);
-        return true;
-    }
-    if (line.key == "constantlossrate") {
-        setConstantLossRate(line.value);
-        return true;
-    }
-    return LossRateMethod::takeKey(line);
 }
 
 int InitialConstantLoss::beginBlocks() {

@@ -55,6 +55,57 @@ bool assignIfDifferent(ParameterValue &p, const PrecisionNumber &number, int &re
 
 } // namespace
 
+namespace {
+
+// The main channel is the third of the element's parts.
+constexpr int kMainChannelPart = 2;
+
+PrecisionNumber getRoughness(const TransformMethod &method, int part) {
+    const auto &wave = static_cast<const KinematicWaveTransform &>(method);
+    if (part == kMainChannelPart) {
+        KinematicWaveChannel channel;
+        wave.getChannel(part + 1, channel);
+        return channel.manningsN;
+    }
+    KinematicWavePlane plane;
+    wave.getPlane(part + 1, plane);
+    return plane.roughness;
+}
+
+int setRoughness(TransformMethod &method, int part, const PrecisionNumber &number) {
+    auto &wave = static_cast<KinematicWaveTransform &>(method);
+    if (part == kMainChannelPart) {
+        KinematicWaveChannel channel;
+        wave.getChannel(part + 1, channel);
+        channel.manningsN = number;
+        wave.setChannel(part + 1, channel, wave.channelDefined(part + 1));
+        return 0;
+    }
+    KinematicWavePlane plane;
+    wave.getPlane(part + 1, plane);
+    plane.roughness = number;
+    wave.setPlane(part + 1, plane, wave.planeDefined(part + 1));
+    return 0;
+}
+
+} // namespace
+
+TransformMethod::Table KinematicWaveTransform::parameterTable() {
+    using K = KinematicWaveTransform;
+    static const Parameter kTable[] = {
+        {.code = kParamManningsN,
+         .optimiserName = "Manning's n",
+         .get = getRoughness,
+         .set = setRoughness},
+        {.code = kParamRoughnessFactor,
+         .optimiserName = "n-value Factor",
+         .get = getThrough<TransformMethod, K, &K::manningsNFactor>,
+         .set = setThrough<TransformMethod, K, &K::setManningsNFactor>,
+         .namedPart = kMainChannelPart},
+    };
+    return kTable;
+}
+
 KinematicWaveTransform::KinematicWaveTransform(MethodOwner &owner)
     : TransformMethod(owner), factor_(kFactorCode, kBasinModelKind),
       profiles_(kComponents * kProfilePoints, 0.0) {

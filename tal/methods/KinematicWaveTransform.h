@@ -36,6 +36,10 @@ public:
 
     int type() const override { return kCode; }
     std::unique_ptr<TransformMethod> clone(MethodOwner &owner) const override;
+    // The optimiser's figures: a plane's roughness (part 0 and 1) or the main channel's
+    // Manning's n (part 2), and the factor on every n.
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void setUnitSystem(int unitSystem) override;
     int validate() override;
     int compute() override;

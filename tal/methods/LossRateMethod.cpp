@@ -56,6 +56,7 @@ void LossRateMethod::changed() { owner_->lossRateChanged(); }
 
 void LossRateMethod::setUnitSystem(int unitSystem) {
     percentImpervious_.setUnitSystem(unitSystem);
+    setParameterUnitSystem(unitSystem);
 }
 
 void LossRateMethod::setPathnames() {
@@ -98,9 +99,9 @@ int LossRateMethod::validate() {
     if (percentImpervious_.isDefined() && percentImpervious_.validate() != 0) {
         postMessage1("Impervious area ratio exceeds range for subbasin %s", owner_->ownerName(),
                      kSeverityError, kMessageList);
-        return 1;
+        return 1 + validateParameters();
     }
-    return 0;
+    return validateParameters();
 }
 
 int LossRateMethod::setPercentImperviousArea(const std::string &text) {
@@ -295,6 +296,7 @@ void LossRateMethod::writeParameters(std::ostream &os) {
         os << " " << lossNumber_;
     os << ": " << name() << "\n";
     writeParameterLine(os, "Percent Impervious Area", percentImpervious_);
+    writeParameterLines(os);
 }
 
 void LossRateMethod::saveState(std::ostream &os) {
@@ -321,11 +323,32 @@ bool LossRateMethod::takeKey(const KeywordLine &line) {
         setPercentImperviousArea(line.value);
         return true;
     }
-    return false;
+    return takeParameterKey(line);
 }
 
 void LossRateMethod::readKeys(KeywordList &lines) {
     readMethodKeys(lines, [this](const KeywordLine &line) { return takeKey(line); });
+}
+
+int LossRateMethod::copyParameters(const LossRateMethod &other) {
+    if (other.type() != type())
+        return other.type();
+    copyParameterValues(other);
+    copyImpervious(other);
+    return 0;
+}
+
+int LossRateMethod::takeNumber(ParameterValue &parameter, const PrecisionNumber &number) {
+    return setParameterNumber(parameter, number, [this] { changed(); });
+}
+
+int LossRateMethod::takeText(ParameterValue &parameter, const std::string &text) {
+    return setParameterText(parameter, text, [this] { changed(); });
+}
+
+int LossRateMethod::postInvalid(const char *format) const {
+    postMessage1(format, owner_->ownerName(), kSeverityError, kMessageList);
+    return 1;
 }
 
 } // namespace tal

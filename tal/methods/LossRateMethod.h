@@ -17,7 +17,7 @@ namespace tal {
 
 class PrecipManager;
 
-class LossRateMethod {
+class LossRateMethod : public ParameterTable<LossRateMethod> {
 public:
     static constexpr int kCode = 200;
 
@@ -47,8 +47,9 @@ public:
     // Reads the precipitation and writes the excess of the whole window block by block.
     virtual int compute();
     // Copies the parameters of a method of the same code and answers 0; else answers the
-    // other's code and changes nothing.
-    virtual int copyParameters(const LossRateMethod &other) = 0;
+    // other's code and changes nothing. The table's values and the impervious percent unless a
+    // method keeps more.
+    virtual int copyParameters(const LossRateMethod &other);
     // Basin-file lines.
     virtual void writeParameters(std::ostream &os);
     // The state line, ended.
@@ -93,7 +94,12 @@ public:
     void setOwner(MethodOwner &owner) { owner_ = &owner; }
 
 protected:
+    friend class ParameterTable<LossRateMethod>;
     void changed();
+    // The family's setter convention and validation message, for the parameter table.
+    int takeNumber(ParameterValue &parameter, const PrecisionNumber &number);
+    int takeText(ParameterValue &parameter, const std::string &text);
+    int postInvalid(const char *format) const;
     // A block of count precipitation values in the record's units: the values in millimetres
     // (the values themselves when they are metric, else a converted copy the method keeps until
     // the next block), with excess_ cleared to the block's size and blockCount_ set.

@@ -1,4 +1,5 @@
-// The loss family's registry: a new loss method is a file pair and one row here.
+// The loss family's registry: a new loss method is a file pair and one row here, which
+// names its class and its parameter table.
 #include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/GreenAmptLoss.h"
 #include "tal/methods/GriddedSCSLoss.h"
@@ -23,14 +24,15 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {200, "Unspecified", "", nullptr},
     {201, "None", "none", make<NoLoss>},
     {202, "All", "all", nullptr},
-    {203, "Initial+Constant", "initial+constant", make<InitialConstantLoss>},
-    {204, "SCS", "scs", make<SCSCurveNumberLoss>},
-    {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>},
-    {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>},
+    {203, "Initial+Constant", "initial+constant", make<InitialConstantLoss>,
+     InitialConstantLoss::parameterTable},
+    {204, "SCS", "scs", make<SCSCurveNumberLoss>, SCSCurveNumberLoss::parameterTable},
+    {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>, GreenAmptLoss::parameterTable},
+    {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>,
+     DeficitConstantLoss::parameterTable},
     {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
-    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>},
-    {209, "Gridded Soil Moisture Account", "gridded soil moisture account",
-     make<GriddedSMALoss>},
+    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>, SMALoss::parameterTable},
+    {209, "Gridded Soil Moisture Account", "gridded soil moisture account", make<GriddedSMALoss>},
 }};
 
 } // namespace

@@ -1,6 +1,7 @@
-// One row per method of a family: code, display name, file keyword and factory.
+// One row per method of a family: code, display name, file keyword, factory and parameters.
 #pragma once
 
+#include "tal/core/MethodParameters.h"
 #include "tal/methods/MethodOwner.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ template <class Method> struct MethodKind {
     std::string_view keyword; // the name folded to lower case, as the readers match it
     // Null for codes that name no class (the "All" selection of the editors).
     std::unique_ptr<Method> (*make)(MethodOwner &owner);
+    // The method's parameter table; null for codes that name no class.
+    std::span<const MethodParameter<Method>> (*parameters)() = nullptr;
 };
 
 template <class Method>

@@ -12,6 +12,36 @@ constexpr int kFactorCode = 24, kInitialFlowCode = 25, kFlowPerAreaCode = 26,
               kThresholdCode = 27, kRatioCode = 28;
 }
 
+// The method files its values itself: which of the initial and threshold forms it writes
+// follows the one last set.
+BaseflowMethod::Table RecessionBaseflow::parameterTable() {
+    using R = RecessionBaseflow;
+    static const Parameter kTable[] = {
+        {.code = kParamRecessionConstant,
+         .optimiserName = "Recession Constant",
+         .get = getThrough<BaseflowMethod, R, &R::recessionFactor>,
+         .set = setThrough<BaseflowMethod, R, &R::setRecessionFactorValue>},
+        {.code = kParamInitialFlow,
+         .optimiserName = "Initial Baseflow",
+         .get = getThrough<BaseflowMethod, R, &R::initialFlow>,
+         .set = setThrough<BaseflowMethod, R, &R::setInitialFlowValue>},
+        {.code = kParamInitialFlowPerArea,
+         .optimiserName = "Initial Baseflow Rate",
+         .get = getThrough<BaseflowMethod, R, &R::flowAreaRatio>,
+         .set = setThrough<BaseflowMethod, R, &R::setFlowAreaRatioValue>},
+        // The bounded recession has no threshold: these two are the plain recession's alone.
+        {.code = kParamThresholdFlow,
+         .optimiserName = "Recession Threshold Flow",
+         .get = getThrough<BaseflowMethod, R, &R::thresholdFlow>,
+         .set = setThrough<BaseflowMethod, R, &R::setThresholdFlowValue>},
+        {.code = kParamThresholdRatio,
+         .optimiserName = "Recession Threshold Ratio",
+         .get = getThrough<BaseflowMethod, R, &R::flowToPeakRatio>,
+         .set = setThrough<BaseflowMethod, R, &R::setFlowToPeakRatioValue>},
+    };
+    return kTable;
+}
+
 RecessionBaseflow::RecessionBaseflow(MethodOwner &owner)
     : BaseflowMethod(owner), factor_(kFactorCode, kBasinModelKind),
       initialFlow_(kInitialFlowCode, kBasinModelKind),

@@ -17,6 +17,8 @@ public:
     RecessionBaseflow(const RecessionBaseflow &other, MethodOwner &owner);
 
     int type() const override { return kCode; }
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     std::unique_ptr<BaseflowMethod> clone(MethodOwner &owner) const override;
     void setUnitSystem(int unitSystem) override;
     int validate() override;

@@ -9,69 +9,37 @@
 
 namespace tal {
 
-namespace {
-constexpr int kCurveNumberCode = 9;
-constexpr int kAbstractionCode = 10;
-} // namespace
+LossRateMethod::Table SCSCurveNumberLoss::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamCurveNumber, "Curve Number", "Curve Number",
+         "No SCS curve number set for subbasin %s", "Invalid SCS curve number for subbasin %s",
+         parameterMember<LossRateMethod>(&SCSCurveNumberLoss::curveNumber_)},
+        // Unset, the abstraction is 0.2 of the potential retention.
+        {kParamAbstraction, "Initial Abstraction", "Initial Abstraction", nullptr,
+         "Invalid initial abstraction for subbasin %s",
+         parameterMember<LossRateMethod>(&SCSCurveNumberLoss::initialAbstraction_)},
+    };
+    return kTable;
+}
 
 SCSCurveNumberLoss::SCSCurveNumberLoss(MethodOwner &owner)
-    : LossRateMethod(owner), curveNumber_(kCurveNumberCode, kBasinModelKind),
-      initialAbstraction_(kAbstractionCode, kBasinModelKind),
-      savedCumulative_(kAbstractionCode, kBasinModelKind) {
+    : LossRateMethod(owner), savedCumulative_(kParamAbstraction, kBasinModelKind) {
+    initialiseParameters();
     savedCumulative_.setUnitSystem(kUnitSystemMetric);
 }
 
 SCSCurveNumberLoss::SCSCurveNumberLoss(const SCSCurveNumberLoss &other, MethodOwner &owner)
-    : LossRateMethod(other, owner), curveNumber_(other.curveNumber_),
-      initialAbstraction_(other.initialAbstraction_), cumulative_(other.cumulative_),
-      savedCumulative_(other.savedCumulative_) {}
+    : LossRateMethod(other, owner), cumulative_(other.cumulative_),
+      savedCumulative_(other.savedCumulative_) {
+    copyParameterValues(other);
+}
 
 std::unique_ptr<LossRateMethod> SCSCurveNumberLoss::clone(MethodOwner &owner) const {
     return std::make_unique<SCSCurveNumberLoss>(*this, owner);
 }
 
-void SCSCurveNumberLoss::setUnitSystem(int unitSystem) {
-    curveNumber_.setUnitSystem(unitSystem);
-    initialAbstraction_.setUnitSystem(unitSystem);
-    LossRateMethod::setUnitSystem(unitSystem);
-}
-
-int SCSCurveNumberLoss::hasParameters() const {
-    return curveNumber_.isDefined() || initialAbstraction_.isDefined() ? 1 : 0;
-}
-
-int SCSCurveNumberLoss::validate() {
-    int errors = LossRateMethod::validate();
-    const std::string name = owner_->ownerName();
-    if (!curveNumber_.isDefined()) {
-        postMessage1("No SCS curve number set for subbasin %s", name, kSeverityError,
-                     kMessageList);
-        ++errors;
-    } else if (curveNumber_.validate() != 0) {
-        postMessage1("Invalid SCS curve number for subbasin %s", name, kSeverityError,
-                     kMessageList);
-        ++errors;
-    }
-    if (initialAbstraction_.isDefined() && initialAbstraction_.validate() != 0) {
-        postMessage1("Invalid initial abstraction for subbasin %s", name, kSeverityError,
-                     kMessageList);
-        ++errors;
-    }
-    return errors;
-}
-
 int SCSCurveNumberLoss::initialise(int &startFromState) {
     cumulative_ = startFromState == 1 ? savedCumulative_.metricValue().value() : 0.0;
-    return 0;
-}
-
-int SCSCurveNumberLoss::copyParameters(const LossRateMethod &other) {
-    if (other.type() != kCode)
-        return other.type();
-    const auto &source = static_cast<const SCSCurveNumberLoss &>(other);
-    initialAbstraction_ = source.initialAbstraction_;
-    curveNumber_ = source.curveNumber_;
-    copyImpervious(source);
     return 0;
 }
 
@@ -88,12 +56,6 @@ int SCSCurveNumberLoss::setInitialAbstractionValue(const PrecisionNumber &number
     return setParameterNumber(initialAbstraction_, number, [this] { changed(); });
 }
 
-void SCSCurveNumberLoss::writeParameters(std::ostream &os) {
-    LossRateMethod::writeParameters(os);
-    writeParameterLine(os, "Curve Number", curveNumber_);
-    writeParameterLine(os, "Initial Abstraction", initialAbstraction_);
-}
-
 void SCSCurveNumberLoss::saveState(std::ostream &os) {
     writeStateHead(os);
     writeStateValue(os, cumulative_);
@@ -106,18 +68,6 @@ int SCSCurveNumberLoss::loadState(StateTokens &tokens) {
     if (read == 1)
         savedCumulative_.set(value, -1);
     return read < 0 ? -1 : 0;
-}
-
-bool SCSCurveNumberLoss::takeKey(const KeywordLine &line) {
-    if (line.key == "curvenumber") {
-        setCurveNumber(line.value);
-        return true;
-    }
-    if (line.key == "initialabstraction") {
-        setInitialAbstraction(line.value);
-        return true;
-    }
-    return LossRateMethod::takeKey(line);
 }
 
 int SCSCurveNumberLoss::beginBlocks() {

@@ -14,12 +14,10 @@ public:
 
     int type() const override { return kCode; }
     std::unique_ptr<LossRateMethod> clone(MethodOwner &owner) const override;
-    void setUnitSystem(int unitSystem) override;
-    int hasParameters() const override;
-    int validate() override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
+    int hasParameters() const override { return anyParameterSet(); }
     int initialise(int &startFromState) override;
-    int copyParameters(const LossRateMethod &other) override;
-    void writeParameters(std::ostream &os) override;
     void saveState(std::ostream &os) override;
     int loadState(StateTokens &tokens) override;
     int beginBlocks() override;
@@ -35,9 +33,6 @@ public:
     double cumulativePrecipitation() const { return cumulative_; }
     // The initial abstraction the compute in hand uses, in millimetres.
     double abstractionInUse() const { return abstractionMm_; }
-
-protected:
-    bool takeKey(const KeywordLine &line) override;
 
 private:
     ParameterValue curveNumber_;

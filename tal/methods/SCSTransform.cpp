@@ -13,7 +13,6 @@
 namespace tal {
 
 namespace {
-constexpr int kLagCode = 22;
 
 // Ordinates for a lag in minutes at an interval in minutes.
 int scsSize(double lagMinutes, int interval) {
@@ -26,21 +25,25 @@ int scsSize(double lagMinutes, int interval) {
 }
 } // namespace
 
-SCSTransform::SCSTransform(MethodOwner &owner)
-    : TransformMethod(owner), lag_(kLagCode, kBasinModelKind) {}
+TransformMethod::Table SCSTransform::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamScsLag, "Lag", "SCS Lag", "No SCS lag set for subbasin %s",
+         "Invalid SCS Lag for subbasin %s", parameterMember<TransformMethod>(&SCSTransform::lag_)},
+    };
+    return kTable;
+}
+
+SCSTransform::SCSTransform(MethodOwner &owner) : TransformMethod(owner) {
+    initialiseParameters();
+}
 
 SCSTransform::SCSTransform(const SCSTransform &other, MethodOwner &owner)
-    : TransformMethod(other, owner), lag_(other.lag_), showLagInHours_(other.showLagInHours_) {}
+    : TransformMethod(other, owner), showLagInHours_(other.showLagInHours_) {
+    copyParameterValues(other);
+}
 
 std::unique_ptr<TransformMethod> SCSTransform::clone(MethodOwner &owner) const {
     return std::make_unique<SCSTransform>(*this, owner);
-}
-
-void SCSTransform::setUnitSystem(int unitSystem) { lag_.setUnitSystem(unitSystem); }
-
-int SCSTransform::validate() {
-    return validateParameter(lag_, "No SCS lag set for subbasin %s",
-                             "Invalid SCS Lag for subbasin %s", owner_->ownerName());
 }
 
 int SCSTransform::ordinateLimit() const {
@@ -70,13 +73,6 @@ int SCSTransform::initialise(int &startFromState) {
     return initCarryOver(startFromState);
 }
 
-int SCSTransform::copyParameters(const TransformMethod &other) {
-    if (other.type() != kCode)
-        return other.type();
-    lag_ = static_cast<const SCSTransform &>(other).lag_;
-    return 0;
-}
-
 int SCSTransform::setLag(const std::string &text) {
     return setParameterText(lag_, text, [this] { changed(); });
 }
@@ -93,23 +89,18 @@ void SCSTransform::setShowLagInHours(int flag) {
 
 void SCSTransform::writeParameters(std::ostream &os) {
     TransformMethod::writeParameters(os);
-    writeParameterLine(os, "Lag", lag_);
     if (showLagInHours_ == 1)
         os << "     Show lag in hours: Yes\n";
 }
 
 void SCSTransform::readKeys(KeywordList &lines) {
     readMethodKeys(lines, [this](const KeywordLine &line) {
-        if (line.key == "lag") {
-            setLag(line.value);
-        } else if (line.key == "showlaginhours") {
-            std::string value = line.value;
-            std::transform(value.begin(), value.end(), value.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            setShowLagInHours(value.find("yes") != std::string::npos ? 1 : 0);
-        } else {
-            return false;
-        }
+        if (line.key != "showlaginhours")
+            return takeParameterKey(line);
+        std::string value = line.value;
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        setShowLagInHours(value.find("yes") != std::string::npos ? 1 : 0);
         return true;
     });
 }

@@ -15,11 +15,10 @@ public:
 
     int type() const override { return kCode; }
     std::unique_ptr<TransformMethod> clone(MethodOwner &owner) const override;
-    void setUnitSystem(int unitSystem) override;
-    int validate() override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     int compute() override { return computeDirectRunoff(); }
     int initialise(int &startFromState) override;
-    int copyParameters(const TransformMethod &other) override;
     void writeParameters(std::ostream &os) override;
     void readKeys(KeywordList &lines) override;
 

@@ -194,6 +194,65 @@ int SMALinearReservoir::loadState(StateTokens &tokens) {
 
 // ---- SMAGroundwaterBaseflow ----
 
+namespace {
+
+// Layer n as a linear reservoir; null when it is none (or, for the optimiser's reading, when
+// the first layer is none).
+SMALinearReservoir *linearLayer(const BaseflowMethod &method, int n) {
+    const auto &baseflow = static_cast<const SMAGroundwaterBaseflow &>(method);
+    if (!dynamic_cast<SMALinearReservoir *>(baseflow.layerTransform(1)))
+        return nullptr;
+    return dynamic_cast<SMALinearReservoir *>(baseflow.layerTransform(n));
+}
+
+template <int layer, bool coefficient> PrecisionNumber getLayer(const BaseflowMethod &m, int) {
+    const SMALinearReservoir *reservoir = linearLayer(m, layer);
+    if (!reservoir)
+        return PrecisionNumber();
+    if (coefficient)
+        return reservoir->storageCoefficient();
+    return reservoir->numberOfReservoirs();
+}
+
+template <int layer, bool coefficient>
+int setLayer(BaseflowMethod &m, int, const PrecisionNumber &number) {
+    if (static_cast<const SMAGroundwaterBaseflow &>(m).transformKind() != SMALinearReservoir::kKind)
+        return 0;
+    auto *reservoir = dynamic_cast<SMALinearReservoir *>(
+        static_cast<SMAGroundwaterBaseflow &>(m).layerTransform(layer));
+    if (!reservoir)
+        return 0;
+    if (coefficient)
+        reservoir->setStorageCoefficientValue(number);
+    else
+        reservoir->setNumberOfReservoirsValue(number);
+    return 0;
+}
+
+} // namespace
+
+BaseflowMethod::Table SMAGroundwaterBaseflow::parameterTable() {
+    static const Parameter kTable[] = {
+        {.code = kParamLayerCoefficient,
+         .optimiserName = "BF Res.1 Storage Coef",
+         .get = getLayer<1, true>,
+         .set = setLayer<1, true>},
+        {.code = kParamLayerCoefficient,
+         .optimiserName = "BF Res.2 Storage Coef",
+         .get = getLayer<2, true>,
+         .set = setLayer<2, true>},
+        {.code = kParamStepCount,
+         .optimiserName = "BF Res.1 Number Steps",
+         .get = getLayer<1, false>,
+         .set = setLayer<1, false>},
+        {.code = kParamStepCount,
+         .optimiserName = "BF Res.2 Number Steps",
+         .get = getLayer<2, false>,
+         .set = setLayer<2, false>},
+    };
+    return kTable;
+}
+
 SMAGroundwaterBaseflow::SMAGroundwaterBaseflow(MethodOwner &owner) : BaseflowMethod(owner) {}
 
 SMAGroundwaterBaseflow::SMAGroundwaterBaseflow(const SMAGroundwaterBaseflow &other,

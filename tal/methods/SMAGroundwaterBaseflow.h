@@ -82,6 +82,9 @@ public:
 
     int type() const override { return kCode; }
     std::unique_ptr<BaseflowMethod> clone(MethodOwner &owner) const override;
+    // The optimiser's figures of the first two layers, when they are linear reservoirs.
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void setUnitSystem(int system) override;
     int validate() override;
     int initialise(int &startFromState) override;

@@ -82,6 +82,173 @@ private:
     SMALoss &loss_;
 };
 
+namespace {
+
+// One figure of the soil-moisture unit that the optimiser varies.
+struct UnitFigure {
+    SMALoss::Override override;
+    ParameterCode code;
+    const ParameterValue &(*get)(const SoilMoistureUnit &unit);
+    int (*set)(SoilMoistureUnit &unit, const PrecisionNumber &number);
+};
+
+using Unit = SoilMoistureUnit;
+constexpr UnitFigure kUnitFigures[] = {
+    {SMALoss::kCanopyCapacity, kParamLayerCapacity,
+     [](const Unit &u) -> const ParameterValue & { return u.canopyStorageCapacity(); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kCanopyCapacity, v);
+     }},
+    {SMALoss::kSurfaceCapacity, kParamLayerCapacity,
+     [](const Unit &u) -> const ParameterValue & { return u.surfaceStorageCapacity(); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kSurfaceCapacity, v);
+     }},
+    {SMALoss::kSoilCapacity, kParamLayerCapacity,
+     [](const Unit &u) -> const ParameterValue & { return u.soilStorageCapacity(); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kSoilCapacity, v);
+     }},
+    {SMALoss::kTensionCapacity, kParamLayerCapacity,
+     [](const Unit &u) -> const ParameterValue & { return u.soilTensionStorageCapacity(); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kTensionCapacity, v);
+     }},
+    {SMALoss::kGw1Capacity, kParamLayerCapacity,
+     [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCapacity(1); },
+     [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterStorageCapacityValue(1, v); }},
+    {SMALoss::kGw2Capacity, kParamLayerCapacity,
+     [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCapacity(2); },
+     [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterStorageCapacityValue(2, v); }},
+    {SMALoss::kSoilInfiltration, kParamInfiltrationRate,
+     [](const Unit &u) -> const ParameterValue & { return u.soilMaximumInfiltrationRate(); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kInfiltrationRate, v);
+     }},
+    {SMALoss::kSoilPercolation, kParamPercolationRate,
+     [](const Unit &u) -> const ParameterValue & { return u.soilMaximumPercolationRate(); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setSoilParameterValue(Unit::kPercolationRate, v);
+     }},
+    {SMALoss::kGw1Percolation, kParamPercolationRate,
+     [](const Unit &u) -> const ParameterValue & { return u.groundwaterPercolationRate(1); },
+     [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterPercolationRateValue(1, v); }},
+    {SMALoss::kGw2Percolation, kParamPercolationRate,
+     [](const Unit &u) -> const ParameterValue & { return u.groundwaterPercolationRate(2); },
+     [](Unit &u, const PrecisionNumber &v) { return u.setGroundwaterPercolationRateValue(2, v); }},
+    {SMALoss::kGw1Coefficient, kParamLayerCoefficient,
+     [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCoefficient(1); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setGroundwaterStorageCoefficientValue(1, v);
+     }},
+    {SMALoss::kGw2Coefficient, kParamLayerCoefficient,
+     [](const Unit &u) -> const ParameterValue & { return u.groundwaterStorageCoefficient(2); },
+     [](Unit &u, const PrecisionNumber &v) {
+         return u.setGroundwaterStorageCoefficientValue(2, v);
+     }},
+};
+
+// The unit the loss names; null when it names none. Reading a figure looks the unit up.
+SoilMoistureUnit *unitOf(const LossRateMethod &method) {
+    return const_cast<SMALoss &>(static_cast<const SMALoss &>(method)).soilMoistureUnit();
+}
+
+template <int i> PrecisionNumber getUnitFigure(const LossRateMethod &m, int) {
+    const SoilMoistureUnit *unit = unitOf(m);
+    return unit ? PrecisionNumber(kUnitFigures[i].get(*unit)) : PrecisionNumber();
+}
+
+// For a trial: the figure overrides the unit's for this subbasin alone.
+template <int i> int overrideUnitFigure(LossRateMethod &m, int, const PrecisionNumber &number) {
+    ParameterValue value(kUnitFigures[i].code, kBasinModelKind);
+    value.set(number.storedValue(), number.decimals());
+    static_cast<SMALoss &>(m).setOverride(kUnitFigures[i].override, value);
+    return 0;
+}
+
+template <int i> int setUnitFigure(LossRateMethod &m, int, const PrecisionNumber &number) {
+    if (SoilMoistureUnit *unit = unitOf(m))
+        kUnitFigures[i].set(*unit, number);
+    return 0;
+}
+
+template <SMALoss::Scale which>
+int setScale(LossRateMethod &m, int, const PrecisionNumber &number) {
+    static_cast<SMALoss &>(m).setScaleFactor(which, number.storedValue());
+    return 0;
+}
+
+template <int i> constexpr MethodParameter<LossRateMethod> unitRow(std::string_view name) {
+    return {.code = kUnitFigures[i].code,
+            .optimiserName = name,
+            .get = getUnitFigure<i>,
+            .set = overrideUnitFigure<i>,
+            .setInModel = setUnitFigure<i>};
+}
+
+constexpr MethodParameter<LossRateMethod>
+scaleRow(std::string_view name, int (*set)(LossRateMethod &, int, const PrecisionNumber &)) {
+    return {.code = kParamScaleFactor, .optimiserName = name, .set = set, .factorOfAll = true};
+}
+
+} // namespace
+
+LossRateMethod::Table SMALoss::parameterTable() {
+    using S = SMALoss;
+    static const Parameter kTable[] = {
+        {.code = kParamPercentStorage,
+         .optimiserName = "Init Canopy Storage",
+         .get = getThrough<LossRateMethod, S, &S::initialCanopyStorage>,
+         .set = setThrough<LossRateMethod, S, &S::setInitialCanopyStorageValue>},
+        {.code = kParamPercentStorage,
+         .optimiserName = "Init Surface Storage",
+         .get = getThrough<LossRateMethod, S, &S::initialSurfaceStorage>,
+         .set = setThrough<LossRateMethod, S, &S::setInitialSurfaceStorageValue>},
+        {.code = kParamPercentStorage,
+         .optimiserName = "Init Soil Storage",
+         .get = getThrough<LossRateMethod, S, &S::initialSoilStorage>,
+         .set = setThrough<LossRateMethod, S, &S::setInitialSoilStorageValue>},
+        {.code = kParamPercentStorage,
+         .optimiserName = "GW1 Init Storage",
+         .get = getThrough<LossRateMethod, S, &S::initialGroundwater1Storage>,
+         .set = setThrough<LossRateMethod, S, &S::setInitialGroundwater1StorageValue>},
+        {.code = kParamPercentStorage,
+         .optimiserName = "GW2 Init Storage",
+         .get = getThrough<LossRateMethod, S, &S::initialGroundwater2Storage>,
+         .set = setThrough<LossRateMethod, S, &S::setInitialGroundwater2StorageValue>},
+        unitRow<0>("Canopy Capacity"),
+        unitRow<1>("Surface Capacity"),
+        unitRow<2>("Soil Capacity"),
+        unitRow<3>("Tension Zone Capacity"),
+        unitRow<4>("GW1 Capacity"),
+        unitRow<5>("GW2 Capacity"),
+        unitRow<6>("Max Infil Rate"),
+        unitRow<7>("Max Soil Perc Rate"),
+        unitRow<8>("GW1 Max Perc Rate"),
+        unitRow<9>("GW2 Max Perc Rate"),
+        unitRow<10>("GW1 Storage Coef"),
+        unitRow<11>("GW2 Storage Coef"),
+        scaleRow("Init Canopy Stor Scale Fact", setScale<S::kScaleInitialCanopy>),
+        scaleRow("Init Surf Stor Scale Factor", setScale<S::kScaleInitialSurface>),
+        scaleRow("Init Soil Stor Scale Factor", setScale<S::kScaleInitialSoil>),
+        scaleRow("GW1 Init Stor Scale Factor", setScale<S::kScaleInitialGw1>),
+        scaleRow("GW2 Init Stor Scale Factor", setScale<S::kScaleInitialGw2>),
+        scaleRow("Canopy Capacity Scale Fact", setScale<S::kScaleCanopyCapacity>),
+        scaleRow("Surface Cap. Scale Factor", setScale<S::kScaleSurfaceCapacity>),
+        scaleRow("Soil Capacity Scale Factor", setScale<S::kScaleSoilCapacity>),
+        scaleRow("Ten. Zone Cap. Scale Factor", setScale<S::kScaleTensionCapacity>),
+        scaleRow("GW1 Capacity Scale Factor", setScale<S::kScaleGw1Capacity>),
+        scaleRow("GW2 Capacity Scale Factor", setScale<S::kScaleGw2Capacity>),
+        scaleRow("Max Infil Rate Scale Factor", setScale<S::kScaleSoilInfiltration>),
+        scaleRow("Soil Perc Rate Scale Factor", setScale<S::kScaleSoilPercolation>),
+        scaleRow("GW1 Perc Rate Scale Factor", setScale<S::kScaleGw1Percolation>),
+        scaleRow("GW2 Perc Rate Scale Factor", setScale<S::kScaleGw2Percolation>),
+        scaleRow("GW1 Stor Coef Scale Factor", setScale<S::kScaleGw1Coefficient>),
+        scaleRow("GW2 Stor Coef Scale Factor", setScale<S::kScaleGw2Coefficient>),
+    };
+    return kTable;
+}
+
 SMALoss::SMALoss(MethodOwner &owner) : LossRateMethod(owner) {
     for (auto &p : initial_)
         p = ParameterValue(kPercentCode, kBasinModelKind);

@@ -75,6 +75,10 @@ public:
 
     int type() const override { return kCode; }
     std::unique_ptr<LossRateMethod> clone(MethodOwner &owner) const override;
+    // The optimiser's figures: the initial storages, the unit's capacities, rates and
+    // coefficients (overridden for a trial, or set into the unit), and the scale factors.
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void setPathnamesAndWindow(const DateTime &start, const DateTime &end,
                                const std::string &run) override;
     void setPathnames() override;

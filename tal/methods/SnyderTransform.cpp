@@ -6,32 +6,32 @@
 namespace tal {
 
 namespace {
-constexpr int kTpCode = 18;
-constexpr int kCpCode = 19;
 constexpr const char *kSizeError = "Error in computing Snyder Unit Hydrograph for %s";
 } // namespace
 
-SnyderTransform::SnyderTransform(MethodOwner &owner)
-    : TransformMethod(owner), tp_(kTpCode, kBasinModelKind), cp_(kCpCode, kBasinModelKind) {}
+TransformMethod::Table SnyderTransform::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamSnyderLag, "SnyderTp", "Snyder Lag", "No Snyder Tp set for subbasin %s",
+         "Invalid Snyder Tp for subbasin %s",
+         parameterMember<TransformMethod>(&SnyderTransform::tp_)},
+        {kParamPeakingCoefficient, "SnyderCp", "Snyder Cp", "No Snyder Cp set for subbasin %s",
+         "Invalid Snyder Cp for subbasin %s",
+         parameterMember<TransformMethod>(&SnyderTransform::cp_)},
+    };
+    return kTable;
+}
+
+SnyderTransform::SnyderTransform(MethodOwner &owner) : TransformMethod(owner) {
+    initialiseParameters();
+}
 
 SnyderTransform::SnyderTransform(const SnyderTransform &other, MethodOwner &owner)
-    : TransformMethod(other, owner), tp_(other.tp_), cp_(other.cp_) {}
+    : TransformMethod(other, owner) {
+    copyParameterValues(other);
+}
 
 std::unique_ptr<TransformMethod> SnyderTransform::clone(MethodOwner &owner) const {
     return std::make_unique<SnyderTransform>(*this, owner);
-}
-
-void SnyderTransform::setUnitSystem(int unitSystem) {
-    tp_.setUnitSystem(unitSystem);
-    cp_.setUnitSystem(unitSystem);
-}
-
-int SnyderTransform::validate() {
-    const std::string name = owner_->ownerName();
-    return validateParameter(tp_, "No Snyder Tp set for subbasin %s",
-                             "Invalid Snyder Tp for subbasin %s", name) +
-           validateParameter(cp_, "No Snyder Cp set for subbasin %s",
-                             "Invalid Snyder Cp for subbasin %s", name);
 }
 
 int SnyderTransform::ordinateLimit() const {
@@ -50,15 +50,6 @@ int SnyderTransform::initialise(int &startFromState) {
     return initCarryOver(startFromState);
 }
 
-int SnyderTransform::copyParameters(const TransformMethod &other) {
-    if (other.type() != kCode)
-        return other.type();
-    const auto &source = static_cast<const SnyderTransform &>(other);
-    tp_ = source.tp_;
-    cp_ = source.cp_;
-    return 0;
-}
-
 int SnyderTransform::setTp(const std::string &text) {
     return setParameterText(tp_, text, [this] { changed(); });
 }
@@ -70,24 +61,6 @@ int SnyderTransform::setTp(const PrecisionNumber &number) {
 }
 int SnyderTransform::setCp(const PrecisionNumber &number) {
     return setParameterNumber(cp_, number, [this] { changed(); });
-}
-
-void SnyderTransform::writeParameters(std::ostream &os) {
-    TransformMethod::writeParameters(os);
-    writeParameterLine(os, "SnyderTp", tp_);
-    writeParameterLine(os, "SnyderCp", cp_);
-}
-
-void SnyderTransform::readKeys(KeywordList &lines) {
-    readMethodKeys(lines, [this](const KeywordLine &line) {
-        if (line.key == "snydertp")
-            setTp(line.value);
-        else if (line.key == "snydercp")
-            setCp(line.value);
-        else
-            return false;
-        return true;
-    });
 }
 
 } // namespace tal

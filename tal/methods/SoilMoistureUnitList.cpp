@@ -198,7 +198,7 @@ int SoilMoistureUnitList::write(const std::string &filePath) {
     modified.setCurrent();
     std::ostringstream os;
     os << "Soil Moisture Unit List:\n";
-    os << "     Last Modified Date: " << modified.dateText(2) << "\n";
+    os << "     Last Modified Date: " << modified.dateText(kDateStyleDayMonthYear) << "\n";
     os << "     Last Modified Time: " << modified.timeTextHHMM() << "\n";
     os << "     Tal Version: 1.0\n";
     os << "     Unit System: " << (unitSystem_ == kUnitSystemEnglish ? "English" : "Metric")

@@ -58,6 +58,7 @@ void TransformMethod::resetRunoffWindow() {
 
 void TransformMethod::writeParameters(std::ostream &os) {
     os << "     Transform: " << name() << "\n";
+    writeParameterLines(os);
 }
 
 void TransformMethod::saveState(std::ostream &os) {
@@ -68,7 +69,9 @@ void TransformMethod::saveState(std::ostream &os) {
 
 int TransformMethod::loadState(StateTokens &tokens) { return readCarryOver(tokens); }
 
-void TransformMethod::readKeys(KeywordList &) {}
+void TransformMethod::readKeys(KeywordList &lines) {
+    readMethodKeys(lines, [this](const KeywordLine &line) { return takeParameterKey(line); });
+}
 
 int TransformMethod::initCarryOver(int useSavedState) {
     const std::size_t n = ordinates_.size();
@@ -185,6 +188,26 @@ int TransformMethod::computeDirectRunoff() {
         if (stored < 0)
             return stored;
     }
+}
+
+int TransformMethod::copyParameters(const TransformMethod &other) {
+    if (other.type() != type())
+        return other.type();
+    copyParameterValues(other);
+    return 0;
+}
+
+int TransformMethod::takeNumber(ParameterValue &parameter, const PrecisionNumber &number) {
+    return setParameterNumber(parameter, number, [this] { changed(); });
+}
+
+int TransformMethod::takeText(ParameterValue &parameter, const std::string &text) {
+    return setParameterText(parameter, text, [this] { changed(); });
+}
+
+int TransformMethod::postInvalid(const char *format) const {
+    postMessage1(format, owner_->ownerName(), kSeverityError, kMessageList);
+    return 1;
 }
 
 } // namespace tal

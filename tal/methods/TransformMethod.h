@@ -14,7 +14,7 @@
 
 namespace tal {
 
-class TransformMethod {
+class TransformMethod : public ParameterTable<TransformMethod> {
 public:
     static constexpr int kCode = 300;
 
@@ -34,12 +34,13 @@ public:
                                        const std::string &run);
     virtual void setPathnames();
     virtual void setTimeWindow(const DateTime &start, const DateTime &end);
-    virtual void setUnitSystem(int) {}
-    virtual int validate() { return 0; }
+    virtual void setUnitSystem(int unitSystem) { setParameterUnitSystem(unitSystem); }
+    // Number of errors posted; the table's values unless a method checks more.
+    virtual int validate() { return validateParameters(); }
     virtual int compute() = 0;
     virtual int initialise(int &startFromState) = 0;
     // Copies the parameters of a transform of the same code; answers 0, else the other's code.
-    virtual int copyParameters(const TransformMethod &other) = 0;
+    virtual int copyParameters(const TransformMethod &other);
     virtual void writeParameters(std::ostream &os);
     virtual void saveState(std::ostream &os);
     // The rest of a state line after "Transform:"; 0, or -1 for a bad line of this method.
@@ -64,7 +65,12 @@ public:
     MethodOwner &owner() const { return *owner_; }
 
 protected:
+    friend class ParameterTable<TransformMethod>;
     void changed();
+    // The family's setter convention and validation message, for the parameter table.
+    int takeNumber(ParameterValue &parameter, const PrecisionNumber &number);
+    int takeText(ParameterValue &parameter, const std::string &text);
+    int postInvalid(const char *format) const;
     // The most ordinates the present parameters give at the run's interval; 0 when unknown.
     virtual int ordinateLimit() const { return 0; }
     // Gives the method its unit graph (or none on failure).

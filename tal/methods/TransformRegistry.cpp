@@ -22,12 +22,14 @@ template <class M> std::unique_ptr<TransformMethod> make(MethodOwner &owner) {
 constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
     {300, "Unspecified", "", nullptr},
     {301, "All", "all", nullptr},
-    {302, "Snyder", "snyder", make<SnyderTransform>},
-    {303, "Clark", "clark", make<ClarkTransform>},
-    {304, "SCS", "scs", make<SCSTransform>},
+    {302, "Snyder", "snyder", make<SnyderTransform>, SnyderTransform::parameterTable},
+    {303, "Clark", "clark", make<ClarkTransform>, ClarkTransform::parameterTable},
+    {304, "SCS", "scs", make<SCSTransform>, SCSTransform::parameterTable},
     {305, "User-Specified UH", "user-specified uh", make<SpecifiedUHTransform>},
-    {306, "Modified Clark", "modified clark", make<ModClarkTransform>},
-    {307, "Kinematic Wave", "kinematic wave", make<KinematicWaveTransform>},
+    {306, "Modified Clark", "modified clark", make<ModClarkTransform>,
+     ClarkTransform::parameterTable},
+    {307, "Kinematic Wave", "kinematic wave", make<KinematicWaveTransform>,
+     KinematicWaveTransform::parameterTable},
     {308, "User-Specified S-Graph", "user-specified s-graph", make<SGraphTransform>},
 }};
 

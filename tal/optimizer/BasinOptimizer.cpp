@@ -10,6 +10,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/TextFormat.h"
 #include "tal/core/UnitValue.h"
+#include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/methods/RecessionBaseflow.h"
 #include "tal/methods/SMAGroundwaterBaseflow.h"
 #include "tal/methods/SMALoss.h"
@@ -450,7 +451,8 @@ int BasinOptimizer::prepare() {
             continue;
         if (!p->isIntegerValued())
             ++free;
-        else if (p->initialValue().limitsRow() == 40 || p->parameterCode() == 40)
+        else if (p->initialValue().limitsRow() == kParamStepCount ||
+                 p->parameterCode() == kParamStepCount)
             step = p;
     }
     working_.clear();
@@ -621,7 +623,7 @@ int BasinOptimizer::estimatedComputeCount() const {
         b = 21 * p;
     for (int i = 0; i < p; ++i) {
         BasinOptimizerParameter *bp = basinParameter(i);
-        if (bp && bp->parameterCode() == 40 && bp->maximum().isDefined() &&
+        if (bp && bp->parameterCode() == kParamStepCount && bp->maximum().isDefined() &&
             bp->maximum().storedValue() > 0)
             b *= static_cast<int>(bp->maximum().storedValue());
     }
@@ -707,11 +709,15 @@ void BasinOptimizer::dropInvalidParameters(HydrologicElement &copy) {
                 if (!invalid && r) {
                     const bool perArea = r->initialFlowForm() == RecessionBaseflow::kPerArea;
                     const bool ratio = r->thresholdForm() == RecessionBaseflow::kRatioToPeak;
-                    if ((row == 25 && perArea) || (row == 26 && !perArea))
+                    if ((row == kParamInitialFlow && perArea) ||
+                        (row == kParamInitialFlowPerArea && !perArea))
                         invalid = true;
-                    if (kind == 402 && ((row == 27 && ratio) || (row == 28 && !ratio)))
+                    if (kind == RecessionBaseflow::kCode &&
+                        ((row == kParamThresholdFlow && ratio) ||
+                         (row == kParamThresholdRatio && !ratio)))
                         invalid = true;
-                    if (kind == 405 && (row == 27 || row == 28))
+                    if (kind == BoundedRecessionBaseflow::kCode &&
+                        (row == kParamThresholdFlow || row == kParamThresholdRatio))
                         invalid = true;
                 }
                 break;
@@ -836,8 +842,8 @@ int BasinOptimizer::saveValues(std::ostream &out, int withResults) {
     out << "     Search Method: " << SearchMethod::kindName(search_ ? search_->kind() : 0) << '\n';
     out << "     Objective Function: "
         << objectiveFunctionKindName(objective_ ? objective_->kind() : 0) << '\n';
-    out << "     Start Time: " << start_.dateTimeText(2) << '\n';
-    out << "     End Time: " << end_.dateTimeText(2) << '\n';
+    out << "     Start Time: " << start_.dateTimeText(kDateStyleDayMonthYear) << '\n';
+    out << "     End Time: " << end_.dateTimeText(kDateStyleDayMonthYear) << '\n';
     out << "     Percent Missing Flow: " << exactNumberText(percentMissing_) << '\n';
     if (withResults) {
         TrialSummary s;
@@ -853,8 +859,10 @@ int BasinOptimizer::saveValues(std::ostream &out, int withResults) {
         writeField(out, s.observedPeak);
         out << "*             Difference: ";
         writeField(out, difference(s.simulatedPeak, s.observedPeak));
-        out << "\n     Simulated Time of Peak: " << s.simulatedPeakTime.dateTimeText(2) << '\n';
-        out << "      Observed Time of Peak: " << s.observedPeakTime.dateTimeText(2) << '\n';
+        out << "\n     Simulated Time of Peak: "
+            << s.simulatedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
+        out << "      Observed Time of Peak: "
+            << s.observedPeakTime.dateTimeText(kDateStyleDayMonthYear) << '\n';
         out << "*                Difference: ";
         if (s.simulatedPeakTime.isDefined() && s.observedPeakTime.isDefined())
             out << (s.simulatedPeakTime.units() - s.observedPeakTime.units());

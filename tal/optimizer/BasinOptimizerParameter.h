@@ -22,13 +22,18 @@ enum ParameterFamily {
     kFamilyNone = 4,
 };
 
-// One row of the name table.
+// One row of the name table. The methods' own tables say which methods have the parameter
+// and how it is got and set; this table holds what the optimiser adds: its code, the limits
+// row of its values and the least value a search starts from.
 struct OptimizerParameterEntry {
     const char *name;
     int optimizerCode;
     int parameterCode;
     double setupMinimum; // replaces the limits-table minimum when decimals >= 0
     int setupDecimals;   // -9: keep the limits-table minimum
+    // For All Subbasins a trial starts a loss figure at a factor of 1, unless it keeps the
+    // table's own initial value.
+    bool keepsInitial = false;
 };
 
 // The 77 rows, the empty end row last.
@@ -86,11 +91,9 @@ public:
 private:
     // The method's present value of the addressed parameter; unset when there is none.
     PrecisionNumber currentValue();
-    int writeLoss(const PrecisionNumber &value);
-    int writeTransform(const PrecisionNumber &value);
-    int writeBaseflow(const PrecisionNumber &value);
-    int writeRouting(const PrecisionNumber &value);
-    int writeUnit(const PrecisionNumber &value);
+    // Calls visit(method, row) with the bound method of the family and its row of this
+    // parameter; otherwise when there is no such method or row.
+    template <class Visit, class Answer> Answer withRow(Visit &&visit, Answer otherwise);
     void refuse(const char *familyText, const std::string &kindName);
 
     HydrologicElement *element_ = nullptr;

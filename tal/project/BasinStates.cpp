@@ -18,7 +18,7 @@ namespace {
 // How the state header and the messages give a time: date style 2, a comma, two blanks, the
 // time.
 std::string logTimeText(const DateTime &time) {
-    return time.dateText(2) + ",  " + time.timeText();
+    return time.dateText(kDateStyleDayMonthYear) + ",  " + time.timeText();
 }
 
 // 0 when the file is missing or can be read and written; -1 after the notice otherwise.

@@ -142,19 +142,19 @@ int ControlManager::writeFile(const std::string &path, const std::string &) {
         endLine(out);
     }
     if (lastModified().isDefined()) {
-        out << "     Last Modified Date: " << lastModified().dateText(2);
+        out << "     Last Modified Date: " << lastModified().dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Last Modified Time: " << lastModified().timeText();
         endLine(out);
     }
     if (start_.isDefined()) {
-        out << "     Start Date: " << start_.dateText(2);
+        out << "     Start Date: " << start_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Start Time: " << start_.timeText();
         endLine(out);
     }
     if (end_.isDefined()) {
-        out << "     End Date: " << end_.dateText(2);
+        out << "     End Date: " << end_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     End Time: " << end_.timeText();
         endLine(out);

@@ -262,7 +262,7 @@ void Project::logLine(const std::string &what, const std::string &name, const ch
     now.setCurrent();
     log_ << what << name;
     if (separator)
-        log_ << separator << now.dateTimeText(8);
+        log_ << separator << now.dateTimeText(kDateStyleLog);
     endLine(log_);
     flushLog();
 }

@@ -31,8 +31,8 @@ namespace {
 // alone for a time of day granularity.
 std::string logTime(const DateTime &time) {
     if (time.granularity() == kGranularityDay)
-        return time.dateText(2);
-    return time.dateText(2) + ",  " + time.timeText();
+        return time.dateText(kDateStyleDayMonthYear);
+    return time.dateText(kDateStyleDayMonthYear) + ",  " + time.timeText();
 }
 
 DateTime clockNow() {
@@ -417,7 +417,8 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
     }
 
     const DateTime begin = clockNow();
-    logLine("Begin execution of run: ", run->name() + "; " + begin.dateTimeText(8), nullptr);
+    logLine("Begin execution of run: ", run->name() + "; " + begin.dateTimeText(kDateStyleLog),
+            nullptr);
     runLog_.str("");
     runLog_ << "Begin execution of run: " << run->name() << "; " << logTime(begin);
     endLine(runLog_);
@@ -432,8 +433,10 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         postMessage2("Simulation and start states do not match\n"
                      "     Control specification start time: %s\n"
                      "     Start state start time: %s",
-                     control_->start().dateText(2) + " " + control_->start().timeText(),
-                     state.dateText(2) + " " + state.timeText(), kSeverityError, kMessageList);
+                     control_->start().dateText(kDateStyleDayMonthYear) + " " +
+                         control_->start().timeText(),
+                     state.dateText(kDateStyleDayMonthYear) + " " + state.timeText(),
+                     kSeverityError, kMessageList);
         endRunLog(*run, "Aborted Run: ", "Aborted run: ");
         return -1;
     }

@@ -17,7 +17,7 @@ void logImportLine(std::ostream *log, const char *what, const std::string &fileN
         return;
     DateTime now(kGranularitySecond);
     now.setCurrent();
-    *log << what << fileName << "; " << now.dateTimeText(8);
+    *log << what << fileName << "; " << now.dateTimeText(kDateStyleLog);
     endLine(*log);
     log->flush();
 }

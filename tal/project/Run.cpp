@@ -403,7 +403,7 @@ void Run::write(std::ostream &out) {
         out << "     Save State At End of Run: Yes";
         endLine(out);
     } else if (saveStateTime_.isDefined()) {
-        out << "     Save State Date: " << saveStateTime_.dateText(2);
+        out << "     Save State Date: " << saveStateTime_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Save State Time: " << saveStateTime_.timeText();
         endLine(out);
@@ -411,19 +411,21 @@ void Run::write(std::ostream &out) {
     optional("     Start State Name: ", startStateName_);
     optional("     Start State Description: ", startStateDescription_);
     if (startStateTime_.isDefined()) {
-        out << "     Start State Date: " << startStateTime_.dateText(2);
+        out << "     Start State Date: " << startStateTime_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Start State Time: " << startStateTime_.timeText();
         endLine(out);
     }
     if (precipLastExecution_.isDefined()) {
-        out << "     Precip Last Execution Date: " << precipLastExecution_.dateText(2);
+        out << "     Precip Last Execution Date: "
+            << precipLastExecution_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Precip Last Execution Time: " << precipLastExecution_.timeText();
         endLine(out);
     }
     if (basinLastExecution_.isDefined()) {
-        out << "     Basin Last Execution Date: " << basinLastExecution_.dateText(2);
+        out << "     Basin Last Execution Date: "
+            << basinLastExecution_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Basin Last Execution Time: " << basinLastExecution_.timeText();
         endLine(out);

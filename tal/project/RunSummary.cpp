@@ -34,9 +34,9 @@ std::string summaryTimeText(const DateTime &time) {
     if (time.secondsOfDay() == 0) {
         DateTime dayBefore(time);
         dayBefore.set(time.julian() - 1, 0, 0);
-        return dayBefore.dateText(14) + " 2400";
+        return dayBefore.dateText(kDateStyleShort) + " 2400";
     }
-    return time.dateText(14) + " " + time.timeTextHHMM();
+    return time.dateText(kDateStyleShort) + " " + time.timeTextHHMM();
 }
 
 int runSummaryHeader(const std::string &projectName, Run *run, ControlManager *control,

@@ -85,7 +85,7 @@ void Snapshot::write(std::ostream &out) {
         endLine(out);
     }
     if (time_.isDefined()) {
-        out << "     Snapshot Date: " << time_.dateText(2);
+        out << "     Snapshot Date: " << time_.dateText(kDateStyleDayMonthYear);
         endLine(out);
         out << "     Snapshot Time: " << time_.timeText();
         endLine(out);

@@ -7,17 +7,22 @@
 
 namespace tal {
 
-LagRouting::LagRouting(const LagRouting &other, RoutingHost *owner)
-    : RoutingMethod(other, owner), lag_(other.lag_), showLagInHours_(other.showLagInHours_),
-      ring_(other.ring_), savedSlots_(other.savedSlots_),
-      startFromInflow_(other.startFromInflow_) {}
+RoutingMethod::Table LagRouting::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamLagMinutes, "Lag", "Lag", "No lag set for reach %s", "Invalid lag for reach %s",
+         parameterMember<RoutingMethod>(&LagRouting::lag_)},
+    };
+    return kTable;
+}
 
-int LagRouting::validate() {
-    if (!lag_.isDefined())
-        return postError("No lag set for reach %s");
-    if (lag_.validate() != 0)
-        return postError("Invalid lag for reach %s");
-    return 0;
+LagRouting::LagRouting(RoutingHost *owner) : RoutingMethod(owner) {
+    initialiseParameters();
+}
+
+LagRouting::LagRouting(const LagRouting &other, RoutingHost *owner)
+    : RoutingMethod(other, owner), showLagInHours_(other.showLagInHours_), ring_(other.ring_),
+      savedSlots_(other.savedSlots_), startFromInflow_(other.startFromInflow_) {
+    copyParameterValues(other);
 }
 
 int LagRouting::prepare(int &startFromState) {
@@ -33,11 +38,6 @@ int LagRouting::prepare(int &startFromState) {
     return ring_.setInitialValues(fromState);
 }
 
-void LagRouting::copyFrom(const RoutingMethod &other) {
-    if (other.kind() == kind())
-        lag_ = static_cast<const LagRouting &>(other).lag_;
-}
-
 void LagRouting::setShowLagInHours(int flag) {
     if (flag == showLagInHours_)
         return;
@@ -47,8 +47,6 @@ void LagRouting::setShowLagInHours(int flag) {
 
 void LagRouting::write(std::ostream &out) {
     RoutingMethod::write(out);
-    if (lag_.isDefined())
-        out << "     Lag: " << lag_.text() << "\n";
     if (showLagInHours_ == 1)
         out << "     Show lag in hours: Yes\n";
 }
@@ -64,15 +62,12 @@ bool containsYes(std::string text) {
 } // namespace
 
 void LagRouting::readKeys(KeywordList &lines) {
-    for (auto &line : lines) {
-        if (line.key == "lag")
-            setLag(line.value);
-        else if (line.key == "showlaginhours")
+    RoutingMethod::readKeys(lines);
+    for (auto &line : lines)
+        if (line.key == "showlaginhours") {
             setShowLagInHours(containsYes(line.value) ? 1 : 0);
-        else
-            continue;
-        line.used = 1;
-    }
+            line.used = 1;
+        }
 }
 
 void LagRouting::saveState(std::ostream &out) {
@@ -130,9 +125,9 @@ int LagRouting::routeBlock(const double *inflow, int count, double *outflow) {
 }
 
 void registerLagRouting() {
-    registerRoutingKind({kRouteLag, "Lag", "lag", [](RoutingHost *owner) {
-                             return std::make_unique<LagRouting>(owner);
-                         }});
+    registerRoutingKind({kRouteLag, "Lag", "lag",
+                         [](RoutingHost *owner) { return std::make_unique<LagRouting>(owner); },
+                         LagRouting::parameterTable});
 }
 
 } // namespace tal

@@ -10,14 +10,13 @@ namespace tal {
 
 class LagRouting : public RoutingMethod {
 public:
-    explicit LagRouting(RoutingHost *owner) : RoutingMethod(owner) {}
+    explicit LagRouting(RoutingHost *owner);
     LagRouting(const LagRouting &other, RoutingHost *owner);
 
     int kind() const override { return kRouteLag; }
-    void setUnitSystem(int unitSystem) override { lag_.setUnitSystem(unitSystem); }
-    int validate() override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     int prepare(int &startFromState) override;
-    void copyFrom(const RoutingMethod &other) override;
     std::unique_ptr<RoutingMethod> clone(RoutingHost *owner) const override {
         return std::make_unique<LagRouting>(*this, owner);
     }
@@ -36,7 +35,7 @@ protected:
     int routeBlock(const double *inflow, int count, double *outflow) override;
 
 private:
-    ParameterValue lag_{42, kBasinModelKind};
+    ParameterValue lag_;
     int showLagInHours_ = 0;
     RingBuffer ring_;
     // The slots read from a state line, oldest first: the lagged outflow at the saved time

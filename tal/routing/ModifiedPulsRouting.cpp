@@ -355,11 +355,28 @@ int ModifiedPulsRouting::loadState(std::istream &in) {
     return loadValueListState(in, kMaxSubreaches, saved_);
 }
 
+// The optimiser's figures; the method files and checks its values itself.
+RoutingMethod::Table ModifiedPulsRouting::parameterTable() {
+    using M = ModifiedPulsRouting;
+    static const Parameter kTable[] = {
+        {.code = kParamStepCount,
+         .optimiserName = "Number of Steps",
+         .get = [](const RoutingMethod &m,
+                   int) { return PrecisionNumber(static_cast<const M &>(m).subreaches()); },
+         .set =
+             [](RoutingMethod &m, int, const PrecisionNumber &n) {
+                 return static_cast<M &>(m).setSubreaches(static_cast<int>(n.storedValue()));
+             },
+         .whole = true},
+    };
+    return kTable;
+}
+
 void registerModifiedPulsRouting() {
-    registerRoutingKind({kRouteModifiedPuls, "Modified Puls", "modified puls",
-                         [](RoutingHost *owner) {
-                             return std::make_unique<ModifiedPulsRouting>(owner);
-                         }});
+    registerRoutingKind(
+        {kRouteModifiedPuls, "Modified Puls", "modified puls",
+         [](RoutingHost *owner) { return std::make_unique<ModifiedPulsRouting>(owner); },
+         ModifiedPulsRouting::parameterTable});
 }
 
 } // namespace tal

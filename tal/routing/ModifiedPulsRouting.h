@@ -18,6 +18,8 @@ public:
     ModifiedPulsRouting(const ModifiedPulsRouting &other, RoutingHost *owner);
 
     int kind() const override { return kRouteModifiedPuls; }
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void basinRenamed(const std::string &) override;
     void setUnitSystem(int unitSystem) override;
     int validate() override;

@@ -179,11 +179,24 @@ int MuskingumCunge8PointRouting::channelHydraulics(double flow, double depthGues
     return 0;
 }
 
+// The optimiser's figures; the method files and checks its values itself.
+RoutingMethod::Table MuskingumCunge8PointRouting::parameterTable() {
+    using M = MuskingumCunge8PointRouting;
+    // The optimiser sets the factor without reading it: a trial starts it unset.
+    static const Parameter kTable[] = {
+        {.code = kParamRoughnessFactor,
+         .optimiserName = "n-value Factor",
+         .set = [](RoutingMethod &m, int,
+                   const PrecisionNumber &n) { return static_cast<M &>(m).setNFactor(n); }},
+    };
+    return kTable;
+}
+
 void registerMuskingumCunge8PointRouting() {
-    registerRoutingKind({kRouteMuskingumCunge8Point, "Muskingum Cunge 8 Point",
-                         "muskingum cunge 8 point", [](RoutingHost *owner) {
-                             return std::make_unique<MuskingumCunge8PointRouting>(owner);
-                         }});
+    registerRoutingKind(
+        {kRouteMuskingumCunge8Point, "Muskingum Cunge 8 Point", "muskingum cunge 8 point",
+         [](RoutingHost *owner) { return std::make_unique<MuskingumCunge8PointRouting>(owner); },
+         MuskingumCunge8PointRouting::parameterTable});
 }
 
 } // namespace tal

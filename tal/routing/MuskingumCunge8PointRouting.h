@@ -16,6 +16,8 @@ public:
     MuskingumCunge8PointRouting(const MuskingumCunge8PointRouting &other, RoutingHost *owner);
 
     int kind() const override { return kRouteMuskingumCunge8Point; }
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void setUnitSystem(int unitSystem) override;
     int validate() override;
     void copyFrom(const RoutingMethod &other) override;

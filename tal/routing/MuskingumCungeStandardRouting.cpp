@@ -134,11 +134,24 @@ int MuskingumCungeStandardRouting::channelHydraulics(double flow, double depthGu
     return 0;
 }
 
+// The optimiser's figures; the method files and checks its values itself.
+RoutingMethod::Table MuskingumCungeStandardRouting::parameterTable() {
+    using M = MuskingumCungeStandardRouting;
+    static const Parameter kTable[] = {
+        {.code = kParamManningsN,
+         .optimiserName = "Manning's n",
+         .get = getThrough<RoutingMethod, M, &M::manningN>,
+         .set = [](RoutingMethod &m, int,
+                   const PrecisionNumber &n) { return static_cast<M &>(m).setManningN(n); }},
+    };
+    return kTable;
+}
+
 void registerMuskingumCungeStandardRouting() {
-    registerRoutingKind({kRouteMuskingumCungeStandard, "Muskingum Cunge Standard",
-                         "muskingum cunge standard", [](RoutingHost *owner) {
-                             return std::make_unique<MuskingumCungeStandardRouting>(owner);
-                         }});
+    registerRoutingKind(
+        {kRouteMuskingumCungeStandard, "Muskingum Cunge Standard", "muskingum cunge standard",
+         [](RoutingHost *owner) { return std::make_unique<MuskingumCungeStandardRouting>(owner); },
+         MuskingumCungeStandardRouting::parameterTable});
 }
 
 } // namespace tal

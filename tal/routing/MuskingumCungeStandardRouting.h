@@ -12,6 +12,8 @@ public:
     MuskingumCungeStandardRouting(const MuskingumCungeStandardRouting &other, RoutingHost *owner);
 
     int kind() const override { return kRouteMuskingumCungeStandard; }
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void setUnitSystem(int unitSystem) override;
     int validate() override;
     void copyFrom(const RoutingMethod &other) override;

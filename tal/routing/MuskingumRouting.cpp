@@ -5,27 +5,52 @@
 #include "libHydro/Routing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace tal {
 
-MuskingumRouting::MuskingumRouting(RoutingHost *owner) : RoutingMethod(owner) {}
+namespace {
+
+PrecisionNumber getStepCount(const RoutingMethod &method, int) {
+    return PrecisionNumber(static_cast<const MuskingumRouting &>(method).steps());
+}
+
+int setStepCount(RoutingMethod &method, int, const PrecisionNumber &number) {
+    return static_cast<MuskingumRouting &>(method).setStepsValue(
+        static_cast<int>(std::trunc(number.storedValue())));
+}
+
+} // namespace
+
+// The steps are a count the method files and checks itself.
+RoutingMethod::Table MuskingumRouting::parameterTable() {
+    static const Parameter kTable[] = {
+        {kParamMuskingumK, "Muskingum K", "Muskingum K", "No Muskingum k set for reach %s",
+         "Invalid Muskingum k for reach %s", parameterMember<RoutingMethod>(&MuskingumRouting::k_)},
+        {kParamMuskingumX, "Muskingum X", "Muskingum x", "No Muskingum x set for reach %s",
+         "Invalid Muskingum x for reach %s", parameterMember<RoutingMethod>(&MuskingumRouting::x_)},
+        {.code = kParamStepCount,
+         .optimiserName = "Number of Steps",
+         .get = getStepCount,
+         .set = setStepCount,
+         .whole = true},
+    };
+    return kTable;
+}
+
+MuskingumRouting::MuskingumRouting(RoutingHost *owner) : RoutingMethod(owner) {
+    initialiseParameters();
+}
 
 MuskingumRouting::MuskingumRouting(const MuskingumRouting &other, RoutingHost *owner)
-    : RoutingMethod(other, owner), k_(other.k_), x_(other.x_), steps_(other.steps_),
-      state_(other.state_), saved_(other.saved_), startFromInflow_(other.startFromInflow_) {}
-
-void MuskingumRouting::setUnitSystem(int unitSystem) {
-    k_.setUnitSystem(unitSystem);
-    x_.setUnitSystem(unitSystem);
+    : RoutingMethod(other, owner), steps_(other.steps_), state_(other.state_), saved_(other.saved_),
+      startFromInflow_(other.startFromInflow_) {
+    copyParameterValues(other);
 }
 
 int MuskingumRouting::validate() {
-    int errors = 0;
-    errors += validateParameter(k_, "No Muskingum k set for reach %s",
-                                "Invalid Muskingum k for reach %s");
-    errors += validateParameter(x_, "No Muskingum x set for reach %s",
-                                "Invalid Muskingum x for reach %s");
+    int errors = RoutingMethod::validate();
     if (steps_ == kStepsUnset)
         errors += postError("The number of steps is not set for reach %s");
     else if (steps_ < 1 || steps_ > kMaxSteps)
@@ -50,10 +75,8 @@ int MuskingumRouting::prepare(int &startFromState) {
 void MuskingumRouting::copyFrom(const RoutingMethod &other) {
     if (other.kind() != kind())
         return;
-    const auto &o = static_cast<const MuskingumRouting &>(other);
-    k_ = o.k_;
-    x_ = o.x_;
-    steps_ = o.steps_;
+    copyParameterValues(other);
+    steps_ = static_cast<const MuskingumRouting &>(other).steps_;
 }
 
 int MuskingumRouting::setSteps(const std::string &text) {
@@ -70,25 +93,16 @@ int MuskingumRouting::setStepsValue(int steps) {
 
 void MuskingumRouting::write(std::ostream &out) {
     RoutingMethod::write(out);
-    if (k_.isDefined())
-        out << "     Muskingum K: " << k_.text() << "\n";
-    if (x_.isDefined())
-        out << "     Muskingum X: " << x_.text() << "\n";
     out << "     Muskingum Steps: " << steps_ << "\n";
 }
 
 void MuskingumRouting::readKeys(KeywordList &lines) {
-    for (auto &line : lines) {
-        if (line.key == "muskingumk")
-            setK(line.value);
-        else if (line.key == "muskingumx")
-            setX(line.value);
-        else if (line.key == "muskingumsteps")
+    RoutingMethod::readKeys(lines);
+    for (auto &line : lines)
+        if (line.key == "muskingumsteps") {
             setSteps(line.value);
-        else
-            continue;
-        line.used = 1;
-    }
+            line.used = 1;
+        }
 }
 
 void MuskingumRouting::saveState(std::ostream &out) {
@@ -134,9 +148,10 @@ int MuskingumRouting::routeFromState(const double *inflow, int count, double *ou
 }
 
 void registerMuskingumRouting() {
-    registerRoutingKind({kRouteMuskingum, "Muskingum", "muskingum", [](RoutingHost *owner) {
-                             return std::make_unique<MuskingumRouting>(owner);
-                         }});
+    registerRoutingKind(
+        {kRouteMuskingum, "Muskingum", "muskingum",
+         [](RoutingHost *owner) { return std::make_unique<MuskingumRouting>(owner); },
+         MuskingumRouting::parameterTable});
 }
 
 } // namespace tal

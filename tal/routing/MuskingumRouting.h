@@ -17,7 +17,8 @@ public:
     MuskingumRouting(const MuskingumRouting &other, RoutingHost *owner);
 
     int kind() const override { return kRouteMuskingum; }
-    void setUnitSystem(int unitSystem) override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     int validate() override;
     int prepare(int &startFromState) override;
     void copyFrom(const RoutingMethod &other) override;
@@ -49,8 +50,8 @@ protected:
     int routeFromState(const double *inflow, int count, double *outflow) override;
 
 private:
-    ParameterValue k_{30, kBasinModelKind};
-    ParameterValue x_{31, kBasinModelKind};
+    ParameterValue k_;
+    ParameterValue x_;
     int steps_ = 1;
     std::vector<double> state_;
     std::vector<double> saved_;

@@ -128,6 +128,13 @@ int RoutingMethod::validateEnergySlope(const ParameterValue &slope, double accur
 
 void RoutingMethod::write(std::ostream &out) {
     out << "\n     Route: " << name() << "\n";
+    writeParameterLines(out);
+}
+
+void RoutingMethod::readKeys(KeywordList &lines) {
+    for (auto &line : lines)
+        if (takeParameterKey(line))
+            line.used = 1;
 }
 
 void RoutingMethod::saveState(std::ostream &out) {

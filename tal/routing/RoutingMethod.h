@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tal/core/KeywordBlock.h"
+#include "tal/core/MethodParameters.h"
 #include "tal/core/ParameterValue.h"
 #include "tal/core/PrecisionNumber.h"
 
@@ -10,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ public:
     }
 };
 
-class RoutingMethod {
+class RoutingMethod : public ParameterTable<RoutingMethod> {
 public:
     explicit RoutingMethod(RoutingHost *owner) : owner_(owner) {}
     // The copy of a reach: parameters and state of other, for the new owner.
@@ -95,21 +97,25 @@ public:
     virtual ~RoutingMethod() = default;
 
     virtual void basinRenamed(const std::string &) {}
-    virtual void setUnitSystem(int unitSystem) { (void)unitSystem; }
+    virtual void setUnitSystem(int unitSystem) { setParameterUnitSystem(unitSystem); }
     virtual int kind() const { return 500; }
-    // Number of errors posted.
-    virtual int validate() { return 0; }
+    // Number of errors posted; the table's values unless a method checks more.
+    virtual int validate() { return validateParameters(); }
     virtual int prepare(int &startFromState) = 0;
     // Reads the whole inflow window and writes the whole outflow window; 0 or negative.
     virtual int route();
-    // Parameters of other, only when other is of this method's own code.
-    virtual void copyFrom(const RoutingMethod &other) = 0;
+    // Parameters of other, only when other is of this method's own code; the table's values
+    // unless a method keeps more.
+    virtual void copyFrom(const RoutingMethod &other) {
+        if (other.kind() == kind())
+            copyParameterValues(other);
+    }
     // A new method of the same code with this one's parameters and state, for a copied reach.
     virtual std::unique_ptr<RoutingMethod> clone(RoutingHost *owner) const = 0;
     // The method's lines of the basin file.
     virtual void write(std::ostream &out);
     // Takes the lines of the element block that belong to the method and marks them used.
-    virtual void readKeys(KeywordList &lines) { (void)lines; }
+    virtual void readKeys(KeywordList &lines);
     virtual void saveState(std::ostream &out);
     // Reads one state line; 0, or -1 (with an error posted) for a line of this method that
     // does not hold what it says.
@@ -159,8 +165,17 @@ protected:
         return -1;
     }
 
+    friend class ParameterTable<RoutingMethod>;
     // Tells the owner of a parameter change.
     void changed();
+    // The setter convention and validation message, for the parameter table.
+    int takeNumber(ParameterValue &parameter, const PrecisionNumber &number) {
+        return setParameterNumber(parameter, number);
+    }
+    int takeText(ParameterValue &parameter, const std::string &text) {
+        return setParameterText(parameter, text);
+    }
+    int postInvalid(const char *format) const { return postError(format); }
     // The setter convention: compares by text, parses and range-checks, tells the owner.
     int setParameterText(ParameterValue &parameter, const std::string &text);
     int setParameterNumber(ParameterValue &parameter, const PrecisionNumber &number);
@@ -211,6 +226,8 @@ struct RoutingKind {
     std::string keyword;
     // Null for a code that makes no reach method (unspecified, "All", controlled outflow).
     std::function<std::unique_ptr<RoutingMethod>(RoutingHost *)> make;
+    // The method's parameter table; null for a code that makes no reach method.
+    std::span<const MethodParameter<RoutingMethod>> (*parameters)() = nullptr;
 };
 
 const std::vector<RoutingKind> &routingKinds();
