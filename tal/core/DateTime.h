@@ -22,6 +22,10 @@ inline constexpr std::int32_t kUndefinedJulian = -777777;
 // Seconds of one unit of a granularity: 1, 60, 3600 or 86400 (60 for an unknown code).
 int secondsPerUnit(int granularity);
 
+// Whether a date text names a day that exists: a date the parser takes and whose day lies in
+// its month ("31 February 2026" is taken by the parser as 3 March, and is not such a date).
+bool isCalendarDate(const std::string &text);
+
 class TimeSpan;
 
 // A day number (1 January 1900 is day 1) and the seconds of that day. Midnight belongs to the

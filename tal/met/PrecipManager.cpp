@@ -84,6 +84,7 @@ PrecipManager::PrecipManager(const PrecipManager &other)
     for (const auto &entry : other.entries_) {
         auto copy = std::make_unique<MeteorologySubbasin>(entry->name());
         copy->setZoneName(entry->zoneName());
+        copy->setMadeForBasin(entry->madeForBasin());
         if (entry->precipSubbasin())
             copy->setPrecipSubbasin(MeteorologySubbasin::copyPrecipSubbasin(
                 *entry->precipSubbasin(), method_.get(), gages_.get()));
@@ -264,6 +265,7 @@ PrecipSubbasin *PrecipManager::meteorologySubbasin(const std::string &name) {
     if (!entry) {
         entries_.push_back(std::make_unique<MeteorologySubbasin>(name));
         entry = entries_.back().get();
+        entry->setMadeForBasin(1);
     }
     if (PrecipSubbasin *old = entry->precipSubbasin())
         computeList_.erase(std::remove(computeList_.begin(), computeList_.end(), old),
