@@ -38,7 +38,9 @@ enum KstErrorReport : std::int32_t {
 
 // Opening, creating and closing.
 void ZOPEN(std::int32_t* ifltab, std::string_view cname, std::int32_t& istat);
-void ZCLOSE(std::int32_t* ifltab);
+// Writes out what is pending and closes; 0, or KST_WRITE_ERROR when records of the file did
+// not reach the disk (the write-out failed now or earlier since the open).
+std::int32_t ZCLOSE(std::int32_t* ifltab);
 void ZFNAME(std::string_view cname, std::string& cfull, std::int32_t& nfull, bool& exists);
 void ZRDPRM(std::int32_t* ifltab, std::int32_t save);
 

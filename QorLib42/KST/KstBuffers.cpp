@@ -172,6 +172,19 @@ void journalPut(WriteJournal& j, std::int32_t rec, const std::int32_t* words, st
         j.maxRecord = std::max(j.maxRecord, rec);
         return;
     }
+    if (j.undoArmed && it->second < j.undoEntries) {
+        // The first change of an earlier entry in an update that can be undone: its words
+        // as they were are kept.
+        auto [saved, first] = j.undoSaved.try_emplace(
+            it->second, static_cast<std::uint32_t>(j.undoDirectory.size()));
+        if (first) {
+            const auto from = j.words.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::size_t{it->second} * JOURNAL_STRIDE);
+            j.undoWords.insert(j.undoWords.end(), from,
+                               from + static_cast<std::ptrdiff_t>(JOURNAL_STRIDE));
+            j.undoDirectory.push_back(j.directory[it->second]);
+        }
+    }
     if (directory)
         j.directory[it->second] = 1;
     std::int32_t* dst = &j.words[static_cast<std::size_t>(it->second) * JOURNAL_STRIDE];
@@ -439,7 +452,8 @@ std::int32_t writeSpan(std::int32_t* t, std::int32_t rec, std::int32_t k, const 
             journalPut(*j, rec + i, source(i), WPR);
         if (rec + k - 1 > T(t, KMXREC))
             T(t, KMXREC) = rec + k - 1;
-        return j->records.size() >= JOURNAL_RECORDS ? journalFlush(T(t, KHANDL)) : 0;
+        return j->records.size() >= JOURNAL_RECORDS && !j->undoArmed ? journalFlush(T(t, KHANDL))
+                                                                      : 0;
     }
     if (msgOn(10))
         for (std::int32_t i = 0; i < k; ++i)
@@ -657,6 +671,7 @@ void cacheSync(std::int32_t* t) {
             j.active = true;
             j.swap = T(t, KSWAP) != 0;
             j.intent = mode == 4;
+            j.rewrites = false;
             j.endRecord = T(t, KMXREC);
             // A journal of many updates fills up before it is written out: its room is taken
             // once, not doubled step by step with every word copied along.
@@ -759,6 +774,8 @@ std::int32_t journalFlush(std::int32_t handle) {
     if (found == s.journals.end() || found->second.records.empty())
         return 0;
     WriteJournal& j = found->second;
+    if (j.undoArmed)
+        j.undoBroken = true;
     const std::size_t n = j.records.size();
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -908,11 +925,14 @@ std::int32_t journalFlush(std::int32_t handle) {
     // permanent section are first written as one intent log past the end of the file, then
     // in place; the log is cut off after. An open that finds a complete log applies it
     // again, one that finds a partial log finds the file as the last write-out left it.
-    const IntentLock intentLock{handle, j.intent};
+    // Records rewritten in place with finished values in them go the same way: a write cut
+    // short inside one would leave it half old, half new, its values read wrong.
+    const bool logged = j.intent || j.rewrites;
+    const IntentLock intentLock{handle, logged};
     writeRuns([end](std::int32_t last, std::int32_t first) { return last > end && first != 1; },
               false);
     std::int64_t logStart = -1;
-    if (status == 0 && j.intent && !writeIntentLog(handle, j, order, logStart))
+    if (status == 0 && logged && !writeIntentLog(handle, j, order, logStart))
         status = -1;
     if (status != 0) {
         journalDiscard(handle);
@@ -948,7 +968,104 @@ void journalDiscard(std::int32_t handle) {
     j.maxRecord = 0;
 }
 
+void journalCoverRewrites(std::int32_t handle) {
+    if (WriteJournal* j = activeJournal(handle))
+        j->rewrites = true;
+}
+
+UpdateUndo::UpdateUndo(std::int32_t* t) : t_(t), handle_(T(t, KHANDL)) {
+    WriteJournal* j = activeJournal(handle_);
+    if (j == nullptr || j->undoArmed)
+        return;
+    // Pending words of the buffers go to the journal first (no write to the disk while a
+    // journal is active), so that the journal holds everything that was before the update.
+    for (Buffer& b : S().buffers)
+        if (b.write && b.handle == handle_ && b.record > 0) {
+            std::int32_t status = 0;
+            flushBuffer(b, status);
+            if (b.record > T(t, KMXREC))
+                T(t, KMXREC) = b.record;
+        }
+    table_.assign(t, t + KEY3);
+    j->undoArmed = true;
+    j->undoBroken = false;
+    j->undoEntries = j->records.size();
+    j->undoMaxRecord = j->maxRecord;
+    armed_ = true;
+}
+
+UpdateUndo::~UpdateUndo() { disarm(); }
+
+void UpdateUndo::disarm() {
+    if (!armed_)
+        return;
+    armed_ = false;
+    auto it = S().journals.find(handle_);
+    if (it == S().journals.end())
+        return;
+    WriteJournal& j = it->second;
+    j.undoArmed = false;
+    j.undoSaved.clear();
+    j.undoWords.clear();
+    j.undoDirectory.clear();
+}
+
+bool UpdateUndo::finish() {
+    if (!armed_)
+        return true;
+    disarm();
+    const WriteJournal* j = activeJournal(handle_);
+    return j == nullptr || j->records.size() < JOURNAL_RECORDS || journalCommit(t_, "ZSRTS");
+}
+
+bool UpdateUndo::rollBack() {
+    WriteJournal* j = activeJournal(handle_);
+    if (!armed_ || j == nullptr || !j->undoArmed || j->undoBroken)
+        return false;
+    // The update's own entries go; the earlier ones it changed get their words back.
+    for (std::size_t e = j->undoEntries; e < j->records.size(); ++e)
+        j->slotOf.erase(j->records[e]);
+    j->records.resize(j->undoEntries);
+    j->directory.resize(j->undoEntries);
+    j->words.resize(j->undoEntries * JOURNAL_STRIDE);
+    for (const auto& [entry, copy] : j->undoSaved) {
+        std::memcpy(&j->words[std::size_t{entry} * JOURNAL_STRIDE],
+                    &j->undoWords[std::size_t{copy} * JOURNAL_STRIDE], SLOT);
+        j->directory[entry] = j->undoDirectory[copy];
+    }
+    j->undoSaved.clear();
+    j->undoWords.clear();
+    j->undoDirectory.clear();
+    j->maxRecord = j->undoMaxRecord;
+    // The buffers of the file may hold the update's words; the table goes back to what it
+    // was; what was read or looked up since is forgotten.
+    State& s = S();
+    for (Buffer& b : s.buffers)
+        if (b.handle == handle_) {
+            b.record = -1;
+            b.write = false;
+            b.save = false;
+            b.directory = false;
+        }
+    const std::int32_t status = T(t_, KSTAT);
+    std::copy(table_.begin(), table_.end(), t_);
+    T(t_, KSTAT) = status;
+    s.infoValid = false;
+    windowForget(handle_);
+    indexForget(handle_);
+    return true;
+}
+
 bool journalCommit(std::int32_t* t, std::string_view routine) {
+    // The update's records are committed here (or dropped): the next update decides anew
+    // whether it rewrites records in place.
+    struct Settled {
+        std::int32_t handle;
+        ~Settled() {
+            if (auto it = S().journals.find(handle); it != S().journals.end())
+                it->second.rewrites = false;
+        }
+    } settled{T(t, KHANDL)};
     // After a failed write of this update nothing more of it goes out: the records that
     // remain would name what the disk does not hold.
     if (T(t, KSTAT) == KST_WRITE_ERROR) {
@@ -1070,7 +1187,7 @@ void writeRecordOut(std::int32_t handle, std::int32_t record, const std::int32_t
     status = 0;
     if (WriteJournal* j = activeJournal(handle)) {
         journalPut(*j, record, words, std::clamp(count, 0, WPR), directory);
-        if (j->records.size() >= JOURNAL_RECORDS)
+        if (j->records.size() >= JOURNAL_RECORDS && !j->undoArmed)
             status = journalFlush(handle);
         return;
     }

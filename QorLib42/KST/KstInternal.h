@@ -110,6 +110,21 @@ struct WriteJournal {
     // zero word (the padding of a slot on the disk).
     std::vector<std::int32_t> words;
     std::vector<std::uint8_t> directory; // the entry's record is kept in the record cache
+    // The update rewrites words that already hold finished values in place (a record
+    // rewritten where it lies): a write-out cut short among them would leave a record half
+    // old, half new, so its write-out goes through the intent log too (see journalFlush).
+    // Cleared when the update's records are committed.
+    bool rewrites = false;
+    // The update in progress can be undone (see UpdateUndo): entries from undoEntries on are
+    // its own, and the old words of the earlier entries it changed are kept in undoWords.
+    // No write-out happens meanwhile, as the full journal would otherwise make it.
+    bool undoArmed = false;
+    bool undoBroken = false; // a write-out happened all the same: nothing can be undone
+    std::size_t undoEntries = 0;
+    std::int32_t undoMaxRecord = 0;
+    std::unordered_map<std::uint32_t, std::uint32_t> undoSaved; // entry -> its copy
+    std::vector<std::int32_t> undoWords;                         // JOURNAL_STRIDE per copy
+    std::vector<std::uint8_t> undoDirectory;
 };
 inline constexpr std::size_t JOURNAL_STRIDE = SLOT / 4;
 
@@ -426,6 +441,35 @@ std::int32_t journalFlush(std::int32_t handle);
 // it wrote its directory records) and cuts the log off; the file must be open for writing.
 // 0, or the errno of a failed step (the log then stays for the next open).
 int replayIntentLog(std::int32_t handle);
+
+// The update about to change the file through the table is made so that it can be undone
+// while nothing of it has gone out: a store refused part of the way (the file cannot grow)
+// then leaves the file as it was. Taken once the update holds its lock; the journal must be
+// active (a locked update). rollBack gives back the table, the journal and the buffers as
+// they were and forgets what was read since; false when it cannot (no journal, or a
+// write-out happened meanwhile). The journal's write-outs are held back until the object goes.
+class UpdateUndo {
+public:
+    explicit UpdateUndo(std::int32_t* t);
+    UpdateUndo(const UpdateUndo&) = delete;
+    UpdateUndo& operator=(const UpdateUndo&) = delete;
+    ~UpdateUndo();
+    bool rollBack();
+    // The update goes on as any other: a journal that filled up meanwhile is written out now
+    // (a failure is reported as a write error, the file's status set). False on a failure.
+    bool finish();
+
+private:
+    void disarm();
+    std::int32_t* t_;
+    std::int32_t handle_;
+    bool armed_ = false;
+    std::vector<std::int32_t> table_;
+};
+
+// The update in progress rewrites records that hold finished values where they lie: its
+// write-out goes through the intent log.
+void journalCoverRewrites(std::int32_t handle);
 
 // Drops what the handle's write journal holds without writing it.
 void journalDiscard(std::int32_t handle);

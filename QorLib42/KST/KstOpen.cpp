@@ -215,14 +215,79 @@ void chooseUnitAndMode(OpenJob& job) {
     }
 }
 
+// A process formatting a new file holds this byte range of its temporary file, so that the
+// clean-up of temporary files left by killed processes never takes one that is in use (also
+// by a process of another machine sharing the folder).
+constexpr std::int64_t CREATING_LOCK_AT = std::int64_t{1} << 61;
+
+void unableToOpen(const std::string& full, std::int32_t status) {
+    msg(0,
+        "(/,' -----KST*** ZOPEN:  Error - Unable to Open File: ',A,/,'    Open "
+        "Status:',I8,/)",
+        {A(full), I(status)});
+}
+
+// Whether a name is a temporary file of a creation, "<file>.<process>.new"; pid gets the
+// process number.
+bool isCreationTemporary(const std::string& name, int& pid) {
+    constexpr std::string_view tail = ".new";
+    if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::size_t digitsEnd = name.size() - tail.size();
+    std::size_t dot = digitsEnd;
+    while (dot > 0 && name[dot - 1] >= '0' && name[dot - 1] <= '9')
+        --dot;
+    if (dot == digitsEnd || digitsEnd - dot > 9 || dot < 2 || name[dot - 1] != '.')
+        return false;
+    pid = std::stoi(name.substr(dot, digitsEnd - dot));
+    return pid > 0;
+}
+
+// Removes the temporary files that creations of killed processes left in the folder of a
+// new file: only regular files (never what a link leads to) of processes that no longer run,
+// that no process is formatting (it holds their creation lock) and that hold the beginning of
+// a new KST file or nothing at all.
+void removeStaleTemporaries(const std::string& full) {
+    const std::size_t slash = full.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : full.substr(0, slash);
+    const std::string prefix = slash == std::string::npos ? std::string() : folder + "/";
+    const int self = plat::files::processId();
+    for (const std::string& name : plat::files::folderNames(folder)) {
+        int pid = 0;
+        if (!isCreationTemporary(name, pid) || pid == self || plat::files::processAlive(pid))
+            continue;
+        const std::string path = prefix + name;
+        if (!plat::files::osIsRegularFile(path))
+            continue;
+        std::int32_t handle = -1;
+        if (plat::files::osOpenExistingNoFollow(path, handle) != 0)
+            continue;
+        char head[4] = {};
+        std::int32_t got = 0;
+        const std::int64_t size = plat::files::osFileSize(handle);
+        const bool readable =
+            size >= 0 && plat::files::osReadAt(handle, head, 4, 0, got) == 0;
+        const bool beginsKst =
+            readable && std::string_view(head, static_cast<std::size_t>(got)) ==
+                            std::string_view("ZKST", static_cast<std::size_t>(got));
+        const bool free = plat::files::osLockFile(handle, plat::files::TakeNoWait,
+                                                  CREATING_LOCK_AT, 1) == 0;
+        if (beginsKst && free && plat::files::osIsRegularFile(path))
+            plat::files::osRemoveFile(path);
+        plat::files::osCloseFile(handle); // lets the lock go
+    }
+}
+
 // Opens the file for reading and writing, or for reading only; 0 or the system's status.
 std::int32_t openHandle(OpenJob& job) {
     std::int32_t status = 0;
     if (job.isNew) {
+        removeStaleTemporaries(job.full);
         job.temporary = job.full + "." + std::to_string(plat::files::processId()) + ".new";
         plat::files::osRemoveFile(job.temporary); // left by a killed process of this number
         status = plat::files::osCreateNewFile(job.temporary, job.handle);
         if (status == 0) {
+            plat::files::osLockFile(job.handle, plat::files::TakeNoWait, CREATING_LOCK_AT, 1);
             cacheForget(job.handle);
             return 0;
         }
@@ -236,10 +301,7 @@ std::int32_t openHandle(OpenJob& job) {
             T(job.t, KREADO) = 1;
             job.mode = 1;
         } else {
-            msg(0,
-                "(/,' -----KST*** ZOPEN:  Error - Unable to Open File: ',A,/,'    Open "
-                "Status:',I8,/)",
-                {A(job.full), I(status)});
+            unableToOpen(job.full, status);
             return status;
         }
     }
@@ -413,6 +475,7 @@ std::int32_t openNew(OpenJob& job) {
             {A(job.full), I(status)});
         return KST_WRITE_ERROR;
     }
+    plat::files::osLockFile(job.handle, plat::files::Release, CREATING_LOCK_AT, 1);
     const int renamed = plat::files::osRenameFile(job.temporary, job.full, false);
     if (renamed != 0)
         return renamed == EEXIST ? OPEN_NAME_TAKEN : -renamed;
@@ -442,8 +505,11 @@ void finishOpen(const OpenJob& job) {
 
 } // namespace
 
-void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
-    ensureInit();
+namespace {
+
+// Opens a file; attempts counts the opens made after another process created the file
+// while this one formatted its own.
+void openFile(std::int32_t* t, std::string_view cname, std::int32_t& istat, int attempts) {
     msg(10, "(/,T3,'-----KST---Debug:  Enter ZOPEN',/,T8,'File Name Provided: ',A)",
         {A(trimRight(cname))});
     std::fill(t, t + KEY3, 0);
@@ -454,6 +520,13 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
     if (nfull == 0) {
         msg(0, "(/,T3,'-----KST*** ZOPEN ERROR:  No File Name Specified!',/)");
         istat = -10;
+        return;
+    }
+    // A name that is a link leading nowhere is no file to create: creating it would mean
+    // creating what the link names, and no new file could take its name.
+    if (!exists && plat::files::osIsLink(job.full)) {
+        unableToOpen(job.full, 1);
+        istat = 1;
         return;
     }
     T(t, KREADO) = 0;
@@ -470,9 +543,15 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
         st = isKst ? openExisting(job) : openNew(job);
     if (st == OPEN_NAME_TAKEN) {
         // Another process created the file while this one formatted its own: open theirs.
+        // A name that still leads to no file (a link made meanwhile) is not tried again.
         job.fail(st);
         T(t, KSTAT) = 0;
-        ZOPEN(t, cname, istat);
+        if (attempts < 3 && plat::files::osFileSizeByName(job.full) >= 0) {
+            openFile(t, cname, istat, attempts + 1);
+        } else {
+            unableToOpen(job.full, 1);
+            istat = 1;
+        }
         return;
     }
     if (st != 0) {
@@ -484,11 +563,18 @@ void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
     msg(10, "(T3,'-----KST---Debug; Exit ZOPEN;  Status:',I4)", {I(istat)});
 }
 
-void ZCLOSE(std::int32_t* t) {
+} // namespace
+
+void ZOPEN(std::int32_t* t, std::string_view cname, std::int32_t& istat) {
+    ensureInit();
+    openFile(t, cname, istat, 0);
+}
+
+std::int32_t ZCLOSE(std::int32_t* t) {
     ensureInit();
     if (!tableOpen(t)) {
         ZERROR(t, ZERROR_NOT_OPEN, "ZCLOSE", 0, "", "");
-        return;
+        return ZERROR_NOT_OPEN;
     }
     msg(11, "(T3,'-----KST---Debug:  Enter ZCLOSE')");
     if (T(t, KMULT) > 2)
@@ -515,8 +601,12 @@ void ZCLOSE(std::int32_t* t) {
     cacheForget(T(t, KHANDL));
     std::int32_t status = 0;
     closf(T(t, KHANDL), status);
+    // A write-out that failed, now or since the open, left records of the file off the disk:
+    // the close fails with it, whether or not a store had been told.
+    const std::int32_t result = T(t, KSTAT) == KST_WRITE_ERROR || status != 0 ? KST_WRITE_ERROR : 0;
     std::fill(t, t + KEY3, 0);
     plat::units::flush(S().munit);
+    return result;
 }
 
 } // namespace qor::kst

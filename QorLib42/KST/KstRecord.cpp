@@ -390,6 +390,8 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
         w(INFO_SPARE) = 0;
         w(INFO_LOGICAL) = logical;
     } else {
+        // The record's words are rewritten where they lie.
+        journalCoverRewrites(T(t, KHANDL));
         layOut(info, n, w(INFO_IHEAD_ADDR), areas);
         w(INFO_SPARE) = static_cast<std::int32_t>(oldSpace - needed);
         P(t, FDEAD) = static_cast<std::int32_t>(

@@ -10,6 +10,7 @@
 #include "QorLib42/KST/KstTimeSeriesSupport.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -973,7 +974,20 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
         // A locked update: the look-ups renew the entries of deleted blocks and never give
         // the lock up in the middle of the store.
         S().lockedUpdate = true;
+        // A store refused part of the way because the file cannot grow leaves the file as
+        // it was: none of its blocks stays. Being able to undo costs copies of what the store
+        // changes, so it is prepared only where the file could reach its largest address
+        // during the store: its values (three words each at most: doubles with flags) and a
+        // generous allowance for the blocks' headers and bins.
+        std::optional<UpdateUndo> undo;
+        if (static_cast<std::int64_t>(P(t, FNXFRE)) + 3LL * r.nvals + (1LL << 24) >=
+            static_cast<std::int64_t>(INT32_MAX) - WPR)
+            undo.emplace(t);
         storeBlocks(t, r, plan, nextValue, istat);
+        if (undo && istat == KST_FILE_FULL && undo->rollBack())
+            nextValue = 1;
+        if (undo)
+            undo->finish();
     }
     endStore(t, locked);
     // The update's records go to the disk when the lock is given up: a failure there is the

@@ -71,7 +71,7 @@ const std::string& lastError();
 // ---- Session and devices ------------------------------------------------------------------
 // Driver commands: "sel <driver>[;file <path>][;area <w> , <h>];exit" or "device <driver>;...".
 // Drivers: lwin (window image), hposta and hpost2 (PostScript, file "POST" unless named),
-// hpost2eps (EPS), pdf, png, sjpgi8 and stif8 (raster exports, written as PNG), cgm, rec.
+// hpost2eps (EPS), pdf, png, sjpgi8 (JPEG) and stif8 (TIFF) raster exports, cgm, rec.
 int XuDeviceSelect(const char* command);
 int XuDeviceQuery(char* buffer, int capacity);     // device name of the current context
 int XuOpen(WindowImage* window);
@@ -182,13 +182,17 @@ int XuChartLineWidth(double width);
 int XuChartFillColor(int colour, int pattern);
 int XuChartXDataIrr(int set, const float* x, int count);
 int XuCurveDraw(const float* y, int count, int mode, int set);
-// mode 1: each value holds from the previous x up to its own x; otherwise from its x onwards.
+// mode 1 or -1: each value holds from the previous x up to its own x (period data stamped at
+// the end of their period); otherwise from its x onwards.
 int XuCurveSteppedDraw(const float* y, int count, int mode, int set);
 int XuCurveFillDraw(double base, const float* y, int count, int a, int b);
 int XuCurveFillSteppedDraw(double base, const float* y, int count, int a, int mode);
 int XuScatterSymbolColor(int colour);
 int XuScatterSymbolBold(int boldness);
 int XuScatterDraw(int kind, int set, const float* y, int count, double size, int step);
+// Raster outputs thin curves with more points than pixel columns (on by default); the image
+// stays the same.
+void setCurveThinning(bool on);
 
 // ---- Gridding, contours, isolines, regions ------------------------------------------------
 // The grid covers the current world limits: node (i, j) at the centre of cell i of columns

@@ -1,6 +1,7 @@
 // The devices on cairo: the window image and the PostScript, EPS, PDF and PNG files; the
 // recording device; the window image itself.
 #include "platform/draw/Kit.h"
+#include "platform/draw/RasterWriters.h"
 #include "platform/draw/WindowImage.h"
 
 #include <cairo-pdf.h>
@@ -117,8 +118,8 @@ public:
         if (kind_ == "window") {
             int pw = winW_ > 0 ? winW_ : (target_ ? target_->width() : 0);
             int ph = winH_ > 0 ? winH_ : (target_ ? target_->height() : 0);
-            w = pw * kWindowMmPerPixel;
-            h = ph * kWindowMmPerPixel;
+            w = pw * windowMmPerPixel();
+            h = ph * windowMmPerPixel();
             return;
         }
         if (areaW_ > 0) {
@@ -130,7 +131,8 @@ public:
         }
     }
     double mmPerPixel() const override {
-        return kind_ == "window" ? kWindowMmPerPixel : (kind_ == "png" ? 1.0 / kPngPixelsPerMm : 0.25);
+        if (kind_ == "window") return windowMmPerPixel();
+        return raster() ? 1.0 / kPngPixelsPerMm : 0.25;
     }
     void setOrientation(int o) override {
         if (!surface_) orientation_ = o;
@@ -217,6 +219,10 @@ public:
         finished_ = true;
         if (kind_ == "png") {
             cairo_surface_write_to_png_stream(surface_, appendBytes, &bytes_);
+        } else if (kind_ == "jpg") {
+            if (!encodeJpeg(surface_, bytes_)) return fail(kAgxWriteFailed, "cannot encode JPEG for " + path_);
+        } else if (kind_ == "tiff") {
+            if (!encodeTiff(surface_, bytes_)) return fail(kAgxWriteFailed, "cannot encode TIFF for " + path_);
         } else {
             cairo_surface_finish(surface_);
         }
@@ -227,13 +233,22 @@ public:
         return kAgxOk;
     }
     void writeRaster() override {
-        if (kind_ == "png") finish();
+        if (raster()) finish();
+    }
+    double thinningColumnMm() const override {
+        return kind_ == "window" ? windowMmPerPixel() : raster() ? 1.0 / kPngPixelsPerMm : 0.0;
     }
 
 private:
+    bool raster() const { return kind_ == "png" || kind_ == "jpg" || kind_ == "tiff"; }
+    // A window image of a scaled screen has more pixels to the millimetre.
+    double windowMmPerPixel() const {
+        double ratio = target_ ? target_->devicePixelRatio() : 1.0;
+        return kWindowMmPerPixel / (ratio > 0 ? ratio : 1.0);
+    }
     double unitsPerMm() const {
-        if (kind_ == "window") return 1.0 / kWindowMmPerPixel;
-        if (kind_ == "png") return kPngPixelsPerMm;
+        if (kind_ == "window") return 1.0 / windowMmPerPixel();
+        if (raster()) return kPngPixelsPerMm;
         return 72.0 / 25.4;
     }
 

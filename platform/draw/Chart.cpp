@@ -69,13 +69,47 @@ Runs runsOf(const float* y, int count, int set, int stepped, bool forFill) {
     return runs;
 }
 
+bool gThinning = true;
+
+// A run with more points than pixel columns keeps, of each column, its first, lowest, highest
+// and last point in their order: the line drawn through them covers the same pixels, as the
+// dropped points lay between the kept ones in that column.
+void thin(std::vector<Pt>& run, double columnMm) {
+    if (!gThinning || !(columnMm > 0) || run.size() < 64) return;
+    double lo = run.front().x, hi = run.front().x;
+    for (const Pt& p : run) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    double columns = (hi - lo) / columnMm + 1;
+    // Columns of the device's own pixel grid.
+    lo = 0.0;
+    if (static_cast<double>(run.size()) <= 4 * columns) return;
+    std::vector<Pt> out;
+    out.reserve(static_cast<size_t>(4 * columns) + 4);
+    size_t i = 0, n = run.size();
+    while (i < n) {
+        long column = static_cast<long>(std::floor((run[i].x - lo) / columnMm));
+        size_t first = i, low = i, high = i, last = i;
+        while (last + 1 < n && static_cast<long>(std::floor((run[last + 1].x - lo) / columnMm)) == column) {
+            ++last;
+            if (run[last].y < run[low].y) low = last;
+            if (run[last].y > run[high].y) high = last;
+        }
+        size_t keep[4] = {first, std::min(low, high), std::max(low, high), last};
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || keep[k] != keep[k - 1]) out.push_back(run[keep[k]]);
+        i = last + 1;
+    }
+    run.swap(out);
+}
+
 int drawLines(const float* y, int count, int set, int stepped) {
     Device* d = currentDevice();
     if (!d) return fail(kAgxNotOpen, "no device");
     Stroke s = chartStroke();
     Clip clip = currentClip();
-    for (auto& run : runsOf(y, count, set, stepped, false))
+    for (auto& run : runsOf(y, count, set, stepped, false)) {
+        thin(run, d->thinningColumnMm());
         if (run.size() >= 2) d->polyline(run, s, clip);
+    }
     return kAgxOk;
 }
 
@@ -86,6 +120,7 @@ int drawFill(double base, const float* y, int count, int set, int stepped) {
     Rgb fill = colourRgb(k.chartFillColour);
     Clip clip = currentClip();
     for (auto& run : runsOf(y, count, set, stepped, true)) {
+        thin(run, d->thinningColumnMm());
         if (run.size() < 2) continue;
         Pt first = fromMm(run.front().x, run.front().y), last = fromMm(run.back().x, run.back().y);
         run.push_back(toMm(last.x, base));
@@ -96,6 +131,8 @@ int drawFill(double base, const float* y, int count, int set, int stepped) {
 }
 
 }  // namespace
+
+void setCurveThinning(bool on) { gThinning = on; }
 
 namespace detail {
 void resetCharts() {
@@ -134,7 +171,7 @@ int XuCurveDraw(const float* y, int count, int mode, int set) {
 int XuCurveSteppedDraw(const float* y, int count, int mode, int set) {
     record("XuCurveSteppedDraw", FloatArray{y, count}, count, mode, set);
     if (!checkCurve(y, count, set)) return kAgxBadArgument;
-    return drawLines(y, count, set, mode == 1 ? 1 : 0);
+    return drawLines(y, count, set, mode == 1 || mode == -1 ? 1 : 0);
 }
 int XuCurveFillDraw(double base, const float* y, int count, int a, int b) {
     record("XuCurveFillDraw", base, FloatArray{y, count}, count, a, b);
@@ -144,7 +181,7 @@ int XuCurveFillDraw(double base, const float* y, int count, int a, int b) {
 int XuCurveFillSteppedDraw(double base, const float* y, int count, int a, int mode) {
     record("XuCurveFillSteppedDraw", base, FloatArray{y, count}, count, a, mode);
     if (!checkCurve(y, count, 1)) return kAgxBadArgument;
-    return drawFill(base, y, count, 1, mode == 1 ? 1 : 0);
+    return drawFill(base, y, count, 1, mode == 1 || mode == -1 ? 1 : 0);
 }
 int XuScatterSymbolColor(int colour) {
     record("XuScatterSymbolColor", colour);

@@ -67,7 +67,7 @@ std::string trim(const std::string& s) {
 }
 
 const Rgb kPalette[] = {
-    {1, 1, 1},       {0, 0, 0},          {0, 0, 0},          {0.85, 0, 0},      // 0..3
+    {1, 1, 1},       {0, 0, 0},          {0.55, 0.72, 0.92}, {0.85, 0, 0},      // 0..3
     {0, 0.6, 0},     {0, 0, 0.85},       {0.8, 0, 0.8},      {0, 0.7, 0.7},     // 4..7
     {1, 0.55, 0},    {0.5, 0, 0.6},      {0.55, 0.3, 0.1},   {0, 0.4, 0},       // 8..11
     {0, 0, 0.5},     {0, 0.5, 0.5},      {0.5, 0.5, 0},      {0.82, 0.82, 0.82},  // 12..15
@@ -443,8 +443,12 @@ int XuDeviceSelect(const char* command) {
         device = makeCairoFileDevice("eps", d, c.file.empty() ? "POST.eps" : c.file, c.areaW, c.areaH);
     } else if (d == "pdf") {
         device = makeCairoFileDevice("pdf", d, c.file.empty() ? "POST.pdf" : c.file, c.areaW, c.areaH);
-    } else if (d == "png" || d == "sjpgi8" || d == "stif8") {
+    } else if (d == "png") {
         device = makeCairoFileDevice("png", d, c.file.empty() ? "POST.png" : c.file, c.areaW, c.areaH);
+    } else if (d == "sjpgi8") {
+        device = makeCairoFileDevice("jpg", d, c.file.empty() ? "POST.jpg" : c.file, c.areaW, c.areaH);
+    } else if (d == "stif8") {
+        device = makeCairoFileDevice("tiff", d, c.file.empty() ? "POST.tiff" : c.file, c.areaW, c.areaH);
     } else if (d == "cgm") {
         device = makeCgmDevice(c.file.empty() ? "tal.plot" : c.file, "Hardcopy");
     } else if (d == "rec") {

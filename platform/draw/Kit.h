@@ -84,10 +84,13 @@ public:
     virtual void selectWindow(WindowImage* target) { (void)target; }
     virtual void setWindowSize(int width, int height) { (void)width, (void)height; }
     virtual void writeRaster() {}
+    // Width in mm of one pixel column where a polyline with more points than columns may be
+    // thinned without changing the image; 0 keeps every point.
+    virtual double thinningColumnMm() const { return 0.0; }
 };
 
 std::unique_ptr<Device> makeCairoWindowDevice(WindowImage* target);
-// kind: "ps", "eps", "pdf", "png"
+// kind: "ps", "eps", "pdf", "png", "jpg", "tiff"
 std::unique_ptr<Device> makeCairoFileDevice(const std::string& kind, const std::string& driver,
                                             const std::string& path, double areaW, double areaH);
 std::unique_ptr<Device> makeCgmDevice(const std::string& path, const std::string& description);

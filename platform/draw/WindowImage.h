@@ -27,10 +27,15 @@ public:
     std::uint32_t pixel(int x, int y) const;
     bool writePng(const std::string& path, std::string* error = nullptr) const;
     cairo_surface_t* surface() const { return surface_; }
+    // Device pixels per screen pixel: a scaled screen draws the same millimetres with more
+    // pixels.
+    void setDevicePixelRatio(double ratio) { ratio_ = ratio > 0 ? ratio : 1.0; }
+    double devicePixelRatio() const { return ratio_; }
 
 private:
     int width_ = 0;
     int height_ = 0;
+    double ratio_ = 1.0;
     cairo_surface_t* surface_ = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <signal.h>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,15 +30,17 @@ Sleeper g_sleeper = &realSleep;
 
 WriteFault g_fault;
 std::int64_t g_writes = 0;
+std::vector<WriteSeen> g_seen;
 
 // Applies an armed fault to the write about to be made of count bytes. Returns -1 when the
 // write is to fail before moving anything, else the bytes it may move (count, or fewer for a
 // partial write, after which it fails).
-std::int32_t faultLimit(std::int32_t count, bool& failAfter) {
+std::int32_t faultLimit(std::int64_t offset, std::int32_t count, bool& failAfter) {
     failAfter = false;
     if (g_fault.kind == WriteFault::None)
         return count;
     ++g_writes;
+    g_seen.push_back({offset, count});
     if (g_writes != g_fault.atWrite)
         return count;
     if (g_fault.kind == WriteFault::Fail) {
@@ -126,7 +130,7 @@ int osReadFile(std::int32_t handle, void* bytes, std::int32_t count, std::int32_
 int osWriteFile(std::int32_t handle, const void* bytes, std::int32_t count, std::int32_t& done) {
     auto* p = static_cast<const char*>(bytes);
     bool failAfter = false;
-    const std::int32_t allowed = faultLimit(count, failAfter);
+    const std::int32_t allowed = faultLimit(-1, count, failAfter);
     done = 0;
     if (allowed < 0)
         return -1;
@@ -155,7 +159,7 @@ int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::i
         return -1;
     auto* p = static_cast<const char*>(bytes);
     bool failAfter = false;
-    const std::int32_t allowed = faultLimit(count, failAfter);
+    const std::int32_t allowed = faultLimit(offset, count, failAfter);
     if (allowed < 0)
         return -1;
     const int rc = transferAll(Direction::Write, allowed, done, [&](std::int32_t from) {
@@ -168,9 +172,12 @@ int osWriteAt(std::int32_t handle, const void* bytes, std::int32_t count, std::i
 void armWriteFault(const WriteFault& fault) {
     g_fault = fault;
     g_writes = 0;
+    g_seen.clear();
 }
 
 std::int64_t writesSinceArmed() { return g_writes; }
+
+const std::vector<WriteSeen>& writesSeenSinceArmed() { return g_seen; }
 
 int osRenameFile(const std::string& from, const std::string& to, bool replace) {
     if (replace)
@@ -192,6 +199,46 @@ int osCreateNewFile(const std::string& name, std::int32_t& handle) {
         return errno;
     handle = fd;
     return 0;
+}
+
+bool osIsLink(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool osIsRegularFile(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int osOpenExistingNoFollow(const std::string& name, std::int32_t& handle) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EINVAL;
+    }
+    handle = fd;
+    return 0;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 int osTruncateFile(std::int32_t handle, std::int64_t size) {
@@ -284,6 +331,12 @@ std::int64_t fileModifiedTime(const std::string& name) {
 }
 
 int processId() { return static_cast<int>(::getpid()); }
+
+bool processAlive(int pid) {
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 void sleepSeconds(double seconds) { g_sleeper(seconds); }
 

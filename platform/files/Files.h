@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat::files {
 
@@ -39,6 +40,13 @@ struct WriteFault {
 void armWriteFault(const WriteFault& fault);
 // Writes made since the last arming, the faulty one included.
 std::int64_t writesSinceArmed();
+// Each of those writes: where it began (byte offset; -1 for a sequential write) and the
+// bytes it was asked to move.
+struct WriteSeen {
+    std::int64_t offset;
+    std::int32_t count;
+};
+const std::vector<WriteSeen>& writesSeenSinceArmed();
 
 // Moves a file to a new name in the same file system. With replace false an existing file
 // under the new name is never replaced (the call then fails). 0 or the errno.
@@ -48,6 +56,16 @@ int osRemoveFile(const std::string& name);
 // Opens a new file that must not exist yet (read and write). Returns 0 and the handle, or
 // the errno.
 int osCreateNewFile(const std::string& name, std::int32_t& handle);
+
+// Whether the name itself is a symbolic link (whether or not it leads anywhere).
+bool osIsLink(const std::string& name);
+// Whether the name itself (not what a link leads to) is a regular file.
+bool osIsRegularFile(const std::string& name);
+// Opens an existing regular file for reading and writing without following a link at the
+// name and without waiting on a special file. Returns 0 and the handle, or the errno.
+int osOpenExistingNoFollow(const std::string& name, std::int32_t& handle);
+// The names in a folder ("." and ".." left out); empty when it cannot be read.
+std::vector<std::string> folderNames(const std::string& folder);
 
 // Cuts the file (or extends it with zeros) to size bytes. 0 or the errno.
 int osTruncateFile(std::int32_t handle, std::int64_t size);
@@ -71,6 +89,8 @@ std::int64_t freeDiskSpace(const std::string& path);
 // Last modification time of a file in seconds since 1970, -1 when it does not exist.
 std::int64_t fileModifiedTime(const std::string& name);
 int processId();
+// Whether a process of this number runs on this machine (one of another user included).
+bool processAlive(int pid);
 
 // Suspends the process. Tests may install a shorter sleeper; the previous one is returned.
 using Sleeper = void (*)(double seconds);

@@ -1,8 +1,11 @@
-// The program entry: reads the command line, makes the application and runs a batch script.
+// The program entry: reads the command line, makes the application and either runs a batch
+// script to its end or starts the windows and their event loop.
+#include "platform/kit/Kit.h"
 #include "tal/app/CommandLine.h"
-#include "tal/app/TalApplication.h"
+#include "tal/widgets/TalApplication.h"
 
-#include <iostream>
+#include <QApplication>
+
 #include <string>
 #include <unistd.h>
 
@@ -19,27 +22,43 @@ std::string fromStartDirectory(const std::string &path) {
     return std::string(buffer) + "/" + path;
 }
 
+int runBatch(const tal::CommandLine &line, const std::string &projectFile) {
+    const std::string scriptFile = fromStartDirectory(line.scriptFile);
+    tal::TalApplication application;
+    application.setScriptFile(scriptFile);
+    application.setBatchMode(1);
+    application.setProjectFile(projectFile);
+    application.startup(line.splash);
+    application.setNoSave(line.noSave);
+    return application.scriptStatus();
+}
+
+int runWindows(int argc, char **argv, const tal::CommandLine &line,
+               const std::string &projectFile) {
+    QApplication *kit = plat::kit::startKit(argc, argv);
+    // The program ends when the main window closes, not when the splash goes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 0;
+    {
+        tal::TalApplication application;
+        application.setScriptFile("");
+        application.setBatchMode(0);
+        application.setProjectFile(projectFile);
+        application.startup(line.splash);
+        application.setNoSave(line.noSave);
+        status = plat::kit::runEventLoop();
+    }
+    delete kit;
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     tal::registerPreferenceDefaults();
     const tal::CommandLine line = tal::readCommandLine(argc, argv);
-    if (line.scriptFile.empty()) {
-        std::cerr << "tal: only batch mode exists yet: give a script file with -s <file>\n";
-        return 2;
-    }
-    const std::string scriptFile = fromStartDirectory(line.scriptFile);
     const std::string projectFile = fromStartDirectory(line.projectFile);
-
-    int status = 0;
-    {
-        tal::TalApplication application;
-        application.setScriptFile(scriptFile);
-        application.setBatchMode(1);
-        application.setProjectFile(projectFile);
-        application.startup(line.splash);
-        application.setNoSave(line.noSave);
-        status = application.scriptStatus();
-    }
-    return status;
+    if (!line.scriptFile.empty())
+        return runBatch(line, projectFile);
+    return runWindows(argc, argv, line, projectFile);
 }

@@ -3,7 +3,7 @@
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
 #include "tal/basin/ElementResults.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"

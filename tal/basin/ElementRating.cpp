@@ -1,6 +1,6 @@
 // The rating-table side of HydrologicElement: its table and the stage of its outflow.
 #include "tal/basin/HydrologicElement.h"
-#include "tal/basin/RatingTable.h"
+#include "tal/paireddata/RatingTable.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"

@@ -5,7 +5,7 @@
 #include "tal/basin/Blending.h"
 #include "tal/basin/CurrentProject.h"
 #include "tal/basin/ElementLink.h"
-#include "tal/basin/RatingTable.h"
+#include "tal/paireddata/RatingTable.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"

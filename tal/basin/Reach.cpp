@@ -4,7 +4,7 @@
 #include "tal/basin/ElementFactory.h"
 #include "tal/basin/ElementObserver.h"
 #include "tal/basin/ElementResults.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"

@@ -55,7 +55,7 @@ public:
     virtual void areasChanged() {}
 };
 
-class Reservoir : public InflowElement {
+class Reservoir : public InflowElement, public ReservoirHost {
 public:
     Reservoir(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
               double fromCanvasY);
@@ -106,14 +106,15 @@ public:
     // The computed series side by side; no rows and -1 when not computed.
     int getSeriesTable(ReservoirSeriesTable &table);
 
-    // Notices of the routing: each marks the reservoir changed and tells its observers.
-    void routingChanged();
-    void initialConditionChanged(int kind, const std::string &value);
-    void routingCurveTypeChanged(int type);
-    void outflowsChanged();
-    void storagesChanged();
-    void elevationsChanged();
-    void areasChanged();
+    std::string reservoirName() const override { return name(); }
+    RatingTable *reservoirRatingTable() const override { return ratingTable(); }
+    void routingChanged() override;
+    void initialConditionChanged(int kind, const std::string &value) override;
+    void routingCurveTypeChanged(int type) override;
+    void outflowsChanged() override;
+    void storagesChanged() override;
+    void elevationsChanged() override;
+    void areasChanged() override;
 
 private:
     void markChanged();

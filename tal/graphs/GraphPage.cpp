@@ -7,9 +7,15 @@
 #include "tal/graphs/AgxHelpers.h"
 #include "tal/graphs/GraphComponent.h"
 
+#include "tal/core/FileReplace.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace tal {
 
@@ -88,6 +94,8 @@ void GraphPage::releaseBitmap() { memoryDC_.reset(); }
 
 void GraphPage::createBitmap() {
     memoryDC_ = std::make_unique<WindowImage>(static_cast<int>(pixelRect_.width), static_cast<int>(pixelRect_.height));
+    // The off-screen image draws at the window's density.
+    if (windowHandle_) memoryDC_->setDevicePixelRatio(windowHandle_->devicePixelRatio());
 }
 
 void GraphPage::deleteHardCopyDevice() {
@@ -269,6 +277,106 @@ std::string GraphPage::deviceCommand() const {
         return exportDriver_ + area;
     }
     return exportDriver_ + ";exit";
+}
+
+namespace {
+const char* exportDriverFor(const std::string& kind) {
+    if (kind == "ps") return "hpost2";
+    if (kind == "eps") return "hpost2eps";
+    if (kind == "pdf") return "pdf";
+    if (kind == "png") return "png";
+    if (kind == "jpg") return "sjpgi8";
+    if (kind == "tiff") return "stif8";
+    if (kind == "cgm") return "cgm";
+    return nullptr;
+}
+
+// A private folder for the kit's output: the kit's device command never sees the user's path.
+struct PrivateFolder {
+    std::string path;
+    PrivateFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/talplotXXXXXX";
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~PrivateFolder() {
+        if (path.empty()) return;
+        std::remove((path + "/page.out").c_str());
+        rmdir(path.c_str());
+    }
+};
+}  // namespace
+
+int GraphPage::exportTo(const std::string& target, const std::string& kind, std::string* error,
+                        const GraphPoint& areaMm) {
+    auto failWith = [&](const std::string& why) {
+        if (error) *error = why;
+        return 1;
+    };
+    const char* driver = exportDriverFor(kind);
+    if (!driver) return failWith("Unknown export format: " + kind);
+    if (target.empty()) return failWith("No output file was given.");
+    PrivateFolder folder;
+    if (folder.path.empty() || folder.path.find(';') != std::string::npos)
+        return failWith("Cannot make a folder for the graphics kit's output.");
+    std::string file = folder.path + "/page.out";
+    double w = areaMm.isSet() ? areaMm.x : 0.0, h = areaMm.isSet() ? areaMm.y : 0.0;
+    if (!(w > 1.0 && h > 1.0)) {
+        if (drawingViewport_.isSet() && drawingViewport_.width > 1 && drawingViewport_.height > 1 &&
+            outputMode_ != kPageHardCopy) {
+            w = drawingViewport_.width / 0.9;
+            h = drawingViewport_.height / 0.9;
+        } else {
+            w = 279.4, h = 215.9;
+        }
+    }
+    if (w > 2000 || h > 2000) return failWith("The export area is too large.");
+    AgxSession::open();
+    char area[96];
+    std::snprintf(area, sizeof area, ";area %.2f , %.2f", w, h);
+    std::string command = std::string("device ") + driver + ";file " + file + area + ";exit";
+    int previousMode = outputMode_;
+    deleteHardCopyDevice();
+    if (XuContextDeviceCreate(&gHardCopyContextDevice) != kAgxOk) {
+        gHardCopyContextDevice = kUnsetContextDevice;
+        return failWith("The graphics kit has no room for another device.");
+    }
+    if (XuDeviceSelect(command.c_str()) != kAgxOk) {
+        deleteHardCopyDevice();
+        devicePrepared_ = 0;
+        return failWith("The graphics kit refused the export device: " + lastError());
+    }
+    // Drawn as a hard copy: a margin of 5 per cent on every side.
+    outputMode_ = kPageHardCopy;
+    int previousFormat = exportFormat_;
+    exportFormat_ = kind == "jpg" ? kExportJpg : kind == "tiff" ? kExportTiff : kExportPostScript;
+    XuDrawingAreaOrientation(1);
+    computeDrawingArea();
+    setUnitView(drawingViewport_);
+    textScale_ = (drawingViewport_.width + drawingViewport_.height) / 2.0;
+    if (kind == "png" || kind == "jpg" || kind == "tiff") {
+        XuColorByName(33, "White");
+        XuRectangleDraw(0, 0, w, h, 33, 0, 0);
+    } else {
+        XuColorByName(33, "White");
+    }
+    for (size_t i = 0; i < graphs_.size(); ++i) graphs_[i]->draw(drawingViewport_.compose(graphViewports_[i]));
+    if (exportFormat_ == kExportJpg || exportFormat_ == kExportTiff) XuRasterPostprocessorRun("");
+    int done = XuContextDeviceDelete(gHardCopyContextDevice);
+    gHardCopyContextDevice = kUnsetContextDevice;
+    std::string kitError = done != kAgxOk ? lastError() : std::string();
+    exportFormat_ = previousFormat;
+    outputMode_ = previousMode;
+    // The next window redraw prepares the window device again.
+    devicePrepared_ = 0;
+    if (done != kAgxOk) return failWith("The graphics kit could not write the page: " + kitError);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return failWith("The graphics kit wrote no page.");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string why;
+    if (!replaceFile(target, bytes.str(), &why)) return failWith(why);
+    return 0;
 }
 
 }  // namespace tal

@@ -65,6 +65,12 @@ public:
     // How a caller chooses an export: format, driver and area (millimetres; unset: the page).
     void setExport(int format, const std::string& driver, const GraphPoint& area = GraphPoint());
     void setPlotFile(const std::string& file) { plotFile_ = file; }
+    // Writes the page to a file through the kit: kind "ps", "eps", "pdf", "png", "jpg", "tiff"
+    // or "cgm", on an area of the given millimetres (unset: the window's drawing area, or a
+    // landscape letter page). The file is written whole or not at all; 0 when done, otherwise
+    // error says why. The window is drawn again on its next redraw.
+    int exportTo(const std::string& path, const std::string& kind, std::string* error,
+                 const GraphPoint& areaMm = GraphPoint());
     // The hard copy in progress: cleared when the printer driver does not start.
     void setPrintConfirmedFlag(int* flag) { printConfirmed_ = flag; }
 
@@ -74,6 +80,7 @@ public:
     int devicePrepared() const { return devicePrepared_; }
     std::uint32_t background() const { return background_; }
     std::size_t graphCount() const { return graphs_.size(); }
+    GraphObject* graphAt(std::size_t index) const { return index < graphs_.size() ? graphs_[index].get() : nullptr; }
     const plat::agx::WindowImage* offscreenImage() const { return memoryDC_.get(); }
 
     static int windowContextDevice();

@@ -3,8 +3,8 @@
 #include "tal/import/Qor1Importer.h"
 
 #include "tal/basin/BasinManager.h"
-#include "tal/basin/PairedDataManager.h"
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataManager.h"
+#include "tal/paireddata/PairedDataTable.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/Subbasin.h"

@@ -1,7 +1,7 @@
 // User-specified S-graph: the unit graph from percent of volume against percent of lag.
 #include "tal/methods/SGraphTransform.h"
 
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/Messages.h"
 #include "tal/methods/UnitGraphSupport.h"
 

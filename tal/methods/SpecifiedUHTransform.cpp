@@ -4,7 +4,7 @@
 #include "libHydro/HydroFrame.h"
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/TsPatternRecord.h"

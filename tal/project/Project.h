@@ -282,7 +282,7 @@ public:
                    const std::string &metName, const std::string &controlName);
 
 private:
-    template <class Model> friend struct ModelKind;
+    template <class Model> friend struct ModelKindTraits;
     template <typename F> void tell(F f);
     // Writes "<what><name>;  <time>" to the project log when it is open.
     void logLine(const std::string &what, const std::string &name, const char *separator);

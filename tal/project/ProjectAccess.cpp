@@ -3,8 +3,8 @@
 #include "tal/project/ProjectAccess.h"
 
 #include "tal/basin/CurrentProject.h"
-#include "tal/basin/PairedDataManager.h"
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataManager.h"
+#include "tal/paireddata/PairedDataTable.h"
 #include "tal/met/Gage.h"
 #include "tal/met/GageManager.h"
 #include "tal/methods/SoilMoistureUnitList.h"

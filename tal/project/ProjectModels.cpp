@@ -1,6 +1,6 @@
 // The project's three model lists and their open models: open, create, copy, rename, close,
 // save and delete basin models, meteorologic models and control specifications. The three kinds
-// share one algorithm; ModelKind holds what differs between them.
+// share one algorithm; ModelKindTraits holds what differs between them.
 #include "tal/basin/BasinFile.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/FilePaths.h"
@@ -65,9 +65,9 @@ struct KindTexts {
 
 } // namespace
 
-template <class Model> struct ModelKind;
+template <class Model> struct ModelKindTraits;
 
-template <> struct ModelKind<BasinManager> {
+template <> struct ModelKindTraits<BasinManager> {
     static constexpr KindTexts texts{
         ".basin", "Basin %d",
         "No basin list to search, could not find selected basin model", kMessageList,
@@ -137,7 +137,7 @@ template <> struct ModelKind<BasinManager> {
     }
 };
 
-template <> struct ModelKind<PrecipManager> {
+template <> struct ModelKindTraits<PrecipManager> {
     static constexpr KindTexts texts{
         ".met", "Met %d",
         "No meteorologic list to search, could not find selected meteorologic model",
@@ -206,7 +206,7 @@ template <> struct ModelKind<PrecipManager> {
     }
 };
 
-template <> struct ModelKind<ControlManager> {
+template <> struct ModelKindTraits<ControlManager> {
     static constexpr KindTexts texts{
         ".control", "Control %d",
         "No control list to search, could not find selected control specifications",
@@ -275,7 +275,7 @@ template <> struct ModelKind<ControlManager> {
 
 namespace {
 
-template <class Model> using Kind = ModelKind<Model>;
+template <class Model> using Kind = ModelKindTraits<Model>;
 
 ModelListEntry *findInList(std::vector<ModelListEntry> &list, const std::string &name,
                            bool exact) {

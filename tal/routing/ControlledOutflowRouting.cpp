@@ -1,10 +1,10 @@
 #include "tal/routing/ControlledOutflowRouting.h"
 
 #include "libHydro/UnitConversion.h"
-#include "tal/basin/Reservoir.h"
 #include "tal/core/BrentsMethod.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/paireddata/RatingTable.h"
 #include "tal/routing/DamBreach.h"
 #include "tal/routing/DamTop.h"
 #include "tal/routing/Orifice.h"
@@ -32,12 +32,14 @@ private:
 
 } // namespace
 
-ControlledOutflowRouting::ControlledOutflowRouting(Reservoir *reservoir, TimeSeriesRecord &inflow,
+ControlledOutflowRouting::ControlledOutflowRouting(ReservoirHost *reservoir,
+                                                   TimeSeriesRecord &inflow,
                                                    TimeSeriesRecord &outflow)
     : ReservoirRouting(reservoir, inflow, outflow), savedElevation_(50, kBasinModelKind) {}
 
 ControlledOutflowRouting::ControlledOutflowRouting(const ControlledOutflowRouting &other,
-                                                   Reservoir *reservoir, TimeSeriesRecord &inflow,
+                                                   ReservoirHost *reservoir,
+                                                   TimeSeriesRecord &inflow,
                                                    TimeSeriesRecord &outflow)
     : ReservoirRouting(other, reservoir, inflow, outflow), stateElevation_(other.stateElevation_),
       savedElevation_(other.savedElevation_) {
@@ -49,7 +51,7 @@ ControlledOutflowRouting::ControlledOutflowRouting(const ControlledOutflowRoutin
     relink();
 }
 
-std::unique_ptr<ReservoirRouting> ControlledOutflowRouting::clone(Reservoir *reservoir,
+std::unique_ptr<ReservoirRouting> ControlledOutflowRouting::clone(ReservoirHost *reservoir,
                                                                   TimeSeriesRecord &inflow,
                                                                   TimeSeriesRecord &outflow) const {
     return std::make_unique<ControlledOutflowRouting>(*this, reservoir, inflow, outflow);
@@ -143,7 +145,7 @@ int ControlledOutflowRouting::validate() {
 }
 
 RatingTable *ControlledOutflowRouting::tailwaterTable() const {
-    return reservoir_ ? reservoir_->ratingTable() : nullptr;
+    return reservoir_ ? reservoir_->reservoirRatingTable() : nullptr;
 }
 
 double ControlledOutflowRouting::totalOutflow(double elevation) {

@@ -16,13 +16,13 @@ class DamTop;
 
 class ControlledOutflowRouting : public ReservoirRouting {
 public:
-    ControlledOutflowRouting(Reservoir *reservoir, TimeSeriesRecord &inflow,
+    ControlledOutflowRouting(ReservoirHost *reservoir, TimeSeriesRecord &inflow,
                              TimeSeriesRecord &outflow);
     // A copy owns copies of the other's outlets.
-    ControlledOutflowRouting(const ControlledOutflowRouting &other, Reservoir *reservoir,
+    ControlledOutflowRouting(const ControlledOutflowRouting &other, ReservoirHost *reservoir,
                              TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
 
-    std::unique_ptr<ReservoirRouting> clone(Reservoir *reservoir, TimeSeriesRecord &inflow,
+    std::unique_ptr<ReservoirRouting> clone(ReservoirHost *reservoir, TimeSeriesRecord &inflow,
                                             TimeSeriesRecord &outflow) const override;
     void setUnitSystem(int system) override;
     int kind() const override { return kReservoirRouteControlledOutflow; }

@@ -5,13 +5,13 @@
 
 namespace tal {
 
-DamBreach::DamBreach(Reservoir *reservoir)
+DamBreach::DamBreach(ReservoirHost *reservoir)
     : ReservoirOutlet(reservoir), topElevation_(71, kBasinModelKind),
       bottomWidth_(69, kBasinModelKind), bottomElevation_(71, kBasinModelKind),
       sideSlope_(70, kBasinModelKind), triggerElevation_(71, kBasinModelKind),
       developmentTime_(75, kBasinModelKind) {}
 
-std::unique_ptr<ReservoirOutlet> DamBreach::clone(Reservoir *reservoir) const {
+std::unique_ptr<ReservoirOutlet> DamBreach::clone(ReservoirHost *reservoir) const {
     auto copy = std::make_unique<DamBreach>(*this);
     copy->setReservoir(reservoir);
     return copy;

@@ -9,8 +9,8 @@ namespace tal {
 
 class DamBreach : public ReservoirOutlet {
 public:
-    explicit DamBreach(Reservoir *reservoir);
-    std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const override;
+    explicit DamBreach(ReservoirHost *reservoir);
+    std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const override;
 
     int setTopElevation(const std::string &text) { return set(topElevation_, text); }
     int setBottomElevation(const std::string &text) { return set(bottomElevation_, text); }

@@ -1,7 +1,7 @@
 #include "tal/routing/DamTop.h"
 
-#include "tal/basin/PairedDataManager.h"
 #include "tal/core/Messages.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/routing/DamBreach.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ bool unitsAreFeet(const std::string &units) {
 
 } // namespace
 
-DamTop::DamTop(Reservoir *reservoir)
+DamTop::DamTop(ReservoirHost *reservoir)
     : ReservoirOutlet(reservoir), coefficient_(63, kBasinModelKind) {}
 
 int DamTop::setOverflowCoefficient(const std::string &text) {
@@ -65,10 +65,10 @@ void DamTop::readKeywords(KeywordList &keywords) {
     }
 }
 
-LevelDamTop::LevelDamTop(Reservoir *reservoir)
+LevelDamTop::LevelDamTop(ReservoirHost *reservoir)
     : DamTop(reservoir), length_(61, kBasinModelKind), elevation_(62, kBasinModelKind) {}
 
-std::unique_ptr<ReservoirOutlet> LevelDamTop::clone(Reservoir *reservoir) const {
+std::unique_ptr<ReservoirOutlet> LevelDamTop::clone(ReservoirHost *reservoir) const {
     auto copy = std::make_unique<LevelDamTop>(*this);
     copy->setReservoir(reservoir);
     copy->setDamBreach(nullptr);
@@ -150,9 +150,9 @@ void LevelDamTop::readKeywords(KeywordList &keywords) {
     }
 }
 
-NonLevelDamTop::NonLevelDamTop(Reservoir *reservoir) : DamTop(reservoir) {}
+NonLevelDamTop::NonLevelDamTop(ReservoirHost *reservoir) : DamTop(reservoir) {}
 
-std::unique_ptr<ReservoirOutlet> NonLevelDamTop::clone(Reservoir *reservoir) const {
+std::unique_ptr<ReservoirOutlet> NonLevelDamTop::clone(ReservoirHost *reservoir) const {
     auto copy = std::make_unique<NonLevelDamTop>(*this);
     copy->setReservoir(reservoir);
     copy->setDamBreach(nullptr);

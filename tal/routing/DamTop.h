@@ -12,7 +12,7 @@ class DamBreach;
 
 class DamTop : public ReservoirOutlet {
 public:
-    explicit DamTop(Reservoir *reservoir);
+    explicit DamTop(ReservoirHost *reservoir);
 
     int setOverflowCoefficient(const std::string &text);
     const ParameterValue &overflowCoefficient() const { return coefficient_; }
@@ -35,8 +35,8 @@ protected:
 
 class LevelDamTop : public DamTop {
 public:
-    explicit LevelDamTop(Reservoir *reservoir);
-    std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const override;
+    explicit LevelDamTop(ReservoirHost *reservoir);
+    std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const override;
 
     int setTopLength(const std::string &text) { return set(length_, text); }
     int setTopElevation(const std::string &text) { return set(elevation_, text); }
@@ -59,8 +59,8 @@ private:
 
 class NonLevelDamTop : public DamTop {
 public:
-    explicit NonLevelDamTop(Reservoir *reservoir);
-    std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const override;
+    explicit NonLevelDamTop(ReservoirHost *reservoir);
+    std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const override;
 
     void setTopCrossSection(const std::string &name);
     const std::string &topCrossSection() const { return crossSection_; }

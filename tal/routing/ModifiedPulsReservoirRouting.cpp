@@ -11,19 +11,19 @@
 
 namespace tal {
 
-ModifiedPulsReservoirRouting::ModifiedPulsReservoirRouting(Reservoir *reservoir,
+ModifiedPulsReservoirRouting::ModifiedPulsReservoirRouting(ReservoirHost *reservoir,
                                                            TimeSeriesRecord &inflow,
                                                            TimeSeriesRecord &outflow)
     : ReservoirRouting(reservoir, inflow, outflow), savedStorage_(49, kBasinModelKind) {}
 
 ModifiedPulsReservoirRouting::ModifiedPulsReservoirRouting(
-    const ModifiedPulsReservoirRouting &other, Reservoir *reservoir, TimeSeriesRecord &inflow,
+    const ModifiedPulsReservoirRouting &other, ReservoirHost *reservoir, TimeSeriesRecord &inflow,
     TimeSeriesRecord &outflow)
     : ReservoirRouting(other, reservoir, inflow, outflow), stateStorage_(other.stateStorage_),
       savedStorage_(other.savedStorage_) {}
 
 std::unique_ptr<ReservoirRouting>
-ModifiedPulsReservoirRouting::clone(Reservoir *reservoir, TimeSeriesRecord &inflow,
+ModifiedPulsReservoirRouting::clone(ReservoirHost *reservoir, TimeSeriesRecord &inflow,
                                     TimeSeriesRecord &outflow) const {
     return std::make_unique<ModifiedPulsReservoirRouting>(*this, reservoir, inflow, outflow);
 }

@@ -8,12 +8,13 @@ namespace tal {
 
 class ModifiedPulsReservoirRouting : public ReservoirRouting {
 public:
-    ModifiedPulsReservoirRouting(Reservoir *reservoir, TimeSeriesRecord &inflow,
+    ModifiedPulsReservoirRouting(ReservoirHost *reservoir, TimeSeriesRecord &inflow,
                                  TimeSeriesRecord &outflow);
-    ModifiedPulsReservoirRouting(const ModifiedPulsReservoirRouting &other, Reservoir *reservoir,
-                                 TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
+    ModifiedPulsReservoirRouting(const ModifiedPulsReservoirRouting &other,
+                                 ReservoirHost *reservoir, TimeSeriesRecord &inflow,
+                                 TimeSeriesRecord &outflow);
 
-    std::unique_ptr<ReservoirRouting> clone(Reservoir *reservoir, TimeSeriesRecord &inflow,
+    std::unique_ptr<ReservoirRouting> clone(ReservoirHost *reservoir, TimeSeriesRecord &inflow,
                                             TimeSeriesRecord &outflow) const override;
     void setUnitSystem(int system) override;
     int kind() const override { return kReservoirRouteModifiedPuls; }

@@ -9,11 +9,11 @@ namespace {
 constexpr double kTwoG = 19.6133;
 } // namespace
 
-Orifice::Orifice(Reservoir *reservoir)
+Orifice::Orifice(ReservoirHost *reservoir)
     : Conduit(reservoir), coefficient_(58, kBasinModelKind), area_(59, kBasinModelKind),
       centerline_(60, kBasinModelKind) {}
 
-std::unique_ptr<ReservoirOutlet> Orifice::clone(Reservoir *reservoir) const {
+std::unique_ptr<ReservoirOutlet> Orifice::clone(ReservoirHost *reservoir) const {
     auto copy = std::make_unique<Orifice>(*this);
     copy->setReservoir(reservoir);
     return copy;

@@ -7,8 +7,8 @@ namespace tal {
 
 class Orifice : public Conduit {
 public:
-    explicit Orifice(Reservoir *reservoir);
-    std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const override;
+    explicit Orifice(ReservoirHost *reservoir);
+    std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const override;
 
     int setCoefficient(const std::string &text);
     int setArea(const std::string &text);

@@ -1,9 +1,9 @@
 #include "tal/routing/ReservoirOutlet.h"
 
-#include "tal/basin/RatingTable.h"
-#include "tal/basin/Reservoir.h"
 #include "tal/core/BrentsMethod.h"
 #include "tal/core/Messages.h"
+#include "tal/paireddata/RatingTable.h"
+#include "tal/routing/ReservoirRouting.h"
 
 #include <algorithm>
 #include <array>
@@ -112,7 +112,7 @@ int ReservoirOutlet::set(ParameterValue &value, const std::string &text) {
 }
 
 std::string ReservoirOutlet::reservoirName() const {
-    return reservoir_ ? reservoir_->name() : std::string();
+    return reservoir_ ? reservoir_->reservoirName() : std::string();
 }
 
 void ReservoirOutlet::changed() {

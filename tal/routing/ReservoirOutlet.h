@@ -12,7 +12,7 @@
 
 namespace tal {
 
-class Reservoir;
+class ReservoirHost;
 class RatingTable;
 
 inline constexpr int kOutletUnspecified = 0;
@@ -41,13 +41,13 @@ int setOutletParameter(ParameterValue &value, const std::string &text, bool &cha
 
 class ReservoirOutlet {
 public:
-    explicit ReservoirOutlet(Reservoir *reservoir) : reservoir_(reservoir) {}
+    explicit ReservoirOutlet(ReservoirHost *reservoir) : reservoir_(reservoir) {}
     ReservoirOutlet(const ReservoirOutlet &) = default;
     ReservoirOutlet &operator=(const ReservoirOutlet &) = delete;
     virtual ~ReservoirOutlet() = default;
 
     // A copy of the outlet that belongs to another reservoir.
-    virtual std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const = 0;
+    virtual std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const = 0;
     virtual void setUnitSystem(int system) {}
     virtual int kind() const { return kOutletUnspecified; }
     virtual int validate() = 0;
@@ -65,7 +65,7 @@ public:
     // Corrects a free discharge for the tailwater that the total release produces.
     void outflowWithTailwater(double elevation, double &outflow, double otherOutflow,
                               RatingTable *tailwater);
-    void setReservoir(Reservoir *reservoir) { reservoir_ = reservoir; }
+    void setReservoir(ReservoirHost *reservoir) { reservoir_ = reservoir; }
     double freeOutflow() const { return freeOutflow_; }
 
 protected:
@@ -79,7 +79,7 @@ protected:
                    const char *invalidFormat) const;
     void writeValue(std::ostream &out, const char *label, const ParameterValue &value) const;
 
-    Reservoir *reservoir_;
+    ReservoirHost *reservoir_;
     double reservoirElevation_ = kMissingValue;
     double freeOutflow_ = kMissingValue;
     double otherOutflow_ = kMissingValue;

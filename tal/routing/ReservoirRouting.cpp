@@ -3,8 +3,7 @@
 #include "libHydro/Interpolate.h"
 #include "libHydro/Routing.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/basin/PairedDataManager.h"
-#include "tal/basin/Reservoir.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
@@ -92,7 +91,7 @@ double interpolateOne(bool extrapolate, const std::vector<double> &x, const std:
     return yv.empty() ? kMissingValue : yv.front();
 }
 
-std::unique_ptr<ReservoirRouting> makeReservoirRouting(int code, Reservoir *reservoir,
+std::unique_ptr<ReservoirRouting> makeReservoirRouting(int code, ReservoirHost *reservoir,
                                                        TimeSeriesRecord &inflow,
                                                        TimeSeriesRecord &outflow) {
     if (code == kReservoirRouteModifiedPuls)
@@ -102,13 +101,13 @@ std::unique_ptr<ReservoirRouting> makeReservoirRouting(int code, Reservoir *rese
     return nullptr;
 }
 
-ReservoirRouting::ReservoirRouting(Reservoir *reservoir, TimeSeriesRecord &inflow,
+ReservoirRouting::ReservoirRouting(ReservoirHost *reservoir, TimeSeriesRecord &inflow,
                                    TimeSeriesRecord &outflow)
     : reservoir_(reservoir), inflowRecord_(inflow), outflowRecord_(outflow),
       initialStorage_(49, kBasinModelKind), initialElevation_(50, kBasinModelKind),
       initialOutflow_(51, kBasinModelKind) {}
 
-ReservoirRouting::ReservoirRouting(const ReservoirRouting &other, Reservoir *reservoir,
+ReservoirRouting::ReservoirRouting(const ReservoirRouting &other, ReservoirHost *reservoir,
                                    TimeSeriesRecord &inflow, TimeSeriesRecord &outflow)
     : reservoir_(reservoir), inflowRecord_(inflow), outflowRecord_(outflow),
       storageRecord_(other.storageRecord_), curveType_(other.curveType_),
@@ -130,7 +129,7 @@ ReservoirRouting::ReservoirRouting(const ReservoirRouting &other, Reservoir *res
 }
 
 std::string ReservoirRouting::reservoirName() const {
-    return reservoir_ ? reservoir_->name() : std::string();
+    return reservoir_ ? reservoir_->reservoirName() : std::string();
 }
 
 void ReservoirRouting::routingChanged() {

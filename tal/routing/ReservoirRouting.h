@@ -15,7 +15,25 @@
 
 namespace tal {
 
-class Reservoir;
+class RatingTable;
+
+// What a reservoir routing and its outlets need of the reservoir that owns them. The reservoir
+// implements this; tests implement it on their own to route alone.
+class ReservoirHost {
+public:
+    virtual ~ReservoirHost() = default;
+    virtual std::string reservoirName() const = 0;
+    // The reservoir's tailwater rating; null when it has none.
+    virtual RatingTable *reservoirRatingTable() const = 0;
+    // Notices of the routing: each marks the reservoir changed and tells its observers.
+    virtual void routingChanged() = 0;
+    virtual void initialConditionChanged(int kind, const std::string &value) = 0;
+    virtual void routingCurveTypeChanged(int type) = 0;
+    virtual void outflowsChanged() = 0;
+    virtual void storagesChanged() = 0;
+    virtual void elevationsChanged() = 0;
+    virtual void areasChanged() = 0;
+};
 
 inline constexpr int kReservoirRouteNone = 500;
 inline constexpr int kReservoirRouteModifiedPuls = 507;
@@ -34,14 +52,14 @@ inline constexpr int kInitialOutflow = 3;
 
 class ReservoirRouting {
 public:
-    ReservoirRouting(Reservoir *reservoir, TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
-    ReservoirRouting(const ReservoirRouting &other, Reservoir *reservoir, TimeSeriesRecord &inflow,
-                     TimeSeriesRecord &outflow);
+    ReservoirRouting(ReservoirHost *reservoir, TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
+    ReservoirRouting(const ReservoirRouting &other, ReservoirHost *reservoir,
+                     TimeSeriesRecord &inflow, TimeSeriesRecord &outflow);
     ReservoirRouting &operator=(const ReservoirRouting &) = delete;
     virtual ~ReservoirRouting() = default;
 
-    virtual std::unique_ptr<ReservoirRouting> clone(Reservoir *reservoir, TimeSeriesRecord &inflow,
-                                                    TimeSeriesRecord &outflow) const = 0;
+    virtual std::unique_ptr<ReservoirRouting>
+    clone(ReservoirHost *reservoir, TimeSeriesRecord &inflow, TimeSeriesRecord &outflow) const = 0;
     virtual void setRunWindow(const DateTime &start, const DateTime &end,
                               const std::string &runPart);
     virtual void initRecords();
@@ -143,7 +161,7 @@ protected:
     int loadOneValueState(std::istream &in, int code, ParameterValue &saved);
     void readCurveKeys(KeywordList &keys, int highestCurveType, bool elevationOutflowKey);
 
-    Reservoir *reservoir_;
+    ReservoirHost *reservoir_;
     TimeSeriesRecord &inflowRecord_;
     TimeSeriesRecord &outflowRecord_;
     TimeSeriesRecord storageRecord_;
@@ -183,7 +201,7 @@ double interpolateOne(bool extrapolate, const std::vector<double> &x, const std:
 std::string reservoirStateValue(std::istream &in, int code);
 
 // The reservoir routing of a method code (507, 509); null for any other code.
-std::unique_ptr<ReservoirRouting> makeReservoirRouting(int code, Reservoir *reservoir,
+std::unique_ptr<ReservoirRouting> makeReservoirRouting(int code, ReservoirHost *reservoir,
                                                        TimeSeriesRecord &inflow,
                                                        TimeSeriesRecord &outflow);
 

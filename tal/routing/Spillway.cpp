@@ -96,7 +96,7 @@ double ogeeTailwaterReduction(double r1, double r2) {
     return lower + f2 * (upper - lower);
 }
 
-Spillway::Spillway(Reservoir *reservoir)
+Spillway::Spillway(ReservoirHost *reservoir)
     : ReservoirOutlet(reservoir), crestLength_(61, kBasinModelKind),
       crestElevation_(62, kBasinModelKind) {}
 
@@ -168,10 +168,10 @@ void Spillway::readKeywords(KeywordList &keywords) {
     }
 }
 
-BroadCrestedSpillway::BroadCrestedSpillway(Reservoir *reservoir)
+BroadCrestedSpillway::BroadCrestedSpillway(ReservoirHost *reservoir)
     : Spillway(reservoir), coefficient_(63, kBasinModelKind) {}
 
-std::unique_ptr<ReservoirOutlet> BroadCrestedSpillway::clone(Reservoir *reservoir) const {
+std::unique_ptr<ReservoirOutlet> BroadCrestedSpillway::clone(ReservoirHost *reservoir) const {
     auto copy = std::make_unique<BroadCrestedSpillway>(*this);
     copy->setReservoir(reservoir);
     return copy;
@@ -228,12 +228,12 @@ void BroadCrestedSpillway::readKeywords(KeywordList &keywords) {
     }
 }
 
-OgeeSpillway::OgeeSpillway(Reservoir *reservoir)
+OgeeSpillway::OgeeSpillway(ReservoirHost *reservoir)
     : Spillway(reservoir), designHead_(64, kBasinModelKind), apronElevation_(65, kBasinModelKind),
       apronWidth_(66, kBasinModelKind), approachLoss_(67, kBasinModelKind),
       approachDepth_(68, kBasinModelKind) {}
 
-std::unique_ptr<ReservoirOutlet> OgeeSpillway::clone(Reservoir *reservoir) const {
+std::unique_ptr<ReservoirOutlet> OgeeSpillway::clone(ReservoirHost *reservoir) const {
     auto copy = std::make_unique<OgeeSpillway>(*this);
     copy->setReservoir(reservoir);
     return copy;

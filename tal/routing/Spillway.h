@@ -10,7 +10,7 @@ std::string abutmentTypeName(int type);
 
 class Spillway : public ReservoirOutlet {
 public:
-    explicit Spillway(Reservoir *reservoir);
+    explicit Spillway(ReservoirHost *reservoir);
 
     int setCrestLength(const std::string &text);
     int setCrestElevation(const std::string &text);
@@ -35,8 +35,8 @@ protected:
 
 class BroadCrestedSpillway : public Spillway {
 public:
-    explicit BroadCrestedSpillway(Reservoir *reservoir);
-    std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const override;
+    explicit BroadCrestedSpillway(ReservoirHost *reservoir);
+    std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const override;
 
     int setCoefficient(const std::string &text) { return set(coefficient_, text); }
     const ParameterValue &coefficient() const { return coefficient_; }
@@ -57,8 +57,8 @@ private:
 
 class OgeeSpillway : public Spillway {
 public:
-    explicit OgeeSpillway(Reservoir *reservoir);
-    std::unique_ptr<ReservoirOutlet> clone(Reservoir *reservoir) const override;
+    explicit OgeeSpillway(ReservoirHost *reservoir);
+    std::unique_ptr<ReservoirOutlet> clone(ReservoirHost *reservoir) const override;
 
     int setDesignHead(const std::string &text) { return set(designHead_, text); }
     int setApronElevation(const std::string &text) { return set(apronElevation_, text); }

@@ -2,6 +2,7 @@
 #include "tal/widgets/QorDialog.h"
 
 #include "tal/widgets/MultiLineButton.h"
+#include "tal/widgets/ProgramVersion.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/WidgetClasses.h"
@@ -418,6 +419,9 @@ QorDialog *commandDialog(const plat::kit::CommandContext &context) {
 AboutBox::AboutBox(QWidget *leader) : QorDialog(leader) {
     loadInit(QStringLiteral("TalDictionary"), QStringLiteral("AboutBox"));
     setDestroyOnClose(true);
+    if (QWidget *container = findItem(QStringLiteral("Container")))
+        if (auto *version = container->findChild<QLabel *>(QStringLiteral("VersionText")))
+            setItemValue(version, QString::fromStdString(aboutVersionText()));
     if (auto *ok = findItem(QStringLiteral("aboutOkButton")))
         if (plat::kit::CommandSpace *space = commandSpace()) {
             static const plat::kit::CommandEntry table[] = {

@@ -1,15 +1,24 @@
-// The application object's notices, dialog count, help window and recent projects.
+// The application object: the projects home, notices, dialog count, help window, recent
+// projects and default methods.
 #include "tal/widgets/TalApplication.h"
 
+#include "platform/kit/Kit.h"
 #include "platform/kit/Preferences.h"
+#include "platform/text/Text.h"
+#include "tal/basin/DefaultAttributes.h"
+#include "tal/core/SeriesNames.h"
+#include "tal/widgets/MainWindowBase.h"
 #include "tal/widgets/TalNotice.h"
 #include "tal/widgets/talGlobal.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTextBrowser>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tal {
 
@@ -20,6 +29,11 @@ const char *const kPreferencesWithNoneDefault[] = {
     "Project1", "Project2", "Project3", "Project4", "SaveToDisk",
     "LossMethod", "TransformMethod", "RouteMethod", "BaseflowMethod"};
 } // namespace
+
+void registerPreferenceDefaults() {
+    for (const char *key : kPreferencesWithNoneDefault)
+        plat::kit::registerPreferenceDefault(QString::fromUtf8(key), QStringLiteral("-None-"));
+}
 
 TalHelp::~TalHelp() { delete window_.data(); }
 
@@ -42,20 +56,107 @@ void TalHelp::show(const std::string &topic) {
     browser->raise();
 }
 
-TalApplication::TalApplication() {
+TalApplication::TalApplication() : defaults_(std::make_unique<DefaultAttributes>()) {
     g_application = this;
     setNoticeOkHook(tal::noticeDoneHook);
     setNoticeCancelHook(tal::noticeCancelHook);
-    setMessageSink(this);
+    findProjectsHome();
+    // Notices are windows: without a window system (batch mode) the message facility keeps
+    // writing them to the standard error stream.
+    if (QApplication::instance()) {
+        setMessageSink(this);
+        sinkRegistered_ = true;
+    }
 }
 
 TalApplication::~TalApplication() {
-    releaseMessageSink(this);
+    noticeOwner_ = nullptr;
+    if (sinkRegistered_)
+        releaseMessageSink(this);
+    mainWindow_ = nullptr;
+    mainWindowWidget_ = nullptr;
+    projects_.reset();
+    help_.reset();
     if (g_application == this)
         g_application = nullptr;
 }
 
 TalApplication *TalApplication::instance() { return g_application; }
+
+void TalApplication::findProjectsHome() {
+    // The environment wins over a stored preference of the same name.
+    std::string home;
+    if (const char *value = std::getenv("TALPROJHOME"))
+        home = value;
+    else
+        home = plat::kit::preference(QStringLiteral("TALPROJHOME")).toStdString();
+    home = plat::text::trim(home);
+    if (home.empty()) {
+        const char *user = std::getenv("HOME");
+        home = plat::text::trim(user && *user ? user : "/");
+    }
+    homeText_ = home;
+    homePath_ = home;
+    // One level only; a folder that is there, or that we may not look into, is left as it
+    // is. Any other failure leaves the program in the root folder, and then the text that
+    // names the projects home says so too: the projects file is looked for where the program
+    // really is.
+    if (::mkdir(homePath_.c_str(), 0700) != 0 && errno != EEXIST && errno != EACCES)
+        homePath_ = "/";
+    if (::chdir(homePath_.c_str()) != 0 && homePath_ != "/") {
+        homePath_ = "/";
+        (void)::chdir("/");
+    }
+    homeText_ = homePath_;
+    setProjectsHomeDirectory(homeText_);
+}
+
+MainWindowBase *TalApplication::mainWindow() const {
+    return mainWindowWidget_ ? mainWindow_ : nullptr;
+}
+
+void TalApplication::setMainWindow(MainWindowBase *window) {
+    mainWindow_ = window;
+    mainWindowWidget_ = window;
+}
+
+DefaultAttributes TalApplication::defaultAttributes() const {
+    DefaultAttributes attributes;
+    attributes.basinUnitSystem = defaults_->basinUnitSystem;
+    attributes.lossCode = defaults_->lossCode;
+    attributes.transformCode = defaults_->transformCode;
+    attributes.routeCode = defaults_->routeCode;
+    attributes.baseflowCode = defaults_->baseflowCode;
+    return attributes;
+}
+
+void TalApplication::setDefaultMethods(const DefaultAttributes &attributes) {
+    defaults_->basinUnitSystem = attributes.basinUnitSystem;
+    defaults_->lossCode = attributes.lossCode;
+    defaults_->transformCode = attributes.transformCode;
+    defaults_->routeCode = attributes.routeCode;
+    defaults_->baseflowCode = attributes.baseflowCode;
+}
+
+void TalApplication::readRecentProjects(bool includeFourth) {
+    const int last = includeFourth ? 4 : 3;
+    for (int i = 1; i <= last; ++i) {
+        const std::string value =
+            plat::kit::preference(QStringLiteral("Project%1").arg(i)).toStdString();
+        if (value.compare(0, 6, "-None-") != 0)
+            recentProjects_.push_back(plat::text::trim(value));
+    }
+}
+
+void TalApplication::addRecentProject(const std::string &name, int remove) {
+    auto it = std::find(recentProjects_.begin(), recentProjects_.end(), name);
+    if (it != recentProjects_.end())
+        recentProjects_.erase(it);
+    if (remove != 1)
+        recentProjects_.insert(recentProjects_.begin(), name);
+    if (MainWindowBase *window = mainWindow())
+        window->updateRecentProjects();
+}
 
 void TalApplication::setNoticeOwner(QWidget *window) {
     noticeOwner_ = window;
@@ -77,9 +178,13 @@ void TalApplication::setNoticeOwner(QWidget *window) {
 
 TalNotice *TalApplication::openNotice(int kind, const char *name, const char *title,
                                       const std::string &text) {
+    const QString shown = QString::fromStdString(text);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *open = qobject_cast<TalNotice *>(w))
+            if (open->isVisible() && open->text() == shown)
+                return open;
     auto *notice = new TalNotice(static_cast<plat::kit::NoticeKind>(kind),
-                                 QString::fromUtf8(title), QString::fromStdString(text), false,
-                                 noticeOwner_);
+                                 QString::fromUtf8(title), shown, false, noticeOwner_);
     notice->setObjectName(QString::fromUtf8(name));
     notice->setOkHook(okHook_);
     notice->setCancelHook(cancelHook_);
@@ -99,7 +204,7 @@ TalNotice *TalApplication::openWarning(const std::string &text) {
 
 TalNotice *TalApplication::openCriticalError(const std::string &text) {
     return openNotice(static_cast<int>(plat::kit::NoticeKind::Critical), "CriticalNotice",
-                      "TAL * Error", text);
+                      "TAL * Critical Error", text);
 }
 
 void TalApplication::dialogClosed() {
@@ -113,23 +218,6 @@ TalHelp &TalApplication::help() {
     return *help_;
 }
 
-void TalApplication::startup() {
-    for (const char *key : kPreferencesWithNoneDefault)
-        plat::kit::registerPreferenceDefault(QString::fromUtf8(key), QStringLiteral("-None-"));
-    recentProjects_.clear();
-    for (int i = 1; i <= 4; ++i) {
-        const std::string value =
-            plat::kit::preference(QStringLiteral("Project%1").arg(i)).toStdString();
-        if (value.compare(0, 6, "-None-") != 0)
-            recentProjects_.push_back(value);
-    }
-}
-
-void TalApplication::addRecentProject(const std::string &name, int remove) {
-    recentProjects_.erase(std::remove(recentProjects_.begin(), recentProjects_.end(), name),
-                          recentProjects_.end());
-    if (remove != 1)
-        recentProjects_.insert(recentProjects_.begin(), name);
-}
+void TalApplication::quit() { plat::kit::stopEventLoop(0); }
 
 } // namespace tal

@@ -163,3 +163,35 @@ TEST(FreqBasedHypStorm1, ReportsBadDepthsAreasAndTruncation) {
     for (double v : cut.p)
         EXPECT_GE(v, 0.0);
 }
+
+TEST(FreqBasedHypStorm1, InterpolatesTheShortDurationsAroundThePeak) {
+    // Worked by hand from NOAA Technical Memorandum NWS HYDRO-35 (1977), which gives the
+    // 10-minute depth as 0.41 x (5-min) + 0.59 x (15-min) and the 30-minute depth as
+    // 0.51 x (15-min) + 0.49 x (60-min). With three depths at 5-minute intervals the storm
+    // lasts 60 minutes (12 periods) and, with the peak at 50 %, the 5-minute depth sits at
+    // position 8, the 5-to-10-minute increment before it and the 10-to-15-minute one after.
+    // The 15-to-30-minute increments sit at positions 6, 10 and 5.
+    struct Case {
+        double w5, w15, w60; // mm
+        double area;         // km2
+        int32_t returnPeriod;
+        double scale; // partial-duration factor times the areal reduction at 30 minutes
+    } cases[] = {
+        {12, 25, 45, 0, 0, 1.0},
+        // 100 km2 = 38.6102 sq mi; reduction 1 - (1 - exp(-0.015 x 38.6102)) x 0.48 = 0.78897,
+        // times 0.96 for a 5-year partial-duration depth.
+        {20, 32, 60, 100, 5, 0.96 * (1.0 - (1.0 - std::exp(-0.015 * 38.6102)) * 0.48)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w5);
+        Storm s = frequency(5, c.returnPeriod, c.area, {c.w5, c.w15, c.w60}, 50, 13);
+        ASSERT_EQ(s.code, 0) << s.message;
+        ASSERT_EQ(s.ordinates, 13);
+        auto at = [&](int position) { return s.p[static_cast<size_t>(position - 1)]; };
+        const double tol = 1e-5 * c.w60;
+        EXPECT_NEAR(at(8), c.scale * c.w5, tol);
+        EXPECT_NEAR(at(7), c.scale * 0.59 * (c.w15 - c.w5), tol);
+        EXPECT_NEAR(at(9), c.scale * 0.41 * (c.w15 - c.w5), tol);
+        EXPECT_NEAR(at(6) + at(10) + at(5), c.scale * 0.49 * (c.w60 - c.w15), tol);
+    }
+}

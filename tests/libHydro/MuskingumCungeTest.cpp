@@ -1,8 +1,11 @@
-// Muskingum-Cunge routing: coefficients, resampling, volume conservation and the step bound.
+// Muskingum-Cunge routing: coefficients, resampling, volume conservation, the step bound and
+// the diffusion of a small wave.
 #include "libHydro/MuskingumCunge.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -296,5 +299,62 @@ TEST(MuskingumCunge, CourantOneWithoutDiffusionTranslatesByTheTravelTime)
             const double lag = (inflow[i] - outflow[i]) / ratePerSecond; // s
             EXPECT_NEAR(lag, travel, 0.03 * travel) << "at interval " << i;
         }
+    }
+}
+
+TEST(MuskingumCunge, AttenuatesASmallWaveAsTheDiffusionWaveDoes)
+{
+    // Cunge (1969): with K = dx / c and X = 1/2 (1 - Q / (B S c dx)) the Muskingum scheme
+    // solves the diffusion wave dQ/dt + c dQ/dx = D d2Q/dx2 with D = Q / (2 B S). A small
+    // wave on a steady flow then travels at c, and the linear diffusion wave adds 2 D L / c^3
+    // to its variance in time (the second moment of its solution at distance L), so a
+    // Gaussian wave of deviation s0 keeps its volume and its peak falls by s0 / s.
+    struct {
+        double width, n, slope, length, base; // m, -, -, m, m3/s
+    } const cases[] = {
+        {20.0, 0.035, 0.001, 20000.0, 50.0},
+        {40.0, 0.04, 0.0005, 30000.0, 120.0},
+    };
+    const int interval = 15, count = 4 * 60 + 1; // 60 h of 15-minute steps
+    const double rise = 0.02, s0 = 2.0 * 3600.0, centre = 16.0 * 3600.0; // of the base; s; s
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L=" << c.length << " B=" << c.width);
+        const double step = 60.0 * interval, height = rise * c.base;
+        std::vector<double> inflow(count), lateral(count, 0.0), outflow(count);
+        for (int i = 0; i < count; ++i) {
+            const double z = (i * step - centre) / s0;
+            inflow[i] = c.base + height * std::exp(-0.5 * z * z);
+        }
+        std::vector<double> profile{c.base}, endProfile(1);
+        MuskingumCungeResult r;
+        int32_t code;
+        MessageBuffer msg;
+        RouteMuskingumCungePrism({c.slope, c.n, "TRAP", c.width, 0.0},
+                                 runOf(interval, c.length, inflow, lateral, outflow, profile,
+                                       endProfile, 0),
+                                 r, code, msg);
+        ASSERT_EQ(code, 0) << msg.str();
+
+        // Volume, mean time and variance of the wave above the base flow.
+        auto moments = [&](const std::vector<double>& q) {
+            double m0 = 0, m1 = 0, m2 = 0;
+            for (int i = 0; i < count; ++i) {
+                const double w = q[i] - c.base, t = i * step;
+                m0 += w;
+                m1 += w * t;
+                m2 += w * t * t;
+            }
+            m1 /= m0;
+            return std::array<double, 3>{m0, m1, m2 / m0 - m1 * m1};
+        };
+        const auto in = moments(inflow), out = moments(outflow);
+        const double celerity = rectangleCelerity(c.width, c.n, c.slope, c.base);
+        const double diffusivity = c.base / (2.0 * c.width * c.slope);
+        const double spread = 2.0 * diffusivity * c.length / std::pow(celerity, 3);
+        EXPECT_NEAR(out[0] / in[0], 1.0, 0.01);
+        EXPECT_NEAR(out[1] - in[1], c.length / celerity, 0.01 * c.length / celerity);
+        EXPECT_NEAR((out[2] - in[2]) / spread, 1.0, 0.02);
+        const double peak = *std::max_element(outflow.begin(), outflow.end()) - c.base;
+        EXPECT_NEAR(peak / height, s0 / std::sqrt(s0 * s0 + spread), 0.01);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -264,4 +265,117 @@ TEST(SynTimeAccumBasinArea, FollowsTheBuiltInCurve) {
     SynTimeAccumBasinArea(3, 0.5, area, code, msg);
     EXPECT_EQ(area, kUndefined);
     EXPECT_EQ(msg.str(), "Invalid value for basin shape: 3");
+}
+
+TEST(UnitgraphSCS, FollowsThePublishedDimensionlessGraph) {
+    // NRCS National Engineering Handbook Part 630, chapter 16: Tp = D/2 + L, with D the
+    // duration of the excess (here the interval), qp = 484 A Q / Tp in US units, 0.208 A Q / Tp
+    // with A in km2, Q in mm, Tp in h and qp in m3/s; table 16-1 gives q/qp = 0.47, 1, 0.68 and
+    // 0.28 at t/Tp = 0.5, 1, 1.5 and 2. Each case puts Tp on a whole number of intervals so
+    // that ordinates fall on those points.
+    struct Case {
+        int32_t interval;     // min
+        double lag, area, tp; // h, km2, h
+        int32_t perTp;        // intervals in Tp
+    } cases[] = {{60, 3.5, 40, 4.0, 4}, {15, 1.875, 12, 2.0, 8}, {6, 0.95, 250, 1.0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        Graph g = scs(c.interval, c.lag, c.area, 400);
+        ASSERT_EQ(g.code, 0) << g.message;
+        auto at = [&](double tOverTp) {
+            return g.u[static_cast<size_t>(std::lround(tOverTp * c.perTp))];
+        };
+        const double peak = at(1.0);
+        EXPECT_EQ(*std::max_element(g.u.begin(), g.u.begin() + g.ordinates), peak);
+        // The sampled graph is scaled to hold exactly 1 mm, which moves the peak a little.
+        EXPECT_NEAR(peak / (0.208 * c.area / c.tp), 1.0, 0.005);
+        EXPECT_NEAR(at(0.5) / peak, 0.47, 1e-6);
+        EXPECT_NEAR(at(1.5) / peak, 0.68, 1e-6);
+        EXPECT_NEAR(at(2.0) / peak, 0.28, 1e-6);
+    }
+}
+
+TEST(UnitgraphClark, RoutesAThreeOrdinateTimeAreaCurve) {
+    // Worked by hand. Clark (1945): translation through the time-area curve, then a linear
+    // reservoir S = R O stepped as O2 = c1 I + (1 - c1) O1 with c1 = dt / (R + dt/2), the unit
+    // graph of duration dt being the mean of successive outflows. Tc = 2 dt with the table
+    // {0, 30, 100} gives the translated inflows 0, 0.3 V, 0.7 V; R = 1.5 dt gives c1 = 0.5.
+    //   O: 0, 0.15, 0.425, 0.2125, 0.10625, ... (halving from then on)
+    //   U: 0, 0.075, 0.2875, 0.31875, 0.159375, ... (halving), in units of V
+    // The running sum passes 99.5 % of V at the 10th ordinate, 1 - U10 with U10 = 0.159375/32,
+    // and the graph is scaled up to hold exactly V.
+    const int32_t interval = 60;
+    const double dt = dtHours(interval), area = 50;
+    Graph g = clark(interval, 2 * dt, 1.5 * dt, area, 30, 0, {0, 30, 100});
+    ASSERT_EQ(g.code, 0) << g.message;
+    ASSERT_EQ(g.ordinates, 10);
+    EXPECT_EQ(g.u[10], 0.0);
+    const double u10 = 0.159375 / 32;
+    const double scale = unitVolume(area, interval) / (1 - u10);
+    std::vector<double> hand = {0, 0.075, 0.2875, 0.31875, 0.159375};
+    while (hand.size() < 10)
+        hand.push_back(hand.back() / 2);
+    for (size_t i = 0; i < hand.size(); ++i)
+        EXPECT_NEAR(g.u[i], hand[i] * scale, 1e-9 * scale) << "ordinate " << i + 1;
+}
+
+TEST(SnyderParameters, MatchSnydersDefinitionsOnASymmetricPeak) {
+    // Snyder (1938): the standard lag tp belongs to an excess of duration tr = tp / 5.5; for a
+    // graph of duration tR its lag is tpR = tp + (tR - tr) / 4, so tp = 22/21 (tpR - tR/4).
+    // The peak is qpR = C Cp A / tpR with C = 640 in US units, 2.78 in SI (m3/s per cm of
+    // excess, A in km2, times in h) by the exact conversion; 0.278 per mm.
+    // A graph whose peak has equal neighbours peaks exactly on its ordinate: ordinate k lies
+    // (k - 1) intervals after the start, so tpR = (k - 1.5) dt from the centre of the excess.
+    struct Case {
+        int32_t interval;
+        std::vector<double> u; // m3/s per mm
+        int32_t peakOrdinate;
+    } cases[] = {
+        {60, {0, 1, 3, 1, 0.5, 0.2}, 3},
+        {30, {0, 0.5, 2, 4, 6, 4, 3, 2, 1, 0.5}, 5},
+    };
+    const double area = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        const double dt = dtHours(c.interval);
+        const double tpR = (c.peakOrdinate - 1.5) * dt;
+        const double qpR = c.u[static_cast<size_t>(c.peakOrdinate - 1)];
+        double lag = 0, cp = 0;
+        int32_t code = -1;
+        MessageBuffer msg;
+        SnyderParameters(c.interval, area, static_cast<int32_t>(c.u.size()), c.u.data(), lag, cp,
+                         code, msg);
+        ASSERT_EQ(code, 0);
+        EXPECT_NEAR(lag / (22.0 / 21.0 * (tpR - dt / 4)), 1.0, 0.001);
+        EXPECT_NEAR(cp / (qpR * tpR / (0.278 * area)), 1.0, 0.001);
+    }
+}
+
+TEST(UnitgraphSnyder, PeaksWhereSnydersFormulasPutThePeak) {
+    // A basin with L = 150 km to the divide, Lc = 75 km to the centroid, A = 3500 km2,
+    // Ct = 2.64 and Cp = 0.56. Snyder (1938) in SI: tp = 0.75 Ct (L Lc)^0.3 = 32.5 h; a graph
+    // of duration tR peaks tpR = 21/22 tp + tR/4 after the centre of its excess at
+    // qpR = 2.78 Cp A / tpR m3/s per cm. For tR = 12 h that is 34 h and 160 m3/s per cm.
+    const double area = 3500, cp = 0.56;
+    const double tp = 0.75 * 2.64 * std::pow(150.0 * 75.0, 0.3);
+    ASSERT_NEAR(tp, 32.5, 0.05);
+    for (int32_t interval : {720, 60}) {
+        SCOPED_TRACE(interval);
+        const double dt = dtHours(interval);
+        const int32_t size = 4 * sizeOf(interval, "SNYDER", tp, cp);
+        std::vector<double> u(static_cast<size_t>(size));
+        int32_t n = 0, code = -1;
+        ClarkParameters fitted;
+        MessageBuffer msg;
+        UnitgraphSnyder({tp, cp}, {1, 0, nullptr}, {interval, area, size, u.data()}, n, fitted,
+                        code, msg);
+        ASSERT_EQ(code, 0) << msg.str();
+        const double tpR = 21.0 / 22.0 * tp + dt / 4;
+        const auto peak = std::max_element(u.begin(), u.begin() + n);
+        // The fit holds lag and Cp within 1 %, so the peak is within 2 % of the formula.
+        EXPECT_NEAR(*peak / (0.278 * cp * area / tpR), 1.0, 0.02);
+        // Ordinate k lies (k - 1) dt after the start, the excess centre dt/2 after it.
+        const double peakTime = static_cast<double>(peak - u.begin()) * dt - dt / 2;
+        EXPECT_NEAR(peakTime, tpR, 0.5 * dt + 0.01 * tpR);
+    }
 }

@@ -26,6 +26,19 @@ std::vector<float> hourly(int seed) {
     return v;
 }
 
+class FaultTestBase : public TimeSeriesTest {
+protected:
+    void TearDown() override {
+        files::armWriteFault({});
+        TimeSeriesTest::TearDown();
+    }
+    void expectValues(const char* p, const std::vector<float>& want) {
+        const ReadResult r = read(p, "01JAN2000", "0100", static_cast<std::int32_t>(want.size()));
+        EXPECT_EQ(r.status, 0) << p;
+        EXPECT_EQ(r.values, want) << p;
+    }
+};
+
 class FaultTest : public TimeSeriesTest {
 protected:
     void TearDown() override {
@@ -647,6 +660,296 @@ TEST_F(KstTest, FileLayoutDetails) {
     EXPECT_EQ(fileText(bytes, 10, 8).substr(7), " ") << "last write date";
     for (std::int64_t a = 1; a < nextFree; ++a)
         EXPECT_NE(fileWord(bytes, a), -9630) << "address " << a;
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+namespace files = plat::files;
+
+std::vector<float> series(int seed, std::size_t n) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<float>(seed * 1000 + static_cast<int>(i % 997)) + 0.25f;
+    return v;
+}
+
+std::string seriesName(int k) { return "/BASIN/S" + std::to_string(k) + "/FLOW//1HOUR/RUN/"; }
+
+// A process with the file to itself (exclusive access) stores series while the disk fills up
+// (its file-size limit, SIGXFSZ ignored). Its stores keep their records back until the journal
+// is full and at the close: a store during or after a failed write-out fails, and a series
+// that is not in the file afterwards was reported, by its store or by the close.
+TEST_F(FaultTest, AFullDiskInExclusiveModeFailsTheStoresOrTheClose) {
+    constexpr int kCount = 60;
+    const std::size_t values = 24 * 731; // two years: the journal fills once in the session
+    const auto before = hourly(1);
+    ASSERT_EQ(store(kBefore, "01JAN2000", "0100", before), 0);
+    qor::kst::ZCLOSE(table());
+    fs::copy_file(path("ts.kst"), path("clean.kst"));
+    const auto size = static_cast<rlim_t>(fs::file_size(path("ts.kst")));
+    // The bytes the session adds when nothing fails: the disk fills up during the session, or
+    // only at the close (past the journal's write-out in the session).
+    rlim_t grown = 0;
+    for (const int when : {0, 1, 2}) {
+        const rlim_t room = when == 0 ? RLIM_INFINITY : when == 1 ? rlim_t{256} << 10 : grown - (32 << 10);
+        SCOPED_TRACE(testing::Message() << "room " << room);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{when == 0 ? RLIM_INFINITY : size + room, when == 0 ? RLIM_INFINITY : size + room};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::int32_t t[qor::kst::IFLTAB_SIZE] = {};
+            std::int32_t st = 0;
+            qor::kst::ZSET("EXCL", "ON", 0);
+            qor::kst::ZOPEN(t, path("ts.kst"), st);
+            std::ofstream out(path("statuses"));
+            for (int k = 0; k < kCount; ++k) {
+                const auto v = series(10 + k, values);
+                const std::string p = seriesName(k);
+                qor::kst::ZSRTSX(t,
+                                 {.path = p,
+                                  .date = "01JAN2000",
+                                  .time = "0100",
+                                  .nvals = static_cast<std::int32_t>(v.size()),
+                                  .run = {.values = v.data()},
+                                  .units = "CFS",
+                                  .type = "INST-VAL"},
+                                 st);
+                out << st << '\n';
+            }
+            out << qor::kst::ZCLOSE(t) << '\n';
+            out.close();
+            _exit(0);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        std::ifstream in(path("statuses"));
+        std::vector<std::int32_t> status(kCount);
+        std::int32_t closeStatus = -99;
+        for (auto& s : status)
+            in >> s;
+        in >> closeStatus;
+        ASSERT_TRUE(in) << "the child wrote every status";
+        if (when == 0) {
+            EXPECT_EQ(std::count(status.begin(), status.end(), 0), kCount);
+            EXPECT_EQ(closeStatus, 0);
+            grown = static_cast<rlim_t>(fs::file_size(path("ts.kst"))) - size;
+            ASSERT_GT(grown, rlim_t{4} << 20);
+            fs::copy_file(path("clean.kst"), path("ts.kst"), fs::copy_options::overwrite_existing);
+            continue;
+        }
+        ASSERT_EQ(open("ts.kst"), 0);
+        expectSeries(kBefore, before);
+        int lost = 0, failed = -1;
+        for (int k = 0; k < kCount; ++k) {
+            if (status[k] != 0 && failed < 0)
+                failed = k;
+            if (failed >= 0) {
+                EXPECT_NE(status[k], 0) << "store " << k << " after the failed store " << failed;
+            }
+            const auto want = series(10 + k, values);
+            const ReadResult r =
+                read(seriesName(k), "01JAN2000", "0100", static_cast<std::int32_t>(want.size()));
+            if (r.status == 0 && r.values == want)
+                continue;
+            ++lost;
+            if (status[k] == 0) {
+                EXPECT_NE(closeStatus, 0) << "series " << k << " is lost and nothing said so";
+            }
+        }
+        EXPECT_GT(lost, 0) << "the disk must fill up";
+        if (when == 1) {
+            EXPECT_GE(failed, 0) << "the write-out of the full journal fails its store";
+        } else {
+            EXPECT_NE(closeStatus, 0) << "the write-out of the close fails";
+        }
+        qor::kst::ZCLOSE(table());
+        fs::copy_file(path("clean.kst"), path("ts.kst"), fs::copy_options::overwrite_existing);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+namespace files = plat::files;
+
+constexpr const char* kCoded = "/BASIN/CODED/FLOW//1HOUR/RUN/";
+constexpr const char* kJanuary = "/BASIN/CODED/FLOW/01JAN2000/1HOUR/RUN/";
+
+// Two months of hourly steps that repeat (repeat flags pay off), but for three values of
+// January that stand alone; a later store changes those three.
+std::vector<float> steps(float odd) {
+    std::vector<float> v(24 * 60);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(i / 30);
+    for (std::size_t i = 100; i < 103; ++i)
+        v[i] = odd + static_cast<float>(i);
+    return v;
+}
+
+class TornWriteTest : public FaultTestBase {
+protected:
+    std::int32_t storeCoded(const std::vector<float>& v, const char* date, const char* time) {
+        std::int32_t status = -99;
+        qor::kst::TsStore r;
+        r.path = kCoded, r.date = date, r.time = time;
+        r.nvals = static_cast<std::int32_t>(v.size());
+        r.run.values = v.data();
+        r.units = "CFS", r.type = "INST-VAL";
+        r.compression.scheme = 1;
+        qor::kst::ZSRTSX(table(), r, status);
+        return status;
+    }
+    std::int64_t infoAddress(const char* block) {
+        std::int32_t nh = 0, nd = 0, st = 0;
+        qor::kst::ZRDINF(table(), block, nh, nd, st);
+        EXPECT_EQ(st, 0);
+        return qor::kst::detail::S().infoValid ? W(table(), 106) : -1;
+    }
+};
+
+// A later store changes three values of a block of compressed values that the file already
+// holds; the block is rewritten where it lies. Each write that rewrites it is torn at every
+// byte (the bytes before reach the disk, then the power goes): the file then reads as before
+// the store or as after it, never wrong with status 0.
+TEST_F(TornWriteTest, ATornRewriteOfFinishedValuesNeverReadsWrong) {
+    const auto before = steps(1000), changed = steps(2000);
+    const std::vector<float> after = [&] {
+        auto v = before;
+        std::copy(changed.begin() + 100, changed.begin() + 103, v.begin() + 100);
+        return v;
+    }();
+    const std::vector<float> three(changed.begin() + 100, changed.begin() + 103);
+    ASSERT_EQ(storeCoded(before, "01JAN2000", "0100"), 0);
+    ASSERT_EQ(record(kJanuary).scheme, 1);
+    const std::int64_t info = infoAddress(kJanuary);
+    const std::int64_t data = infoAt(qor::kst::INFO_DATA_ADDR);
+    qor::kst::ZCLOSE(table());
+    fs::copy_file(path("ts.kst"), path("clean.kst"));
+    const auto oldSize = static_cast<std::int64_t>(fs::file_size(path("ts.kst")));
+
+    // The writes of the later store: those that rewrite the block's data where it lies.
+    ASSERT_EQ(open("ts.kst"), 0);
+    files::armWriteFault({files::WriteFault::Fail, INT64_MAX, 0, 0});
+    ASSERT_EQ(storeCoded(three, "05JAN2000", "0500"), 0);
+    ASSERT_EQ(qor::kst::ZCLOSE(table()), 0);
+    const auto seen = files::writesSeenSinceArmed();
+    files::armWriteFault({});
+    ASSERT_EQ(open("ts.kst"), 0);
+    ASSERT_EQ(infoAddress(kJanuary), info) << "the block is rewritten in place";
+    expectValues(kCoded, after);
+    qor::kst::ZCLOSE(table());
+    const std::int64_t dataByte = (data - 1) / 127 * 512 + (data - 1) % 127 * 4;
+    std::vector<std::int64_t> rewrites;
+    for (std::size_t n = 0; n < seen.size(); ++n)
+        if (seen[n].offset >= 0 && seen[n].offset <= dataByte &&
+            dataByte < seen[n].offset + seen[n].count && seen[n].offset < oldSize)
+            rewrites.push_back(static_cast<std::int64_t>(n) + 1);
+    ASSERT_FALSE(rewrites.empty());
+
+    for (const std::int64_t n : rewrites) {
+        const std::int32_t bytes = seen[static_cast<std::size_t>(n - 1)].count;
+        for (std::int32_t at = 0; at < bytes; ++at) {
+            SCOPED_TRACE(testing::Message() << "write " << n << " torn at byte " << at);
+            fs::copy_file(path("clean.kst"), path("ts.kst"), fs::copy_options::overwrite_existing);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (open("ts.kst") == 0) {
+                    files::armWriteFault({files::WriteFault::Exit, n, at, 42});
+                    storeCoded(three, "05JAN2000", "0500");
+                }
+                _exit(0);
+            }
+            int wstatus = 0;
+            ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+            ASSERT_TRUE(WIFEXITED(wstatus));
+            EXPECT_EQ(WEXITSTATUS(wstatus), 42);
+            ASSERT_EQ(open("ts.kst"), 0);
+            const ReadResult r =
+                read(kCoded, "01JAN2000", "0100", static_cast<std::int32_t>(before.size()));
+            if (r.status == 0 && r.values != before && r.values != after) {
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < before.size(); ++i)
+                    wrong += r.values[i] != before[i] && r.values[i] != after[i];
+                ADD_FAILURE() << wrong << " values read wrong with status 0";
+            }
+            EXPECT_TRUE(r.status == 0 || r.status >= 10) << r.status;
+            qor::kst::ZCLOSE(table());
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kst_test;
+
+// Near the largest address (a sparse file of 8 GiB) a store of three monthly blocks whose
+// third would pass it is refused as a whole: the file holds none of its blocks and does not
+// grow, also when the same session (exclusive access) stored a series before it, which stays.
+TEST_F(TimeSeriesTest, AStoreRefusedAtTheLargestAddressLeavesNothing) {
+    const std::vector<float> before{1, 2, 3, 4}, earlier{5, 6, 7};
+    std::vector<float> during(24 * (31 + 29 + 31));
+    for (std::size_t i = 0; i < during.size(); ++i)
+        during[i] = static_cast<float>(i) + 0.5f;
+    ASSERT_EQ(store("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", before), 0);
+    qor::kst::ZCLOSE(table());
+    // Room for two of the blocks (about 800 words each), not for the third.
+    const std::int32_t nextFree = INT32_MAX - 127 - 2000;
+    {
+        std::fstream f(path("ts.kst"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(20); // file word 6: the next free word
+        f.write(reinterpret_cast<const char*>(&nextFree), 4);
+    }
+    fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+    const auto size = fs::file_size(path("ts.kst"));
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive access" : "single user");
+        if (exclusive)
+            qor::kst::ZSET("EXCL", "ON", 0);
+        ASSERT_EQ(open("ts.kst"), 0);
+        if (exclusive) {
+            ASSERT_EQ(store("/A/B/EARLIER//1HOUR/F/", "01JAN2000", "0100", earlier), 0);
+        }
+        const std::int32_t records = inquire("NREC");
+        const std::int32_t next = PW(table(), 6);
+        EXPECT_EQ(store("/A/B/DURING//1HOUR/F/", "01JAN2000", "0100", during),
+                  qor::kst::KST_FILE_FULL);
+        EXPECT_EQ(inquire("NREC"), records);
+        EXPECT_EQ(PW(table(), 6), next);
+        EXPECT_EQ(read("/A/B/DURING//1HOUR/F/", "01JAN2000", "0100", 4).status,
+                  qor::kst::TS_NOT_FOUND);
+        // The file takes what fits after the refusal.
+        if (exclusive) {
+            EXPECT_EQ(store("/A/B/AFTER//1HOUR/F/", "01JAN2000", "0100", earlier), 0);
+        }
+        EXPECT_EQ(qor::kst::ZCLOSE(table()), 0);
+        ASSERT_EQ(open("ts.kst"), 0);
+        EXPECT_EQ(read("/A/B/BEFORE//1HOUR/F/", "01JAN2000", "0100", 4).values, before);
+        if (exclusive) {
+            EXPECT_EQ(read("/A/B/EARLIER//1HOUR/F/", "01JAN2000", "0100", 3).values, earlier);
+            EXPECT_EQ(read("/A/B/AFTER//1HOUR/F/", "01JAN2000", "0100", 3).values, earlier);
+        } else {
+            EXPECT_EQ(fs::file_size(path("ts.kst")), size);
+        }
+        for (const char* month : {"01JAN2000", "01FEB2000", "01MAR2000"})
+            EXPECT_EQ(read("/A/B/DURING//1HOUR/F/", month, "0100", 4).status,
+                      qor::kst::TS_NOT_FOUND)
+                << month;
+        qor::kst::ZCLOSE(table());
+    }
+    fs::remove(path("ts.kst")); // give the sparse file's space back at once
 }
 
 } // namespace

@@ -8,12 +8,6 @@ using talprogram::readText;
 using TalProgramTest = talprogram::TalProgramFixture;
 namespace fs = std::filesystem;
 
-TEST_F(TalProgramTest, WithoutScriptOnlyBatchModeIsExplained) {
-    EXPECT_EQ(run({}), 2);
-    EXPECT_NE(output_.find("only batch mode exists yet"), std::string::npos) << output_;
-    EXPECT_EQ(run({"nosplash", "-s"}), 2);
-}
-
 TEST_F(TalProgramTest, StatusTellsWhetherEveryLineRan) {
     struct Case {
         const char *script;

@@ -1,6 +1,6 @@
 // Element results arithmetic: volumes and depths over the drainage area against the unit
 // identities, flow summaries of stored series, residuals and their statistics.
-#include "PairedDataTestSupport.h"
+#include "../paireddata/PairedDataTestSupport.h"
 
 #include "tal/basin/ElementResults.h"
 #include "tal/core/MissingValue.h"

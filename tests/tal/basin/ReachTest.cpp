@@ -5,7 +5,7 @@
 
 #include "tal/basin/ElementFactory.h"
 #include "tal/basin/ElementObserver.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Source.h"
 #include "tal/core/KindCodes.h"

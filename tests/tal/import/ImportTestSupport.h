@@ -6,7 +6,7 @@
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/CurrentProject.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "libHydro/CardCopy.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/met/GageManager.h"

@@ -2,7 +2,7 @@
 // reservoir, gage precipitation and a frequency storm; and the network the stack replays.
 #include "ImportTestSupport.h"
 
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataTable.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/Subbasin.h"

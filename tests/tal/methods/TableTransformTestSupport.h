@@ -4,7 +4,7 @@
 
 #include "MethodTestSupport.h"
 
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/methods/TransformMethod.h"
 

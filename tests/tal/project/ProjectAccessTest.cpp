@@ -1,7 +1,7 @@
 // The current project as the rest of the program reaches it: its managers, look-ups, the saving
 // of the per-project files, the control window in force, progress and the unit systems.
 #include "tal/basin/CurrentProject.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/QorDataManager.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/core/UnitValue.h"

@@ -80,7 +80,7 @@ TEST_F(ProjectFilesTest, ExtensionsAreTheRealOnes) {
     } cases[] = {
         {"a.kst", ".kst", "a.ksc"},
         {"/p/my.kst.d/a.kst", ".kst", "/p/my.kst.d/a.ksc"},
-        {"/p/my.kst.d/a.dss", ".dss", ""},
+        {"/p/my.kst.d/a.dat", ".dat", ""},
         {"Odd.tal.basin", ".basin", ""},
         {"/p.q/noextension", "", ""},
     };

@@ -1,6 +1,6 @@
 // Reservoir outlets: the closed forms of the orifice, weirs, dam tops and breach, the
 // submergence factors, the ogee chart coefficients and the breach's growth.
-#include "tal/basin/RatingTable.h"
+#include "tal/paireddata/RatingTable.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 #include "tal/routing/DamBreach.h"

@@ -201,29 +201,29 @@ protected:
 TEST_F(CopyFile, CopiesWholeFilesAndComparesPathsExactly) {
     std::string contents(200000, 'x');
     contents[12345] = 'y';
-    std::ofstream(path("a.dss"), std::ios::binary) << contents;
-    EXPECT_EQ(talGlobal::copyFile(path("a.dss"), " " + path("b.dss") + " "), 1);
-    EXPECT_EQ(read(path("b.dss")), contents);
+    std::ofstream(path("a.dat"), std::ios::binary) << contents;
+    EXPECT_EQ(talGlobal::copyFile(path("a.dat"), " " + path("b.dat") + " "), 1);
+    EXPECT_EQ(read(path("b.dat")), contents);
     // Another case is another file here.
-    EXPECT_EQ(talGlobal::copyFile(path("a.dss"), path("A.dss")), 1);
-    EXPECT_EQ(read(path("A.dss")), contents);
+    EXPECT_EQ(talGlobal::copyFile(path("a.dat"), path("A.dat")), 1);
+    EXPECT_EQ(read(path("A.dat")), contents);
     // The same path, or the same file by another spelling, is left alone.
-    EXPECT_EQ(talGlobal::copyFile(path("a.dss"), path("a.dss")), 1);
-    EXPECT_EQ(talGlobal::copyFile(path("a.dss"), dir.path().toStdString() + "/./a.dss"), 1);
-    EXPECT_EQ(read(path("a.dss")), contents);
+    EXPECT_EQ(talGlobal::copyFile(path("a.dat"), path("a.dat")), 1);
+    EXPECT_EQ(talGlobal::copyFile(path("a.dat"), dir.path().toStdString() + "/./a.dat"), 1);
+    EXPECT_EQ(read(path("a.dat")), contents);
     EXPECT_EQ(entries(), 3u);
 }
 
 TEST_F(CopyFile, AFailedCopyLeavesNoPartialDestination) {
-    std::ofstream(path("old.dss")) << "old contents";
+    std::ofstream(path("old.dat")) << "old contents";
     std::filesystem::create_directory(path("folder"));
     // A source that cannot be read through: the destination stays as it was.
-    EXPECT_EQ(talGlobal::copyFile(path("folder"), path("old.dss")), 0);
-    EXPECT_EQ(read(path("old.dss")), "old contents");
-    EXPECT_EQ(talGlobal::copyFile(path("missing.dss"), path("new.dss")), 0);
-    EXPECT_FALSE(std::filesystem::exists(path("new.dss")));
+    EXPECT_EQ(talGlobal::copyFile(path("folder"), path("old.dat")), 0);
+    EXPECT_EQ(read(path("old.dat")), "old contents");
+    EXPECT_EQ(talGlobal::copyFile(path("missing.dat"), path("new.dat")), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("new.dat")));
     // A destination folder that does not exist.
-    EXPECT_EQ(talGlobal::copyFile(path("old.dss"), path("nowhere/new.dss")), 0);
+    EXPECT_EQ(talGlobal::copyFile(path("old.dat"), path("nowhere/new.dat")), 0);
     EXPECT_EQ(entries(), 2u);
 }
 
@@ -263,7 +263,8 @@ TEST(Application, RecentProjectsFromThePreferences) {
     plat::kit::setPreference(QStringLiteral("Project1"), QStringLiteral("Tenk"));
     plat::kit::setPreference(QStringLiteral("Project2"), QStringLiteral("-None-"));
     plat::kit::setPreference(QStringLiteral("Project3"), QStringLiteral("Castro"));
-    app.startup();
+    tal::registerPreferenceDefaults();
+    app.readRecentProjects(true);
     EXPECT_EQ(app.recentProjects(), (std::vector<std::string>{"Tenk", "Castro"}));
     EXPECT_EQ(plat::kit::preference(QStringLiteral("LossMethod")), QStringLiteral("-None-"));
     app.addRecentProject("Castro", 0);

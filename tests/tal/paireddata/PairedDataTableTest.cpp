@@ -2,7 +2,7 @@
 // its cache, and the observers of a table.
 #include "PairedDataTestSupport.h"
 
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataTable.h"
 #include "tal/core/MissingValue.h"
 
 using namespace tal;

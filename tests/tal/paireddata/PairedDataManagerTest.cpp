@@ -1,7 +1,7 @@
 // The paired-data manager: adding, finding and deleting tables, and the .pdata file.
 #include "PairedDataTestSupport.h"
 
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/MissingValue.h"
 
 #include <sys/stat.h>

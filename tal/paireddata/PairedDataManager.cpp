@@ -1,5 +1,5 @@
 // PairedDataManager: tables by type and name, adding and deleting them, the .pdata file.
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"

@@ -4,7 +4,7 @@
 
 #include "../ScratchProjectTestSupport.h"
 
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // that describes them; the current project's manager and its look-ups.
 #pragma once
 
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataTable.h"
 #include "tal/core/ProjectComponent.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 // PairedDataTable: the table's record, its block of the paired-data file and interpolation.
-#include "tal/basin/PairedDataTable.h"
+#include "tal/paireddata/PairedDataTable.h"
 
 #include "libHydro/Interpolate.h"
 #include "tal/core/EndLine.h"

@@ -1,9 +1,9 @@
 // RatingTable: reading and storing the stage-discharge table and interpolating in it.
-#include "tal/basin/RatingTable.h"
+#include "tal/paireddata/RatingTable.h"
 
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/basin/PairedDataManager.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"

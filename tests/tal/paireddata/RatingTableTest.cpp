@@ -2,7 +2,7 @@
 // or the older storage, and look-ups that follow edits.
 #include "PairedDataTestSupport.h"
 
-#include "tal/basin/RatingTable.h"
+#include "tal/paireddata/RatingTable.h"
 #include "tal/core/MissingValue.h"
 
 using namespace tal;

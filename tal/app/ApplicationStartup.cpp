@@ -1,0 +1,106 @@
+// The application object's start-up with the program: the project list, the project named on
+// the command line, the recent projects and, in batch mode, the script.
+#include "tal/widgets/TalApplication.h"
+
+#include "platform/kit/Preferences.h"
+#include "tal/app/SplashWindow.h"
+#include "tal/app/TalMainDialog.h"
+#include "platform/text/Text.h"
+#include "tal/core/FilePaths.h"
+#include "tal/core/KeywordBlock.h"
+#include "tal/core/Messages.h"
+#include "tal/import/Qor1Importer.h"
+#include "tal/optimizer/OptimizationManager.h"
+#include "tal/project/ProjectManager.h"
+#include "tal/script/ScriptRunner.h"
+
+#include <fstream>
+
+namespace tal {
+
+namespace {
+
+void postCommandLineProblem(const std::string &file, const char *what) {
+    postMessage("File specified on command line, " + file + what, kSeverityError, kMessageNotice);
+}
+
+void deleteProjectManager(ProjectManager *projects) { delete projects; }
+
+} // namespace
+
+void TalApplication::setNoSave(int flag) {
+    noSave_ = flag;
+    if (projects_)
+        projects_->setNoSave(flag);
+}
+
+void TalApplication::startup(int splash) {
+    // Projects reach their optimisation manager and their card-image import through the
+    // makers that these register.
+    registerOptimization();
+    registerQor1Import();
+    projects_ = {new ProjectManager(homeText_), deleteProjectManager};
+    bool accepted = false;
+    if (!projectFile_.empty())
+        openCommandLineProject(accepted);
+    readRecentProjects(!accepted);
+    saveToDisk_ = plat::kit::preference(QStringLiteral("SaveToDisk")).startsWith(QLatin1String("Yes"))
+                      ? 1
+                      : 0;
+    // A batch script runs to its end without windows; the program then ends with its status.
+    if (batchMode_) {
+        runScript();
+        return;
+    }
+    auto *main = new TalMainDialog;
+    main->setDestroyOnClose(true);
+    if (splash) {
+        auto *window = new SplashWindow;
+        window->setWindowToOpen(main);
+        window->setExpiry(splashExpired);
+    } else {
+        main->open();
+    }
+}
+
+void TalApplication::openCommandLineProject(bool &accepted) {
+    std::ifstream in(projectFile_);
+    if (!in.is_open()) {
+        postCommandLineProblem(projectFile_, ", does not exist.");
+        return;
+    }
+    std::string directory, name;
+    splitPath(projectFile_, directory, name);
+    const std::size_t at = plat::text::findNoCase(name, ".tal");
+    if (at == std::string::npos) {
+        postCommandLineProblem(projectFile_, ", is not a project file.");
+        return;
+    }
+    KeywordList block;
+    bool isProject = false;
+    if (readKeywordBlock(in, block) > 0)
+        for (const KeywordLine &line : block)
+            isProject = isProject || line.key == "project";
+    if (!isProject) {
+        postCommandLineProblem(projectFile_, ", is not a project file.");
+        return;
+    }
+    accepted = true;
+    name.erase(at, 4);
+    if (projects_->createProject(name, directory, ""))
+        recentProjects_.push_back(name);
+}
+
+void TalApplication::runScript() {
+    ScriptRunner runner;
+    setScriptProjectManager(projects_.get());
+    runner.setScriptFile(scriptFile_);
+    const int result = runner.run();
+    setScriptProjectManager(nullptr);
+    if (runner.exitRequested())
+        scriptStatus_ = runner.exitStatus();
+    else
+        scriptStatus_ = result == 0 ? 0 : 1;
+}
+
+} // namespace tal

@@ -1,0 +1,355 @@
+// The main window's command table and its handlers.
+#include "tal/app/MainCommands.h"
+
+#include "tal/app/MessageLogWindow.h"
+#include "tal/app/ModelList.h"
+#include "tal/app/TalMainDialog.h"
+#include "tal/app/TalProjAttributesDialog.h"
+#include "tal/project/Project.h"
+#include "tal/project/ProjectManager.h"
+#include "tal/widgets/TalTextitem.h"
+#include "tal/widgets/TextDialogs.h"
+#include "tal/widgets/talGlobal.h"
+
+#include "platform/kit/Kit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tal {
+
+namespace {
+
+using plat::kit::CommandContext;
+
+TalMainDialog *mainOf(const CommandContext &context) {
+    return qobject_cast<TalMainDialog *>(context.dialog);
+}
+
+QorDialog *makeProjectAttributes(TalMainDialog &main) {
+    auto *dialog = new TalProjAttributesDialog;
+    dialog->setProject(main.project());
+    return dialog;
+}
+
+// The windows the main window opens. A null maker is a window of a later piece of work: the
+// command stays disabled until its maker is named here.
+const WindowCommand kWindowCommands[] = {
+    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, nullptr},
+    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, nullptr},
+    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, nullptr},
+    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, nullptr},
+    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, nullptr},
+    {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, nullptr},
+    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, nullptr},
+    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, nullptr},
+    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, nullptr},
+    {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, nullptr},
+    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, nullptr},
+    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
+    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
+    {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
+    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, nullptr},
+    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
+    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, nullptr},
+    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
+    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
+    {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
+    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, nullptr},
+    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, nullptr},
+    {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
+    {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
+    {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, nullptr},
+    {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, nullptr},
+    {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
+    {nullptr, ChangeCheck::None, nullptr, nullptr, false, nullptr},
+};
+
+// The other commands that need an open project.
+const char *const kProjectCommands[] = {
+    "fileSaveProjectMenu",  "viewProjectLog",       "talMainDescContinButton",
+    "checklistMoveUp",      "checklistMoveDown",    "checklistSortAscending",
+    "checklistSortDescending",
+};
+
+// 0 go on, 1 stop.
+int runChangeCheck(ChangeCheck check, TalMainDialog &main) {
+    Project *project = main.project();
+    switch (check) {
+    case ChangeCheck::None:
+        return 0;
+    case ChangeCheck::AllCategories:
+        return runDirtyCheck(kCategoryAll, &main);
+    case ChangeCheck::Qor1Import:
+        return runDirtyCheck(kCategoryBasin | kCategoryMet | kCategoryControl, &main);
+    case ChangeCheck::BasinModel:
+        if (!project || !project->currentBasinModel())
+            return 0;
+        return runDirtyCheck(kCategoryBasin, &main);
+    case ChangeCheck::MetModel:
+        if (!project || !project->currentMetModel())
+            return 0;
+        return runDirtyCheck(kCategoryMet, &main);
+    }
+    return 0;
+}
+
+int windowCommand(const QString &name, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    const WindowCommand *row = findWindowCommand(name);
+    if (!main || !row || !row->make || (row->needsProject && !main->project()))
+        return 1;
+    if (findOpenDialog(row->dialogName, row->instanceKey, 0))
+        return 1;
+    if (runChangeCheck(row->check, *main) != 0)
+        return 1;
+    if (QorDialog *dialog = row->make(*main)) {
+        dialog->setInstanceKey(row->instanceKey);
+        dialog->open();
+    }
+    return 1;
+}
+
+int saveProjectCommand(const QString &, CommandContext &context) {
+    if (TalMainDialog *main = mainOf(context))
+        main->saveProject();
+    return 1;
+}
+
+int exitCommand(const QString &, CommandContext &context) {
+    if (TalMainDialog *main = mainOf(context))
+        main->close();
+    return 1;
+}
+
+// A recent project of the File menu.
+int recentProjectCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    auto *action = qobject_cast<QAction *>(context.operand);
+    if (!main || !action || !main->projectManager())
+        return 1;
+    if (runDirtyCheck(kCategoryAll, main) != 0)
+        return 1;
+    main->releaseRunObservers();
+    const std::string name = toTrimmedString(action->text());
+    ProjectManager *projects = main->projectManager();
+    const auto &entries = projects->entries();
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+                                    [&](const ProjectListEntry &e) { return e.name == name; });
+    if (!listed) {
+        main->setMessage("Project not found on project list");
+        return 1;
+    }
+    plat::kit::blockWindow(main, true);
+    for (QorDialog *dialog : QorDialog::openDialogs())
+        if (dialog != main)
+            dialog->close();
+    Project *opened = projects->openProject(name);
+    plat::kit::blockWindow(main, false);
+    if (TalApplication *app = TalApplication::instance())
+        app->addRecentProject(name, 0);
+    if (!opened)
+        main->setMessage("Project not found on project list");
+    return 1;
+}
+
+// Always a freshly read log: an open one is closed first.
+int projectLogCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    if (!project)
+        return 1;
+    findOpenDialog("errorMessageDialog", "projectLog", 1);
+    auto *window = new MessageLogWindow(main);
+    window->setLogFileName(project->logFilePath());
+    window->setInstanceKey("projectLog");
+    window->setTitle("TAL * Message Log for " + project->name());
+    window->open();
+    return 1;
+}
+
+int descriptionEditorCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    TalTextitem *item = main ? main->descriptionItem() : nullptr;
+    if (!item)
+        return 0;
+    const std::string key = item->objectName().toStdString();
+    if (findOpenDialog("textEdDialog", key, 0))
+        return 0;
+    const std::string text = item->QLineEdit::text().left(1023).toStdString();
+    auto *editor = new TextEdDialog(main);
+    editor->setInstanceKey(key);
+    editor->setTarget(item);
+    QorDialog::setItemValue(editor->findItem(QStringLiteral("leftLabel")),
+                            QStringLiteral("Project Description :"));
+    QorDialog::setItemValue(editor->findItem(QStringLiteral("rightLabel")), QString());
+    editor->setEditedText(text);
+    editor->setStartingText(text);
+    main->addDependent(editor);
+    editor->open();
+    return 0;
+}
+
+int componentDescriptionCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    if (!main)
+        return 0;
+    QWidget *descriptionItem = main->findItem(QStringLiteral("talMainComponentDescText"));
+    const QString text = QorDialog::itemValue(descriptionItem).value_or(QString());
+    QString label = QStringLiteral("Component Description :");
+    if (main->modelList(kModelListBasin)->selectedRow() >= 0)
+        label = QStringLiteral("Basin Model Description :");
+    if (main->modelList(kModelListMet)->selectedRow() >= 0)
+        label = QStringLiteral("Meteorologic Model Description :");
+    if (main->modelList(kModelListControl)->selectedRow() >= 0)
+        label = QStringLiteral("Control Specifications Description :");
+    const std::string key = "talMainComponentDescText";
+    if (findOpenDialog("textViewDialog", key, 0))
+        return 0;
+    auto *viewer = new TextViewDialog(main);
+    viewer->setInstanceKey(key);
+    QorDialog::setItemValue(viewer->findItem(QStringLiteral("leftLabel")), label);
+    QorDialog::setItemValue(viewer->findItem(QStringLiteral("rightLabel")), QString());
+    QorDialog::setItemValue(viewer->findItem(QStringLiteral("textViewTextItem")), text);
+    main->addDependent(viewer);
+    viewer->open();
+    return 0;
+}
+
+std::vector<ModelListEntry> *projectEntries(Project &project, int kind) {
+    switch (kind) {
+    case kModelListBasin:
+        return &project.basinList();
+    case kModelListMet:
+        return &project.metList();
+    case kModelListControl:
+        return &project.controlList();
+    }
+    return nullptr;
+}
+
+void moveCommand(CommandContext &context, int step) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    if (!project)
+        return;
+    if (ModelList *list = main->focusedModelList()) {
+        const int row = list->selectedRow();
+        const int target = row + step;
+        if (row >= 0 && target >= 0 && target < list->rowCount()) {
+            list->moveRow(row, target);
+            // The project's list follows, so the order is kept with the project.
+            if (std::vector<ModelListEntry> *entries = projectEntries(*project, list->listKind()))
+                if (row < static_cast<int>(entries->size()) &&
+                    target < static_cast<int>(entries->size()))
+                    std::swap((*entries)[row], (*entries)[target]);
+        }
+    }
+    project->setModelDirty(1);
+}
+
+int moveUpCommand(const QString &, CommandContext &context) {
+    moveCommand(context, -1);
+    return 0;
+}
+
+int moveDownCommand(const QString &, CommandContext &context) {
+    moveCommand(context, 1);
+    return 0;
+}
+
+void sortCommand(CommandContext &context, bool ascending) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    ModelList *list = main ? main->focusedModelList() : nullptr;
+    if (!project || !list)
+        return;
+    std::vector<int> order(list->rowCount());
+    for (int i = 0; i < static_cast<int>(order.size()); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QString na = list->rowName(a), nb = list->rowName(b);
+        return (ascending ? compareNamesAscending(na, nb) : compareNamesDescending(na, nb)) < 0;
+    });
+    list->reorderRows(order);
+    if (std::vector<ModelListEntry> *entries = projectEntries(*project, list->listKind()))
+        std::stable_sort(entries->begin(), entries->end(),
+                         [&](const ModelListEntry &a, const ModelListEntry &b) {
+                             return ascending ? a.name < b.name : b.name < a.name;
+                         });
+    project->setModelDirty(1);
+}
+
+int sortAscendingCommand(const QString &, CommandContext &context) {
+    sortCommand(context, true);
+    return 0;
+}
+
+int sortDescendingCommand(const QString &, CommandContext &context) {
+    sortCommand(context, false);
+    return 0;
+}
+
+int runLogEntryCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    auto *action = qobject_cast<QAction *>(context.operand);
+    if (!main || !action)
+        return 1;
+    return main->viewRunLogEntry(toTrimmedString(action->data().toString()));
+}
+
+const plat::kit::CommandEntry kOwnCommands[] = {
+    {"fileSaveProjectMenu", saveProjectCommand},
+    {"projectNameMenuTag", recentProjectCommand},
+    {"fileExitMenu", exitCommand},
+    {"viewProjectLog", projectLogCommand},
+    {"talMainDescContinButton", descriptionEditorCommand},
+    {"talMainComponentDescContinButton", componentDescriptionCommand},
+    {"checklistMoveUp", moveUpCommand},
+    {"checklistMoveDown", moveDownCommand},
+    {"checklistSortAscending", sortAscendingCommand},
+    {"checklistSortDescending", sortDescendingCommand},
+    {"viewRunLogEntry", runLogEntryCommand},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+const WindowCommand *windowCommands() { return kWindowCommands; }
+
+const WindowCommand *findWindowCommand(const QString &command) {
+    const QByteArray name = command.toUtf8();
+    for (const WindowCommand *row = kWindowCommands; row->command; ++row)
+        if (name == row->command)
+            return row;
+    return nullptr;
+}
+
+std::shared_ptr<plat::kit::CommandDictionary> makeMainCommandDictionary() {
+    auto dictionary = makeCommandDict(kOwnCommands);
+    for (const WindowCommand *row = kWindowCommands; row->command; ++row)
+        dictionary->add(QString::fromUtf8(row->command), windowCommand);
+    return dictionary;
+}
+
+bool commandNeedsProject(const QString &command) {
+    if (const WindowCommand *row = findWindowCommand(command))
+        return row->needsProject;
+    const QByteArray name = command.toUtf8();
+    return std::any_of(std::begin(kProjectCommands), std::end(kProjectCommands),
+                       [&](const char *c) { return name == c; });
+}
+
+bool isMainCommandAvailable(const TalMainDialog &main, const QString &command) {
+    if (const WindowCommand *row = findWindowCommand(command))
+        if (!row->make)
+            return false;
+    return !commandNeedsProject(command) || main.project() != nullptr;
+}
+
+} // namespace tal

@@ -1,0 +1,148 @@
+// The message log window: its file read once when it opens, and its print.
+#include "tal/app/MessageLogWindow.h"
+
+#include "platform/draw/Agx.h"
+#include "tal/core/FilePaths.h"
+#include "tal/project/Project.h"
+#include "tal/project/ProjectManager.h"
+#include "tal/widgets/TalApplication.h"
+#include "tal/widgets/TalNotice.h"
+#include "tal/widgets/SmFileChooser.h"
+#include "tal/widgets/TalPrinter.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <fstream>
+
+namespace tal {
+
+namespace {
+
+constexpr std::size_t kLineBuffer = 8192;
+constexpr int kScrollLines = 8;
+constexpr std::size_t kWideLine = 40;
+
+// The lines of the log on as many lines of one page as fit, in a smaller type for longer logs.
+class LogPrinter : public QorPrinter {
+public:
+    explicit LogPrinter(const std::vector<std::string> &lines) : lines_(lines) {}
+
+protected:
+    void printPages(int) override {
+        using namespace plat::agx;
+        double x, y, width, height;
+        printableAreaMm(&x, &y, &width, &height);
+        const std::size_t count = std::max<std::size_t>(lines_.size(), 1);
+        // From 4 mm down to 2 mm a line; what does not fit then is counted on the last line.
+        const double step = std::clamp(height / static_cast<double>(count), 2.0, 4.0);
+        const auto fitting = static_cast<std::size_t>(height / step);
+        XuTextHeight(step * 0.7);
+        XuTextColor(32, 0);
+        XuTextJustification(1, 1);
+        double top = y + height - step;
+        std::size_t shown = std::min(lines_.size(), fitting);
+        if (shown < lines_.size() && shown > 0)
+            --shown;
+        for (std::size_t i = 0; i < shown; ++i, top -= step)
+            XuTextDraw(lines_[i].c_str(), x, top);
+        if (shown < lines_.size()) {
+            const std::string more =
+                "... " + std::to_string(lines_.size() - shown) + " more lines in the log file";
+            XuTextDraw(more.c_str(), x, top);
+        }
+    }
+
+private:
+    const std::vector<std::string> &lines_;
+};
+
+} // namespace
+
+MessageLogWindow::MessageLogWindow(QWidget *leader) : QorDialog(leader) {
+    loadInit(QStringLiteral("MiscDictionary"), QStringLiteral("errorMessageDialog"));
+    setDestroyOnClose(true);
+    text_ = qobject_cast<QPlainTextEdit *>(findItem(QStringLiteral("errorProcessorText")));
+    if (text_)
+        text_->setReadOnly(true);
+    setTitle();
+}
+
+void MessageLogWindow::setTitle() { QorDialog::setTitle("QOR-TAL Message Log"); }
+
+void MessageLogWindow::fill() {
+    lines_.clear();
+    if (logFileName_.empty()) {
+        TalApplication *app = TalApplication::instance();
+        ProjectManager *projects = app ? app->projectManager() : nullptr;
+        if (Project *project = projects ? projects->currentProject() : nullptr)
+            logFileName_ = joinPath(project->projectDirectory(), makeFileName(project->name(), ".out"));
+    }
+    if (!text_)
+        return;
+    text_->clear();
+    std::ifstream in(logFileName_);
+    if (!in.is_open())
+        return;
+    std::string line;
+    bool wide = false;
+    QString shown;
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            continue;
+        line.erase(0, first);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // A line longer than the buffer is cut, as the window never holds more of one line.
+        if (line.size() > kLineBuffer - 2)
+            line.resize(kLineBuffer - 2);
+        wide = wide || line.size() + 1 > kWideLine;
+        lines_.push_back(line);
+        shown += QString::fromStdString(line) + QLatin1Char('\n');
+    }
+    text_->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    if (lines_.empty()) {
+        if (QWidget *print = findItem(QStringLiteral("talPrint")))
+            print->setEnabled(true);
+        shown = QStringLiteral("No messages produced.\n");
+    }
+    text_->setPlainText(shown);
+    text_->setVerticalScrollBarPolicy(lines_.size() > kScrollLines ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+    QTextCursor cursor = text_->textCursor();
+    cursor.setPosition(0);
+    text_->setTextCursor(cursor);
+}
+
+void MessageLogWindow::open() {
+    fill();
+    QorDialog::open();
+    if (TalApplication *app = TalApplication::instance())
+        app->dialogOpened();
+}
+
+void MessageLogWindow::close() {
+    const bool wasOpen = isOpen();
+    QorDialog::close();
+    if (wasOpen)
+        if (TalApplication *app = TalApplication::instance())
+            app->dialogClosed();
+}
+
+void MessageLogWindow::print() {
+    std::vector<std::string> lines = lines_;
+    if (lines.empty())
+        lines.push_back("No messages produced.");
+    LogPrinter printer(lines);
+    printError_.clear();
+    if (printer.print() != 0) {
+        printError_ = printer.error();
+        if (TalApplication *app = TalApplication::instance())
+            app->openCriticalError(printError_);
+    }
+}
+
+} // namespace tal

@@ -1,0 +1,255 @@
+// Plot windows, plot dialogs and their hard copy.
+#include "tal/graphs/GraphicsWindowNT.h"
+
+#include "platform/kit/Commands.h"
+#include "tal/core/Messages.h"
+#include "tal/widgets/talGlobal.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tal {
+
+namespace {
+const QString kDictionary = QStringLiteral("MiscDictionary");
+const QString kLayout = QStringLiteral("PlotDialog");
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string askExportFile(QWidget* parent) {
+    QString file = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Hard Copy"), QString(),
+        QStringLiteral("PostScript (*.ps);;Encapsulated PostScript (*.eps);;PDF (*.pdf);;PNG image (*.png);;"
+                       "JPEG image (*.jpg);;TIFF image (*.tiff *.tif);;Metafile (*.cgm)"));
+    return file.toStdString();
+}
+
+int exportPage(GraphPage* page, const std::string& path, std::string* error) {
+    if (!page) return 1;
+    std::string kind = exportKindOf(path);
+    if (kind.empty()) {
+        if (error) *error = "The file name must end in .ps, .eps, .pdf, .png, .jpg, .tiff or .cgm.";
+        return 1;
+    }
+    return page->exportTo(path, kind, error);
+}
+
+void reportExportFailure(const std::string& why) {
+    postMessage(why, kSeverityNote, kMessageNotice);
+}
+
+int closeCommand(const QString&, plat::kit::CommandContext& context) {
+    if (auto* d = qobject_cast<QorDialog*>(context.dialog)) d->close();
+    return 1;
+}
+
+int windowHardCopy(const QString&, plat::kit::CommandContext& context) {
+    auto* d = qobject_cast<PlotDialog*>(context.dialog);
+    if (!d || !d->window()) return 1;
+    return d->window()->hardCopy();
+}
+
+int dialogHardCopy(const QString&, plat::kit::CommandContext& context) {
+    auto* d = qobject_cast<TalPlotDialog*>(context.dialog);
+    return d ? d->hardCopy() : 1;
+}
+
+const plat::kit::CommandEntry kWindowCommands[] = {
+    {"CloseButton", closeCommand}, {"HardCopyButton", windowHardCopy}, {nullptr, nullptr}};
+const plat::kit::CommandEntry kDialogCommands[] = {
+    {"CloseButton", closeCommand}, {"HardCopyButton", dialogHardCopy}, {nullptr, nullptr}};
+}  // namespace
+
+std::string exportKindOf(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string e = lower(path.substr(dot + 1));
+    if (e == "ps" || e == "eps" || e == "pdf" || e == "png" || e == "cgm") return e;
+    if (e == "jpg" || e == "jpeg") return "jpg";
+    if (e == "tif" || e == "tiff") return "tiff";
+    return "";
+}
+
+// ---- Plot window ---------------------------------------------------------------------------
+
+PlotDialog::PlotDialog(QWidget* leader) : QorDialog(leader) {}
+PlotDialog::~PlotDialog() = default;
+
+void PlotDialog::open() {
+    QorDialog::open();
+    if (plat::kit::CommandSpace* space = plat::kit::commandSpace(this, true)) {
+        space->addDictionary(makeCommandDict(kWindowCommands));
+        space->bindItems();
+    }
+}
+
+GraphicsWindowNT* GraphicsWindowNT::create(const std::string& title, QWidget* leader) {
+    auto* w = new GraphicsWindowNT(title, leader);
+    w->dialog_->window_.reset(w);
+    return w;
+}
+
+GraphicsWindowNT::GraphicsWindowNT(const std::string& title, QWidget* leader) : title_(title) {
+    dialog_ = new PlotDialog(leader);
+    box_ = newNamedItem<PlotBox>(dialog_, QStringLiteral("box"));
+    dialog_->loadInit(kDictionary, kLayout);
+    dialog_->setInstanceKey(title);
+    dialog_->setCategoryFlags(kCategoryBasin);
+    dialog_->setDestroyOnClose(true);
+    box_->setExposeHandler([this] { redraw(); });
+}
+
+GraphicsWindowNT::~GraphicsWindowNT() {
+    if (box_) box_->setExposeHandler({});
+}
+
+bool GraphicsWindowNT::open() {
+    if (QorDialog* other = findOpenDialog("PlotDialog", title_, 0); other && other != dialog_) {
+        other->raise();
+        other->activateWindow();
+        dialog_->deleteLater();
+        return false;
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        QRect frame = dialog_->frameGeometry();
+        dialog_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    dialog_->open();
+    dialog_->setTitle(title_);
+    updateGeometry();
+    return true;
+}
+
+void GraphicsWindowNT::setPosition(int x, int y) { dialog_->move(x, y); }
+void GraphicsWindowNT::setSize(int width, int height) { dialog_->resize(width, height); }
+void GraphicsWindowNT::setPage(std::unique_ptr<GraphPage> page) {
+    page_ = std::move(page);
+    if (box_) box_->update();
+}
+void GraphicsWindowNT::setDialogName(const std::string& name) { dialog_->setObjectName(QString::fromStdString(name)); }
+void GraphicsWindowNT::setCategory(int flags) { dialog_->setCategoryFlags(flags); }
+
+void GraphicsWindowNT::updateGeometry() {
+    pixelRect_ = box_->pixelRect();
+    blitOrigin_ = GraphPoint(0.0f, 0.0f);
+}
+
+void GraphicsWindowNT::redraw() {
+    updateGeometry();
+    if (page_) page_->refresh(pixelRect_, blitOrigin_);
+}
+
+int GraphicsWindowNT::repaint() {
+    updateGeometry();
+    return page_ ? page_->repaint() : 1;
+}
+
+int GraphicsWindowNT::hardCopyTo(const std::string& path, std::string* error) {
+    int r = exportPage(page_.get(), path, error);
+    if (box_) box_->update();
+    return r;
+}
+
+int GraphicsWindowNT::hardCopy() {
+    if (!page_) return 1;
+    std::string path = askExportFile(dialog_);
+    if (path.empty()) return 0;
+    std::string error;
+    if (hardCopyTo(path, &error) != 0) reportExportFailure(error);
+    return 0;
+}
+
+// ---- Plot dialogs with a canvas ------------------------------------------------------------
+
+TalPlotDialog::TalPlotDialog(QWidget* leader) : QorDialog(leader) {
+    box_ = newNamedItem<PlotBox>(this, QStringLiteral("box"));
+    loadInit(kDictionary, kLayout);
+    setObjectName(QStringLiteral("TalPlotDialog"));
+    setDestroyOnClose(true);
+    canvas_ = std::make_unique<PlotCanvas>(this);
+    box_->setExposeHandler([this] {
+        if (canvas_) canvas_->refresh();
+    });
+}
+
+TalPlotDialog::~TalPlotDialog() {
+    if (box_) box_->setExposeHandler({});
+}
+
+void TalPlotDialog::open() {
+    QorDialog::open();
+    if (plat::kit::CommandSpace* space = plat::kit::commandSpace(this, true)) {
+        space->addDictionary(makeCommandDict(kDialogCommands));
+        space->bindItems();
+    }
+    if (canvas_) canvas_->updateGeometry();
+}
+
+void TalPlotDialog::close() {
+    if (box_) box_->setExposeHandler({});
+    canvas_.reset();
+    QorDialog::close();
+}
+
+int TalPlotDialog::hardCopy() {
+    if (!canvas_ || !canvas_->page()) return 1;
+    std::string path = askExportFile(this);
+    if (path.empty()) return 0;
+    std::string error;
+    if (canvas_->hardCopyTo(path, &error) != 0) reportExportFailure(error);
+    return 0;
+}
+
+PlotCanvas::PlotCanvas(TalPlotDialog* dialog) : dialog_(dialog), box_(dialog->box()) {
+    dialog_->resize(500, 400);
+    dialog_->move(300, 300);
+    resetPage();
+}
+
+PlotCanvas::~PlotCanvas() = default;
+
+void PlotCanvas::resetPage() {
+    page_ = std::make_unique<GraphPage>(box_);
+    page_->setOutputMode(kPageOffscreen);
+}
+
+void PlotCanvas::updateGeometry() {
+    pixelRect_ = box_->pixelRect();
+    blitOrigin_ = GraphPoint(0.0f, 0.0f);
+}
+
+void PlotCanvas::refresh() {
+    updateGeometry();
+    if (page_) page_->refresh(pixelRect_, blitOrigin_);
+}
+
+int PlotCanvas::repaint() {
+    updateGeometry();
+    return page_ ? page_->repaint() : 1;
+}
+
+void PlotCanvas::redraw() {
+    updateGeometry();
+    if (page_) page_->redraw(pixelRect_, blitOrigin_);
+    box_->update();
+}
+
+void PlotCanvas::setPosition(int x, int y) { dialog_->move(x, y); }
+void PlotCanvas::setSize(int width, int height) { dialog_->resize(width, height); }
+
+int PlotCanvas::hardCopyTo(const std::string& path, std::string* error) {
+    int r = exportPage(page_.get(), path, error);
+    box_->update();
+    return r;
+}
+
+}  // namespace tal

@@ -1,0 +1,127 @@
+// Opens the program's windows on a real display (Xvfb in the build), reached the way a user
+// reaches them, checks where their items sit and saves each as build/screenshots/<window>.png.
+#include "WindowsTestSupport.h"
+
+#include "tal/app/ModelList.h"
+#include "tal/app/SplashWindow.h"
+#include "tal/project/Project.h"
+#include "tal/project/ProjectManager.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QWindow>
+
+#include <set>
+
+using namespace tal;
+
+namespace {
+
+using Screenshot = windows_test::ProgramFixture;
+
+void waitExposed(QWidget *window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Saves the window and checks that the picture is the window and not a blank area.
+void save(QWidget *window, const char *name) {
+    waitExposed(window);
+    ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
+    const QString folder = QStringLiteral(QOR_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
+    QFile::remove(file);
+    ASSERT_TRUE(plat::kit::saveWindowImage(window, file)) << name;
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull()) << name;
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u) << name;
+}
+
+QRect placeIn(QWidget *item, QWidget *window) {
+    return QRect(item->mapTo(window, QPoint(0, 0)), item->size());
+}
+
+TEST_F(Screenshot, WindowsOnTheDisplay) {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
+        << "this test needs a display (it runs under xvfb-run)";
+    start(project_, 1);
+
+    // The splash first, with its version.
+    SplashWindow *splash = nullptr;
+    for (QorDialog *d : QorDialog::openDialogs())
+        if (auto *s = qobject_cast<SplashWindow *>(d))
+            splash = s;
+    ASSERT_NE(splash, nullptr);
+    save(splash, "SplashDialog");
+    EXPECT_EQ(qobject_cast<QLabel *>(splash->findItem(QStringLiteral("VersionLabel")))->text(),
+              QStringLiteral("Version: 1.0.0"));
+    SplashTimer(splash).deliver();
+
+    TalMainDialog *window = main();
+    ASSERT_TRUE(window->isOpen());
+    // A basin model opened by a double click is marked in its list.
+    ModelList *basins = window->modelList(kModelListBasin);
+    basins->selectRow(0);
+    basins->notify(1, 2);
+    save(window, "talMainDialog");
+    // The menu bar on top, the project fields under it, the three lists side by side with
+    // their titles above them, the component description under the lists.
+    const QRect bar = placeIn(window->findChild<QMenuBar *>(QStringLiteral("talMainMenuBar")), window);
+    const QRect name = placeIn(window->findItem(QStringLiteral("talMainProjNameText")), window);
+    const QRect description = placeIn(window->findItem(QStringLiteral("talMainComponentDescText")), window);
+    EXPECT_LT(bar.bottom(), name.top());
+    int left = -1;
+    for (int kind : {kModelListBasin, kModelListMet, kModelListControl}) {
+        ModelList *l = window->modelList(kind);
+        const QRect r = placeIn(l, window);
+        EXPECT_GT(r.left(), left);
+        EXPECT_GT(r.top(), name.bottom());
+        EXPECT_LT(r.bottom(), description.top());
+        EXPECT_GE(r.width(), 150);
+        EXPECT_EQ(l->rowCount(), 1);
+        left = r.right();
+    }
+    EXPECT_EQ(qobject_cast<QLabel *>(window->findItem(QStringLiteral("talMainBasinModelLabel")))->text(),
+              QStringLiteral("Basin Models"));
+    EXPECT_TRUE(basins->isMarked(0));
+
+    trigger(QStringLiteral("optionsDefaultMenu"));
+    QorDialog *attributes = openDialog("talProjectAttribDialog");
+    ASSERT_NE(attributes, nullptr);
+    save(attributes, "talProjectAttribDialog");
+    const QRect ok = placeIn(attributes->findItem(QStringLiteral("talProjectAttribOkButton")), attributes);
+    const QRect notebook = placeIn(attributes->findItem(QStringLiteral("Notebook")), attributes);
+    EXPECT_GT(ok.top(), notebook.bottom());
+    attributes->close();
+
+    Project *p = app_->projectManager()->currentProject();
+    p->flushLog();
+    trigger(QStringLiteral("viewProjectLog"));
+    QorDialog *log = openDialog("errorMessageDialog", "projectLog");
+    ASSERT_NE(log, nullptr);
+    save(log, "errorMessageDialog");
+    EXPECT_EQ(log->windowTitle(), QStringLiteral("TAL * Message Log for CedarCreek"));
+    log->close();
+
+    trigger(QStringLiteral("aboutTAL"));
+    QorDialog *about = openDialog("AboutBox");
+    ASSERT_NE(about, nullptr);
+    save(about, "AboutBox");
+}
+
+} // namespace

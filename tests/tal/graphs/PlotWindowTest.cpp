@@ -1,0 +1,254 @@
+// Plot windows driven through their named items: the page drawn on expose into the box, one
+// window per title, closing, hard copy to a file, and a real window under a virtual display.
+#include "GraphTestSupport.h"
+
+#include "platform/kit/Commands.h"
+#include "platform/kit/Kit.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/graphs/GraphicsWindowNT.h"
+#include "tal/graphs/PanelGraph.h"
+#include "tal/graphs/RecordPlot.h"
+#include "tal/widgets/TalApplication.h"
+#include "tal/widgets/talGlobal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QWindow>
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace tal {
+namespace {
+
+using namespace plat::agx;
+
+void settle() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+// A storm plot in a new window, the way the graph makers build one.
+GraphicsWindowNT* openStormWindow(const std::string& title) {
+    GraphicsWindowNT* w = GraphicsWindowNT::create(title);
+    w->setSize(560, 460);
+    w->setPosition(40, 40);
+    if (!w->open()) return nullptr;
+    auto page = std::make_unique<GraphPage>(w->box());
+    page->setOutputMode(kPageOffscreen);
+    testing::addStormGraph(*page);
+    w->setPage(std::move(page));
+    return w;
+}
+
+// Paints the box once the window system has shown it.
+void repaintNow(PlotBox* box) {
+    box->update();
+    settle();
+}
+
+int distinctColours(const QImage& image) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+class PlotWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XuClose();
+        GraphPage::forgetContextDevices();
+        session_ = std::make_unique<AgxSession>(&main_);
+    }
+    void TearDown() override {
+        for (QorDialog* d : QorDialog::openDialogs()) d->close();
+        settle();
+        session_.reset();
+    }
+    testing::TestWindow main_{10, 10};
+    std::unique_ptr<AgxSession> session_;
+};
+
+TEST_F(PlotWindow, DrawsItsPageIntoTheBoxAndKeepsOneWindowPerTitle) {
+    GraphicsWindowNT* w = openStormWindow("Outflow at Outlet");
+    ASSERT_NE(w, nullptr);
+    QPointer<PlotDialog> dialog = w->dialog();
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("PlotDialog"));
+    EXPECT_EQ(dialog->instanceKey(), "Outflow at Outlet");
+    ASSERT_TRUE(dialog->findItem(QStringLiteral("box")));
+    ASSERT_TRUE(dialog->findItem(QStringLiteral("HardCopyButton")));
+    ASSERT_TRUE(dialog->findItem(QStringLiteral("CloseButton")));
+    repaintNow(w->box());
+    settle();
+    QImage shown = w->box()->shownImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), w->box()->size() * w->box()->ratio());
+    EXPECT_EQ(shown.pixel(3, 3) & 0xFFFFFF, 0xC0C0C0u);   // the page's grey
+    EXPECT_GT(distinctColours(shown), 5);                   // and a graph on it
+    EXPECT_EQ(w->page()->outputMode(), kPageOffscreen);
+
+    // A second window of the same title shows nothing new.
+    EXPECT_EQ(openStormWindow("Outflow at Outlet"), nullptr);
+    settle();
+    int shownCount = 0;
+    for (QorDialog* d : QorDialog::openDialogs())
+        if (d->objectName() == QStringLiteral("PlotDialog")) ++shownCount;
+    EXPECT_EQ(shownCount, 1);
+
+    // A larger window draws the page again at its new size.
+    dialog->resize(700, 560);
+    settle();
+    repaintNow(w->box());
+    EXPECT_EQ(w->pixelRect().width, static_cast<float>(w->box()->width() * w->box()->ratio()));
+
+    // The close button closes the window and its page goes with it.
+    plat::kit::commandSpace(dialog, false)->issue(QStringLiteral("CloseButton"));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(PlotWindow, HardCopyWritesThePageToTheChosenFile) {
+    GraphicsWindowNT* w = openStormWindow("Hard copy");
+    ASSERT_NE(w, nullptr);
+    repaintNow(w->box());
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("tal_plot_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string error;
+    EXPECT_EQ(w->hardCopyTo((dir / "storm.pdf").string(), &error), 0) << error;
+    EXPECT_GT(fs::file_size(dir / "storm.pdf"), 1000u);
+    EXPECT_NE(w->hardCopyTo((dir / "storm.doc").string(), &error), 0);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(exportKindOf("a/b.TIF"), "tiff");
+    EXPECT_EQ(exportKindOf("a.b/c"), "");
+    // The window draws as before, also at a new size.
+    repaintNow(w->box());
+    EXPECT_EQ(w->box()->shownImage().pixel(3, 3) & 0xFFFFFF, 0xC0C0C0u) << w->box()->width();
+    w->dialog()->resize(640, 500);
+    settle();
+    repaintNow(w->box());
+    EXPECT_EQ(w->box()->shownImage().pixel(3, 3) & 0xFFFFFF, 0xC0C0C0u) << w->box()->width();
+    fs::remove_all(dir);
+}
+
+TEST_F(PlotWindow, CanvasDialogRedrawsItsPage) {
+    auto* d = new TalPlotDialog;
+    d->open();
+    PlotCanvas* canvas = d->canvas();
+    ASSERT_NE(canvas, nullptr);
+    testing::addStormGraph(*canvas->page());
+    canvas->redraw();
+    settle();
+    EXPECT_GT(distinctColours(d->box()->shownImage()), 5);
+    canvas->resetPage();   // an empty page: grey only
+    canvas->redraw();
+    EXPECT_EQ(distinctColours(d->box()->shownImage()), 1);
+    d->close();
+    settle();
+}
+
+TEST_F(PlotWindow, ARunsStoredOutflowOpensInAPlotWindowOnce) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / ("tal_kst_" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir);
+    QorDataManager::freeDataBlockCache();
+    QorDataManager::setDefaultDirectory(dir + "/");
+    QorDataManager::setDefaultFileName("results");
+    QorDataManager::setDefaultStartTime(DateTime("01Jun2001", "0100", kGranularityMinute));
+    QorDataManager::setDefaultEndTime(DateTime("02Jun2001", "0000", kGranularityMinute));
+    TimeSeriesBase::setDefaultInterval(60);
+    std::vector<double> q;
+    for (int h = 1; h <= 24; ++h) q.push_back(h <= 12 ? 50.0 * h : 50.0 * (24 - h));
+    {
+        TimeSeriesRecord writer;
+        writer.setPathname("/CASTRO/OUTLET/FLOW//1HOUR/RUN 1/");
+        ASSERT_EQ(writer.store(q.data(), static_cast<int>(q.size()), 1), 24);
+    }
+    QorDataManager::freeDataBlockCache();
+    TimeSeriesRecord reader;
+    reader.setPathname("/CASTRO/OUTLET/FLOW//1HOUR/RUN 1/");
+    RecordPlotRequest request;
+    request.title = "Outlet - Run 1";
+    request.location = "Castro";
+    request.runName = "Run 1";
+    request.records = {&reader};
+    GraphicsWindowNT* w = nullptr;
+    ASSERT_EQ(openRecordPlot(request, nullptr, &w), kPlotShown);
+    ASSERT_NE(w, nullptr);
+    auto* graph = dynamic_cast<SelectionGraph*>(w->page()->graphAt(0));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->panel()->curves().size(), 1u);
+    const GraphCurve& c = *graph->panel()->curves().front();
+    EXPECT_EQ(c.count(), 24);
+    EXPECT_EQ(c.yMaximum(), 600.0);
+    EXPECT_EQ(c.legendText(), "OUTLET FLOW");
+    EXPECT_EQ(c.xFirst(), DateTime("01Jun2001", "0100", kGranularityMinute).julian() * 1440.0 + 60);
+    repaintNow(w->box());
+    EXPECT_GT(distinctColours(w->box()->shownImage()), 5);
+    EXPECT_EQ(openRecordPlot(request), kPlotRaised);
+
+    TimeSeriesRecord missing;
+    missing.setPathname("/CASTRO/NOWHERE/FLOW//1HOUR/RUN 1/");
+    request.title = "Nowhere - Run 1";
+    request.records = {&missing};
+    EXPECT_EQ(openRecordPlot(request), kPlotEmpty);
+    settle();
+    QorDataManager::freeDataBlockCache();
+    QorDataManager::setDefaultFileName("");
+    fs::remove_all(dir);
+}
+
+using Screenshot = PlotWindow;
+
+TEST_F(Screenshot, PlotWindowOnTheDisplay) {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
+        << "this test needs a display (it runs under xvfb-run)";
+    GraphicsWindowNT* w = openStormWindow("Outflow at Outlet - Run 1");
+    ASSERT_NE(w, nullptr);
+    PlotDialog* dialog = w->dialog();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(dialog->windowHandle() && dialog->windowHandle()->isExposed()) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(dialog->windowHandle()->isExposed());
+    settle();
+    const QString folder = QStringLiteral(QOR_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/PlotDialog.png");
+    QFile::remove(file);
+    ASSERT_TRUE(plat::kit::saveWindowImage(dialog, file));
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    // The box fills the window above the buttons, which sit side by side at the bottom right.
+    auto* hard = dialog->findChild<QPushButton*>(QStringLiteral("HardCopyButton"));
+    auto* close = dialog->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+    ASSERT_TRUE(hard && close);
+    QRect box = w->box()->geometry();
+    EXPECT_GT(box.width(), dialog->width() * 9 / 10);
+    EXPECT_GT(box.height(), dialog->height() * 3 / 4);
+    EXPECT_GT(hard->geometry().top(), box.bottom());
+    EXPECT_LT(hard->geometry().right(), close->geometry().left());
+    EXPECT_EQ(hard->text(), QStringLiteral("Hard Copy..."));
+    // The screen shows the graph, not a blank box.
+    EXPECT_GT(distinctColours(shot.copy(box)), 5);
+}
+
+}  // namespace
+}  // namespace tal
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+#include "tests/platform/kit/KitTestRun.h"
+
+int main(int argc, char** argv) {
+    return kit_test::runKitTests(argc, argv, [] {
+        tal::TalApplication app;
+        return RUN_ALL_TESTS();
+    });
+}
