@@ -2,6 +2,7 @@
 // script to its end or starts the windows and their event loop.
 #include "platform/kit/Kit.h"
 #include "tal/app/CommandLine.h"
+#include "tal/graphs/AgxSession.h"
 #include "tal/widgets/TalApplication.h"
 
 #include <QApplication>
@@ -46,6 +47,9 @@ int runWindows(int argc, char **argv, const tal::CommandLine &line,
         application.setProjectFile(projectFile);
         application.startup(line.splash);
         application.setNoSave(line.noSave);
+        // The graphics kit's one session: opened by the first graph, closed when the program
+        // ends, before the project list goes.
+        tal::AgxSession graphics(nullptr);
         status = plat::kit::runEventLoop();
     }
     delete kit;

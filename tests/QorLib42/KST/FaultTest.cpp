@@ -853,10 +853,18 @@ TEST_F(TornWriteTest, ATornRewriteOfFinishedValuesNeverReadsWrong) {
             dataByte < seen[n].offset + seen[n].count && seen[n].offset < oldSize)
             rewrites.push_back(static_cast<std::int64_t>(n) + 1);
     ASSERT_FALSE(rewrites.empty());
+    // A tear after a byte that the write leaves as it was gives the file of the tear before
+    // it: only the tears that make a file of their own are made.
+    const auto oldBytes = readBytes(path("clean.kst")), newBytes = readBytes(path("ts.kst"));
 
     for (const std::int64_t n : rewrites) {
+        const std::int64_t offset = seen[static_cast<std::size_t>(n - 1)].offset;
         const std::int32_t bytes = seen[static_cast<std::size_t>(n - 1)].count;
+        ASSERT_LE(offset + bytes, static_cast<std::int64_t>(newBytes.size()));
         for (std::int32_t at = 0; at < bytes; ++at) {
+            const auto last = static_cast<std::size_t>(offset + at - 1);
+            if (at > 0 && last < oldBytes.size() && oldBytes[last] == newBytes[last])
+                continue;
             SCOPED_TRACE(testing::Message() << "write " << n << " torn at byte " << at);
             fs::copy_file(path("clean.kst"), path("ts.kst"), fs::copy_options::overwrite_existing);
             const pid_t child = fork();

@@ -5,6 +5,7 @@
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/SplashWindow.h"
 #include "tal/app/TalProjAttributesDialog.h"
+#include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
@@ -264,6 +265,40 @@ TEST_F(Dialogs, LogPrintsThroughThePrintJob) {
     EXPECT_EQ(windows_test::readText(file).substr(0, 5), "%PDF-");
     log->close();
     delete PrinterChooser::instance();
+}
+
+TEST_F(Dialogs, DescriptionButtonsOpenTheEditorAndTheViewer) {
+    start(project_);
+    press(main(), "talMainDescContinButton");
+    QorDialog *editor = openDialog("textEdDialog", "talMainDescriptionText");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(value(editor, "leftLabel"), QStringLiteral("Project Description :"));
+    EXPECT_EQ(value(editor, "textEdTextItem"),
+              QStringLiteral("A small made-up watershed above Cedar Lake, for trying the program"));
+
+    press(main(), "talMainComponentDescContinButton");
+    QorDialog *viewer = openDialog("textViewDialog", "talMainComponentDescText");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(value(viewer, "leftLabel"), QStringLiteral("Basin Model Description :"));
+    EXPECT_EQ(value(viewer, "textViewTextItem"),
+              QStringLiteral("Four subbasins above Cedar Lake, each with its own loss method"));
+}
+
+TEST_F(Dialogs, NoticesOfTheMessageFacility) {
+    start(project_);
+    const std::size_t before = answerer.notices.size();
+    postMessage("Gage file is missing.", kSeverityError, kMessageNotice);
+    postMessage("Gage file is missing.", kSeverityError, kMessageNotice);
+    ASSERT_EQ(answerer.notices.size(), before + 1);
+    EXPECT_EQ(answerer.notices.back().title, QStringLiteral("TAL * Critical Error"));
+    EXPECT_EQ(answerer.notices.back().name, QStringLiteral("CriticalNotice"));
+    postMessage("Check the gage.", kSeverityWarning, kMessageNotice);
+    EXPECT_EQ(answerer.notices.back().title, QStringLiteral("TAL * Warning"));
+    // Once the first is closed, the same text shows again.
+    answerer.notices[before].notice->close();
+    plat::kit::processEvents();
+    postMessage("Gage file is missing.", kSeverityError, kMessageNotice);
+    EXPECT_EQ(answerer.notices.size(), before + 3);
 }
 
 TEST_F(Dialogs, ProjectsHomeFallbackKeepsPathAndTextTheSame) {
