@@ -100,7 +100,13 @@ void UnitgraphClark(const ClarkParameters& clark, const TimeAreaCurve& curve,
     double tcn = tc / dt;
     double rn = storage / dt;
     double nd = std::trunc(tcn + 1.0);
-    if (!(nd >= 2.0)) {
+    // A tc of exactly one interval falls a rounding short of one step (dt is the
+    // single-precision hour, a little longer than interval / 60): it is one step, not raised.
+    const bool oneStep = interval > 0 && tc * 60.0 >= interval * (1.0 - 1e-6);
+    if (!(nd >= 2.0) && oneStep) {
+        tcn = 1.0;
+        nd = 2.0;
+    } else if (!(nd >= 2.0)) {
         tcn = 1.0;
         nd = 2.0;
         report.set(kTcIncreased, kWarning);

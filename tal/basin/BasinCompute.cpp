@@ -94,6 +94,12 @@ bool isCountedOutlet(const HydrologicElement *outlet) {
 } // namespace
 
 int BasinManager::validate() {
+    // A network read in part would compute, and look computed, without what was lost.
+    for (const std::string &fault : fileFaults_)
+        postMessage2("Basin model %s cannot be computed: %s", name(), fault, kSeverityError,
+                     kMessageList);
+    if (!fileFaults_.empty())
+        return static_cast<int>(fileFaults_.size());
     std::string names;
     int counted = 0;
     for (HydrologicElement *outlet : getOutlets()) {

@@ -256,8 +256,11 @@ void BasinFileReader::readElementBlock(int kind) {
     if (kind == kElementSubbasin || kind == kElementGriddedSubbasin || kind == kElementReach)
         scanMethodKeys();
     element_ = basin_->createElement(elementName_, kind, defaults_, 0.0, 0.0, 0.0, 0.0);
-    if (!element_)
+    if (!element_) {
+        basin_->addFileFault(formatMessage("Element %s could not be made from the basin file",
+                                           {elementName_}));
         return;
+    }
 
     applyLocationKeys(*element_);
     for (KeywordLine &line : lines_) {
@@ -417,16 +420,22 @@ void BasinFileReader::makeLinks() {
     std::vector<LinkPair> pairs;
     pairs.swap(diversionPairs_);
     for (const LinkPair &pair : pairs)
-        if (basin_->linkDiversion(pair.first, pair.second) != 0)
+        if (basin_->linkDiversion(pair.first, pair.second) != 0) {
             postMessage2("Invalid diversion link between components %s and %s", pair.second,
                          pair.first, kSeverityError, kMessageList);
+            basin_->addFileFault(formatMessage(
+                "Invalid diversion link between components %s and %s", {pair.second, pair.first}));
+        }
     for (std::vector<LinkPair> *list : {&downstreamPairs_, &upstreamPairs_}) {
         pairs.clear();
         pairs.swap(*list);
         for (const LinkPair &pair : pairs)
-            if (basin_->linkElements(pair.first, pair.second) != 0)
+            if (basin_->linkElements(pair.first, pair.second) != 0) {
                 postMessage2("Invalid link between components %s and %s", pair.second,
                              pair.first, kSeverityError, kMessageList);
+                basin_->addFileFault(formatMessage("Invalid link between components %s and %s",
+                                                   {pair.second, pair.first}));
+            }
     }
 }
 

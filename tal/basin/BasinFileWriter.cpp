@@ -2,6 +2,7 @@
 #include "tal/basin/BasinFile.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
@@ -45,7 +46,11 @@ void writeHeader(BasinManager &basin, std::ostream &out) {
         out << "     Last Modified Time: " << basin.lastModified().timeText() << '\n';
     }
     out << "     Version: " << kBasinFileVersion << '\n';
-    out << "     Default KST File Name: " << QorDataManager::defaultFileName() << '\n';
+    // The storage file lies in the project directory, as the model file does: named alone, a
+    // project folder can be copied or moved.
+    std::string storageDirectory, storageName;
+    splitPath(QorDataManager::defaultFileName(), storageDirectory, storageName);
+    out << "     Default KST File Name: " << storageName << '\n';
     out << "     Unit System: " << unitSystemText(basin.unitSystem()) << '\n';
     if (!basin.mapFileName().empty())
         out << "     Map File: " << basin.mapFileName() << '\n';
@@ -117,6 +122,8 @@ int BasinManager::writeBasinFile(const std::string &path) {
                      kMessageNotice);
         return -1;
     }
+    // The file now holds the network as it stands.
+    fileFaults_.clear();
     setModelDirty(0);
     return 0;
 }

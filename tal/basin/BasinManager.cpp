@@ -44,7 +44,8 @@ BasinManager::BasinManager(const BasinManager &other)
     : ProjectComponent(other), defaults_(other.defaults_),
       flowRatioSwitch_(other.flowRatioSwitch_), localFlowSwitch_(other.localFlowSwitch_),
       unitSystem_(other.unitSystem_), fileName_(other.fileName_),
-      mapFileName_(other.mapFileName_), gridCellFileName_(other.gridCellFileName_) {
+      mapFileName_(other.mapFileName_), gridCellFileName_(other.gridCellFileName_),
+      fileFaults_(other.fileFaults_) {
     for (const auto &element : other.elements_)
         if (auto copy = copyElement(*element)) {
             elements_.push_back(std::move(copy));

@@ -151,8 +151,13 @@ public:
 
     // Every outlet, in the order the basin order first reaches it.
     std::vector<HydrologicElement *> getOutlets() const;
-    // The sum of the elements' error counts, or 1 (with a note) for an empty network.
+    // The sum of the elements' error counts (and of the faults of its file), or 1 (with a
+    // note) for an empty network.
     int validate();
+    // What of its basin file could not be made (an element block, a link): a network read in
+    // part is not computed until the model has been written whole again.
+    void addFileFault(const std::string &text) { fileFaults_.push_back(text); }
+    const std::vector<std::string> &fileFaults() const { return fileFaults_; }
     int reportUnconnected();
 
 private:
@@ -175,6 +180,7 @@ private:
     int mapLoaded_ = 0;
     std::string gridCellFileName_;
     int gridCellsStale_ = 1;
+    std::vector<std::string> fileFaults_;
 };
 
 } // namespace tal

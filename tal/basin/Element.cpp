@@ -9,6 +9,52 @@
 
 namespace tal {
 
+namespace {
+
+// Whether a name is text: UTF-8 without control characters (a NUL ends the name in the stored
+// data set names and in every C string the name is handed to).
+bool isPlainText(const std::string &name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7f)
+            return false;
+        int follow = 0;
+        unsigned int code = 0;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        } else if ((byte & 0xe0) == 0xc0) {
+            follow = 1;
+            code = byte & 0x1f;
+        } else if ((byte & 0xf0) == 0xe0) {
+            follow = 2;
+            code = byte & 0x0f;
+        } else if ((byte & 0xf8) == 0xf0) {
+            follow = 3;
+            code = byte & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(follow) >= name.size())
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        // Overlong forms, surrogates and values past the last code point are not UTF-8.
+        static const unsigned int kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[follow] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            return false;
+        i += static_cast<std::size_t>(follow) + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 int checkElementName(const std::string &name) {
     if (name.empty()) {
         postMessage("Element name cannot be empty", kSeverityError, kMessageNotice);
@@ -18,6 +64,12 @@ int checkElementName(const std::string &name) {
         postMessage1("Element name, %s, cannot contain \"/\": it separates the parts of the "
                      "element's data set names.",
                      name, kSeverityError, kMessageNotice);
+        return -1;
+    }
+    if (!isPlainText(name)) {
+        postMessage("Element name cannot hold a control character or a byte that is not "
+                    "UTF-8 text",
+                    kSeverityError, kMessageNotice);
         return -1;
     }
     if (name.size() > kElementNameMaxLength) {

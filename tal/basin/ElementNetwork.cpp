@@ -229,6 +229,13 @@ int HydrologicElement::deleteLink(HydrologicElement *other) {
 }
 
 int HydrologicElement::divertTo(HydrologicElement *receiver) {
+    // Diverting to an element that drains into this one (or to itself) closes a loop that no
+    // compute order can follow.
+    if (receiver && hasUpstreamNamed(receiver->name())) {
+        postMessage2("Cannot create diversion link; %s is upstream of diversion %s",
+                     receiver->name(), name(), kSeverityError, kMessageNotice);
+        return -1;
+    }
     auto *link = new DiversionLink(this, receiver);
     const int result = link->connectResult();
     if (result != 0) {

@@ -601,4 +601,57 @@ TimeSpan &TimeSpan::operator=(const TimeSpan &other) {
 }
 
 
+namespace {
+
+// The day of the month that a date text names, by the parser's rules: the field after the first
+// separator of a numeric date; else the digits left once the year (the trailing digits) is
+// taken off, 1 when there are none. -1 when no such number can be read.
+int namedDay(const std::string &text) {
+    std::string s = text;
+    for (char &c : s)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    std::string field;
+    const std::size_t separator = s.find_first_of("/-");
+    if (separator != std::string::npos) {
+        const std::size_t next = s.find_first_of("/-", separator + 1);
+        field = s.substr(separator + 1, next == std::string::npos ? std::string::npos
+                                                                  : next - separator - 1);
+    } else {
+        std::size_t end = s.size();
+        while (end > 0 && std::isdigit(static_cast<unsigned char>(s[end - 1])))
+            --end;
+        for (std::size_t i = 0; i < end; ++i)
+            if (std::isdigit(static_cast<unsigned char>(s[i])))
+                field += s[i];
+        if (field.empty())
+            return 1;
+    }
+    int day = 0;
+    bool digits = false;
+    for (char c : field) {
+        if (c == ' ')
+            continue;
+        if (!std::isdigit(static_cast<unsigned char>(c)) || day > 100)
+            return -1;
+        day = day * 10 + (c - '0');
+        digits = true;
+    }
+    return digits ? day : -1;
+}
+
+} // namespace
+
+bool isCalendarDate(const std::string &text) {
+    std::int32_t julian = 0;
+    if (libraryDateToJulian(text, julian) != 0)
+        return false;
+    int year = 0, month = 0, day = 0;
+    if (libraryJulianToYmd(julian, year, month, day) != 1)
+        return false;
+    return namedDay(text) == day;
+}
+
 } // namespace tal

@@ -29,6 +29,10 @@ inline constexpr int kDateStyleLog = 8;          // "5 Jan 2024": log lines
 inline constexpr int kDateStyleShort = 14;       // "05Jan24"
 inline constexpr int kDateStyleRecord = 104;     // "05JAN2024": record pathnames and tables
 
+// Whether a date text names a day that exists: a date the parser takes and whose day lies in
+// its month ("31 February 2026" is taken by the parser as 3 March, and is not such a date).
+bool isCalendarDate(const std::string &text);
+
 class TimeSpan;
 
 // A day number (1 January 1900 is day 1) and the seconds of that day. Midnight belongs to the

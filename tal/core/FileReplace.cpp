@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,5 +102,25 @@ bool replaceFile(const std::string &path, const std::string &contents, std::stri
     syncFolder(folder);
     return true;
 }
+
+FolderLock::FolderLock(const std::string &folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0)
+        ::close(fd_); // closing lets the lock go
+}
+
+std::string folderOfPath(const std::string &path) { return folderOf(path); }
 
 } // namespace tal

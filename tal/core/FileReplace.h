@@ -21,4 +21,22 @@ FileState fileState(const std::string &path);
 bool replaceFile(const std::string &path, const std::string &contents,
                  std::string *error = nullptr);
 
+// Holds an exclusive lock on a folder while it lives, so that the processes that read, merge
+// and replace a shared file of that folder take their turns. Waits for a holder to let go; a
+// folder that cannot be opened is not locked (the write goes on as before).
+class FolderLock {
+public:
+    explicit FolderLock(const std::string &folder);
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    ~FolderLock();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// The folder of a file's path ("." for a bare name).
+std::string folderOfPath(const std::string &path);
+
 } // namespace tal

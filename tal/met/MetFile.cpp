@@ -3,6 +3,7 @@
 
 #include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
+#include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/KindCodes.h"
@@ -54,7 +55,10 @@ void writeHeader(PrecipManager &model, std::ostream &out) {
     }
     out << "     Version: " << modelFileVersion();
     endLine(out);
-    out << "     Default KST File Name: " << QorDataManager::defaultFileName();
+    // Named alone, as the basin file names it: the storage file lies beside the model file.
+    std::string storageDirectory, storageName;
+    splitPath(QorDataManager::defaultFileName(), storageDirectory, storageName);
+    out << "     Default KST File Name: " << storageName;
     endLine(out);
     out << "     Unit System: " << (metUnitSystem() == kUnitSystemMetric ? "Metric" : "English");
     endLine(out);

@@ -85,6 +85,7 @@ PrecipManager::PrecipManager(const PrecipManager &other)
     for (const auto &entry : other.entries_) {
         auto copy = std::make_unique<MeteorologySubbasin>(entry->name());
         copy->setZoneName(entry->zoneName());
+        copy->setMadeForBasin(entry->madeForBasin());
         if (entry->precipSubbasin())
             copy->setPrecipSubbasin(MeteorologySubbasin::copyPrecipSubbasin(
                 *entry->precipSubbasin(), method_.get(), gages_.get()));
@@ -268,8 +269,10 @@ MeteorologySubbasin *PrecipManager::createMeteorologySubbasin(const std::string 
 
 PrecipSubbasin *PrecipManager::meteorologySubbasin(const std::string &name) {
     MeteorologySubbasin *entry = findMeteorologySubbasin(name);
-    if (!entry)
+    if (!entry) {
         entry = appendEntry(std::make_unique<MeteorologySubbasin>(name));
+        entry->setMadeForBasin(1);
+    }
     if (PrecipSubbasin *old = entry->precipSubbasin())
         computeList_.erase(std::remove(computeList_.begin(), computeList_.end(), old),
                            computeList_.end());

@@ -27,6 +27,10 @@ public:
     void setZoneName(const std::string &zone) { zoneName_ = zone; }
     PrecipSubbasin *precipSubbasin() const { return precip_.get(); }
     void setPrecipSubbasin(std::unique_ptr<PrecipSubbasin> precip) { precip_ = std::move(precip); }
+    // 1 for an entry that a method made on its own for a subbasin of the basin model (a design
+    // storm covers every subbasin alike) rather than one the model lists.
+    int madeForBasin() const { return madeForBasin_; }
+    void setMadeForBasin(int flag) { madeForBasin_ = flag; }
     // A copy of the same class as the given object (bound to the list where its kind draws
     // on gages); null for an unknown kind.
     static std::unique_ptr<PrecipSubbasin> copyPrecipSubbasin(const PrecipSubbasin &precip,
@@ -37,6 +41,7 @@ private:
     std::string name_;
     std::string zoneName_;
     std::unique_ptr<PrecipSubbasin> precip_;
+    int madeForBasin_ = 0;
 };
 
 // A listener of the model with the model's own notices after the component's three.

@@ -181,6 +181,42 @@ int ControlManager::writeFile(const std::string &path, const std::string &) {
     return 0;
 }
 
+namespace {
+
+// The date and time lines of one end of the window, as the file gives them.
+struct WindowEnd {
+    const std::string *date = nullptr;
+    const std::string *time = nullptr;
+};
+
+// Sets one end of the window from its lines. A date that is missing, unreadable or not a day of
+// the calendar leaves that end unset (the window is then refused when it is validated), rather
+// than a day the file never named.
+void applyWindowEnd(ControlManager &control, const WindowEnd &lines, const char *which,
+                    void (ControlManager::*set)(const DateTime &)) {
+    DateTime value(kGranularityMinute);
+    if (!lines.date) {
+        // A window never given is left unset without a word; a time without its date is
+        // named, as it cannot be placed.
+        if (lines.time)
+            postMessage2("Control specifications %s have no %s date", control.name(), which,
+                         kSeverityError, kMessageList);
+    } else if (!isCalendarDate(*lines.date) || value.setDate(*lines.date) != 0) {
+        postMessage(formatMessage("Control specifications %s: %s date is not a valid date: %s",
+                                  {control.name(), which, *lines.date}),
+                    kSeverityError, kMessageList);
+        value.setUndefined();
+    } else if (lines.time && value.setTime(*lines.time) != 0) {
+        postMessage(formatMessage("Control specifications %s: %s time is not a valid time: %s",
+                                  {control.name(), which, *lines.time}),
+                    kSeverityError, kMessageList);
+        value.setUndefined();
+    }
+    (control.*set)(value);
+}
+
+} // namespace
+
 int readControlFile(const std::string &path, ControlManager &control) {
     if (fileState(path) != FileState::Missing && ::access(path.c_str(), R_OK | W_OK) != 0) {
         postMessage1("Control file, %s, does not have read and write permission", path,
@@ -197,6 +233,7 @@ int readControlFile(const std::string &path, ControlManager &control) {
         postMessage1("Invalid control file: %s\n", path, kSeverityError, kMessageList);
         return -1;
     }
+    WindowEnd start, end;
     static const char *const kIgnored[] = {"usesnapshot",   "snapshotdate",  "snapshottime",
                                            "snapshotrunid", "savebasinstate", "savestatedate",
                                            "savestatetime", "statedescription"};
@@ -211,13 +248,13 @@ int readControlFile(const std::string &path, ControlManager &control) {
         } else if (key == "lastmodifiedtime") {
             control.setLastModifiedTime(line.value);
         } else if (key == "startdate") {
-            control.setStartDate(line.value);
+            start.date = &line.value;
         } else if (key == "starttime") {
-            control.setStartTime(line.value);
+            start.time = &line.value;
         } else if (key == "enddate") {
-            control.setEndDate(line.value);
+            end.date = &line.value;
         } else if (key == "endtime") {
-            control.setEndTime(line.value);
+            end.time = &line.value;
         } else if (key == "timeinterval") {
             control.setTimeInterval(leadingInteger(line.value));
         } else if (key == "showintervalinhours") {
@@ -232,6 +269,8 @@ int readControlFile(const std::string &path, ControlManager &control) {
                          kSeverityWarning, kMessageList);
         }
     }
+    applyWindowEnd(control, start, "start", &ControlManager::setStart);
+    applyWindowEnd(control, end, "end", &ControlManager::setEnd);
     control.setModelDirty(0);
     control.setComputeDirty(1);
     return 0;

@@ -371,6 +371,13 @@ int Project::deleteModels(int deleteFilesFlag, int all) {
     return 0;
 }
 
+std::string Project::storageFileText() const {
+    // Named from the project directory, so that the project can be copied or moved as a folder.
+    std::string directory, fileName;
+    splitPath(kstFile_, directory, fileName);
+    return !kstFile_.empty() && joinPath(directory_, fileName) == kstFile_ ? fileName : kstFile_;
+}
+
 int Project::writeProjectFile() {
     if (unreadable_) {
         postMessage1("Cannot write to project file %s", projectFile_, kSeverityError,
@@ -384,7 +391,7 @@ int Project::writeProjectFile() {
     endLine(out);
     out << "     Version: " << projectFileVersion();
     endLine(out);
-    out << "     Default KST File Name: " << kstFile_;
+    out << "     Default KST File Name: " << storageFileText();
     endLine(out);
     out << "End:";
     endLine(out);

@@ -106,6 +106,8 @@ public:
     void flushLog();
 
     // ---- the project file ----
+    // The storage file as the project file names it: relative to the project directory.
+    std::string storageFileText() const;
     // 0, or -1 after a notice when the file cannot be written (or could not be read: a file
     // that exists but was unreadable is never replaced).
     int writeProjectFile();

@@ -181,14 +181,23 @@ int Project::validateMetAgainstBasin() {
         return 0;
     int missing = 0;
     if (basin_) {
-        // A subbasin without precipitation would compute nothing and the run would look
-        // computed: every missing one is named and the compute stops.
-        for (HydrologicElement *subbasin : basin_->getElementsOfKind(kElementSubbasin))
-            if (!met_->findMeteorologySubbasin(subbasin->name())) {
+        // Every subbasin the model does not list is named in the run log. A design storm has
+        // made its entry on the way and covers it like any other: the warning is enough. A
+        // method without an entry has no precipitation for it: the subbasin would compute
+        // nothing and the run would look computed, so the compute stops.
+        for (HydrologicElement *subbasin : basin_->getElementsOfKind(kElementSubbasin)) {
+            const MeteorologySubbasin *entry = met_->findMeteorologySubbasin(subbasin->name());
+            if (entry && !entry->madeForBasin())
+                continue;
+            if (entry) {
+                postMessage1("Subbasin in basin model missing from meteorologic model: %s",
+                             subbasin->name(), kSeverityWarning, kMessageLog);
+            } else {
                 postMessage1("Subbasin in basin model missing from meteorologic model: %s",
                              subbasin->name(), kSeverityError, kMessageList);
                 ++missing;
             }
+        }
     }
     if (missing > 0)
         return -1;
@@ -465,7 +474,12 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
     result = computeMetFlag == 1 ? computeMet(force, *run) : 0;
     if (result == 0 && computeBasinFlag == 1)
         result = computeBasinPhases(force, *run);
-    endRunLog(*run, "End execution of run: ", "End execution of run: ");
+    // A run whose compute failed has no complete results: its log must not read as if it
+    // had ended normally.
+    if (result != 0)
+        endRunLog(*run, "Aborted Run: ", "Aborted run: ");
+    else
+        endRunLog(*run, "End execution of run: ", "End execution of run: ");
     return result;
 }
 

@@ -494,6 +494,7 @@ void RunManager::notifyRunRenaming(Run &run, const std::string &newName) {
 int RunManager::readRunFile(const std::string &path) {
     runs_.clear();
     recent_.clear();
+    dropped_.clear();
     FileState state = fileState(path);
     if (state == FileState::Missing)
         return 0;
@@ -523,17 +524,65 @@ int RunManager::readRunFile(const std::string &path) {
     return 0;
 }
 
+std::vector<std::unique_ptr<Run>> RunManager::runsOnDisk(const std::string &path) const {
+    std::vector<std::unique_ptr<Run>> runs;
+    if (fileState(path) != FileState::Readable)
+        return runs;
+    std::ifstream in(path);
+    KeywordList lines;
+    while (readKeywordBlock(in, lines) > 0) {
+        if (lines.front().key != "run")
+            return {}; // not a run file this process can merge: its own runs are written
+        lines.front().used = 1;
+        auto run = std::make_unique<Run>(lines.front().value);
+        run->read(lines);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
 int RunManager::writeRunFile(const std::string &path, int force) {
     if (force != 1 && !isModified())
         return 0;
+    // Another process of the same project (a second batch compute) may have written the file
+    // since it was read here: under the folder's lock, the file is read again and each run
+    // this process has not changed keeps its entry as it is on disk, so that neither writer
+    // drops what the other wrote.
+    FolderLock lock(folderOfPath(path));
+    std::vector<std::unique_ptr<Run>> disk = runsOnDisk(path);
+    const auto onDisk = [&](const std::string &name) -> Run * {
+        for (const auto &run : disk)
+            if (run && run->name() == name)
+                return run.get();
+        return nullptr;
+    };
+    const auto inMemory = [&](const std::string &name) {
+        return std::any_of(runs_.begin(), runs_.end(),
+                           [&](const std::unique_ptr<Run> &run) { return run->name() == name; });
+    };
+    const auto isDropped = [&](const std::string &name) {
+        return std::any_of(dropped_.begin(), dropped_.end(),
+                           [&](const std::string &d) { return sameIgnoringCase(d, name); });
+    };
     std::ostringstream out;
+    std::vector<const Run *> written;
     for (const auto &run : runs_) {
-        run->write(out);
-        if (!out) {
-            postMessage1("Error during write to run file: %s", path, kSeverityError,
-                         kMessageNotice);
-            return -1;
+        Run *theirs = onDisk(run->name());
+        if (theirs && !run->isModified()) {
+            theirs->write(out);
+            written.push_back(theirs);
+        } else {
+            run->write(out);
         }
+    }
+    for (const auto &run : disk)
+        if (std::find(written.begin(), written.end(), run.get()) == written.end() &&
+            !inMemory(run->name()) && !isDropped(run->name()))
+            run->write(out);
+    if (!out) {
+        postMessage1("Error during write to run file: %s", path, kSeverityError,
+                     kMessageNotice);
+        return -1;
     }
     if (!replaceFile(path, out.str())) {
         // The runs were not saved after all.
@@ -542,6 +591,7 @@ int RunManager::writeRunFile(const std::string &path, int force) {
         postMessage1("Unable to open the run file: %s", path, kSeverityError, kMessageNotice);
         return -1;
     }
+    dropped_.clear();
     modified_ = 0;
     return 0;
 }
@@ -634,6 +684,7 @@ void RunManager::deleteLogFile(Run &run) {
 }
 
 void RunManager::removeRun(Run *run) {
+    dropped_.push_back(run->name());
     recent_.erase(std::remove(recent_.begin(), recent_.end(), run), recent_.end());
     runs_.erase(std::remove_if(runs_.begin(), runs_.end(),
                                [&](const std::unique_ptr<Run> &r) { return r.get() == run; }),
@@ -666,6 +717,7 @@ int RunManager::renameRun(Run &run, const std::string &newName) {
     notifyRunRenaming(run, newName);
     deleteLogFile(run);
     run.deleteResults(storageFile_);
+    dropped_.push_back(run.name());
     run.setName(newName);
     run.setBasinLastExecution(DateTime(kGranularitySecond));
     run.setPrecipLastExecution(DateTime(kGranularitySecond));

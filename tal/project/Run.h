@@ -200,8 +200,15 @@ private:
     template <typename Field>
     void deleteRunsWhere(const std::string &name, Field field);
 
+    // The runs of the file on disk now, read without messages (another process may have
+    // written it since this one read it).
+    std::vector<std::unique_ptr<Run>> runsOnDisk(const std::string &path) const;
+
     std::vector<std::unique_ptr<Run>> runs_;
     std::vector<Run *> recent_;
+    // Names of runs deleted or renamed since the file was last read or written: their entries
+    // on disk are not merged back.
+    std::vector<std::string> dropped_;
     int modified_ = 0;
     std::string baseName_ = "Run";
     std::string directory_;

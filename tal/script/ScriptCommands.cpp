@@ -238,6 +238,11 @@ int scriptSaveBasinModelAs(const std::string &name) {
     Project *p = project();
     if (!p)
         return fail("No Project Specified");
+    // Without these the copy would fail without a word, or be saved under a made-up name.
+    if (!p->currentBasinModel())
+        return fail1("Cannot save basin model as %s: no basin model is open", name);
+    if (plat::text::trim(name).empty())
+        return fail("Cannot save basin model: the new name is empty");
     if (!p->copyBasinModel(name, 1))
         return kFailed;
     return p->saveBasinModel() < 0 ? kFailed : 0;

@@ -72,6 +72,11 @@ TEST(UnitgraphClark, RaisesShortParametersWithWarnings) {
     Graph tc = clark(60, 0.4, 3, 50, 200);
     EXPECT_EQ(tc.code, encodeErrorCode(routine::UnitgraphClark, 1, kWarning));
     EXPECT_EQ(tc.message, "Time of Concentration increased to one time interval: 1. hr");
+    // A tc of exactly one interval is one step as it stands: nothing was raised.
+    for (int32_t interval : {1, 15, 60}) {
+        Graph one = clark(interval, interval / 60.0, 2.0 * interval / 60.0, 50, 400);
+        EXPECT_EQ(one.code, 0) << interval << " " << one.message;
+    }
 
     // R of 0.2 intervals becomes 0.5: c1 = 1, c2 = 0, the graph is the averaged translation.
     Graph r = clark(60, 2.0, 0.2, 36, 50);

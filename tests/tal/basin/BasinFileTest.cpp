@@ -183,6 +183,45 @@ TEST_F(BasinFileTest, ReportsLinesNoReaderTookAndUnknownBlocks) {
     EXPECT_EQ(basin->getElements().size(), 2u);
 }
 
+// A network read in part is not computed: validation names what the file lost, until the
+// model has been written whole again.
+TEST_F(BasinFileTest, NetworkReadInPartIsRefusedByValidation) {
+    struct Case {
+        std::string blocks;
+        std::string fault;
+    } cases[] = {
+        {"Junction: J\n     Downstream: Nowhere\nEnd:\n",
+         "cannot be computed: Invalid link between components Nowhere and J"},
+        {"Junction: J\n     Downstream: J\nEnd:\n", "Invalid link between components J and J"},
+        {"Junction: J\n     Downstream: K\nEnd:\nJunction: K\n     Downstream: J\nEnd:\n",
+         "Invalid link between components J and K"},
+        {"Junction: J\nEnd:\nJunction: J\nEnd:\n",
+         "cannot be computed: Element J could not be made"},
+        {"Junction: J\nEnd:\n" + std::string("Junction: K\0L\nEnd:\n", 19),
+         "could not be made from the basin file"},
+        {"Junction: J\nEnd:\nJunction: K\xc3\nEnd:\n", "could not be made from the basin file"},
+        {"Diversion: D\n     Divert To: D\nEnd:\n",
+         "Invalid diversion link between components D and D"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        clearMessages();
+        std::unique_ptr<BasinManager> basin;
+        const std::string path = write("part.basin", "Basin: B\nEnd:\n" + c.blocks);
+        ASSERT_GE(readInto(path, basin), 0);
+        ASSERT_EQ(basin->fileFaults().size(), 1u);
+        EXPECT_GT(basin->validate(), 0);
+        EXPECT_TRUE(listHas("Basin model Test cannot be computed: "));
+        EXPECT_TRUE(listHas(c.fault));
+        // Written, the file holds the network as it stands, and so does the model.
+        ASSERT_EQ(basin->writeBasinFile(dir_ + "/whole.basin"), 0);
+        EXPECT_TRUE(basin->fileFaults().empty());
+        std::unique_ptr<BasinManager> again;
+        ASSERT_GE(readInto(dir_ + "/whole.basin", again), 0);
+        EXPECT_TRUE(again->fileFaults().empty());
+    }
+}
+
 // A unit block makes a unit of the project's list (or reads into the unit of that name), and
 // the unit writes back the block it was read from.
 TEST_F(BasinFileTest, SoilMoistureUnitBlocksGoToTheProjectsUnitList) {

@@ -72,6 +72,24 @@ TEST_F(ElementNetworkTest, CyclesAreRefusedSilentlyThroughAnyChain) {
     EXPECT_TRUE(sink_->notices().empty());
 }
 
+// A diversion may not divert to anything that drains into it, nor to itself: the compute would
+// follow the loop for ever.
+TEST_F(ElementNetworkTest, DiversionToAnElementUpstreamIsRefused) {
+    Junction a("A", 0, 0, 0, 0), b("B", 0, 0, 0, 0);
+    TestDiversion d("D", 0, 0, 0, 0);
+    ASSERT_EQ(b.addUpstream(&a), 0);
+    ASSERT_EQ(d.addUpstream(&b), 0);
+    for (HydrologicElement *receiver : std::vector<HydrologicElement *>{&a, &b, &d}) {
+        SCOPED_TRACE(receiver->name());
+        EXPECT_EQ(d.divertTo(receiver), -1);
+        EXPECT_EQ(d.diversionReceiver(), nullptr);
+        EXPECT_TRUE(noticed("Cannot create diversion link; " + receiver->name() +
+                            " is upstream of diversion D"));
+    }
+    EXPECT_EQ(a.upstreamLinks().size(), 0u);
+    EXPECT_EQ(d.upstreamLinks().size(), 1u);
+}
+
 TEST_F(ElementNetworkTest, DeleteLinkFromEitherSideAndDestroyedElements) {
     Source a("A", 0, 0, 0, 0);
     auto j = std::make_unique<Junction>("J", 0, 0, 0, 0);

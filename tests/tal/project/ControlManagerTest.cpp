@@ -159,6 +159,41 @@ TEST_F(ControlFileTest, ReaderToleratesOldKeysAndReportsUnknownOnes) {
     EXPECT_NE(get("n.control").find("     Time Interval: 0\n"), std::string::npos);
 }
 
+// A date the calendar does not have, or none, leaves that end of the window unset: the window
+// is refused, never moved to another day or to the first day the dates can hold.
+TEST_F(ControlFileTest, DatesThatAreNotDaysLeaveTheWindowUnset) {
+    struct Case {
+        const char *start; // the start lines
+        const char *message;
+    } cases[] = {
+        {"     Start Date: 31 February 2026\n     Start Time: 00:00\n",
+         "Control specifications c: start date is not a valid date: 31 February 2026"},
+        {"     Start Date: 29 February 2026\n", "start date is not a valid date"},
+        {"     Start Date: 2/30/2026\n", "start date is not a valid date: 2/30/2026"},
+        {"     Start Date: someday\n     Start Time: 00:00\n", "start date is not a valid date"},
+        {"     Start Time: 06:00\n", "Control specifications c have no start date"},
+        {"     Start Date: 1 June 2026\n     Start Time: noon\n",
+         "start time is not a valid time: noon"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        clearMessages();
+        put("c.control", std::string("Control: c\n") + c.start +
+                             "     End Date: 3 June 2026\n     End Time: 00:00\n"
+                             "     Time Interval: 15\nEnd:\n");
+        ControlManager control("c");
+        ASSERT_EQ(readControlFile(path("c.control"), control), 0);
+        EXPECT_EQ(control.start().isDefined(), 0);
+        EXPECT_TRUE(lastMessageHas(c.message)) << (messageList().empty() ? "" : messageList().back());
+        EXPECT_EQ(control.validate(), -1);
+    }
+    // Leap days and the last day of a month are days.
+    for (const char *date : {"29 February 2028", "31 January 2026", "30 April 2026", "2/29/2028"})
+        EXPECT_TRUE(isCalendarDate(date)) << date;
+    for (const char *date : {"31 April 2026", "29 Feb 2100", "32 May 2026"})
+        EXPECT_FALSE(isCalendarDate(date)) << date;
+}
+
 TEST_F(ControlFileTest, BadFilesLeaveTheObjectAlone) {
     put("bad.control", "     Description: no header\nControl: x\nEnd:\n");
     ControlManager control("c");

@@ -519,7 +519,10 @@ TEST_F(ProjectComputeTest, ARunNamingAMissingStateFailsAndAddsNoAlbumEntry) {
     EXPECT_TRUE(listed("Basin state file does not exist for State: Nowhere"));
     ASSERT_NE(project->snapshotAlbum(), nullptr);
     EXPECT_EQ(project->snapshotAlbum()->isNewName("Nowhere"), 1);
-    EXPECT_NE(get(dir / "Ghost.log").find("End execution of run: Ghost"), std::string::npos);
+    // A failed compute is logged as aborted, never as ended.
+    const std::string log = get(dir / "Ghost.log");
+    EXPECT_NE(log.find("Aborted Run: Ghost"), std::string::npos) << log;
+    EXPECT_EQ(log.find("End execution of run: "), std::string::npos) << log;
 }
 
 // An optimisation manager that computes nothing and counts its calls.

@@ -72,7 +72,13 @@ TEST_F(ProjectFileTest, ProjectFileRoundTripsLineForLine) {
     EXPECT_EQ(messageCount(), 0);
     fs::remove(path("Castro.tal"));
     ASSERT_EQ(project.writeProjectFile(), 0);
-    EXPECT_EQ(get(path("Castro.tal")), projectText());
+    // The storage file is written relative to the project directory, and read back the same.
+    std::string relative = projectText();
+    const std::string absolute = "File Name: " + path("Castro.kst") + "\n";
+    relative.replace(relative.find(absolute), absolute.size(), "File Name: Castro.kst\n");
+    EXPECT_EQ(get(path("Castro.tal")), relative);
+    Project again("Castro", path("Castro.tal"), "", ProjectDefaults());
+    EXPECT_EQ(again.defaultKstFile(), path("Castro.kst"));
 }
 
 TEST_F(ProjectFileTest, ReaderJoinsDescriptionsAndReportsStrayBlocks) {

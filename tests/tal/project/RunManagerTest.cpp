@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -264,4 +265,70 @@ TEST_F(RunFileTest, UnreadableRunFileIsRefusedAndNotReplaced) {
     EXPECT_TRUE(noticed("Unable to open the run file: "));
     EXPECT_TRUE(fs::is_directory(path("p.run")));
     EXPECT_EQ(manager.isModified(), 1);
+}
+
+// Two programs of one project read the run file, each changes its own run, and each writes:
+// the second writer keeps what the first wrote, and leaves out only what it removed itself.
+TEST_F(RunFileTest, WritersOfOneRunFileKeepEachOthersRuns) {
+    put(path("p.run"), kRunFile);
+    RunManager first(path("p.run"));
+    RunManager second(path("p.run"));
+    DateTime stamp(kGranularitySecond);
+    ASSERT_EQ(stamp.setText("9 June 2026, 10:00:00"), 0);
+    first.findRun("Storm C")->setBasinLastExecution(stamp);
+    first.findRun("Storm C")->setLogFile("C.log");
+    tal::Run added = completeRun("Storm D");
+    ASSERT_EQ(first.validateRun(added), 0);
+    ASSERT_EQ(first.writeRunFile(path("p.run"), 0), 0);
+
+    second.findRun("Storm A")->setDescription("second's");
+    ASSERT_EQ(second.deleteRun("Storm B"), 0);
+    ASSERT_EQ(second.writeRunFile(path("p.run"), 0), 0);
+
+    RunManager after(path("p.run"));
+    ASSERT_EQ(after.runs().size(), 3u);
+    EXPECT_EQ(after.findRun("Storm A")->description(), "second's");
+    EXPECT_EQ(after.findRun("Storm B"), nullptr);
+    ASSERT_NE(after.findRun("Storm C"), nullptr);
+    EXPECT_EQ(after.findRun("Storm C")->basinLastExecution(), stamp);
+    EXPECT_EQ(after.findRun("Storm C")->logFileField(), "C.log");
+    EXPECT_NE(after.findRun("Storm D"), nullptr);
+}
+
+// Processes writing one run file at once take turns: every process's last change is there.
+TEST_F(RunFileTest, ConcurrentWritersLoseNoChange) {
+    put(path("p.run"), kRunFile);
+    constexpr int kRounds = 40;
+    const char *const runs[] = {"Storm A", "Storm B", "Storm C"};
+    std::vector<pid_t> children;
+    for (const char *name : runs) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                RunManager manager(path("p.run"));
+                tal::Run *run = manager.findRun(name);
+                if (!run) {
+                    failed = 1;
+                    break;
+                }
+                run->setDescription("round " + std::to_string(round));
+                failed |= manager.writeRunFile(path("p.run"), 0) != 0;
+            }
+            _exit(failed);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RunManager after(path("p.run"));
+    for (const char *name : runs) {
+        ASSERT_NE(after.findRun(name), nullptr) << name;
+        EXPECT_EQ(after.findRun(name)->description(), "round " + std::to_string(kRounds - 1))
+            << name;
+    }
 }
