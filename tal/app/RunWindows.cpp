@@ -73,8 +73,8 @@ void TalPercentGauge::setPercent(int percent) {
     if (percent > last_ || (percent == 0 && last_ == -1) || percent == 100) {
         percent_ = std::clamp(percent, 0, 100);
         last_ = percent;
-        if (isVisible())
-            repaint();
+        // Drawn at the event loop's next turn, which the compute gives about 20 times a second.
+        update();
     }
 }
 
