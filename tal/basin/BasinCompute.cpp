@@ -130,11 +130,10 @@ int BasinManager::prepareCompute(int &startState) {
 }
 
 int BasinManager::computeFlows(int force) {
-    // Clearing an element clears everything below it too; an element already clear is passed
-    // over, which keeps this linear on a long main stem.
+    // Every element is cleared here, so none needs to clear what lies below it: one pass, and
+    // every element's observers hear it once, whether or not its flag was set.
     for (const auto &element : elements_)
-        if (element->isComputed() != 0)
-            element->setComputed(0);
+        element->clearComputedFlag();
     if (force == 1)
         setComputeDirty(1);
     const std::vector<HydrologicElement *> outlets = getOutlets();

@@ -9,18 +9,11 @@
 #include "tal/core/UnitValue.h"
 
 #include <algorithm>
-#include <cctype>
+#include <unordered_map>
 
 namespace tal {
 
 namespace {
-
-bool equalIgnoringCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 bool isSubbasinKind(int kind) {
     return kind == kElementSubbasin || kind == kElementGriddedSubbasin;
@@ -53,8 +46,10 @@ BasinManager::BasinManager(const BasinManager &other)
       unitSystem_(other.unitSystem_), fileName_(other.fileName_),
       mapFileName_(other.mapFileName_), gridCellFileName_(other.gridCellFileName_) {
     for (const auto &element : other.elements_)
-        if (auto copy = copyElement(*element))
+        if (auto copy = copyElement(*element)) {
             elements_.push_back(std::move(copy));
+            names_.add(elements_.back().get());
+        }
     for (const auto &element : other.elements_) {
         if (HydrologicElement *down = element->downstreamElement())
             linkElements(element->name(), down->name());
@@ -65,6 +60,7 @@ BasinManager::BasinManager(const BasinManager &other)
 
 BasinManager::~BasinManager() {
     // Elements go in reverse basin order; each takes its links along.
+    names_.clear();
     while (!elements_.empty())
         elements_.pop_back();
 }
@@ -138,10 +134,7 @@ void BasinManager::elementComputed(const std::string &) {
 // ---- finding ----
 
 HydrologicElement *BasinManager::getElement(const std::string &name) const {
-    for (const auto &element : elements_)
-        if (equalIgnoringCase(element->name(), name))
-            return element.get();
-    return nullptr;
+    return names_.find(name);
 }
 
 std::vector<HydrologicElement *> BasinManager::getElements() const {
@@ -267,6 +260,7 @@ std::string BasinManager::defaultElementName(int kind) const {
 HydrologicElement *BasinManager::appendElement(std::unique_ptr<HydrologicElement> element) {
     HydrologicElement *added = element.get();
     elements_.push_back(std::move(element));
+    names_.add(added);
     notifyBasin([&](BasinObserver &o) { o.elementAdded(added); });
     return added;
 }
@@ -381,11 +375,13 @@ BasinManager::copyNetwork(HydrologicElement *element) const {
     for (HydrologicElement *up : upstream)
         if (auto copy = copyElement(*up))
             copies.push_back(std::move(copy));
+    std::unordered_map<std::string, HydrologicElement *> copyNamed;
+    copyNamed.reserve(copies.size());
+    for (const auto &copy : copies)
+        copyNamed.emplace(copy->name(), copy.get());
     auto find = [&](const std::string &name) -> HydrologicElement * {
-        for (const auto &copy : copies)
-            if (copy->name() == name)
-                return copy.get();
-        return nullptr;
+        const auto found = copyNamed.find(name);
+        return found == copyNamed.end() ? nullptr : found->second;
     };
     for (HydrologicElement *up : upstream) {
         HydrologicElement *upCopy = find(up->name());
@@ -412,6 +408,7 @@ int BasinManager::deleteElement(HydrologicElement *element) {
         return -1;
     }
     notifyBasin([&](BasinObserver &o) { o.elementDeleted(element); });
+    names_.remove(element);
     std::unique_ptr<HydrologicElement> doomed = std::move(*it);
     elements_.erase(it);
     doomed.reset();

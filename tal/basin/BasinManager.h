@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tal/basin/DefaultAttributes.h"
+#include "tal/basin/ElementNames.h"
 #include "tal/basin/ElementObserver.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/DateTime.h"
@@ -61,7 +62,8 @@ public:
     // The element-computed hook: every observer hears elementComputed.
     virtual void elementComputed(const std::string &elementName);
 
-    // Finding elements (lists of references; the basin keeps the elements).
+    // Finding elements (lists of references; the basin keeps the elements). By name in any
+    // case, in constant time.
     HydrologicElement *getElement(const std::string &name) const;
     std::vector<HydrologicElement *> getElements() const;
     std::vector<HydrologicElement *> getElementsOfKind(int kind) const;
@@ -163,6 +165,7 @@ private:
     }
 
     std::vector<std::unique_ptr<HydrologicElement>> elements_;
+    ElementNames names_{elements_}; // after elements_, which it refers to
     DefaultAttributes defaults_;
     int flowRatioSwitch_ = 0;
     int localFlowSwitch_ = 0;

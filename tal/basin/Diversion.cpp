@@ -124,6 +124,12 @@ void Diversion::setComputed(int flag) {
         branch_->setComputed(flag);
 }
 
+void Diversion::clearComputedFlag() {
+    InflowElement::clearComputedFlag();
+    if (branch_)
+        branch_->clearComputedFlag();
+}
+
 void Diversion::markChanged() {
     setModelDirty(1);
     setComputeDirty(1);

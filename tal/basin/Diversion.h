@@ -80,6 +80,7 @@ public:
     int setName(const std::string &newName) override;
     void setComputeDirty(int flag) override;
     void setComputed(int flag) override;
+    void clearComputedFlag() override;
     int validate() override;
     int compute() override;
     void write(std::ostream &out) override;

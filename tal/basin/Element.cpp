@@ -5,6 +5,8 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 
+#include <utility>
+
 namespace tal {
 
 int checkElementName(const std::string &name) {
@@ -55,7 +57,9 @@ int Element::setName(const std::string &newName) {
         postMessage1("Element name, %s, exceeds 20 characters.", newName, kSeverityWarning,
                      kMessageNotice);
     notifyObservers([&](ElementObserver &o) { o.nameChanged(newName); });
-    name_ = newName;
+    const std::string oldName = std::exchange(name_, newName);
+    if (nameIndex_)
+        nameIndex_->elementRenamed(*this, oldName);
     setModelDirty(1);
     setComputeDirty(1);
     return 0;

@@ -14,7 +14,18 @@
 
 namespace tal {
 
+class Element;
 class ElementObserver;
+
+// Told of every rename of an element it holds, whoever renames the element: the basin model
+// keeps its elements by name in one.
+class ElementNameIndex {
+public:
+    virtual void elementRenamed(Element &element, const std::string &oldName) = 0;
+
+protected:
+    ~ElementNameIndex() = default;
+};
 
 // Names longer than this are taken with a warning.
 inline constexpr std::size_t kElementNameWarnLength = 20;
@@ -82,6 +93,11 @@ public:
     void detachObserver(ElementObserver *observer);
     int observerCount() const { return static_cast<int>(observers_.size()); }
 
+    // The index that holds the element by name (none for an element in no basin); a copy of
+    // the element is in none.
+    void setNameIndex(ElementNameIndex *index) { nameIndex_ = index; }
+    ElementNameIndex *nameIndex() const { return nameIndex_; }
+
     // The program-wide stop request of every compute.
     static void setStopRequested(int flag);
     // -1, with the note "Compute stopped by user", while a stop is requested; else 0.
@@ -111,6 +127,7 @@ private:
     int modelDirty_ = 1;
     int computed_ = 0;
     std::vector<ElementObserver *> observers_;
+    ElementNameIndex *nameIndex_ = nullptr;
 };
 
 } // namespace tal

@@ -265,18 +265,20 @@ std::vector<HydrologicElement *> HydrologicElement::upstreamElements(int include
     return list;
 }
 
-std::vector<HydrologicElement *> HydrologicElement::allUpstream() {
-    std::vector<HydrologicElement *> list;
-    for (HydrologicElement *up : upstreamElements(0)) {
-        const std::vector<HydrologicElement *> above = up->allUpstream();
-        list.insert(list.end(), above.begin(), above.end());
+namespace {
+
+// Everything upstream of element, each above what it drains to, appended to list. One list
+// grows all the way (rather than one per element, copied into the next), so the walk is linear
+// however long the main stem.
+void appendAllUpstream(HydrologicElement *element, std::vector<HydrologicElement *> &list) {
+    for (HydrologicElement *up : element->upstreamElements(0)) {
+        appendAllUpstream(up, list);
         list.push_back(up);
     }
-    return list;
 }
 
-std::vector<HydrologicElement *> HydrologicElement::upstreamOrder(int includeDiversions) {
-    std::vector<HydrologicElement *> list;
+void appendUpstreamOrder(HydrologicElement *element, int includeDiversions,
+                         std::vector<HydrologicElement *> &list) {
     auto pickInXOrder = [&](std::vector<HydrologicElement *> candidates, bool headwaters) {
         while (!candidates.empty()) {
             auto xOf = [](HydrologicElement *e) {
@@ -288,15 +290,13 @@ std::vector<HydrologicElement *> HydrologicElement::upstreamOrder(int includeDiv
                     best = it;
             HydrologicElement *e = *best;
             candidates.erase(best);
-            if (!headwaters || !e->upstreamLinks().empty()) {
-                const std::vector<HydrologicElement *> above = e->upstreamOrder(includeDiversions);
-                list.insert(list.end(), above.begin(), above.end());
-            }
+            if (!headwaters || !e->upstreamLinks().empty())
+                appendUpstreamOrder(e, includeDiversions, list);
             list.push_back(e);
         }
     };
     std::vector<HydrologicElement *> routing, headwaters;
-    for (HydrologicElement *up : upstreamElements(0)) {
+    for (HydrologicElement *up : element->upstreamElements(0)) {
         const int k = up->kind();
         if (k == kElementReach || k == kElementJunction || k == kElementDiversion ||
             k == kElementReservoir)
@@ -304,13 +304,26 @@ std::vector<HydrologicElement *> HydrologicElement::upstreamOrder(int includeDiv
         else if (isHeadwaterKind(k))
             headwaters.push_back(up);
     }
-    pickInXOrder(routing, false);
-    pickInXOrder(headwaters, true);
+    pickInXOrder(std::move(routing), false);
+    pickInXOrder(std::move(headwaters), true);
     if (includeDiversions == 1)
-        for (ElementLink *link : upstreamLinks_)
+        for (ElementLink *link : element->upstreamLinks())
             if (link->isDiversionLink() && link->upstream())
                 if (HydrologicElement *branch = link->upstream()->divertedFlowElement())
                     list.push_back(branch);
+}
+
+} // namespace
+
+std::vector<HydrologicElement *> HydrologicElement::allUpstream() {
+    std::vector<HydrologicElement *> list;
+    appendAllUpstream(this, list);
+    return list;
+}
+
+std::vector<HydrologicElement *> HydrologicElement::upstreamOrder(int includeDiversions) {
+    std::vector<HydrologicElement *> list;
+    appendUpstreamOrder(this, includeDiversions, list);
     return list;
 }
 

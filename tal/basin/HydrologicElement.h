@@ -32,7 +32,11 @@ public:
     ~HydrologicElement() override;
 
     // Element operations.
+    // Clearing the flag clears it downstream too (and at a diversion's receiver).
     void setComputed(int flag) override;
+    // Clears this element's flag alone (and what the element holds); its observers hear it
+    // whether or not the flag was set. A compute that clears every element uses this.
+    virtual void clearComputedFlag() { Element::setComputed(0); }
     void clearResults() override;
     void write(std::ostream &out) override;
     void dump(std::ostream &out = std::cout) override;

@@ -16,12 +16,13 @@ namespace tal {
 
 namespace {
 
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+// Subbasin names compare without regard to the case of ASCII letters.
+std::string nameKey(const std::string &name) {
+    std::string key = name;
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
 
 // Refreshes the model's views when a subbasin or zone finishes.
@@ -87,13 +88,14 @@ PrecipManager::PrecipManager(const PrecipManager &other)
         if (entry->precipSubbasin())
             copy->setPrecipSubbasin(MeteorologySubbasin::copyPrecipSubbasin(
                 *entry->precipSubbasin(), method_.get(), gages_.get()));
-        entries_.push_back(std::move(copy));
+        appendEntry(std::move(copy));
     }
 }
 
 PrecipManager::~PrecipManager() {
     computeList_.clear();
     // The entries' objects go before the method they belong to.
+    entryIndex_.clear();
     entries_.clear();
     method_.reset();
     et_.reset();
@@ -239,11 +241,17 @@ void PrecipManager::setComputed(int state) {
 
 // ---- entries ----
 
+MeteorologySubbasin *PrecipManager::appendEntry(std::unique_ptr<MeteorologySubbasin> entry) {
+    MeteorologySubbasin *added = entry.get();
+    entries_.push_back(std::move(entry));
+    // Should two names differ only in case, the first keeps the name, as a walk would find it.
+    entryIndex_.emplace(nameKey(added->name()), added);
+    return added;
+}
+
 MeteorologySubbasin *PrecipManager::findMeteorologySubbasin(const std::string &name) const {
-    for (const auto &entry : entries_)
-        if (sameIgnoringCase(entry->name(), name))
-            return entry.get();
-    return nullptr;
+    const auto found = entryIndex_.find(nameKey(name));
+    return found == entryIndex_.end() ? nullptr : found->second;
 }
 
 MeteorologySubbasin *PrecipManager::createMeteorologySubbasin(const std::string &name) {
@@ -252,8 +260,7 @@ MeteorologySubbasin *PrecipManager::createMeteorologySubbasin(const std::string 
                      kSeverityError, kMessageNotice);
         return nullptr;
     }
-    entries_.push_back(std::make_unique<MeteorologySubbasin>(name));
-    MeteorologySubbasin *entry = entries_.back().get();
+    MeteorologySubbasin *entry = appendEntry(std::make_unique<MeteorologySubbasin>(name));
     if (method_)
         entry->setPrecipSubbasin(method_->createPrecipSubbasin(*entry));
     return entry;
@@ -261,10 +268,8 @@ MeteorologySubbasin *PrecipManager::createMeteorologySubbasin(const std::string 
 
 PrecipSubbasin *PrecipManager::meteorologySubbasin(const std::string &name) {
     MeteorologySubbasin *entry = findMeteorologySubbasin(name);
-    if (!entry) {
-        entries_.push_back(std::make_unique<MeteorologySubbasin>(name));
-        entry = entries_.back().get();
-    }
+    if (!entry)
+        entry = appendEntry(std::make_unique<MeteorologySubbasin>(name));
     if (PrecipSubbasin *old = entry->precipSubbasin())
         computeList_.erase(std::remove(computeList_.begin(), computeList_.end(), old),
                            computeList_.end());
@@ -275,12 +280,19 @@ PrecipSubbasin *PrecipManager::meteorologySubbasin(const std::string &name) {
 int PrecipManager::deleteMeteorologySubbasin(const std::string &name) {
     if (method_)
         method_->removePrecipSubbasin(name);
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto &entry) {
-        return sameIgnoringCase(entry->name(), name);
-    });
-    if (it == entries_.end())
+    MeteorologySubbasin *entry = findMeteorologySubbasin(name);
+    if (!entry)
         return -1;
-    entries_.erase(it);
+    const std::string key = nameKey(name);
+    entryIndex_.erase(key);
+    entries_.erase(std::find_if(entries_.begin(), entries_.end(),
+                                [&](const auto &e) { return e.get() == entry; }));
+    // Another entry of the same name in another case takes the name over.
+    for (const auto &e : entries_)
+        if (nameKey(e->name()) == key) {
+            entryIndex_.emplace(key, e.get());
+            break;
+        }
     return 0;
 }
 

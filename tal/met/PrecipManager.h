@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tal {
@@ -115,7 +116,12 @@ public:
 private:
     template <class F> void tellListeners(F notice);
 
+    // Adds an entry to the list and the index.
+    MeteorologySubbasin *appendEntry(std::unique_ptr<MeteorologySubbasin> entry);
+
     std::vector<std::unique_ptr<MeteorologySubbasin>> entries_;
+    // The entries by name in lower case: a subbasin is found in constant time.
+    std::unordered_map<std::string, MeteorologySubbasin *> entryIndex_;
     PrecipSubbasinList computeList_;
     DefaultAttributes attributes_;
     std::unique_ptr<PrecipMethod> method_;

@@ -142,6 +142,43 @@ TEST_F(BasinComputeTest, UnchangedSecondComputeDoesNothingAndForceRedoesAll) {
     EXPECT_EQ(work.size(), 4u);
 }
 
+// What an element's observers hear of its computed flag before its compute starts.
+class FlagNotices : public ElementObserver {
+public:
+    using ElementObserver::ElementObserver;
+    void computedChanged(int flag) override {
+        if (flag == 0 && !started)
+            ++cleared;
+    }
+    void computeStarting() override { started = true; }
+    int cleared = 0;
+    bool started = false;
+};
+
+TEST_F(BasinComputeTest, EveryElementHearsItsFlagClearedOnceAsTheComputeStarts) {
+    // A source, a chain of junctions and a sink: the first compute finds every flag clear,
+    // the second finds every flag set; either way each element is told once that it is clear.
+    source("S", "1");
+    std::string up = "S";
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = "J" + std::to_string(k);
+        basin.addElement(name, kElementJunction, 0, 0, 0, 0);
+        basin.linkElements(up, name);
+        up = name;
+    }
+    basin.addElement("Out", kElementSink, 0, 0, 0, 0);
+    basin.linkElements(up, "Out");
+    for (int force : {0, 1}) {
+        SCOPED_TRACE(force);
+        std::vector<std::unique_ptr<FlagNotices>> notices;
+        for (HydrologicElement *e : basin.getElements())
+            notices.push_back(std::make_unique<FlagNotices>(e));
+        ASSERT_EQ(run(force), 0);
+        for (const auto &n : notices)
+            EXPECT_EQ(n->cleared, 1) << n->element()->name();
+    }
+}
+
 TEST_F(BasinComputeTest, StopRequestEndsTheComputeBetweenElements) {
     source("S", "1");
     basin.addElement("J", kElementJunction, 0, 0, 0, 0);

@@ -73,6 +73,46 @@ TEST_F(BasinManagerTest, RenameRefusesTakenNamesIncludingItsOwn) {
     EXPECT_EQ(basin.getElement("CONFLUENCE"), j);
 }
 
+TEST_F(BasinManagerTest, FindsElementsByNameInAnyCaseThroughAddsRenamesAndDeletes) {
+    HydrologicElement *upper = basin.addElement("Upper Creek", kElementSource, 0, 0, 0, 0);
+    HydrologicElement *j = basin.addElement("Junction-1", kElementJunction, 0, 0, 0, 0);
+    EXPECT_EQ(basin.getElement("UPPER CREEK"), upper);
+    EXPECT_EQ(basin.getElement("junction-1"), j);
+    EXPECT_EQ(basin.getElement("Junction-2"), nullptr);
+
+    // Renamed through the basin: the old name is free, in every case.
+    ASSERT_EQ(basin.renameElement(j, "Confluence"), 0);
+    EXPECT_EQ(basin.getElement("JUNCTION-1"), nullptr);
+    EXPECT_EQ(basin.getElement("confluence"), j);
+    HydrologicElement *again = basin.addElement("junction-1", kElementJunction, 0, 0, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(basin.getElement("Junction-1"), again);
+    // Renamed by the element itself, as an editor may do: found under the new name only.
+    ASSERT_EQ(j->setName("Outlet"), 0);
+    EXPECT_EQ(basin.getElement("Confluence"), nullptr);
+    EXPECT_EQ(basin.getElement("OUTLET"), j);
+    ASSERT_EQ(j->setName("OUTLET"), 0);
+    EXPECT_EQ(basin.getElement("outlet"), j);
+    EXPECT_EQ(basin.renameElement(upper, "outlet"), -1);
+
+    // Deleted: the name is free again and finds the new element.
+    ASSERT_EQ(basin.deleteElement(upper), 0);
+    EXPECT_EQ(basin.getElement("Upper Creek"), nullptr);
+    HydrologicElement *sink = basin.addElement("upper creek", kElementSink, 0, 0, 0, 0);
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(basin.getElement("Upper Creek"), sink);
+
+    // A copied basin finds its own elements, and renames there leave this basin alone.
+    BasinManager copy(basin);
+    HydrologicElement *copied = copy.getElement("outlet");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, j);
+    ASSERT_EQ(copy.renameElement(copied, "Mouth"), 0);
+    EXPECT_EQ(copy.getElement("Mouth"), copied);
+    EXPECT_EQ(basin.getElement("Mouth"), nullptr);
+    EXPECT_EQ(basin.getElement("Outlet"), j);
+}
+
 TEST_F(BasinManagerTest, DeleteElementUnlinksNeighbours) {
     Watcher w(&basin);
     auto *a = basin.addElement("A", kElementSource, 0, 0, 0, 0);
