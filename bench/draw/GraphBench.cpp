@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     plat::agx::setCurveThinning(false);
     double without = medianMs(*full, repeats);
     plat::agx::setCurveThinning(true);
-    long differ = 0;
+    long differ = 0, over16 = 0, over64 = 0;
     int most = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
             int d = 0;
             for (int s : {0, 8, 16}) d = std::max(d, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
             if (d) ++differ;
+            if (d > 16) ++over16;
+            if (d > 64) ++over64;
             most = std::max(most, d);
         }
     std::printf("three curves of %d points, %dx%d window image, median of %d redraws\n", kPoints, kWidth, kHeight,
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
     std::printf("  every point %8.1f ms   (%.1fx the thinned time)\n", without, without / withThinning);
     std::printf("  pixels that differ: %ld of %d (%.3f%%), by at most %d of 255\n", differ, kWidth * kHeight,
                 100.0 * differ / (kWidth * kHeight), most);
+    std::printf("  by more than 16: %ld pixels, by more than 64: %ld pixels\n", over16, over64);
     if (argc > 2) thinnedWindow.image.writePng(argv[2]);
+    if (argc > 3) {
+        fullWindow.image.writePng(argv[3]);
+    }
     return 0;
 }

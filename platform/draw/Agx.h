@@ -76,6 +76,8 @@ int XuDeviceSelect(const char* command);
 int XuDeviceQuery(char* buffer, int capacity);     // device name of the current context
 int XuOpen(WindowImage* window);
 int XuClose();
+// Whether the kit is open now (not recorded): another part of a program may have closed it.
+bool XuSessionOpen();
 int XuContextDeviceCreate(int* handle);
 int XuContextDeviceSelect(int handle);
 int XuContextDeviceDelete(int handle);              // completes the device's output file

@@ -488,6 +488,8 @@ int XuOpen(WindowImage* window) {
     return kAgxOk;
 }
 
+bool XuSessionOpen() { return kit().opened; }
+
 int XuClose() {
     record("XuClose");
     Kit& k = kit();

@@ -303,6 +303,14 @@ int runLogEntryCommand(const QString &, CommandContext &context) {
     return main->viewRunLogEntry(toTrimmedString(action->data().toString()));
 }
 
+int runOutflowEntryCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    auto *action = qobject_cast<QAction *>(context.operand);
+    if (!main || !action)
+        return 1;
+    return main->plotRunOutflow(toTrimmedString(action->data().toString()));
+}
+
 const plat::kit::CommandEntry kOwnCommands[] = {
     {"fileSaveProjectMenu", saveProjectCommand},
     {"projectNameMenuTag", recentProjectCommand},
@@ -315,6 +323,7 @@ const plat::kit::CommandEntry kOwnCommands[] = {
     {"checklistSortAscending", sortAscendingCommand},
     {"checklistSortDescending", sortDescendingCommand},
     {"viewRunLogEntry", runLogEntryCommand},
+    {"viewRunOutflowEntry", runOutflowEntryCommand},
     {nullptr, nullptr},
 };
 

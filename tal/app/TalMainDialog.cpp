@@ -10,10 +10,14 @@
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/ModelList.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/HydrologicElement.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/graphs/RecordPlot.h"
 #include "tal/met/PrecipManager.h"
+#include "tal/project/ControlManager.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/widgets/FieldHelp.h"
@@ -223,6 +227,10 @@ void TalMainDialog::setMessage(const std::string &text) {
 
 QMenu *TalMainDialog::fileMenu() const { return findChild<QMenu *>(QStringLiteral("FileMenu")); }
 
+QMenu *TalMainDialog::runOutflowMenu() const {
+    return findChild<QMenu *>(QStringLiteral("viewRunOutflow"));
+}
+
 QMenu *TalMainDialog::runLogMenu() const {
     return findChild<QMenu *>(QStringLiteral("viewRunLog"));
 }
@@ -411,7 +419,9 @@ void TalMainDialog::clearView() {
         list->removeAllRows();
     setItemValue(findItem(QStringLiteral("talMainComponentDescText")), QString());
     releaseRunObservers();
-    if (QMenu *menu = runLogMenu()) {
+    for (QMenu *menu : {runLogMenu(), runOutflowMenu()}) {
+        if (!menu)
+            continue;
         menu->clear();
         menu->menuAction()->setEnabled(false);
     }
@@ -570,36 +580,41 @@ void TalMainDialog::refillModelList(int listKind, const std::string &selectionNa
 void TalMainDialog::releaseRunObservers() { observers_->runs.reset(); }
 
 void TalMainDialog::updateRunLogMenu() {
-    QMenu *menu = runLogMenu();
     Project *p = project();
-    if (!menu)
-        return;
-    menu->clear();
     const bool any = p && !p->runManager().runs().empty();
-    menu->menuAction()->setEnabled(any);
-    if (!any)
-        return;
     // Entries carry the run's name as their data: every entry issues one command, so a run's
     // name can never stand for another command of the window.
-    for (const auto &run : p->runManager().runs()) {
-        auto *action = menu->addAction(QString::fromStdString(run->name()));
-        action->setObjectName(QStringLiteral("viewRunLogEntry"));
-        action->setData(QString::fromStdString(run->name()));
+    const std::pair<QMenu *, const char *> menus[] = {{runLogMenu(), "viewRunLogEntry"},
+                                                      {runOutflowMenu(), "viewRunOutflowEntry"}};
+    for (const auto &[menu, command] : menus) {
+        if (!menu)
+            continue;
+        menu->clear();
+        menu->menuAction()->setEnabled(any);
+        if (!any)
+            continue;
+        for (const auto &run : p->runManager().runs()) {
+            auto *action = menu->addAction(QString::fromStdString(run->name()));
+            action->setObjectName(QString::fromLatin1(command));
+            action->setData(QString::fromStdString(run->name()));
+        }
     }
-    if (plat::kit::CommandSpace *space = commandSpace())
-        space->bindItems();
+    if (any)
+        if (plat::kit::CommandSpace *space = commandSpace())
+            space->bindItems();
 }
 
 void TalMainDialog::retitleRunLogEntry(const std::string &oldName, const std::string &newName) {
-    QMenu *menu = runLogMenu();
-    if (!menu)
-        return;
-    for (QAction *action : menu->actions())
-        if (toTrimmedString(action->text()) == oldName) {
-            action->setText(QString::fromStdString(newName));
-            action->setData(QString::fromStdString(newName));
-            return;
-        }
+    for (QMenu *menu : {runLogMenu(), runOutflowMenu()}) {
+        if (!menu)
+            continue;
+        for (QAction *action : menu->actions())
+            if (toTrimmedString(action->text()) == oldName) {
+                action->setText(QString::fromStdString(newName));
+                action->setData(QString::fromStdString(newName));
+                break;
+            }
+    }
 }
 
 int TalMainDialog::viewRunLogEntry(const std::string &name) {
@@ -614,6 +629,35 @@ int TalMainDialog::viewRunLogEntry(const std::string &name) {
     window->setInstanceKey(name);
     window->setTitle("TAL * Message Log for " + name);
     window->open();
+    return 1;
+}
+
+int TalMainDialog::plotRunOutflow(const std::string &name) {
+    Project *p = project();
+    if (!p || p->selectRun(name) != 0)
+        return 1;
+    BasinManager *basin = p->currentBasinModel();
+    ControlManager *control = p->currentControlSpecs();
+    const std::vector<HydrologicElement *> outlets =
+        basin ? basin->getOutlets() : std::vector<HydrologicElement *>{};
+    if (!control || outlets.empty()) {
+        postMessage1("Run %s has no outlet to plot.", name, kSeverityNote, kMessageNotice);
+        return 1;
+    }
+    HydrologicElement *outlet = outlets.front();
+    // A reader of its own: the plot reads the series afresh from the run's storage file.
+    TimeSeriesRecord record(outlet->outflowRecord(), WithoutData{});
+    record.setStartTime(control->start());
+    record.setEndTime(control->end());
+    record.timesChanged();
+    RecordPlotRequest request;
+    request.title = outlet->name() + " Outflow - " + name;
+    request.location = basin->name();
+    request.runName = name;
+    request.runTime = control->start().dateTimeText(104);
+    request.records = {&record};
+    request.legends = {outlet->name() + " Outflow"};
+    openRecordPlot(request, this);
     return 1;
 }
 

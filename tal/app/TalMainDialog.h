@@ -64,6 +64,8 @@ public:
     void retitleRunLogEntry(const std::string &oldName, const std::string &newName);
     // Opens the log of the run of the entry's name; 1.
     int viewRunLogEntry(const std::string &name);
+    // Plots the outflow of the run's outlet as the run's storage file holds it.
+    int plotRunOutflow(const std::string &name);
 
     // ---- reached by the commands and the lists ----
     Project *project() const;
@@ -76,6 +78,7 @@ public:
     bool cleared() const { return cleared_; }
     QMenu *fileMenu() const;
     QMenu *runLogMenu() const;
+    QMenu *runOutflowMenu() const;
     // Greys the commands whose windows are not there, and those that need a project while
     // none is open.
     void updateCommandStates();

@@ -29,7 +29,10 @@ AgxSession::~AgxSession() {
 }
 
 void AgxSession::open() {
-    if (gOpened) return;
+    if (gOpened && XuSessionOpen()) return;
+    // Opened before but closed since (a print job ends the kit's session when it is done):
+    // open it again, and the pages take the new window context.
+    if (gOpened) GraphPage::forgetContextDevices();
     gOpened = 1;
     WindowImage* handle = gMainWindow ? gMainWindow->nativeWindow() : nullptr;
     // Every file the kit writes (hard copy, exports) goes through the program's file helper.

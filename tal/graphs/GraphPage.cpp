@@ -108,7 +108,7 @@ void GraphPage::openDevice() {
     if (!usable(pixelRect_)) return;
     AgxSession::open();
     if (outputMode_ == kPageWindow || outputMode_ == kPageOffscreen) {
-        if (!windowContextTaken_) {
+        if (!windowContextTaken_ || gWindowContextDevice == kUnsetContextDevice) {
             windowHandle_ = window_ ? window_->nativeWindow() : nullptr;
             if (gWindowContextDevice == kUnsetContextDevice) XuContextDeviceQuery(&gWindowContextDevice);
             background_ = kBackground;
@@ -184,6 +184,8 @@ void GraphPage::redraw(const Viewport& pixelRect, const GraphPoint& blitOrigin) 
     releaseBitmap();
     pixelRect_ = pixelRect;
     blitOrigin_ = blitOrigin;
+    // Another part of the program closed the kit since: prepare the device again.
+    if (devicePrepared_ && !XuSessionOpen()) devicePrepared_ = 0;
     if (!devicePrepared_) {
         openDevice();
     } else if (outputMode_ == kPageHardCopy) {

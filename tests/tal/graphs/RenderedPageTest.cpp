@@ -200,6 +200,26 @@ TEST_F(RenderedPage, AScaledScreenDrawsTheSameMillimetresWithMorePixels) {
     EXPECT_EQ(scaled.image.pixel(4, 795), 0xC0C0C0u);
 }
 
+TEST_F(RenderedPage, APageDrawsAgainAfterSomethingElseClosedTheKit) {
+    TestWindow w(400, 300);
+    GraphPage page(&w);
+    page.setOutputMode(kPageOffscreen);
+    testing::addStormGraph(page);
+    page.redraw(Viewport(0.0, 0.0, 400.0, 300.0), GraphPoint(0.0f, 0.0f));
+    ASSERT_EQ(w.image.pixel(3, 3), 0xC0C0C0u);
+    // A print job opens and closes the kit for itself.
+    XuClose();
+    EXPECT_FALSE(XuSessionOpen());
+    w.image.fill(255, 255, 255);
+    page.redraw(Viewport(0.0, 0.0, 400.0, 301.0), GraphPoint(0.0f, 0.0f));
+    EXPECT_TRUE(XuSessionOpen());
+    EXPECT_EQ(w.image.pixel(3, 3), 0xC0C0C0u);
+    int coloured = 0;
+    for (int x = 0; x < 400; x += 4)
+        for (int y = 0; y < 300; y += 4) coloured += w.image.pixel(x, y) != 0xC0C0C0u;
+    EXPECT_GT(coloured, 100);
+}
+
 TEST_F(RenderedPage, ThinningACurveOfMorePointsThanColumnsKeepsTheImage) {
     // A week of minute values with noise: about 10,000 points across some 500 columns.
     std::vector<double> t, q;

@@ -6,6 +6,8 @@
 #include "tal/app/MainCommands.h"
 #include "tal/app/ModelList.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/graphs/GraphicsWindowNT.h"
+#include "tal/graphs/PanelGraph.h"
 #include "tal/met/PrecipManager.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
@@ -270,6 +272,41 @@ TEST_F(MainWindow, RunLogMenuOpensTheRunsLog) {
     for (QorDialog *d : QorDialog::openDialogs())
         open += d->objectName() == QLatin1String("errorMessageDialog");
     EXPECT_EQ(open, 1);
+}
+
+TEST_F(MainWindow, OutletHydrographMenuPlotsTheRunsComputedOutflow) {
+    start(project_);
+    QMenu *runs = main()->runOutflowMenu();
+    ASSERT_NE(runs, nullptr);
+    ASSERT_EQ(runs->actions().size(), 1);
+    QAction *entry = runs->actions().front();
+    EXPECT_EQ(entry->text(), QStringLiteral("Storm Run"));
+    ASSERT_EQ(project()->selectRun("Storm Run"), 0);
+    ASSERT_EQ(project()->computeRun(1), 0);
+    entry->trigger();
+    plat::kit::processEvents();
+    QorDialog *plot = nullptr;
+    for (QorDialog *d : QorDialog::openDialogs())
+        if (d->objectName() == QLatin1String("PlotDialog"))
+            plot = d;
+    ASSERT_NE(plot, nullptr);
+    EXPECT_NE(plot->instanceKey().find("Outflow - Storm Run"), std::string::npos) << plot->instanceKey();
+    auto *window = qobject_cast<PlotDialog *>(plot) ? qobject_cast<PlotDialog *>(plot)->window() : nullptr;
+    ASSERT_NE(window, nullptr);
+    auto *graph = dynamic_cast<SelectionGraph *>(window->page()->graphAt(0));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->panel()->curves().size(), 1u);
+    EXPECT_GT(graph->panel()->curves().front()->count(), 10);
+    EXPECT_GT(graph->panel()->curves().front()->yMaximum(), 0.0);
+    // The same choice again raises the open window.
+    entry->trigger();
+    plat::kit::processEvents();
+    int open = 0;
+    for (QorDialog *d : QorDialog::openDialogs())
+        open += d->objectName() == QLatin1String("PlotDialog");
+    EXPECT_EQ(open, 1);
+    plot->close();
+    plat::kit::processEvents();
 }
 
 TEST_F(MainWindow, RecentProjectNotOnTheListIsReported) {

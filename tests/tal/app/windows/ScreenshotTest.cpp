@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
 
@@ -122,6 +123,24 @@ TEST_F(Screenshot, WindowsOnTheDisplay) {
     QorDialog *about = openDialog("AboutBox");
     ASSERT_NE(about, nullptr);
     save(about, "AboutBox");
+    about->close();
+
+    // The computed outflow of the run's outlet, from View > Outlet Hydrograph.
+    ASSERT_EQ(p->selectRun("Storm Run"), 0);
+    ASSERT_EQ(p->computeRun(1), 0);
+    QMenu *outflows = window->runOutflowMenu();
+    ASSERT_TRUE(outflows && !outflows->actions().isEmpty());
+    outflows->actions().front()->trigger();
+    QorDialog *plot = nullptr;
+    for (QorDialog *d : QorDialog::openDialogs())
+        if (d->objectName() == QLatin1String("PlotDialog"))
+            plot = d;
+    ASSERT_NE(plot, nullptr);
+    save(plot, "OutletHydrograph");
+    const QRect box = placeIn(plot->findItem(QStringLiteral("box")), plot);
+    const QRect hardCopy = placeIn(plot->findItem(QStringLiteral("HardCopyButton")), plot);
+    EXPECT_GT(hardCopy.top(), box.bottom());
+    EXPECT_GT(box.width(), plot->width() * 9 / 10);
 }
 
 } // namespace
