@@ -3,6 +3,7 @@
 
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/ModelList.h"
+#include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/project/Project.h"
@@ -64,7 +65,7 @@ const WindowCommand kWindowCommands[] = {
     {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, nullptr},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
-    {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, nullptr},
+    {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
     {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, nullptr},
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
     {nullptr, ChangeCheck::None, nullptr, nullptr, false, nullptr},

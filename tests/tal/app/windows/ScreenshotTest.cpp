@@ -3,6 +3,7 @@
 #include "WindowsTestSupport.h"
 
 #include "tal/app/ModelList.h"
+#include "tal/app/RunWindows.h"
 #include "tal/app/SplashWindow.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 #include <QWindow>
 
 #include <set>
@@ -118,6 +120,32 @@ TEST_F(Screenshot, WindowsOnTheDisplay) {
     save(log, "errorMessageDialog");
     EXPECT_EQ(log->windowTitle(), QStringLiteral("TAL * Message Log for CedarCreek"));
     log->close();
+
+    trigger(QStringLiteral("toolsSimManagerMenu"));
+    auto *runs = qobject_cast<RunManagerDialog *>(openDialog("runManagerDialog"));
+    ASSERT_NE(runs, nullptr);
+    runs->selectRun("Storm Run");
+    save(runs, "runManagerDialog");
+    const QRect table = placeIn(runs->table(), runs);
+    const QRect computeButton = placeIn(runs->findItem(QStringLiteral("runManagerCompute")), runs);
+    EXPECT_LT(table.right(), computeButton.left());
+    EXPECT_GE(runs->table()->columnWidth(1), 300);
+    runs->commandSpace()->issue(QStringLiteral("runManagerCompute"));
+    ComputeDialog *compute = nullptr;
+    for (QorDialog *d : QorDialog::openDialogs())
+        if (auto *c = qobject_cast<ComputeDialog *>(d))
+            compute = c;
+    ASSERT_NE(compute, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (compute->result() == -2 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_EQ(compute->result(), 0);
+    save(compute, "talComputeDialog");
+    EXPECT_EQ(compute->gauge()->percent(), 100);
+    EXPECT_GE(compute->gauge()->height(), compute->gauge()->fontMetrics().height());
+    compute->close();
+    runs->close();
 
     trigger(QStringLiteral("aboutTAL"));
     QorDialog *about = openDialog("AboutBox");

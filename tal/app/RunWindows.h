@@ -1,0 +1,139 @@
+// The run windows: the Run Manager (the project's runs, made current and computed from it) and
+// the compute dialog that computes the current run with a percent gauge and a Stop button.
+#pragma once
+
+#include "tal/widgets/QorDialog.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QTableWidget;
+
+namespace tal {
+
+class Project;
+class Run;
+class TalMainDialog;
+
+// A bar that fills from the left with the percentage written over it. It never goes back,
+// except to 100.
+class TalPercentGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit TalPercentGauge(QWidget *parent = nullptr);
+    void setPercent(int percent);
+    int percent() const { return percent_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int percent_ = 0;
+    int last_ = -1;
+};
+
+// Computes the current run once it is on the screen. The window stays live during the compute:
+// the project's progress moves the gauge and gives the event loop its turn (about 20 times a
+// second), so the window repaints and Stop can end the compute at any time. Other windows take
+// no input until the compute ends. Then the result and the message counts are shown.
+class ComputeDialog : public QorDialog {
+    Q_OBJECT
+public:
+    // Loads "talComputeDialog" of "TalMainDictionary"; destroyed when it closes.
+    ComputeDialog(QWidget *parent, const std::string &runName);
+    ~ComputeDialog() override;
+
+    void open() override;
+    void close() override;
+    bool isModified() const override { return false; }
+    int applyChanges() override { return 0; }
+
+    // A value below 1 is a fraction of the whole, any other a percentage.
+    void setProgress(double value);
+    TalPercentGauge *gauge() const { return gauge_; }
+    // Asks the running compute to stop at its next step.
+    void stop();
+    bool isComputing() const { return computing_; }
+    // Whether any compute dialog is computing now: only one compute runs at a time.
+    static bool computeRunning();
+    // The compute's result (0 success), once it has ended; -2 before.
+    int result() const { return result_; }
+
+    // The message log of this compute.
+    void viewLog();
+
+    // Called with each progress report during the compute (the tests stop a compute from it).
+    std::function<void(double percent)> onProgress;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Observer;
+    void compute();
+    void progress(double percent);
+
+    std::string runName_;
+    QPointer<QWidget> parent_;
+    TalPercentGauge *gauge_ = nullptr;
+    QLabel *results_ = nullptr;
+    bool started_ = false;
+    bool computing_ = false;
+    int result_ = -2;
+    QElapsedTimer sinceEvents_;
+};
+
+// The project's runs: a table of name, description and last compute; compute, select by
+// double click, sort. The table is always rebuilt from the project's run manager.
+class RunManagerDialog : public QorDialog {
+    Q_OBJECT
+public:
+    explicit RunManagerDialog(QWidget *leader = nullptr);
+    ~RunManagerDialog() override;
+
+    void open() override;
+    void close() override;
+    bool isModified() const override { return false; }
+
+    void refreshRunList();
+    void selectRun(const std::string &name);
+    void runChanged(Run &run);
+    std::string selectedRunName() const;
+    QTableWidget *table() const { return table_; }
+
+    // The commands.
+    int compute();
+    void sortByColumn(int column);
+    void rowSelected(bool doubleClick);
+
+private:
+    class ManagerObserver;
+    class RowObserver;
+    void initialise();
+    void fill();
+    void clearTable();
+    void fitColumns();
+    // Asks about a modified basin model before the run's own is opened: false to stop.
+    bool basinChangeGuard(Run &run);
+    Project *project() const;
+
+    QTableWidget *table_ = nullptr;
+    QLabel *message_ = nullptr;
+    std::unique_ptr<ManagerObserver> observer_;
+    std::vector<std::unique_ptr<RowObserver>> rows_;
+};
+
+// The makers the main window's command table names.
+QorDialog *makeRunManager(TalMainDialog &main);
+
+} // namespace tal
