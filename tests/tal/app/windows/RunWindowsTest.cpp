@@ -159,10 +159,11 @@ TEST_F(RunWindows, StopEndsTheComputeAndKeepsTheEarlierResults) {
     tal::Run *run = project()->runManager().findRun("Storm Run");
     ASSERT_NE(run, nullptr);
     const std::string log = windows_test::readText(home_ + "/CedarCreek/" + run->logFile());
-    // A stopped compute ends as a failed one does: the stop's note, then the end of the run.
+    // A stopped compute ends as a failed one does: the stop's note, then the run aborted.
     const std::size_t stopped = log.find("NOTE:  Compute stopped by user");
     EXPECT_NE(stopped, std::string::npos) << log;
-    EXPECT_NE(log.find("End execution of run: Storm Run", stopped), std::string::npos) << log;
+    EXPECT_NE(log.find("Aborted Run: Storm Run", stopped), std::string::npos) << log;
+    EXPECT_EQ(log.find("End execution of run: Storm Run", stopped), std::string::npos) << log;
 }
 
 TEST_F(RunWindows, AProjectWithoutRunsGetsItsFirstRun) {
