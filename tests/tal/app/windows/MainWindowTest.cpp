@@ -285,6 +285,9 @@ TEST_F(MainWindow, OutletHydrographMenuPlotsTheRunsComputedOutflow) {
     EXPECT_EQ(entry->text(), QStringLiteral("Storm Run"));
     ASSERT_EQ(project()->selectRun("Storm Run"), 0);
     ASSERT_EQ(project()->computeRun(1), 0);
+    plat::kit::processEvents();
+    ASSERT_EQ(runs->actions().size(), 1);
+    entry = runs->actions().front();
     entry->trigger();
     plat::kit::processEvents();
     QorDialog *plot = nullptr;
@@ -300,7 +303,9 @@ TEST_F(MainWindow, OutletHydrographMenuPlotsTheRunsComputedOutflow) {
     ASSERT_EQ(graph->panel()->curves().size(), 1u);
     EXPECT_GT(graph->panel()->curves().front()->count(), 10);
     EXPECT_GT(graph->panel()->curves().front()->yMaximum(), 0.0);
-    // The same choice again raises the open window.
+    // The same choice again raises the open window (the compute rebuilt the menu's entries).
+    ASSERT_EQ(runs->actions().size(), 1);
+    entry = runs->actions().front();
     entry->trigger();
     plat::kit::processEvents();
     int open = 0;
