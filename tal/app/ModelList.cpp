@@ -104,12 +104,10 @@ void ModelList::setup() {
     setScrollBarShown(false);
 }
 
-std::vector<ModelListEntry> *ModelList::entries() const {
-    TalMainDialog *main = mainWindow();
-    Project *project = main ? main->project() : nullptr;
+std::vector<ModelListEntry> *modelEntries(Project *project, int listKind) {
     if (!project)
         return nullptr;
-    switch (kind_) {
+    switch (listKind) {
     case kModelListBasin:
         return &project->basinList();
     case kModelListMet:
@@ -118,6 +116,25 @@ std::vector<ModelListEntry> *ModelList::entries() const {
         return &project->controlList();
     }
     return nullptr;
+}
+
+ProjectComponent *openModel(Project *project, int listKind) {
+    if (!project)
+        return nullptr;
+    switch (listKind) {
+    case kModelListBasin:
+        return project->currentBasinModel();
+    case kModelListMet:
+        return project->currentMetModel();
+    case kModelListControl:
+        return project->currentControlSpecs();
+    }
+    return nullptr;
+}
+
+std::vector<ModelListEntry> *ModelList::entries() const {
+    TalMainDialog *main = mainWindow();
+    return modelEntries(main ? main->project() : nullptr, kind_);
 }
 
 TalMainDialog *ModelList::mainWindow() const {

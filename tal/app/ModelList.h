@@ -11,6 +11,8 @@
 
 namespace tal {
 
+class Project;
+class ProjectComponent;
 class QorDialog;
 class TalMainDialog;
 struct ModelListEntry;
@@ -18,6 +20,11 @@ struct ModelListEntry;
 inline constexpr int kModelListBasin = 1;
 inline constexpr int kModelListMet = 2;
 inline constexpr int kModelListControl = 3;
+
+// The project's entries of a list kind, and its open model of that kind; null without a
+// project (or an open model).
+std::vector<ModelListEntry> *modelEntries(Project *project, int listKind);
+ProjectComponent *openModel(Project *project, int listKind);
 
 class ModelList : public htable {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include "platform/kit/Kit.h"
 #include "platform/kit/Notices.h"
 #include "platform/kit/Preferences.h"
-#include "tal/app/CurrentProjectAccess.h"
+#include "tal/widgets/OpenProjectAccess.h"
 #include "tal/app/MainCommands.h"
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/ModelList.h"
@@ -54,34 +54,6 @@ const ExitCategory kExitCategories[] = {
     {kCategoryGage, "Gage or paired data have changed.  Save changes before exiting?"},
     {kCategoryOptimizer, "The optimization trials have changed.  Save changes before exiting?"},
 };
-
-std::vector<ModelListEntry> *entriesOf(Project *project, int listKind) {
-    if (!project)
-        return nullptr;
-    switch (listKind) {
-    case kModelListBasin:
-        return &project->basinList();
-    case kModelListMet:
-        return &project->metList();
-    case kModelListControl:
-        return &project->controlList();
-    }
-    return nullptr;
-}
-
-ProjectComponent *currentModel(Project *project, int listKind) {
-    if (!project)
-        return nullptr;
-    switch (listKind) {
-    case kModelListBasin:
-        return project->currentBasinModel();
-    case kModelListMet:
-        return project->currentMetModel();
-    case kModelListControl:
-        return project->currentControlSpecs();
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -141,7 +113,7 @@ struct TalMainDialog::Observers {
     std::unique_ptr<ProjectWatch> project;
     std::unique_ptr<ModelWatch> models[3];
     std::unique_ptr<RunsWatch> runs;
-    std::unique_ptr<CurrentProjectAccess> access;
+    std::unique_ptr<OpenProjectAccess> access;
 };
 
 TalMainDialog::TalMainDialog(QWidget *leader)
@@ -169,7 +141,7 @@ TalMainDialog::TalMainDialog(QWidget *leader)
         list->setup();
 
     TalApplication *app = TalApplication::instance();
-    observers_->access = std::make_unique<CurrentProjectAccess>(projectManager());
+    observers_->access = std::make_unique<OpenProjectAccess>();
     if (app) {
         app->setMainWindow(this);
         app->setCurrentProject(observers_->access.get());
@@ -392,12 +364,12 @@ void TalMainDialog::showProject() {
 void TalMainDialog::fillList(int listKind, bool selectFirst) {
     ModelList *list = modelList(listKind);
     Project *p = project();
-    std::vector<ModelListEntry> *entries = entriesOf(p, listKind);
+    std::vector<ModelListEntry> *entries = modelEntries(p, listKind);
     list->clearRowSelection();
     list->removeAllRows();
     if (!entries)
         return;
-    const ProjectComponent *open = currentModel(p, listKind);
+    const ProjectComponent *open = openModel(p, listKind);
     QWidget *descriptionItem = findItem(QStringLiteral("talMainComponentDescText"));
     for (int i = 0; i < static_cast<int>(entries->size()); ++i) {
         const ModelListEntry &entry = (*entries)[i];
@@ -508,7 +480,7 @@ void TalMainDialog::projectDescriptionChanged(const std::string &text) {
 
 void TalMainDialog::modelOpened(int listKind) {
     Project *p = project();
-    ProjectComponent *model = currentModel(p, listKind);
+    ProjectComponent *model = openModel(p, listKind);
     ModelList *list = modelList(listKind);
     if (!model || !list)
         return;
@@ -545,7 +517,7 @@ void TalMainDialog::modelClosed(int listKind) { observers_->models[listIndex(lis
 
 void TalMainDialog::modelDeleted(int listKind, const std::string &name) {
     Project *p = project();
-    const ProjectComponent *open = currentModel(p, listKind);
+    const ProjectComponent *open = openModel(p, listKind);
     if (!open || open->name() == name)
         observers_->models[listIndex(listKind)].reset();
     ModelList *list = modelList(listKind);
@@ -562,12 +534,12 @@ void TalMainDialog::modelDeleted(int listKind, const std::string &name) {
 void TalMainDialog::refillModelList(int listKind, const std::string &selectionName) {
     Project *p = project();
     ModelList *list = modelList(listKind);
-    std::vector<ModelListEntry> *entries = entriesOf(p, listKind);
+    std::vector<ModelListEntry> *entries = modelEntries(p, listKind);
     list->clearRowSelection();
     list->removeAllRows();
     if (!entries)
         return;
-    const ProjectComponent *open = currentModel(p, listKind);
+    const ProjectComponent *open = openModel(p, listKind);
     QWidget *descriptionItem = findItem(QStringLiteral("talMainComponentDescText"));
     for (int i = 0; i < static_cast<int>(entries->size()); ++i) {
         ModelListEntry &entry = (*entries)[i];
