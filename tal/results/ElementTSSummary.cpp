@@ -51,6 +51,19 @@ void ElementTSSummary::setUpTable() {
     TSSummary::setUpTable();
 }
 
+void ElementTSSummary::takeSeries(int rows, const DateTimeArray &times, int observed,
+                                  const PrecisionNumberArray &observedValues,
+                                  const PrecisionNumberArray &residuals, int stage,
+                                  const PrecisionNumberArray &stageValues) {
+    rows_ = rows;
+    times_ = &times;
+    observed_ = observed;
+    observedValues_ = &observedValues;
+    residuals_ = &residuals;
+    stage_ = stage;
+    stageValues_ = &stageValues;
+}
+
 void ElementTSSummary::refill() {
     rows_ = 0;
     times_ = nullptr;
@@ -133,13 +146,8 @@ int ReservoirTSSummary::fill(HydrologicElement &element) {
         return -1;
     storageOutflow_ = reservoir->getRoutingCurveType() == 1;
     const int result = reservoir->getSeriesTable(*record_);
-    rows_ = record_->rows;
-    times_ = &record_->times;
-    observed_ = record_->observed;
-    observedValues_ = &record_->observedValues;
-    residuals_ = &record_->residuals;
-    stage_ = record_->stage;
-    stageValues_ = &record_->stageValues;
+    takeSeries(record_->rows, record_->times, record_->observed, record_->observedValues,
+               record_->residuals, record_->stage, record_->stageValues);
     return result < 0 ? -1 : 0;
 }
 
@@ -169,13 +177,8 @@ int DiversionTSSummary::fill(HydrologicElement &element) {
     if (!diversion)
         return -1;
     const int result = diversion->getSeriesTable(*record_);
-    rows_ = record_->rows;
-    times_ = &record_->times;
-    observed_ = record_->observed;
-    observedValues_ = &record_->observedValues;
-    residuals_ = &record_->residuals;
-    stage_ = record_->stage;
-    stageValues_ = &record_->stageValues;
+    takeSeries(record_->rows, record_->times, record_->observed, record_->observedValues,
+               record_->residuals, record_->stage, record_->stageValues);
     return result < 0 ? -1 : 0;
 }
 
@@ -198,13 +201,8 @@ int ReachTSSummary::fill(HydrologicElement &element) {
     if (!reach)
         return -1;
     const int result = reach->getSeriesTable(*record_);
-    rows_ = record_->rows;
-    times_ = &record_->times;
-    observed_ = record_->observed;
-    observedValues_ = &record_->observedValues;
-    residuals_ = &record_->residuals;
-    stage_ = record_->stage;
-    stageValues_ = &record_->stageValues;
+    takeSeries(record_->rows, record_->times, record_->observed, record_->observedValues,
+               record_->residuals, record_->stage, record_->stageValues);
     return result < 0 ? -1 : 0;
 }
 
@@ -222,13 +220,8 @@ OutflowTSSummary::~OutflowTSSummary() = default;
 int OutflowTSSummary::fill(HydrologicElement &element) {
     *record_ = HydrographData();
     const int result = getHydrographData(element, *record_);
-    rows_ = record_->count;
-    times_ = &record_->times;
-    observed_ = record_->observed;
-    observedValues_ = &record_->observedValues;
-    residuals_ = &record_->residualValues;
-    stage_ = record_->stage;
-    stageValues_ = &record_->stageValues;
+    takeSeries(record_->count, record_->times, record_->observed, record_->observedValues,
+               record_->residualValues, record_->stage, record_->stageValues);
     return result < 0 ? -1 : 0;
 }
 
@@ -257,13 +250,8 @@ int SubbasinTSSummary::fill(HydrologicElement &element) {
     if (!subbasin)
         return -1;
     const int result = subbasin->getSeriesTable(*record_);
-    rows_ = record_->rows;
-    times_ = &record_->times;
-    observed_ = record_->observed;
-    observedValues_ = &record_->observedFlow;
-    residuals_ = &record_->residuals;
-    stage_ = record_->stage;
-    stageValues_ = &record_->stageValues;
+    takeSeries(record_->rows, record_->times, record_->observed, record_->observedFlow,
+               record_->residuals, record_->stage, record_->stageValues);
     return result < 0 ? -1 : 0;
 }
 
@@ -292,13 +280,8 @@ int JunctionTSSummary::fill(HydrologicElement &element) {
     if (!junction)
         return -1;
     const int result = getHydrographData(*junction, *record_);
-    rows_ = record_->count;
-    times_ = &record_->times;
-    observed_ = record_->observed;
-    observedValues_ = &record_->observedValues;
-    residuals_ = &record_->residualValues;
-    stage_ = record_->stage;
-    stageValues_ = &record_->stageValues;
+    takeSeries(record_->count, record_->times, record_->observed, record_->observedValues,
+               record_->residualValues, record_->stage, record_->stageValues);
     return result < 0 ? -1 : 0;
 }
 

@@ -48,6 +48,11 @@ protected:
     virtual std::vector<std::string> headings() const { return shownHeadings(); }
     virtual void adjustColumns() {}
     void refill();
+    // Points the shared columns (times, observed flow, residuals, stage) at a filled record.
+    void takeSeries(int rows, const DateTimeArray &times, int observed,
+                    const PrecisionNumberArray &observedValues,
+                    const PrecisionNumberArray &residuals, int stage,
+                    const PrecisionNumberArray &stageValues);
 
     std::string element_;
     const Kind &kind_;

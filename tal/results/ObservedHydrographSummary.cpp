@@ -63,16 +63,7 @@ bool ObservedHydrographSummary::setUp() {
     if (!loadInit(QStringLiteral("TalSummaryDictionary"), QString::fromStdString(kind_.dialog)))
         return false;
     setDestroyOnClose(true);
-    QPointer<ObservedHydrographSummary> self(this);
-    watch_ = std::make_unique<ResultsWatch>(
-        [self] {
-            if (self)
-                self->refresh();
-        },
-        [self] {
-            if (self)
-                self->close();
-        });
+    watch_ = watchFor(this);
     unitSystem_ = basinUnitSystem();
     title_ = title();
     observedSection_ = qobject_cast<QGroupBox *>(findItem(QString::fromLatin1(kObservedSection)));

@@ -4,6 +4,8 @@
 // refresh; a basin model that closes or is replaced, or a project that closes, closes it.
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,5 +45,20 @@ private:
     std::unique_ptr<BasinWatch> basin_;
     bool closing_ = false;
 };
+
+// A watch that refreshes or closes the window while the window still exists.
+template <class Window>
+std::unique_ptr<ResultsWatch> watchFor(Window *window) {
+    QPointer<Window> self(window);
+    return std::make_unique<ResultsWatch>(
+        [self] {
+            if (self)
+                self->refresh();
+        },
+        [self] {
+            if (self)
+                self->close();
+        });
+}
 
 } // namespace tal

@@ -31,16 +31,7 @@ bool TSSummary::setUp(const std::string &dialogName) {
 }
 
 void TSSummary::setUpTable() {
-    QPointer<TSSummary> self(this);
-    watch_ = std::make_unique<ResultsWatch>(
-        [self] {
-            if (self)
-                self->refresh();
-        },
-        [self] {
-            if (self)
-                self->close();
-        });
+    watch_ = watchFor(this);
     unitSystem_ = basinUnitSystem();
     title_ = title();
     table_ = qobject_cast<ResultTableView *>(findItem(QStringLiteral("TSTable")));
