@@ -109,18 +109,8 @@ void ObservedHydrographSummary::loadUnitsAndHeader() {
     loadUnitSet(metric ? kind_.metricDepthUnits : kind_.englishDepthUnits, kindDepthUnits_);
     loadUnitSet(metric ? kind_.metricVolumeUnits : kind_.englishVolumeUnits, kindVolumeUnits_);
 
-    Project *project = watch_ ? watch_->project() : nullptr;
-    RunSummaryHeader header;
-    if (project)
-        runSummaryHeader(project->name(), project->currentRun(), project->currentControlSpecs(),
-                         header);
-    const std::pair<const char *, const std::string *> texts[] = {
-        {"ProjectName", &header.projectName},   {"RunName", &header.runName},
-        {"SimulationStartTime", &header.start}, {"SimulationEndTime", &header.end},
-        {"ExecutionTime", &header.executionTime}, {"BasinName", &header.basinName},
-        {"PrecipitationName", &header.metName}, {"ControlName", &header.controlName}};
-    for (const auto &[key, text] : texts)
-        values_.texts[key] = *text;
+    if (watch_)
+        watch_->putRunHeader(values_.texts);
 
     const std::string group = "talOHUnits";
     auto load = [&](const char *set, Texts &into) {

@@ -4,6 +4,7 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
+#include "tal/project/RunSummary.h"
 
 #include <QTimer>
 
@@ -78,6 +79,20 @@ void ResultsWatch::closeLater() {
         return;
     closing_ = true;
     QTimer::singleShot(0, [close = close_] { close(); });
+}
+
+void ResultsWatch::putRunHeader(std::map<std::string, std::string> &texts) const {
+    Project *p = project();
+    RunSummaryHeader header;
+    if (p)
+        runSummaryHeader(p->name(), p->currentRun(), p->currentControlSpecs(), header);
+    const std::pair<const char *, const std::string *> fields[] = {
+        {"ProjectName", &header.projectName},   {"RunName", &header.runName},
+        {"SimulationStartTime", &header.start}, {"SimulationEndTime", &header.end},
+        {"ExecutionTime", &header.executionTime}, {"BasinName", &header.basinName},
+        {"PrecipitationName", &header.metName}, {"ControlName", &header.controlName}};
+    for (const auto &[key, text] : fields)
+        texts[key] = *text;
 }
 
 } // namespace tal

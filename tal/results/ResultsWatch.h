@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     BasinManager *basin() const;
     // The basin model's element of that name, or null.
     HydrologicElement *element(const std::string &name) const;
+    // The current run's header (project, run, times, models) under the keys the summary
+    // layouts name; empty texts without a project.
+    void putRunHeader(std::map<std::string, std::string> &texts) const;
     // Names of elements whose deletion closes the window.
     void setWatchedElement(const std::string &name) { element_ = name; }
 

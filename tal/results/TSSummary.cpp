@@ -51,18 +51,8 @@ void TSSummary::refresh() {
 }
 
 void TSSummary::fillHeader() {
-    Project *project = watch_ ? watch_->project() : nullptr;
-    RunSummaryHeader header;
-    if (project)
-        runSummaryHeader(project->name(), project->currentRun(), project->currentControlSpecs(),
-                         header);
-    const std::pair<const char *, const std::string *> texts[] = {
-        {"ProjectName", &header.projectName},   {"RunName", &header.runName},
-        {"SimulationStartTime", &header.start}, {"SimulationEndTime", &header.end},
-        {"ExecutionTime", &header.executionTime}, {"BasinName", &header.basinName},
-        {"PrecipitationName", &header.metName}, {"ControlName", &header.controlName}};
-    for (const auto &[key, text] : texts)
-        values_.texts[key] = *text;
+    if (watch_)
+        watch_->putRunHeader(values_.texts);
     if (table_)
         values_.tables["TSTable"] = table_.data();
     observedColumns_.clear();
