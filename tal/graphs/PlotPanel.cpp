@@ -104,6 +104,18 @@ void PlotPanel::yDataRange(double& minimum, double& maximum) const {
     }
 }
 
+void PlotPanel::placeAxes(GraphAxis& x, GraphAxis& oppositeX) {
+    const double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
+    x.setRange(xMin_, xMax_, 0, 1);
+    left_->setRange(yMin_, yMax_, 0, 1);
+    right_->setRange(left_->minimum(), left_->maximum(), left_->majorStep(), 0);
+    oppositeX.setRange(x.minimum(), x.maximum(), x.majorStep(), 0);
+    x.setPosition(left_->minimum());
+    left_->setPosition(x.minimum() - origin);
+    right_->setPosition(x.maximum() - origin);
+    oppositeX.setPosition(left_->maximum());
+}
+
 void PlotPanel::rangeFromCurves() {
     if (autoXRange_) xDataRange(xMin_, xMax_);
     if (autoYRange_) yDataRange(yMin_, yMax_);
@@ -193,10 +205,7 @@ int PlotPanel::draw(const Viewport& v) {
         drawFrame();
         return 1;
     }
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     applyTextScale();
     if (layout() == 1) {
         drawFrame();
@@ -253,22 +262,11 @@ int PrecipPanel::layout() {
 }
 
 void PrecipPanel::setRanges() {
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     rangesPending_ = 0;
     shareTimeOrigin();
     rangeFromCurves();
-    double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
-    top_->setRange(xMin_, xMax_, 0, 1);
-    left_->setRange(yMin_, yMax_, 0, 1);
-    right_->setRange(left_->minimum(), left_->maximum(), left_->majorStep(), 0);
-    bottom_->setRange(top_->minimum(), top_->maximum(), top_->majorStep(), 0);
-    top_->setPosition(left_->minimum());
-    left_->setPosition(top_->minimum() - origin);
-    right_->setPosition(top_->maximum() - origin);
-    bottom_->setPosition(left_->maximum());
+    placeAxes(*top_, *bottom_);
     for (GraphAxis* a : {left_.get(), top_.get()}) {
         a->setMajorGrid(1);
         a->setGridLine(kDefaultColour, 1);
@@ -279,10 +277,7 @@ void PrecipPanel::setRanges() {
 
 void PrecipPanel::addCurve(std::unique_ptr<GraphCurve> curve) {
     if (!curve) return;
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     GraphCurve* c = curve.get();
     PlotPanel::addCurve(std::move(curve));
     c->setAxes(top_.get(), left_.get());
@@ -309,10 +304,7 @@ GraphCurve* PrecipPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
 }
 
 int PrecipPanel::draw(const Viewport& v) {
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     if (rangesPending_) setRanges();
     int r = PlotPanel::draw(v);
     popViewState();

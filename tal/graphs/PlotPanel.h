@@ -23,6 +23,13 @@ public:
     ~PlotPanel() override;
 
     virtual int initialize();
+    // Initialises the panel on its first use.
+    void ensureInitialised() {
+        if (!initialised_) {
+            initialize();
+            initialised_ = 1;
+        }
+    }
     virtual void addCurve(std::unique_ptr<GraphCurve> curve);
     virtual void addOverlay(std::unique_ptr<LegendEntry> overlay);
     virtual GraphCurve* addNewCurve();
@@ -84,6 +91,9 @@ public:
 protected:
     // Ranges from the curves where the automatic flags ask for them.
     void rangeFromCurves();
+    // Ranges the x axis and the left axis from the curves; the opposite axes take their scales,
+    // and each axis stands at the edge of the ones across it.
+    void placeAxes(GraphAxis& x, GraphAxis& oppositeX);
     void setAxis(std::unique_ptr<GraphAxis>& slot, std::unique_ptr<GraphAxis> axis);
     // Every time axis of the panel takes the panel's time origin.
     void shareTimeOrigin();

@@ -65,10 +65,7 @@ GraphCurve* StandardPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
 
 void StandardPanel::addCurve(std::unique_ptr<GraphCurve> curve) {
     if (!curve) return;
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     GraphCurve* c = curve.get();
     PlotPanel::addCurve(std::move(curve));
     c->setAxes(bottom_.get(), left_.get());
@@ -108,22 +105,11 @@ void XYPanel::setGrids() { xyGrid(left_.get(), bottom_.get()); }
 void ScatterPanel::setGrids() { xyGrid(left_.get(), bottom_.get()); }
 
 void StandardPanel::setRanges() {
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     rangesPending_ = 0;
     if (timeAxes()) shareTimeOrigin();
     rangeFromCurves();
-    double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
-    bottom_->setRange(xMin_, xMax_, 0, 1);
-    left_->setRange(yMin_, yMax_, 0, 1);
-    right_->setRange(left_->minimum(), left_->maximum(), left_->majorStep(), 0);
-    top_->setRange(bottom_->minimum(), bottom_->maximum(), bottom_->majorStep(), 0);
-    bottom_->setPosition(left_->minimum());
-    left_->setPosition(bottom_->minimum() - origin);
-    right_->setPosition(bottom_->maximum() - origin);
-    top_->setPosition(left_->maximum());
+    placeAxes(*bottom_, *top_);
     setGrids();
 }
 
@@ -134,10 +120,7 @@ int StandardPanel::layout() {
 }
 
 int StandardPanel::draw(const Viewport& v) {
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     if (rangesPending_) setRanges();
     int r = PlotPanel::draw(v);
     popViewState();
@@ -147,10 +130,7 @@ int StandardPanel::draw(const Viewport& v) {
 // ---- Scatter panels ------------------------------------------------------------------------
 
 int ScatterPanel::draw(const Viewport& v) {
-    if (!initialised_) {
-        initialize();
-        initialised_ = 1;
-    }
+    ensureInitialised();
     if (rangesPending_) setRanges();
     int r = PlotPanel::draw(v);
     if (r == 0 && referenceLine_ != kNoReferenceLine) {
