@@ -111,13 +111,9 @@ GraphCurve* GenGraph::addCurve(TimeSeriesRecord& record, int panelIndex, int uni
     ComponentEntry* e = entry(panelIndex);
     PlotPanel* panel = e ? e->panel() : nullptr;
     if (!panel) return nullptr;
+    auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
+    if (!curve) return nullptr;
     ++curveCount_;
-    auto curve = std::make_unique<GraphCurve>();
-    curve->setTimeOrigin(timeOrigin_);
-    if (curve->load(record, unitSystem) != 0) {
-        --curveCount_;
-        return nullptr;
-    }
     if (curveCount_ == 1 && curve->dataType() != kOtherData) timeOrigin_ = curve->timeOrigin();
     panel->setTimeOrigin(e->kind == kXYPanelType || !isSet(timeOrigin_) ? 0.0 : timeOrigin_);
     GraphCurve* c = curve.get();

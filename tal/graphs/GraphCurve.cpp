@@ -153,6 +153,15 @@ int GraphCurve::finishLoad(std::vector<double>& times, std::vector<double>& valu
     return 0;
 }
 
+std::unique_ptr<GraphCurve> GraphCurve::fromRecord(TimeSeriesRecord& record, double timeOrigin,
+                                                   int unitSystem) {
+    auto curve = std::make_unique<GraphCurve>();
+    curve->setTimeOrigin(timeOrigin);
+    if (curve->load(record, unitSystem) != 0)
+        return nullptr;
+    return curve;
+}
+
 int GraphCurve::load(TimeSeriesRecord& record, int unitSystem) {
     if (sourceKind_ == 0) sourceKind_ = record.recordKind();
     if (sourceKind_ != QorDataManager::kKindRegular && sourceKind_ != QorDataManager::kKindIrregular &&

@@ -43,6 +43,9 @@ public:
     // 0 loaded, 1 nothing to draw (no values, or a transform failed). unitSystem: 1 English,
     // 2 metric, 0 as stored.
     int load(TimeSeriesRecord& record, int unitSystem);
+    // A curve of the record's values on that time origin; null when the record cannot be read.
+    static std::unique_ptr<GraphCurve> fromRecord(TimeSeriesRecord& record, double timeOrigin,
+                                                  int unitSystem);
     int loadArrays(DateTimeArray& times, PrecisionNumberArray& values, int count);
     // Minutes since day 0 and values (missing -1e38).
     int loadSeries(const std::vector<double>& minutes, const std::vector<double>& values, int dataType);

@@ -111,13 +111,9 @@ GraphCurve* PanelGraph::placeCurve(std::unique_ptr<GraphCurve> curve, int panelI
 
 GraphCurve* PanelGraph::addRecordCurve(TimeSeriesRecord& record, int panelIndex, int unitSystem) {
     if (!panel(panelIndex)) return nullptr;
+    auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
+    if (!curve) return nullptr;
     ++curveCount_;
-    auto curve = std::make_unique<GraphCurve>();
-    curve->setTimeOrigin(timeOrigin_);
-    if (curve->load(record, unitSystem) != 0) {
-        --curveCount_;
-        return nullptr;
-    }
     return placeCurve(std::move(curve), panelIndex);
 }
 

@@ -69,9 +69,8 @@ GraphCurve* PlotPanel::addNewCurve() {
 }
 
 GraphCurve* PlotPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
-    auto curve = std::make_unique<GraphCurve>();
-    curve->setTimeOrigin(timeOrigin_);
-    if (curve->load(record, unitSystem) != 0) return nullptr;
+    auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
+    if (!curve) return nullptr;
     if (!isSet(timeOrigin_)) timeOrigin_ = curve->timeOrigin();
     GraphCurve* c = curve.get();
     addCurve(std::move(curve));
@@ -286,9 +285,8 @@ void PrecipPanel::addCurve(std::unique_ptr<GraphCurve> curve) {
 }
 
 GraphCurve* PrecipPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
-    auto curve = std::make_unique<GraphCurve>();
-    curve->setTimeOrigin(timeOrigin_);
-    if (curve->load(record, unitSystem) != 0) return nullptr;
+    auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
+    if (!curve) return nullptr;
     if (curves_.empty() || !isSet(timeOrigin_)) timeOrigin_ = curve->timeOrigin();
     int n = curveCount_;
     if (!fixedStyle_ && graph_) {

@@ -52,10 +52,9 @@ void StandardPanel::setCurveDefaults(GraphCurve* c) {
 }
 
 GraphCurve* StandardPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
-    auto curve = std::make_unique<GraphCurve>();
     if (originZero()) timeOrigin_ = 0;
-    curve->setTimeOrigin(timeOrigin_);
-    if (curve->load(record, unitSystem) != 0) return nullptr;
+    auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
+    if (!curve) return nullptr;
     if (!isSet(timeOrigin_) || curves_.empty()) timeOrigin_ = originZero() ? 0.0 : curve->timeOrigin();
     setCurveDefaults(curve.get());
     GraphCurve* c = curve.get();
