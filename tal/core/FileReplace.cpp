@@ -16,12 +16,6 @@ void setError(std::string *error, const std::string &what, int code) {
     if (error) *error = what + ": " + std::strerror(code);
 }
 
-std::string folderOf(const std::string &path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool writeAll(int fd, const std::string &contents) {
     const char *p = contents.data();
     std::size_t left = contents.size();
@@ -68,7 +62,7 @@ bool replaceFile(const std::string &path, const std::string &contents, std::stri
         if (error) *error = path + " exists but cannot be read; it is not replaced";
         return false;
     }
-    const std::string folder = folderOf(path);
+    const std::string folder = folderOfPath(path);
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -121,6 +115,10 @@ FolderLock::~FolderLock() {
         ::close(fd_); // closing lets the lock go
 }
 
-std::string folderOfPath(const std::string &path) { return folderOf(path); }
+std::string folderOfPath(const std::string &path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 } // namespace tal
