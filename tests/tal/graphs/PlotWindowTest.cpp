@@ -218,7 +218,7 @@ TEST_F(Screenshot, PlotWindowOnTheDisplay) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
     ASSERT_TRUE(dialog->windowHandle()->isExposed());
     settle();
-    const QString folder = QStringLiteral(QOR_BINARY_DIR "/screenshots");
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/PlotDialog.png");
     QFile::remove(file);

@@ -83,8 +83,8 @@ TEST_F(RenderedPage, TheStormGraphPutsItsCurvesWhereTheDataPutThem) {
     const double W = 254.0, H = 190.5;
     ASSERT_EQ(page.exportTo(png.string(), "png", &error, GraphPoint(W, H)), 0) << error;
     // Kept for a look by eye.
-    fs::create_directories(QOR_BINARY_DIR "/screenshots");
-    fs::copy_file(png, QOR_BINARY_DIR "/screenshots/storm-graph.png", fs::copy_options::overwrite_existing);
+    fs::create_directories(QOR_SCREENSHOT_DIR);
+    fs::copy_file(png, QOR_SCREENSHOT_DIR "/storm-graph.png", fs::copy_options::overwrite_existing);
     cairo_surface_t* img = cairo_image_surface_create_from_png(png.c_str());
     ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
     ASSERT_EQ(cairo_image_surface_get_width(img), 1016);

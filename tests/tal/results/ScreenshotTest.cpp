@@ -18,8 +18,8 @@ protected:
         ASSERT_NE(window, nullptr);
         window->raise();
         QApplication::processEvents();
-        std::filesystem::create_directories(SCREENSHOT_DIR);
-        const std::string path = std::string(SCREENSHOT_DIR) + "/" + name + ".png";
+        std::filesystem::create_directories(QOR_SCREENSHOT_DIR);
+        const std::string path = std::string(QOR_SCREENSHOT_DIR) + "/" + name + ".png";
         EXPECT_TRUE(plat::kit::saveWindowImage(window, QString::fromStdString(path))) << path;
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
     }

@@ -47,7 +47,7 @@ TEST_F(Screenshot, TextEditorOnTheDisplay) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    const QString folder = QStringLiteral(QOR_BINARY_DIR "/screenshots");
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/textEdDialog.png");
     QFile::remove(file);

@@ -41,7 +41,7 @@ void waitExposed(QWidget *window) {
 void save(QWidget *window, const char *name) {
     waitExposed(window);
     ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
-    const QString folder = QStringLiteral(QOR_BINARY_DIR "/screenshots");
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
     QFile::remove(file);
