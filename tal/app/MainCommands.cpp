@@ -10,6 +10,7 @@
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
+#include "tal/graphs/SmaPlotDialog.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -58,6 +59,17 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makeSmaPlot(TalMainDialog &main) {
+    Project *project = main.project();
+    BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+    if (!basin)
+        return nullptr;
+    auto *plot = new SmaPlotDialog;
+    plot->setSource(
+        plotSourceOf(*basin, project->currentRun() ? project->currentRun()->name() : ""));
+    return plot;
+}
+
 QorDialog *makeControlChooser(TalMainDialog &main) {
     return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
 }
@@ -96,6 +108,7 @@ const WindowCommand kWindowCommands[] = {
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
     {"viewGlobalSummaryMenu", ChangeCheck::None, "talGlobalSummary", " ", true, makeGlobalSummary},
     {"viewSmaTableMenu", ChangeCheck::None, "talSmaTSSummary", " ", true, makeSmaTable},
+    {"viewSmaGraphMenu", ChangeCheck::None, "SmaPlotDialog", " ", true, makeSmaPlot},
     {nullptr, ChangeCheck::None, nullptr, nullptr, false, nullptr},
 };
 
