@@ -8,6 +8,7 @@
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
+#include "tal/graphs/CurvePlots.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
 #include "tal/graphs/SmaPlotDialog.h"
@@ -384,6 +385,13 @@ int elementGraphEntryCommand(const QString &, CommandContext &context) {
     return 1;
 }
 
+int curveEntryCommand(const QString &, CommandContext &context) {
+    auto *action = qobject_cast<QAction *>(context.operand);
+    if (action)
+        openCurveEntry(action->data().toString(), mainOf(context));
+    return 1;
+}
+
 int flowStageEntryCommand(const QString &, CommandContext &context) {
     TalMainDialog *main = mainOf(context);
     Project *project = main ? main->project() : nullptr;
@@ -399,6 +407,7 @@ const plat::kit::CommandEntry kOwnCommands[] = {
     {"viewTimeSeriesEntry", timeSeriesEntryCommand},
     {"viewElementGraphEntry", elementGraphEntryCommand},
     {"viewFlowStageEntry", flowStageEntryCommand},
+    {"viewCurveGraphEntry", curveEntryCommand},
     {"fileSaveProjectMenu", saveProjectCommand},
     {"projectNameMenuTag", recentProjectCommand},
     {"fileExitMenu", exitCommand},
@@ -473,6 +482,16 @@ void installResultsMenus(TalMainDialog &main) {
                 }
             if (menu->actions().isEmpty())
                 menu->addAction(QStringLiteral("(no basin model open)"))->setEnabled(false);
+            if (window)
+                if (plat::kit::CommandSpace *space = window->commandSpace())
+                    space->bindItems();
+        });
+    }
+    // The curves of the project: reservoirs, rating tables, unit hydrographs and S-graphs.
+    if (QMenu *curves = main.findChild<QMenu *>(QStringLiteral("viewCurveGraph"))) {
+        QPointer<TalMainDialog> window(&main);
+        QObject::connect(curves, &QMenu::aboutToShow, curves, [curves, window] {
+            fillCurveMenu(*curves, QStringLiteral("viewCurveGraphEntry"));
             if (window)
                 if (plat::kit::CommandSpace *space = window->commandSpace())
                     space->bindItems();
