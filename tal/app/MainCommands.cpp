@@ -10,6 +10,7 @@
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -56,6 +57,12 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makeControlChooser(TalMainDialog &main) {
+    return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
+}
+
+QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog(); }
+
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
@@ -73,15 +80,14 @@ const WindowCommand kWindowCommands[] = {
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},
     {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
-    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlIdDialog},
+    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
     {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, makeNewControlDialog},
-    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControlDialog},
+    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},
     {"editBMSaveAsMenu", ChangeCheck::None, "talSaveBasinAsDialog", " ", true, makeSaveBasinAsDialog},
     {"editBMRenameMenu", ChangeCheck::BasinModel, "talRenameBasinDialog", " ", true, makeRenameBasinDialog},
     {"editPMSaveAsMenu", ChangeCheck::None, "talSavePrecipAsDialog", " ", true, makeSaveMetAsDialog},
     {"editPMRenameMenu", ChangeCheck::None, "talRenamePrecipDialog", " ", true, makeRenameMetDialog},
     {"editCSSaveAsMenu", ChangeCheck::None, "talSaveControlAsDialog", " ", true, makeSaveControlAsDialog},
-    {"editCSRenameMenu", ChangeCheck::None, "talRenameControlDialog", " ", true, makeRenameControlDialog},
     {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
     {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},

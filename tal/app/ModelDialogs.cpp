@@ -34,10 +34,8 @@ const LayoutItemDeclaration kItems{
     {"TalDictionary", "talSaveControlAsDialog", "talSaveControlToText", "QLineEdit"},
     {"TalDictionary", "talRenameBasinDialog", "talRenameBasinToText", "QLineEdit"},
     {"TalDictionary", "talRenamePrecipDialog", "talRenamePrecipDescText", "QLineEdit"},
-    {"TalDictionary", "talRenameControlDialog", "talRenameControlFromText", "QLineEdit"},
     {"TalDictionary", "talDeleteBasinDialog", "talDeleteBasinListTable", "QTableWidget"},
     {"TalDictionary", "talDeletePrecipDialog", "talDeletePrecipNameText", "QLineEdit"},
-    {"TalDictionary", "talDeleteControlDialog", "talDeleteControlOKButton", "QPushButton"},
 };
 
 int closeCommand(const QString &, plat::kit::CommandContext &context) {
@@ -455,7 +453,6 @@ void TalDeleteModelDialog::finishClose() {
 
 QorDialog *makeBasinIdDialog(TalMainDialog &main) { return new TalModelIdDialog(&main, ModelKindCode::Basin); }
 QorDialog *makeMetIdDialog(TalMainDialog &main) { return new TalModelIdDialog(&main, ModelKindCode::Met); }
-QorDialog *makeControlIdDialog(TalMainDialog &main) { return new TalModelIdDialog(&main, ModelKindCode::Control); }
 QorDialog *makeNewBasinDialog(TalMainDialog &main) { return new TalNewModelDialog(&main, ModelKindCode::Basin); }
 QorDialog *makeNewMetDialog(TalMainDialog &main) { return new TalNewModelDialog(&main, ModelKindCode::Met); }
 QorDialog *makeNewControlDialog(TalMainDialog &main) { return new TalNewModelDialog(&main, ModelKindCode::Control); }
@@ -482,11 +479,7 @@ QorDialog *makeRenameBasinDialog(TalMainDialog &main) {
 QorDialog *makeRenameMetDialog(TalMainDialog &main) {
     return projectWithModel(ModelKindCode::Met) ? new TalRenameModelDialog(&main, ModelKindCode::Met) : nullptr;
 }
-QorDialog *makeRenameControlDialog(TalMainDialog &main) {
-    return projectWithModel(ModelKindCode::Control) ? new TalRenameModelDialog(&main, ModelKindCode::Control) : nullptr;
-}
 QorDialog *makeDeleteBasinDialog(TalMainDialog &main) { return new TalDeleteModelDialog(&main, ModelKindCode::Basin); }
 QorDialog *makeDeleteMetDialog(TalMainDialog &main) { return new TalDeleteModelDialog(&main, ModelKindCode::Met); }
-QorDialog *makeDeleteControlDialog(TalMainDialog &main) { return new TalDeleteModelDialog(&main, ModelKindCode::Control); }
 
 } // namespace tal

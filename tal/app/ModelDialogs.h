@@ -108,7 +108,6 @@ private:
 // The makers of the main window's commands.
 QorDialog *makeBasinIdDialog(TalMainDialog &main);
 QorDialog *makeMetIdDialog(TalMainDialog &main);
-QorDialog *makeControlIdDialog(TalMainDialog &main);
 QorDialog *makeNewBasinDialog(TalMainDialog &main);
 QorDialog *makeNewMetDialog(TalMainDialog &main);
 QorDialog *makeNewControlDialog(TalMainDialog &main);
@@ -117,9 +116,7 @@ QorDialog *makeSaveMetAsDialog(TalMainDialog &main);
 QorDialog *makeSaveControlAsDialog(TalMainDialog &main);
 QorDialog *makeRenameBasinDialog(TalMainDialog &main);
 QorDialog *makeRenameMetDialog(TalMainDialog &main);
-QorDialog *makeRenameControlDialog(TalMainDialog &main);
 QorDialog *makeDeleteBasinDialog(TalMainDialog &main);
 QorDialog *makeDeleteMetDialog(TalMainDialog &main);
-QorDialog *makeDeleteControlDialog(TalMainDialog &main);
 
 } // namespace tal
