@@ -7,6 +7,7 @@
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/data/DataWindows.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -53,6 +54,11 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
+QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
+QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
+QorDialog *makeSGraphManager(TalMainDialog &) { return makePairedDataManager(2); }
+
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
@@ -73,11 +79,11 @@ const WindowCommand kWindowCommands[] = {
     {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, nullptr},
     {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
     {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, nullptr},
-    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
-    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
+    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, makePrecipGageManager},
+    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, makeDischargeGageManager},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
-    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, nullptr},
-    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, nullptr},
+    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
+    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
