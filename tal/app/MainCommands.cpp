@@ -2,6 +2,9 @@
 #include "tal/app/MainCommands.h"
 
 #include "tal/app/MessageLogWindow.h"
+#include "tal/app/ModelDialogs.h"
+#include "tal/app/OpenProjectDialog.h"
+#include "tal/app/ProjectDialogs.h"
 #include "tal/app/ModelList.h"
 #include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
@@ -73,23 +76,28 @@ QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog()
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
-    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, nullptr},
-    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, nullptr},
-    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, nullptr},
-    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, nullptr},
-    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, nullptr},
+    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, makeOpenProjectDialog},
+    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, makeNewProjectDialog},
+    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, makeCopyProjectDialog},
+    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, makeRenameProjectDialog},
+    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, makeDeleteProjectDialog},
     {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, nullptr},
-    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, nullptr},
-    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, nullptr},
-    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, nullptr},
+    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, makeBasinIdDialog},
+    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, makeNewBasinDialog},
+    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, makeDeleteBasinDialog},
     {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, nullptr},
-    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, nullptr},
-    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
-    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
+    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, makeMetIdDialog},
+    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
+    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},
     {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
     {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
-    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
+    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, makeNewControlDialog},
     {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},
+    {"editBMSaveAsMenu", ChangeCheck::None, "talSaveBasinAsDialog", " ", true, makeSaveBasinAsDialog},
+    {"editBMRenameMenu", ChangeCheck::BasinModel, "talRenameBasinDialog", " ", true, makeRenameBasinDialog},
+    {"editPMSaveAsMenu", ChangeCheck::None, "talSavePrecipAsDialog", " ", true, makeSaveMetAsDialog},
+    {"editPMRenameMenu", ChangeCheck::None, "talRenamePrecipDialog", " ", true, makeRenameMetDialog},
+    {"editCSSaveAsMenu", ChangeCheck::None, "talSaveControlAsDialog", " ", true, makeSaveControlAsDialog},
     {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, makePrecipGageManager},
     {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, makeDischargeGageManager},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
