@@ -21,7 +21,7 @@ std::string pairedDataKey(int type) {
     return type == kSGraphTable ? "S-Graph" : "Unit Hydrograph";
 }
 
-void postNote(const std::string &text) { postMessage(text, kSeverityNote, kMessageNotice); }
+void postDataNote(const std::string &text) { postMessage(text, kSeverityNote, kMessageNotice); }
 
 void showStored(TalTextitem *item, const std::string &text) {
     if (!item)

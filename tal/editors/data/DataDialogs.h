@@ -31,7 +31,7 @@ std::string gageKey(int gageType);
 std::string pairedDataKey(int type);
 
 // An information notice over the current notice owner.
-void postNote(const std::string &text);
+void postDataNote(const std::string &text);
 
 // The text becomes the item's text and stored text, not modified.
 void showStored(TalTextitem *item, const std::string &text);

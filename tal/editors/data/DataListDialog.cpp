@@ -271,7 +271,7 @@ Gage *GageListDialog::selectedGage(const char *notice) {
     GageManager *gages = manager();
     Gage *gage = name.empty() || !gages ? nullptr : gages->findGage(name, gageType_);
     if (!gage && notice)
-        postNote(notice);
+        postDataNote(notice);
     return gage;
 }
 
@@ -521,7 +521,7 @@ PairedDataTable *PairedDataListDialog::selectedTable(const char *notice) {
     PairedDataManager *tables = manager();
     PairedDataTable *table = name.empty() || !tables ? nullptr : tables->getTable(name, type_);
     if (!table && notice)
-        postNote(notice);
+        postDataNote(notice);
     return table;
 }
 

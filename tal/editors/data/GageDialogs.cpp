@@ -208,13 +208,13 @@ void NewGageRecordDialog::sourceChanged() {
 Gage *NewGageRecordDialog::createGage() {
     const std::string name = idItem_->text();
     if (name.empty()) {
-        postNote("Gage must have a name.\n Enter a gage name.");
+        postDataNote("Gage must have a name.\n Enter a gage name.");
         return nullptr;
     }
     if (!manager_)
         return nullptr;
     if (manager_->findGage(name, gageType_)) {
-        postNote("Duplicate gage names not allowed.\nChange gage name.");
+        postDataNote("Duplicate gage names not allowed.\nChange gage name.");
         return nullptr;
     }
     Gage *gage = manager_->addGage(name, gageType_);
@@ -490,7 +490,7 @@ int TimeParametersDialog::applyTimeParameters() {
             DateTime probe(kGranularityMinute);
             const int bad = s.date ? probe.setDate(text) : probe.setTime(text);
             if (bad != 0 || text.empty()) {
-                postNote(s.invalid);
+                postDataNote(s.invalid);
                 return s.code;
             }
             if (s.date)
@@ -500,7 +500,7 @@ int TimeParametersDialog::applyTimeParameters() {
             field->setStoredText(text);
             field->setModified(0);
         } else if (text.empty()) {
-            postNote(s.missing);
+            postDataNote(s.missing);
             return -1;
         }
     }
@@ -578,14 +578,14 @@ bool checkGageSeries(Gage *gage, bool needValues) {
     PrecisionNumberArray values;
     const int status = record.retrieveNumbersWithTimes(times, values, 0);
     if (needValues && status == -2) {
-        postNote("No values available for the selected time window.");
+        postDataNote("No values available for the selected time window.");
         return false;
     }
     const std::string type = plat::text::trim(record.dataBlock().typeLabel);
     const bool valid = gage->type() == kFlowGage ? (type == "PER-AVER" || type == "INST-VAL")
                                                  : (type == "PER-CUM" || type == "INST-CUM");
     if (!valid) {
-        postNote("Invalid data type (" + type + ") for gage.");
+        postDataNote("Invalid data type (" + type + ") for gage.");
         return false;
     }
     return true;
@@ -925,7 +925,7 @@ int GageDataEditorDialog::applyData() {
         table_->setCellForeground(r, 2, normal);
     }
     if (invalid)
-        postNote("Invalid data has been entered.  Please re-check data values.");
+        postDataNote("Invalid data has been entered.  Please re-check data values.");
     TimeSeriesRecord &record = g->record();
     g->storeData(record.startTime(), record.endTime(), g->interval(), values);
     g->setModified(1);
@@ -1192,7 +1192,7 @@ int GageLocationDialog::applyLocations() {
                 char *end = nullptr;
                 const long value = std::strtol(text.c_str(), &end, 10);
                 if (!end || *end != '\0') {
-                    postNote(kInvalid[c - 1]);
+                    postDataNote(kInvalid[c - 1]);
                     return -1;
                 }
                 work[c - 1] = static_cast<int>(value);

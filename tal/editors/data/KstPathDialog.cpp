@@ -221,7 +221,7 @@ bool KstPathDialog::isModified() const {
 void KstPathDialog::generate() {
     const std::string fileName = file_->text();
     if (fileName.empty()) {
-        postNote("KST File must be specified before generating a pathname.");
+        postDataNote("KST File must be specified before generating a pathname.");
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

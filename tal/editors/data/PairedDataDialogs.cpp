@@ -191,14 +191,14 @@ PairedDataTable *NewPairedDataDialog::createTable() {
     const bool uh = type_ == kUnitHydrographTable;
     const std::string name = idItem_->text();
     if (name.empty()) {
-        postNote(uh ? "Unit Hydrograph must have a name.\n Enter a name."
+        postDataNote(uh ? "Unit Hydrograph must have a name.\n Enter a name."
                     : "S-graph must have a name.\n Enter a name.");
         return nullptr;
     }
     if (!manager_)
         return nullptr;
     if (manager_->getTable(name, type_)) {
-        postNote(uh ? "Duplicate Unit Hydrograph names not allowed.\nChange name."
+        postDataNote(uh ? "Duplicate Unit Hydrograph names not allowed.\nChange name."
                     : "Duplicate S-graph names not allowed.\nChange name.");
         return nullptr;
     }
@@ -444,7 +444,7 @@ int GraphDataEditorDialog::apply() {
                 invalid = true;
         }
         if (invalid) {
-            postNote("Invalid data has been entered.  Please re-check data values.");
+            postDataNote("Invalid data has been entered.  Please re-check data values.");
             return -1;
         }
         const int minutes = t->patternRecord() ? t->patternRecord()->interval() : 60;
@@ -459,7 +459,7 @@ int GraphDataEditorDialog::apply() {
         if (lag.at(n).setText(lagText) < 0)
             invalid = true;
         else if (n >= 1 && lag.at(n - 1).isDefined() && !(lag.at(n).value() > lag.at(n - 1).value())) {
-            postNote("Lag time values are not increasing. Please re-check data values.");
+            postDataNote("Lag time values are not increasing. Please re-check data values.");
             return -1;
         }
         const std::string depthText = data_->cellText(r, 1, 1);
@@ -467,18 +467,18 @@ int GraphDataEditorDialog::apply() {
             invalid = true;
         } else if (depth.at(n).isDefined()) {
             if (depth.at(n).value() > 100.0) {
-                postNote("Unit depth value greater than 100 percent not allowed. Please re-check data value.");
+                postDataNote("Unit depth value greater than 100 percent not allowed. Please re-check data value.");
                 return -1;
             }
             if (n >= 1 && depth.at(n - 1).isDefined() && !(depth.at(n).value() > depth.at(n - 1).value())) {
-                postNote("Unit depth values are not increasing. Please re-check data values.");
+                postDataNote("Unit depth values are not increasing. Please re-check data values.");
                 return -1;
             }
         }
         ++n;
     }
     if (invalid) {
-        postNote("Invalid data has been entered.  Please re-check data values.");
+        postDataNote("Invalid data has been entered.  Please re-check data values.");
         return -1;
     }
     return t->writePairedData(lag, depth) >= 0 ? 0 : -1;
