@@ -12,6 +12,7 @@
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/data/DataWindows.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
@@ -63,6 +64,11 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
+QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
+QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
+QorDialog *makeSGraphManager(TalMainDialog &) { return makePairedDataManager(2); }
+
 QorDialog *makeControlChooser(TalMainDialog &main) {
     return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
 }
@@ -94,11 +100,11 @@ const WindowCommand kWindowCommands[] = {
     {"editPMSaveAsMenu", ChangeCheck::None, "talSavePrecipAsDialog", " ", true, makeSaveMetAsDialog},
     {"editPMRenameMenu", ChangeCheck::None, "talRenamePrecipDialog", " ", true, makeRenameMetDialog},
     {"editCSSaveAsMenu", ChangeCheck::None, "talSaveControlAsDialog", " ", true, makeSaveControlAsDialog},
-    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
-    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
+    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, makePrecipGageManager},
+    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, makeDischargeGageManager},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
-    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, nullptr},
-    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, nullptr},
+    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
+    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
