@@ -3,7 +3,6 @@
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Reservoir.h"
-#include "tal/graphs/GraphTableFileListDialog.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
 #include "tal/core/TsPatternRecord.h"
@@ -195,7 +194,7 @@ void PairedDataPlotDialog::plot() {
     canvas()->redraw();
 }
 
-PairedDataPlotDialog* openPairedDataPlot(const std::string& name, int type, int unitSystem, QWidget* leader) {
+PairedDataPlotDialog* viewPairedDataPlot(const std::string& name, int type, int unitSystem, QWidget* leader) {
     if (!findCurrentTable(name, type)) return nullptr;
     if (QorDialog* open = findOpenDialog("PlotDialog", name, 0)) {
         open->showNormal();
@@ -236,11 +235,6 @@ void fillCurveMenu(QMenu& menu, const QString& entryName) {
         if (!list.empty()) menu.addSeparator();
         for (PairedDataTable* t : list) add(t->name(), kind, t->name());
     }
-    if (currentPairedDataManager()) {
-        menu.addSeparator();
-        add("Unit Hydrograph Files...", 'U', "");
-        add("S-Graph Files...", 'S', "");
-    }
     if (menu.actions().isEmpty()) menu.addAction(QStringLiteral("(no project open)"))->setEnabled(false);
 }
 
@@ -256,10 +250,8 @@ void openCurveEntry(const QString& data, QWidget* leader) {
         if (HydrologicElement* e = basin ? basin->getElement(name) : nullptr) plotReservoirCurves(*e, units, leader);
         break;
     case 'e': plotElevationOutflow(basin ? basin->getElement(name) : nullptr, units, leader); break;
-    case 'u': openPairedDataPlot(name, kUnitHydrographTable, units, leader); break;
-    case 's': openPairedDataPlot(name, kSGraphTable, units, leader); break;
-    case 'U': openGraphTableFileList(kUnitHydrographTable, leader); break;
-    case 'S': openGraphTableFileList(kSGraphTable, leader); break;
+    case 'u': viewPairedDataPlot(name, kUnitHydrographTable, units, leader); break;
+    case 's': viewPairedDataPlot(name, kSGraphTable, units, leader); break;
     default: break;
     }
 }

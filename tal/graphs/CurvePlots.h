@@ -47,11 +47,11 @@ private:
 
 // The plot of the current project's table of that name and type; an open plot of the table is
 // raised instead. Null when there is no such table.
-PairedDataPlotDialog* openPairedDataPlot(const std::string& name, int type, int unitSystem,
+PairedDataPlotDialog* viewPairedDataPlot(const std::string& name, int type, int unitSystem,
                                          QWidget* leader = nullptr);
 
 // A menu of the curves of the current project: its reservoirs, its elements with a rating
-// table, its unit hydrographs and S-graphs, and the file and pathname lists of the last two.
+// table, its unit hydrographs and S-graphs.
 // Every entry is named entryName and carries what it opens as its data.
 void fillCurveMenu(QMenu& menu, const QString& entryName);
 // Opens what an entry of that menu carries.

@@ -116,19 +116,18 @@ TEST_F(ResultPlotsMenu, SoilMoistureGraphEntryOpensThePlotOfTheSoilMoistureSubba
     EXPECT_EQ(menu->currentText(), QStringLiteral("Upper Cedar"));
 }
 
-TEST_F(ResultPlotsMenu, CurveGraphEntriesOpenTheLakesCurveAndTheTableFileLists) {
+TEST_F(ResultPlotsMenu, CurveGraphEntryOpensTheLakesCurve) {
     computeExample();
     QAction *lake = entry("viewCurveGraph", QStringLiteral("Cedar Lake Storage Curve"));
     ASSERT_NE(lake, nullptr);
     lake->trigger();
     plat::kit::processEvents();
     ASSERT_EQ(opened("PlotDialog", "Cedar Lake").size(), 1u);
-    QAction *files = entry("viewCurveGraph", QStringLiteral("Unit Hydrograph Files..."));
-    ASSERT_NE(files, nullptr);
-    files->trigger();
-    plat::kit::processEvents();
-    ASSERT_EQ(opened("gageFilePathnameDialog", "Unit Hydrograph").size(), 1u);
-    EXPECT_EQ(opened("gageFilePathnameDialog", "Unit Hydrograph").front()->title(), "Graph File/Pathname List");
+    auto *plot = qobject_cast<PlotDialog *>(opened("PlotDialog", "Cedar Lake").front());
+    ASSERT_TRUE(plot && plot->window());
+    auto *graph = dynamic_cast<PanelGraph *>(plot->window()->page()->graphAt(0));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->centredText(), "Reservoir");
 }
 
 } // namespace

@@ -1,37 +1,22 @@
 // The curve plots on the example project: the lake's storage-outflow curve drawn from its table
-// without a byte of the project's storage file changing, a rating curve, unit hydrographs and
-// S-graphs in their plot dialog, and the list of their files and pathnames as tables come and go.
+// without a byte of the project's storage file changing, a rating curve, and unit hydrographs
+// and S-graphs in their plot dialog.
 #include "PlotsTestSupport.h"
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Reservoir.h"
 #include "tal/graphs/CurvePlots.h"
-#include "tal/graphs/GraphTableFileListDialog.h"
 #include "tal/graphs/PanelGraph.h"
 #include "tal/graphs/PlotPanels.h"
 #include "tal/paireddata/PairedDataManager.h"
 #include "tal/paireddata/PairedDataTable.h"
 
-#include <QRadioButton>
-#include <QTableWidget>
 
 namespace tal {
 namespace {
 
 using plots_test::readFile;
 using plots_test::settle;
-
-TEST(PathnameParts, PartsAreTakenBetweenSlashesUntilOneIsMissing) {
-    using Parts = std::array<std::string, 5>;
-    const std::pair<const char *, Parts> cases[] = {
-        {"/A/B/C/D/E/F/", {"A", "B", "C", "E", "F"}},
-        {"/A/B/C/D", {"A", "B", "C", "", ""}},
-        {"//CEDAR LAKE OUTLET/STORAGE-FLOW///TABLE/", {"", "CEDAR LAKE OUTLET", "STORAGE-FLOW", "", "TABLE"}},
-        {"", {"", "", "", "", ""}},
-    };
-    for (const auto &[pathname, parts] : cases)
-        EXPECT_EQ(pathnameParts(pathname), parts) << pathname;
-}
 
 class CurvePlots : public plots_test::ExamplePlots {
 protected:
@@ -119,7 +104,7 @@ TEST_F(CurvePlots, UnitHydrographsAndSGraphsAreLabelledByTheirIntervalAndUnits) 
     const std::pair<const char *, const char *> cases[] = {{"UH Hourly", "Time in hours"},
                                                            {"UH Quarter", "Time in minutes"}};
     for (const auto &[name, xLabel] : cases) {
-        PairedDataPlotDialog *d = openPairedDataPlot(name, kUnitHydrographTable, 1);
+        PairedDataPlotDialog *d = viewPairedDataPlot(name, kUnitHydrographTable, 1);
         ASSERT_NE(d, nullptr) << name;
         EXPECT_EQ(d->title(), name);
         PanelGraph *g = d->graph();
@@ -132,7 +117,7 @@ TEST_F(CurvePlots, UnitHydrographsAndSGraphsAreLabelledByTheirIntervalAndUnits) 
         EXPECT_EQ(g->centredText(), "Unit Hydrograph");
     }
     // The hourly ordinates stand at the ends of hours 1 to 5.
-    EXPECT_EQ(openPairedDataPlot("UH Hourly", kUnitHydrographTable, 1)->graph()->panel(0)->curves().front()->xValues(),
+    EXPECT_EQ(viewPairedDataPlot("UH Hourly", kUnitHydrographTable, 1)->graph()->panel(0)->curves().front()->xValues(),
               (std::vector<float>{1, 2, 3, 4, 5}));
 
     PairedDataTable *s = currentPairedDataManager()->addTable("S Urban", kSGraphTable);
@@ -142,7 +127,7 @@ TEST_F(CurvePlots, UnitHydrographsAndSGraphsAreLabelledByTheirIntervalAndUnits) 
         depth.at(i).set(i == 0 ? 0.0 : i == 1 ? 45.0 : 100.0, 0);
     }
     ASSERT_GE(s->writePairedData(lag, depth), 0);
-    PairedDataPlotDialog *sd = openPairedDataPlot("S Urban", kSGraphTable, 1);
+    PairedDataPlotDialog *sd = viewPairedDataPlot("S Urban", kSGraphTable, 1);
     ASSERT_NE(sd, nullptr);
     EXPECT_EQ(sd->graph()->panel(0)->curves().front()->yValues(), (std::vector<float>{0, 45, 100}));
     EXPECT_EQ(sd->graph()->panel(0)->bottomAxis()->axisLabelText(), "Percent of Lag");
@@ -153,40 +138,6 @@ TEST_F(CurvePlots, UnitHydrographsAndSGraphsAreLabelledByTheirIntervalAndUnits) 
     ASSERT_EQ(currentPairedDataManager()->deleteTable("S Urban", kSGraphTable), 0);
     settle();
     EXPECT_TRUE(alive.isNull());
-}
-
-TEST_F(CurvePlots, TheFileListShowsPathnamePartsOrFilesAndFollowsTablesComingAndGoing) {
-    openAndCompute();
-    unitHydrograph("UH Hourly", 60, "CFS");
-    GraphTableFileListDialog *d = openGraphTableFileList(kUnitHydrographTable);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->objectName(), QStringLiteral("gageFilePathnameDialog"));
-    EXPECT_EQ(d->instanceKey(), "Unit Hydrograph");
-    EXPECT_EQ(d->title(), "Graph File/Pathname List");
-    QTableWidget *t = d->table();
-    ASSERT_NE(t, nullptr);
-    ASSERT_EQ(t->rowCount(), 1);
-    EXPECT_EQ(t->horizontalHeaderItem(0)->text(), QStringLiteral("Unit Hydrograph ID"));
-    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("UH Hourly"));
-    EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("UH HOURLY"));
-    EXPECT_EQ(t->item(0, 5)->text(), QStringLiteral("TABLE"));
-    EXPECT_FALSE(t->item(0, 6)->text().isEmpty());
-    EXPECT_FALSE(t->isColumnHidden(1));
-    EXPECT_TRUE(t->isColumnHidden(6));
-    d->findChild<QRadioButton *>(QStringLiteral("gageFileNameToggle"))->click();
-    EXPECT_TRUE(t->isColumnHidden(1));
-    EXPECT_FALSE(t->isColumnHidden(6));
-
-    // Tables added while it is open are listed by name (of either type); deleted ones go.
-    currentPairedDataManager()->addTable("UH New", kUnitHydrographTable);
-    currentPairedDataManager()->addTable("S New", kSGraphTable);
-    ASSERT_EQ(t->rowCount(), 3);
-    EXPECT_EQ(t->item(1, 0)->text(), QStringLiteral("UH New"));
-    EXPECT_EQ(t->item(1, 1), nullptr);
-    ASSERT_EQ(currentPairedDataManager()->deleteTable("UH Hourly", kUnitHydrographTable), 0);
-    ASSERT_EQ(t->rowCount(), 2);
-    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("UH New"));
-    EXPECT_EQ(openGraphTableFileList(kUnitHydrographTable), d);
 }
 
 } // namespace
