@@ -3,6 +3,7 @@
 
 #include "tal/app/TalMainDialog.h"
 #include "tal/editors/met/CsControlSpecsDialog.h"
+#include "tal/editors/met/MmMetModelDialog.h"
 #include "tal/project/Project.h"
 #include "tal/widgets/talGlobal.h"
 
@@ -16,9 +17,11 @@ void openControlSpecsWindow(TalMainDialog &main) {
         openControlSpecsEditor(*project, specs->name(), &main);
 }
 
+void openMetModelWindow(TalMainDialog &main) { openMetModelEditor(&main); }
+
 const ModelWindowRow kModelWindows[] = {
     {1, "smViewDialog", nullptr},
-    {2, "mmMetModelDialog", nullptr},
+    {2, "mmMetModelDialog", openMetModelWindow},
     {3, "csControlSpecsDialog", openControlSpecsWindow},
 };
 
