@@ -107,9 +107,10 @@ TEST_F(MetEditor, DoubleClickOpensTheEditorOnTheScsStorm) {
     EXPECT_FALSE(tabs->isTabEnabled(1));
     EXPECT_FALSE(editor->isModified());
     EXPECT_EQ(editor->categoryFlags(), kCategoryMet);
-    // Open and save-as dialogs of the main window are not in this program yet: disabled.
-    EXPECT_FALSE(editor->findChild<QAction *>(QStringLiteral("mmMetModelSaveAsMenu"))->isEnabled());
-    EXPECT_TRUE(editor->findChild<QAction *>(QStringLiteral("mmMetModelAttributesMenu"))->isEnabled());
+    // The File menu opens the main window's model dialogs.
+    press(editor, "mmMetModelSaveAsMenu");
+    EXPECT_NE(openDialog("talSavePrecipAsDialog"), nullptr);
+    EXPECT_TRUE(editor->isOpen());
 }
 
 TEST_F(MetEditor, ScsDepthScalesThePrecipitationOfTheRun) {
