@@ -1,14 +1,20 @@
 // The windows of the models that the main window's lists open.
 #include "tal/app/ModelWindows.h"
 
+#include "tal/app/TalMainDialog.h"
+#include "tal/schematic/SmViewDialog.h"
 #include "tal/widgets/talGlobal.h"
 
 namespace tal {
 
 namespace {
 
+void openSchematic(TalMainDialog &main) {
+    openSchematicWindow(&main);
+}
+
 const ModelWindowRow kModelWindows[] = {
-    {1, "smViewDialog", nullptr},
+    {1, "smViewDialog", openSchematic},
     {2, "mmMetModelDialog", nullptr},
     {3, "csControlSpecsDialog", nullptr},
 };

@@ -59,7 +59,9 @@ std::unique_ptr<GxCommandSpace> GxCommandTable::install() {
 class GxObject::Item : public QGraphicsItem {
 public:
     explicit Item(GxObject *owner) : owner_(owner) {}
-    QRectF boundingRect() const override { return QRectF(owner_->bounds()).adjusted(-1, -1, 1, 1); }
+    QRectF boundingRect() const override {
+        return QRectF(owner_->paintBounds()).adjusted(-1, -1, 1, 1);
+    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
         if (owner_->isHidden())
             return;
@@ -146,6 +148,13 @@ bool GxObject::moveTo(int x, int y) {
     rect_ = moved;
     domain_->fitBoundsToObjects();
     return true;
+}
+
+void GxObject::setStackOrder(double order) {
+    item_->setZValue(order);
+}
+double GxObject::stackOrder() const {
+    return item_->zValue();
 }
 
 void GxObject::setHidden(bool hidden) {
@@ -368,6 +377,15 @@ void GxDomainView::prepareMenu(QMenu *menu) {
     // issues through the view that popped it up last.
     auto *dialog = qobject_cast<GxDialog *>(window());
     for (QAction *action : menu->actions()) {
+        if (QMenu *sub = action->menu()) {
+            // A submenu's entries are commands too; the submenu is offered while any is.
+            prepareMenu(sub);
+            const QList<QAction *> entries = sub->actions();
+            action->setEnabled(std::any_of(entries.begin(), entries.end(), [](QAction *a) {
+                return !a->isSeparator() && a->isEnabled();
+            }));
+            continue;
+        }
         const QString name = action->objectName();
         if (name.isEmpty() || action->isSeparator())
             continue;
@@ -398,7 +416,7 @@ bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
     for (QGraphicsItem *item : items(pos)) { // topmost first
         auto *gx = dynamic_cast<GxObject::Item *>(item);
         if (gx && !gx->owner()->isHidden() && !gx->owner()->isExcluded() &&
-            gx->owner()->bounds().contains(scenePos)) {
+            gx->owner()->containsPoint(scenePos)) {
             hit = gx->owner();
             break;
         }

@@ -80,6 +80,10 @@ public:
 
     virtual std::unique_ptr<GxObject> clone(GxDomain *domain) const;
     virtual QRect bounds() const { return rect_; }
+    // Whether a point of the canvas hits the object; a line-like object narrows its rectangle.
+    virtual bool containsPoint(const QPoint &point) const { return bounds().contains(point); }
+    // The area the object paints: its rectangle, or more for marks drawn beyond it.
+    virtual QRect paintBounds() const { return bounds(); }
     // False (and the rectangle unchanged, error() saying why) for a rectangle outside the
     // 16-bit range; otherwise the domain's bounds grow to include it.
     virtual bool setBounds(const QRect &rect);
@@ -96,6 +100,9 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     bool isExcluded() const { return excluded_; }
+    // The object's place in the drawing order: higher values lie in front.
+    void setStackOrder(double order);
+    double stackOrder() const;
     void setExcluded(bool excluded) { excluded_ = excluded; }
     int domainObjectCode() const { return code_; }
     void setDomainObjectCode(int code) { code_ = code; }
