@@ -7,6 +7,7 @@
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -53,6 +54,12 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makeControlChooser(TalMainDialog &main) {
+    return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
+}
+
+QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog(); }
+
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
@@ -70,9 +77,9 @@ const WindowCommand kWindowCommands[] = {
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
     {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
-    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, nullptr},
+    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
     {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
-    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, nullptr},
+    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},
     {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
     {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},

@@ -2,6 +2,8 @@
 #include "tal/app/ModelWindows.h"
 
 #include "tal/app/TalMainDialog.h"
+#include "tal/editors/met/CsControlSpecsDialog.h"
+#include "tal/project/Project.h"
 #include "tal/schematic/SmViewDialog.h"
 #include "tal/widgets/talGlobal.h"
 
@@ -13,10 +15,16 @@ void openSchematic(TalMainDialog &main) {
     openSchematicWindow(&main);
 }
 
+void openControlSpecsWindow(TalMainDialog &main) {
+    Project *project = main.project();
+    if (ControlManager *specs = project ? project->currentControlSpecs() : nullptr)
+        openControlSpecsEditor(*project, specs->name(), &main);
+}
+
 const ModelWindowRow kModelWindows[] = {
     {1, "smViewDialog", openSchematic},
     {2, "mmMetModelDialog", nullptr},
-    {3, "csControlSpecsDialog", nullptr},
+    {3, "csControlSpecsDialog", openControlSpecsWindow},
 };
 
 } // namespace
