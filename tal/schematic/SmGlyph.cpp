@@ -709,6 +709,7 @@ const QImage &SmReachGlyph::image() {
 SmReachGlyph::SmReachGlyph(TalDomain *domain, HydrologicElement *element)
     : SmGlyph(domain, element) {
     fromPoint_ = upstreamEndOnCanvas();
+    setPaintMargin(6); // the wide line and the direction arrow
     styleUpdate(iconStyle());
     placeLabel();
 }
@@ -746,10 +747,6 @@ void SmReachGlyph::setGlyphBounds() {
     const int ax = anchor_.x(), ay = anchor_.y(), fx = fromPoint_.x(), fy = fromPoint_.y();
     setBounds(QRect(std::min(ax, fx) - 4, std::min(ay, fy) - 4, std::abs(ax - fx) + 8,
                     std::abs(ay - fy) + 8));
-}
-
-QRect SmReachGlyph::paintBounds() const {
-    return bounds().adjusted(-6, -6, 6, 6);
 }
 
 void SmReachGlyph::placeLabel() {

@@ -209,7 +209,6 @@ public:
     void draw(QPainter &painter) override;
     void drawSelected(QPainter &) override {}
     bool containsPoint(const QPoint &point) const override;
-    QRect paintBounds() const override;
     int elementKind() const override { return 2; }
     void updateFromLocation() override;
     QPoint position() const override { return fromPoint_; }

@@ -67,6 +67,7 @@ SmLinkGlyph::SmLinkGlyph(TalDomain *domain, SmGlyph *from, SmGlyph *to, const QC
     : GxObject(domain), domain_(domain), state_(kFromModel), kind_(kind), from_(from), to_(to),
       colour_(colour) {
     setDomainObjectCode(kCodeLink);
+    setPaintMargin(8); // the direction arrow reaches 8 units beside the line
     updateBounds();
     storeCanvasEnds();
     setStackOrder(kOrderModelLinks);
@@ -76,6 +77,7 @@ SmLinkGlyph::SmLinkGlyph(TalDomain *domain, const QPoint &from, const QPoint &to
     : GxObject(domain), domain_(domain), state_(kPending), kind_(kind), fromPoint_(from),
       toPoint_(to), colour_(arrowColour()) {
     setDomainObjectCode(kCodeLink);
+    setPaintMargin(8); // the direction arrow reaches 8 units beside the line
     updateBounds();
     storeCanvasEnds();
     setStackOrder(kOrderPendingLinks);
@@ -107,11 +109,6 @@ void SmLinkGlyph::updateBounds() {
     const QPoint u = upstreamEnd(), w = downstreamEnd();
     setBounds(QRect(std::min(u.x(), w.x()) - 4, std::min(u.y(), w.y()) - 4,
                     std::abs(u.x() - w.x()) + 8, std::abs(u.y() - w.y()) + 8));
-}
-
-QRect SmLinkGlyph::paintBounds() const {
-    // The direction arrow reaches 8 units beside the middle of the line.
-    return bounds().adjusted(-8, -8, 8, 8);
 }
 
 bool SmLinkGlyph::containsPoint(const QPoint &point) const {

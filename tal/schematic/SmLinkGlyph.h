@@ -25,7 +25,6 @@ public:
 
     void draw(QPainter &painter) override;
     void drawSelected(QPainter &) override {}
-    QRect paintBounds() const override;
     bool containsPoint(const QPoint &point) const override;
 
     // The upstream and downstream end points in canvas units.

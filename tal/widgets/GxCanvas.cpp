@@ -59,8 +59,11 @@ std::unique_ptr<GxCommandSpace> GxCommandTable::install() {
 class GxObject::Item : public QGraphicsItem {
 public:
     explicit Item(GxObject *owner) : owner_(owner) {}
+    // Not virtual through the owner: the scene's index must see the same rectangle from the
+    // moment the item is added, while the owner is still being made.
     QRectF boundingRect() const override {
-        return QRectF(owner_->paintBounds()).adjusted(-1, -1, 1, 1);
+        const int m = owner_->paintMargin() + 1;
+        return QRectF(owner_->rect_).adjusted(-m, -m, m, m);
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
         if (owner_->isHidden())
@@ -150,6 +153,11 @@ bool GxObject::moveTo(int x, int y) {
     return true;
 }
 
+void GxObject::setPaintMargin(int margin) {
+    item_->geometryWillChange();
+    paintMargin_ = margin;
+}
+
 void GxObject::setStackOrder(double order) {
     item_->setZValue(order);
 }
@@ -237,8 +245,13 @@ std::vector<GxObject *> GxDomain::objects() const {
 void GxDomain::deleteObject(GxObject *object) {
     auto it = std::find_if(owned_.begin(), owned_.end(),
                            [&](const auto &o) { return o.get() == object; });
-    if (it != owned_.end())
-        owned_.erase(it);
+    if (it == owned_.end())
+        return;
+    // Out of the list before it goes: an object may delete the objects it owns (a glyph its
+    // label and links) from its destructor.
+    std::unique_ptr<GxObject> doomed = std::move(*it);
+    owned_.erase(it);
+    doomed.reset();
 }
 
 void GxDomain::deleteObjects(const GxObjectSet &objects) {

@@ -82,8 +82,10 @@ public:
     virtual QRect bounds() const { return rect_; }
     // Whether a point of the canvas hits the object; a line-like object narrows its rectangle.
     virtual bool containsPoint(const QPoint &point) const { return bounds().contains(point); }
-    // The area the object paints: its rectangle, or more for marks drawn beyond it.
-    virtual QRect paintBounds() const { return bounds(); }
+    // Marks drawn beyond the rectangle (a line's width, an arrow beside it) widen the area
+    // the object paints by this many units on each side.
+    void setPaintMargin(int margin);
+    int paintMargin() const { return paintMargin_; }
     // False (and the rectangle unchanged, error() saying why) for a rectangle outside the
     // 16-bit range; otherwise the domain's bounds grow to include it.
     virtual bool setBounds(const QRect &rect);
@@ -119,6 +121,7 @@ private:
     GxDomain *domain_;
     Item *item_;
     QRect rect_{0, 0, 10, 10};
+    int paintMargin_ = 0;
     bool hidden_ = false;
     bool excluded_ = false;
     int code_ = 0;

@@ -55,7 +55,7 @@ int SchematicFixture::linkCount(int state) const {
 }
 
 QPoint SchematicFixture::onScreen(const QPoint &canvas) const {
-    return view()->mapFromScene(QPointF(canvas) + QPointF(0.5, 0.5));
+    return view()->mapFromScene(QPointF(canvas));
 }
 
 QMenu *SchematicFixture::rightClick(const std::string &element) {
