@@ -10,6 +10,7 @@
 #include "tal/core/FilePaths.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
+#include "tal/graphs/ElementPlots.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
@@ -65,6 +66,9 @@ void TalApplication::startup(int splash) {
     registerOptimization();
     registerQor1Import();
     installWindowOpeners();
+    setElementWindowOpener(ElementWindow::ResultsGraph, [](const ElementWindowRequest &r) {
+        openElementResultsGraph(r.basinModel, r.element, r.run, r.parent);
+    });
     projects_ = {new ProjectManager(homeText_), deleteProjectManager};
     bool accepted = false;
     if (!projectFile_.empty())
