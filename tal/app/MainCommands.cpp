@@ -1,17 +1,28 @@
 // The main window's command table and its handlers.
 #include "tal/app/MainCommands.h"
 
+#include "tal/app/ImportDialogs.h"
 #include "tal/app/MessageLogWindow.h"
+#include "tal/app/ModelDialogs.h"
+#include "tal/app/OpenProjectDialog.h"
+#include "tal/app/ProjectDialogs.h"
+#include "tal/app/Qor1ImportDialog.h"
 #include "tal/app/ModelList.h"
 #include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/data/DataWindows.h"
+#include "tal/editors/met/ControlSpecsDialogs.h"
+#include "tal/graphs/ElementPlots.h"
+#include "tal/graphs/FlowStagePlots.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
 #include "tal/results/ResultsMenu.h"
 #include "tal/results/SmaTSSummary.h"
+#include "tal/project/Run.h"
+#include "tal/widgets/ElementWindows.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/TextDialogs.h"
 #include "tal/widgets/talGlobal.h"
@@ -53,31 +64,47 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
+QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
+QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
+QorDialog *makeSGraphManager(TalMainDialog &) { return makePairedDataManager(2); }
+
+QorDialog *makeControlChooser(TalMainDialog &main) {
+    return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
+}
+
+QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog(); }
+
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
-    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, nullptr},
-    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, nullptr},
-    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, nullptr},
-    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, nullptr},
-    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, nullptr},
-    {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, nullptr},
-    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, nullptr},
-    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, nullptr},
-    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, nullptr},
-    {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, nullptr},
-    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, nullptr},
-    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
-    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
-    {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
-    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, nullptr},
-    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
-    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, nullptr},
-    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
-    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
+    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, makeOpenProjectDialog},
+    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, makeNewProjectDialog},
+    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, makeCopyProjectDialog},
+    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, makeRenameProjectDialog},
+    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, makeDeleteProjectDialog},
+    {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, makeQor1ImportDialog},
+    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, makeBasinIdDialog},
+    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, makeNewBasinDialog},
+    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, makeDeleteBasinDialog},
+    {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, makeImportBasinDialog},
+    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, makeMetIdDialog},
+    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
+    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},
+    {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, makeImportMetDialog},
+    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
+    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, makeNewControlDialog},
+    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},
+    {"editBMSaveAsMenu", ChangeCheck::None, "talSaveBasinAsDialog", " ", true, makeSaveBasinAsDialog},
+    {"editBMRenameMenu", ChangeCheck::BasinModel, "talRenameBasinDialog", " ", true, makeRenameBasinDialog},
+    {"editPMSaveAsMenu", ChangeCheck::None, "talSavePrecipAsDialog", " ", true, makeSaveMetAsDialog},
+    {"editPMRenameMenu", ChangeCheck::None, "talRenamePrecipDialog", " ", true, makeRenameMetDialog},
+    {"editCSSaveAsMenu", ChangeCheck::None, "talSaveControlAsDialog", " ", true, makeSaveControlAsDialog},
+    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, makePrecipGageManager},
+    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, makeDischargeGageManager},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
-    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, nullptr},
-    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, nullptr},
+    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
+    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
@@ -345,9 +372,36 @@ int timeSeriesEntryCommand(const QString &, CommandContext &context) {
     return 1;
 }
 
+int elementGraphEntryCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+    if (!basin)
+        return 1;
+    ElementWindowRequest request;
+    request.basinModel = basin->name();
+    request.element = elementOf(context);
+    request.run = project->currentRun() ? project->currentRun()->name() : std::string();
+    request.parent = main;
+    openElementWindow(ElementWindow::ResultsGraph, request);
+    return 1;
+}
+
+int flowStageEntryCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+    if (basin)
+        openFlowStagePlot(basin->name(), elementOf(context),
+                          project->currentRun() ? project->currentRun()->name() : "", main);
+    return 1;
+}
+
 const plat::kit::CommandEntry kOwnCommands[] = {
     {"viewElementSummaryEntry", elementSummaryEntryCommand},
     {"viewTimeSeriesEntry", timeSeriesEntryCommand},
+    {"viewElementGraphEntry", elementGraphEntryCommand},
+    {"viewFlowStageEntry", flowStageEntryCommand},
     {"fileSaveProjectMenu", saveProjectCommand},
     {"projectNameMenuTag", recentProjectCommand},
     {"fileExitMenu", exitCommand},
@@ -399,6 +453,8 @@ void installResultsMenus(TalMainDialog &main) {
     static const Submenu submenus[] = {
         {"viewElementSummary", "viewElementSummaryEntry", elementSummaryDialogName},
         {"viewTimeSeriesTable", "viewTimeSeriesEntry", timeSeriesDialogName},
+        {"viewElementGraph", "viewElementGraphEntry", resultsGraphDialogName},
+        {"viewFlowStageGraph", "viewFlowStageEntry", resultsGraphDialogName},
     };
     for (const Submenu &sub : submenus) {
         QMenu *menu = main.findChild<QMenu *>(QString::fromLatin1(sub.menu));
