@@ -7,6 +7,8 @@
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/basin/BasinAttributes.h"
+#include "tal/editors/basin/BasinSetup.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -53,6 +55,16 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makeBasinSetup(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new basined::BasinSetupDialog : nullptr;
+}
+
+QorDialog *makeBasinAttributes(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new basined::BasinAttributesDialog : nullptr;
+}
+
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
@@ -66,6 +78,8 @@ const WindowCommand kWindowCommands[] = {
     {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, nullptr},
     {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, nullptr},
     {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, nullptr},
+    {"editBMSetupMenu", ChangeCheck::None, "bmSetupDialog", " ", true, makeBasinSetup},
+    {"editBMAttributesMenu", ChangeCheck::None, "basinAttributesDialog", " ", true, makeBasinAttributes},
     {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, nullptr},
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
