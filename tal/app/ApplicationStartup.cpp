@@ -10,10 +10,12 @@
 #include "tal/core/FilePaths.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
+#include "tal/graphs/ElementPlots.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/script/ScriptRunner.h"
+#include "tal/widgets/ElementWindows.h"
 
 #include <fstream>
 
@@ -40,6 +42,9 @@ void TalApplication::startup(int splash) {
     // makers that these register.
     registerOptimization();
     registerQor1Import();
+    setElementWindowOpener(ElementWindow::ResultsGraph, [](const ElementWindowRequest &r) {
+        openElementResultsGraph(r.basinModel, r.element, r.run, r.parent);
+    });
     projects_ = {new ProjectManager(homeText_), deleteProjectManager};
     bool accepted = false;
     if (!projectFile_.empty())

@@ -9,11 +9,16 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/editors/basin/BasinAttributes.h"
 #include "tal/editors/basin/BasinSetup.h"
+#include "tal/editors/met/ControlSpecsDialogs.h"
+#include "tal/graphs/ElementPlots.h"
+#include "tal/graphs/FlowStagePlots.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
 #include "tal/results/ResultsMenu.h"
 #include "tal/results/SmaTSSummary.h"
+#include "tal/project/Run.h"
+#include "tal/widgets/ElementWindows.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/TextDialogs.h"
 #include "tal/widgets/talGlobal.h"
@@ -64,6 +69,11 @@ QorDialog *makeBasinAttributes(TalMainDialog &main) {
     Project *project = main.project();
     return project && project->currentBasinModel() ? new basined::BasinAttributesDialog : nullptr;
 }
+QorDialog *makeControlChooser(TalMainDialog &main) {
+    return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
+}
+
+QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog(); }
 
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
@@ -84,9 +94,9 @@ const WindowCommand kWindowCommands[] = {
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
     {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
-    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, nullptr},
+    {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
     {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
-    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, nullptr},
+    {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},
     {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
     {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
@@ -359,9 +369,36 @@ int timeSeriesEntryCommand(const QString &, CommandContext &context) {
     return 1;
 }
 
+int elementGraphEntryCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+    if (!basin)
+        return 1;
+    ElementWindowRequest request;
+    request.basinModel = basin->name();
+    request.element = elementOf(context);
+    request.run = project->currentRun() ? project->currentRun()->name() : std::string();
+    request.parent = main;
+    openElementWindow(ElementWindow::ResultsGraph, request);
+    return 1;
+}
+
+int flowStageEntryCommand(const QString &, CommandContext &context) {
+    TalMainDialog *main = mainOf(context);
+    Project *project = main ? main->project() : nullptr;
+    BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+    if (basin)
+        openFlowStagePlot(basin->name(), elementOf(context),
+                          project->currentRun() ? project->currentRun()->name() : "", main);
+    return 1;
+}
+
 const plat::kit::CommandEntry kOwnCommands[] = {
     {"viewElementSummaryEntry", elementSummaryEntryCommand},
     {"viewTimeSeriesEntry", timeSeriesEntryCommand},
+    {"viewElementGraphEntry", elementGraphEntryCommand},
+    {"viewFlowStageEntry", flowStageEntryCommand},
     {"fileSaveProjectMenu", saveProjectCommand},
     {"projectNameMenuTag", recentProjectCommand},
     {"fileExitMenu", exitCommand},
@@ -413,6 +450,8 @@ void installResultsMenus(TalMainDialog &main) {
     static const Submenu submenus[] = {
         {"viewElementSummary", "viewElementSummaryEntry", elementSummaryDialogName},
         {"viewTimeSeriesTable", "viewTimeSeriesEntry", timeSeriesDialogName},
+        {"viewElementGraph", "viewElementGraphEntry", resultsGraphDialogName},
+        {"viewFlowStageGraph", "viewFlowStageEntry", resultsGraphDialogName},
     };
     for (const Submenu &sub : submenus) {
         QMenu *menu = main.findChild<QMenu *>(QString::fromLatin1(sub.menu));

@@ -48,7 +48,8 @@ bool isMainCommandAvailable(const TalMainDialog &main, const QString &command);
 bool commandNeedsProject(const QString &command);
 
 // The View menu's element submenus of the result windows ("viewElementSummary",
-// "viewTimeSeriesTable"): each lists the open basin model's elements when it is shown.
+// "viewTimeSeriesTable", "viewElementGraph", "viewFlowStageGraph"): each lists the open basin
+// model's elements when it is shown.
 void installResultsMenus(TalMainDialog &main);
 
 } // namespace tal

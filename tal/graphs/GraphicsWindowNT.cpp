@@ -112,7 +112,10 @@ GraphicsWindowNT::~GraphicsWindowNT() {
 }
 
 bool GraphicsWindowNT::open() {
-    if (QorDialog* other = findOpenDialog("PlotDialog", title_, 0); other && other != dialog_) {
+    // Windows of one kind (dialog name) are single by title: a residual plot and a results graph
+    // of the same element are different windows.
+    if (QorDialog* other = findOpenDialog(dialog_->objectName().toStdString(), title_, 0);
+        other && other != dialog_) {
         other->raise();
         other->activateWindow();
         dialog_->deleteLater();
@@ -170,10 +173,17 @@ int GraphicsWindowNT::hardCopy() {
 
 // ---- Plot dialogs with a canvas ------------------------------------------------------------
 
-TalPlotDialog::TalPlotDialog(QWidget* leader) : QorDialog(leader) {
-    box_ = newNamedItem<PlotBox>(this, QStringLiteral("box"));
-    loadInit(kDictionary, kLayout);
+TalPlotDialog::TalPlotDialog(QWidget* leader) : TalPlotDialog(leader, kLayout, {}) {
     setObjectName(QStringLiteral("TalPlotDialog"));
+}
+
+TalPlotDialog::TalPlotDialog(QWidget* leader, const QString& layout,
+                             const std::function<void(TalPlotDialog*)>& beforeLoad)
+    : QorDialog(leader) {
+    box_ = newNamedItem<PlotBox>(this, QStringLiteral("box"));
+    if (beforeLoad) beforeLoad(this);
+    loadInit(kDictionary, layout);
+    setObjectName(layout);
     setDestroyOnClose(true);
     canvas_ = std::make_unique<PlotCanvas>(this);
     box_->setExposeHandler([this] {

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 
@@ -87,6 +89,11 @@ public:
     virtual int hardCopy();
     PlotCanvas* canvas() const { return canvas_.get(); }
     PlotBox* box() const { return box_; }
+
+protected:
+    // A plot dialog of another layout of "MiscDictionary" (with the drawing item "box" and the
+    // buttons "CloseButton" and "HardCopyButton"); beforeLoad registers the dialog's own items.
+    TalPlotDialog(QWidget* leader, const QString& layout, const std::function<void(TalPlotDialog*)>& beforeLoad);
 
 private:
     std::unique_ptr<PlotCanvas> canvas_;

@@ -71,6 +71,13 @@ void TitledGraph::addLegend(GraphLegend* legend) {
     if (legend) legends_.push_back(legend);
 }
 
+void TitledGraph::addTextLegend(const std::string& text) {
+    auto legend = std::make_unique<GraphLegend>();
+    legend->label.text = text;
+    legends_.push_back(legend.get());
+    textLegends_.push_back(std::move(legend));
+}
+
 void TitledGraph::layoutTitle() {
     if (titleLaidOut_) return;
     titleLaidOut_ = 1;

@@ -4,15 +4,16 @@
 #pragma once
 
 #include "tal/graphs/GenGraph.h"
+#include "tal/graphs/GraphLegend.h"
 #include "tal/graphs/GraphLine.h"
 #include "tal/graphs/GraphText.h"
 
+#include <memory>
 #include <vector>
 
 namespace tal {
 
 class GraphCurve;
-class GraphLegend;
 
 class TitledGraph : public GenGraph {
 public:
@@ -32,7 +33,13 @@ public:
     void setHeader(const std::string& location, const std::string& runName, const std::string& runTime);
     void addCurveLegend(GraphCurve* curve);
     void addLegend(GraphLegend* legend);
+    // A legend item of text alone, kept by the graph.
+    void addTextLegend(const std::string& text);
     void setCentredText(const std::string& text) { centred_.text = text; }
+    // The graph's title: the name of what it shows.
+    void setText1(const std::string& text) { text1_.text = text; }
+    const std::string& text1() const { return text1_.text; }
+    const std::string& centredText() const { return centred_.text; }
 
     const std::vector<GraphLegend*>& legends() const { return legends_; }
     const std::string& runLine() const { return runLine_.text; }
@@ -48,6 +55,7 @@ public:
 
 protected:
     std::vector<GraphLegend*> legends_;
+    std::vector<std::unique_ptr<GraphLegend>> textLegends_;
     GraphText text1_, mark_, runLine_, timeLine_, locationLine_, centred_;
     GraphLine markSeparator_, legendSeparator_, topEdge_, frameA_, frameB_;
     Viewport markBox_, legendBox_, infoBox_, spareBox_;

@@ -1,0 +1,101 @@
+// Opens the meteorologic and control editors on a real display (Xvfb in the build), reached the
+// way a user reaches them, checks that their items are laid out and readable, and saves each
+// as build/screenshots/<window>.png.
+#include "MetEditorsTestSupport.h"
+
+#include "tal/editors/met/ControlSpecsDialogs.h"
+#include "tal/editors/met/CsControlSpecsDialog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+
+#include <set>
+
+using namespace tal;
+
+namespace {
+
+using Screenshot = met_test::EditorFixture;
+
+void waitExposed(QWidget *window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void save(QWidget *window, const char *name) {
+    waitExposed(window);
+    ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
+    QFile::remove(file);
+    ASSERT_TRUE(plat::kit::saveWindowImage(window, file)) << name;
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull()) << name;
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u) << name;
+}
+
+// Every named field lies inside the window with room for its text.
+void expectInside(QWidget *window, const std::vector<const char *> &items) {
+    for (const char *name : items) {
+        auto *item = window->findChild<QWidget *>(QString::fromUtf8(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item->isVisible()) << name;
+        const QRect place(item->mapTo(window, QPoint(0, 0)), item->size());
+        EXPECT_TRUE(window->rect().contains(place)) << name;
+        EXPECT_GE(item->height(), item->fontMetrics().height()) << name;
+    }
+}
+
+TEST_F(Screenshot, MetEditorsOnTheDisplay) {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
+        << "this test needs a display (it runs under xvfb-run)";
+    start(project_);
+    ASSERT_NE(project()->newControlSpecs("Week", "Seven days of hourly steps", 0), nullptr);
+    ASSERT_EQ(project()->saveControlSpecs(), 0);
+    ASSERT_NE(project()->openControlSpecs("Storm Day"), nullptr);
+
+    doubleClick(kModelListControl, QStringLiteral("Storm Day"));
+    auto *editor = find<CsControlSpecsDialog>("csControlSpecsDialog");
+    ASSERT_NE(editor, nullptr);
+    expectInside(editor, {"csControlSpecsCSIdText", "csControlSpecsCSDescText",
+                          "csControlSpecsStartDateText", "csControlSpecsStartTimeText",
+                          "csControlSpecsEndDateText", "csControlSpecsEndTimeText",
+                          "csControlSpecsTimeIntOptionMenu", "csControlSpecsOKButton"});
+    save(editor, "csControlSpecsDialog");
+
+    press(editor, "csControlSpecsFileRenameMenu");
+    auto *rename = find<TalRenameControlDialog>("talRenameControlDialog");
+    ASSERT_NE(rename, nullptr);
+    save(rename, "talRenameControlDialog");
+    rename->close();
+
+    trigger(QStringLiteral("editCSDeleteMenu"));
+    auto *remove = find<TalDeleteControlDialog>("talDeleteControlDialog");
+    ASSERT_NE(remove, nullptr);
+    expectInside(remove, {"talDeleteControlNameText", "talDeleteControlListTable"});
+    save(remove, "talDeleteControlDialog");
+    remove->close();
+
+    editor->close();
+    trigger(QStringLiteral("editCSOpenMenu"));
+    auto *chooser = find<ControlIdDialog>("controlIdDialog", "control");
+    ASSERT_NE(chooser, nullptr);
+    expectInside(chooser, {"talIdTable", "talIdOkButton"});
+    save(chooser, "controlIdDialog");
+    chooser->close();
+}
+
+} // namespace
