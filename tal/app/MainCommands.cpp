@@ -2,6 +2,9 @@
 #include "tal/app/MainCommands.h"
 
 #include "tal/app/MessageLogWindow.h"
+#include "tal/app/ModelDialogs.h"
+#include "tal/app/OpenProjectDialog.h"
+#include "tal/app/ProjectDialogs.h"
 #include "tal/app/ModelList.h"
 #include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
@@ -9,6 +12,7 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/editors/basin/BasinAttributes.h"
 #include "tal/editors/basin/BasinSetup.h"
+#include "tal/editors/data/DataWindows.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
@@ -69,6 +73,12 @@ QorDialog *makeBasinAttributes(TalMainDialog &main) {
     Project *project = main.project();
     return project && project->currentBasinModel() ? new basined::BasinAttributesDialog : nullptr;
 }
+
+QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
+QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
+QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
+QorDialog *makeSGraphManager(TalMainDialog &) { return makePairedDataManager(2); }
+
 QorDialog *makeControlChooser(TalMainDialog &main) {
     return main.project() ? tal::makeControlChooser(*main.project()) : nullptr;
 }
@@ -78,30 +88,35 @@ QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog()
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
-    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, nullptr},
-    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, nullptr},
-    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, nullptr},
-    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, nullptr},
-    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, nullptr},
+    {"fileOpenProjectMenu", ChangeCheck::AllCategories, "talOpenProjectDialog", " ", false, makeOpenProjectDialog},
+    {"fileNewProjectMenu", ChangeCheck::AllCategories, "talNewProjectDialog", " ", false, makeNewProjectDialog},
+    {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, makeCopyProjectDialog},
+    {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, makeRenameProjectDialog},
+    {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, makeDeleteProjectDialog},
     {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, nullptr},
-    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, nullptr},
-    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, nullptr},
-    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, nullptr},
+    {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, makeBasinIdDialog},
+    {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, makeNewBasinDialog},
+    {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, makeDeleteBasinDialog},
     {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, nullptr},
     {"editBMSetupMenu", ChangeCheck::None, "bmSetupDialog", " ", true, makeBasinSetup},
     {"editBMAttributesMenu", ChangeCheck::None, "basinAttributesDialog", " ", true, makeBasinAttributes},
-    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, nullptr},
-    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, nullptr},
-    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, nullptr},
+    {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, makeMetIdDialog},
+    {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
+    {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},
     {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
     {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
-    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, nullptr},
+    {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, makeNewControlDialog},
     {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},
-    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, nullptr},
-    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, nullptr},
+    {"editBMSaveAsMenu", ChangeCheck::None, "talSaveBasinAsDialog", " ", true, makeSaveBasinAsDialog},
+    {"editBMRenameMenu", ChangeCheck::BasinModel, "talRenameBasinDialog", " ", true, makeRenameBasinDialog},
+    {"editPMSaveAsMenu", ChangeCheck::None, "talSavePrecipAsDialog", " ", true, makeSaveMetAsDialog},
+    {"editPMRenameMenu", ChangeCheck::None, "talRenamePrecipDialog", " ", true, makeRenameMetDialog},
+    {"editCSSaveAsMenu", ChangeCheck::None, "talSaveControlAsDialog", " ", true, makeSaveControlAsDialog},
+    {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, makePrecipGageManager},
+    {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, makeDischargeGageManager},
     {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
-    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, nullptr},
-    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, nullptr},
+    {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
+    {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},

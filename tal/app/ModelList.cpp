@@ -55,22 +55,27 @@ void tellOpenFailed(QWidget *over, Project &project, const std::vector<ModelList
     notice->open();
 }
 
-// The confirmation of a model in use: "Cancel" stops.
-bool confirmInUse(QWidget *over, const char *title, const char *l1, const char *l2, const char *l3) {
+// The one confirmation of a delete: "Delete <name>?", and for a model that runs use the
+// three lines of what goes with it (texts: title and three lines). False when cancelled.
+bool confirmDelete(QWidget *over, const std::string &name, const char *const *texts) {
     auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"),
                                                   QStringLiteral("editConfirm"), over);
     if (!confirm)
         return false;
-    confirm->setWindowTitle(QString::fromUtf8(title));
     confirm->setButtonTitle(QStringLiteral("Ok"), QStringLiteral("OK"));
     confirm->setButtonTitle(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
     for (const char *hidden : {"Apply", "Reset"})
         if (auto *b = confirm->findChild<QWidget *>(QString::fromUtf8(hidden)))
             b->hide();
-    confirm->setLabelText(QStringLiteral("confirmLabel1"), QString::fromUtf8(l1));
-    confirm->setLabelText(QStringLiteral("confirmLabel2"), QString::fromUtf8(l2));
-    confirm->setLabelText(QStringLiteral("confirmLabel3"), QString::fromUtf8(l3));
-    return confirm->run() != QLatin1String("Cancel");
+    confirm->setLabelText(QStringLiteral("editConfirmLabel"),
+                          QStringLiteral("Delete ") + QString::fromStdString(name) + QStringLiteral("?"));
+    if (texts) {
+        confirm->setWindowTitle(QString::fromUtf8(texts[0]));
+        confirm->setLabelText(QStringLiteral("confirmLabel1"), QString::fromUtf8(texts[1]));
+        confirm->setLabelText(QStringLiteral("confirmLabel2"), QString::fromUtf8(texts[2]));
+        confirm->setLabelText(QStringLiteral("confirmLabel3"), QString::fromUtf8(texts[3]));
+    }
+    return confirm->run() == QLatin1String("Ok");
 }
 
 } // namespace
@@ -368,50 +373,46 @@ int ModelList::deleteSelected() {
     if (!project || row < 0)
         return 0;
     const std::string name = toTrimmedString(rowName(row));
-    {
-        auto ask = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"),
-                                                  QStringLiteral("editConfirm"), main);
-        if (!ask)
-            return 0;
-        ask->setButtonTitle(QStringLiteral("Ok"), QStringLiteral("OK"));
-        ask->setButtonTitle(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
-        for (const char *hidden : {"Apply", "Reset"})
-            if (auto *b = ask->findChild<QWidget *>(QString::fromUtf8(hidden)))
-                b->hide();
-        ask->setLabelText(QStringLiteral("editConfirmLabel"),
-                          QStringLiteral("Delete ") + QString::fromStdString(name) +
-                              QStringLiteral("?"));
-        if (ask->run() != QLatin1String("Ok"))
-            return 0;
-    }
+    struct InUse {
+        const char *title, *l1, *l2, *l3;
+    };
+    bool used = false;
+    InUse texts{};
     switch (kind_) {
     case kModelListBasin:
-        if ((project->isBasinModelUsedByRuns(name) || project->isBasinModelUsedByOptimizationRuns(name)) &&
-            !confirmInUse(main, "Delete Basin Model", "The selected Basin is used in one or more runs.",
-                          "Deleting the Basin will delete the computed results.",
-                          "Do you wish to delete the Basin?"))
-            return 0;
+        used = project->isBasinModelUsedByRuns(name) || project->isBasinModelUsedByOptimizationRuns(name);
+        texts = {"Delete Basin Model", "The selected Basin is used in one or more runs.",
+                 "Deleting the Basin will delete the computed results.", "Do you wish to delete the Basin?"};
+        break;
+    case kModelListMet:
+        used = project->isMetModelUsedByRuns(name) || project->isMetModelUsedByOptimizationRuns(name);
+        texts = {"Delete Meteorologic Model", "The selected Met Model is used in one or more runs.",
+                 "Deleting the Met Model will delete the computed results.",
+                 "Do you wish to delete the Met Model?"};
+        break;
+    case kModelListControl:
+        used = project->isControlSpecsUsedByRuns(name) ||
+               project->isControlSpecsUsedByOptimizationRuns(name);
+        texts = {"Delete Control Specifications", "The selected Control Spec is used in one or more runs.",
+                 "Deleting the Control Spec will delete the computed results.",
+                 "Do you wish to delete the Control Specification?"};
+        break;
+    default:
+        return 0;
+    }
+    // One question, naming the model; a model that runs use says that their results go too.
+    if (!confirmDelete(main, name, used ? &texts.title : nullptr))
+        return 0;
+    switch (kind_) {
+    case kModelListBasin:
         if (project->currentBasinModel() && project->currentBasinModel()->name() == name)
             findOpenDialog("smViewDialog", " ", 1);
         project->deleteBasinModel(name);
         break;
     case kModelListMet:
-        if ((project->isMetModelUsedByRuns(name) || project->isMetModelUsedByOptimizationRuns(name)) &&
-            !confirmInUse(main, "Delete Meteorologic Model",
-                          "The selected Met Model is used in one or more runs.",
-                          "Deleting the Met Model will delete the computed results.",
-                          "Do you wish to delete the Met Model?"))
-            return 0;
         project->deleteMetModel(name);
         break;
     case kModelListControl:
-        if ((project->isControlSpecsUsedByRuns(name) ||
-             project->isControlSpecsUsedByOptimizationRuns(name)) &&
-            !confirmInUse(main, "Delete Control Specifications",
-                          "The selected Control Spec is used in one or more runs.",
-                          "Deleting the Control Spec will delete the computed results.",
-                          "Do you wish to delete the Control Specification?"))
-            return 0;
         project->deleteControlSpecs(name);
         break;
     }

@@ -12,7 +12,7 @@
 #include "tal/widgets/ElementWindows.h"
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
-#include "tal/widgets/NamedWindows.h"
+#include "tal/widgets/MainWindowBase.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
@@ -190,34 +190,18 @@ BasinSetupDialog *setupOf(const plat::kit::CommandContext &context) {
          return 1;                                                                            \
      }}
 
-int openBasinList(const QString &, plat::kit::CommandContext &c) {
-    auto *d = setupOf(c);
-    Project *project = currentProject();
-    if (project && project->currentBasinModel() && runDirtyCheck(kCategoryBasin, d) != 0)
-        return 1;
-    NamedWindowRequest request;
-    request.parent = d;
-    openNamedWindow("basinIdDialog", request);
+// The basin model commands are the main window's: its change check, then its dialog.
+int mainWindowCommand(const char *command) {
+    TalApplication *app = TalApplication::instance();
+    if (QorDialog *main = app ? app->mainWindow() : nullptr)
+        if (plat::kit::CommandSpace *space = main->commandSpace())
+            space->issue(QString::fromUtf8(command));
     return 1;
 }
 
-int openNewBasin(const QString &, plat::kit::CommandContext &c) {
-    auto *d = setupOf(c);
-    Project *project = currentProject();
-    if (project && project->currentBasinModel() && runDirtyCheck(kCategoryBasin, d) != 0)
-        return 1;
-    NamedWindowRequest request;
-    request.parent = d;
-    openNamedWindow("talNewBasinDialog", request);
-    return 1;
-}
-
-int openDeleteBasin(const QString &, plat::kit::CommandContext &c) {
-    NamedWindowRequest request;
-    request.parent = setupOf(c);
-    openNamedWindow("talDeleteBasinDialog", request);
-    return 1;
-}
+int openBasinList(const QString &, plat::kit::CommandContext &) { return mainWindowCommand("editBMOpenMenu"); }
+int openNewBasin(const QString &, plat::kit::CommandContext &) { return mainWindowCommand("editBMNewMenu"); }
+int openDeleteBasin(const QString &, plat::kit::CommandContext &) { return mainWindowCommand("editBMDeleteMenu"); }
 
 const plat::kit::CommandEntry kCommands[] = {
     {"bm_mmFileOpen", openBasinList},

@@ -90,7 +90,11 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandAndGreysWindowsNotBuilt) {
         EXPECT_TRUE(action(QString::fromUtf8(own))->isEnabled()) << own;
     }
     // A disabled command does nothing when issued anyway, and posts no notice.
-    EXPECT_EQ(main()->commandSpace()->issue(QStringLiteral("editBMNewMenu")), -1);
+    for (const WindowCommand *row = windowCommands(); row->command; ++row)
+        if (!row->make) {
+            EXPECT_EQ(main()->commandSpace()->issue(QString::fromUtf8(row->command)), -1) << row->command;
+            break;
+        }
     EXPECT_TRUE(answerer.notices.empty());
 }
 
@@ -202,27 +206,39 @@ TEST_F(MainWindow, EachQuestionSavesOnItsSaveAnswerOnly) {
     }
 }
 
-TEST_F(MainWindow, DeleteAsksTwiceForAModelThatRunsUse) {
+TEST_F(MainWindow, DeleteAsksOnceNamingTheModelAndWhatGoesWithIt) {
     start(project_);
     ModelList *basins = list(kModelListBasin);
     basins->selectRow(0);
-    // Cancel at the second question leaves the model.
-    answerer.answers = {QStringLiteral("Ok"), QStringLiteral("Cancel")};
+    // One question for a model that runs use: its name and the runs' results; Cancel keeps it.
+    answerer.answers = {QStringLiteral("Cancel")};
     QTest::keyClick(basins, Qt::Key_Delete);
-    ASSERT_EQ(answerer.asked.size(), 2u);
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_EQ(answerer.asked[0].title, QStringLiteral("Delete Basin Model"));
     EXPECT_TRUE(answerer.asked[0].labels.contains(QStringLiteral("Delete Cedar Creek?")));
-    EXPECT_EQ(answerer.asked[1].title, QStringLiteral("Delete Basin Model"));
-    EXPECT_TRUE(answerer.asked[1].labels.contains(
+    EXPECT_TRUE(answerer.asked[0].labels.contains(
         QStringLiteral("The selected Basin is used in one or more runs.")));
     EXPECT_EQ(project()->basinList().size(), 1u);
     EXPECT_EQ(basins->rowCount(), 1);
 
-    answerer.answers = {QStringLiteral("Ok"), QStringLiteral("Ok")};
+    answerer.asked.clear();
+    answerer.answers = {QStringLiteral("Ok")};
     basins->selectRow(0);
     QTest::keyClick(basins, Qt::Key_Delete);
+    EXPECT_EQ(answerer.asked.size(), 1u);
     EXPECT_TRUE(project()->basinList().empty());
     EXPECT_EQ(basins->rowCount(), 0);
     EXPECT_FALSE(fs::exists(home_ + "/CedarCreek/CedarCreek.basin"));
+
+    // A model that no run uses: the one question names it.
+    answerer.asked.clear();
+    answerer.answers = {QStringLiteral("Ok")};
+    list(kModelListControl)->selectRow(0);
+    QTest::keyClick(list(kModelListControl), Qt::Key_Delete);
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_TRUE(answerer.asked[0].labels.contains(QStringLiteral("Delete Storm Day?")));
+    EXPECT_FALSE(answerer.asked[0].labels.contains(
+        QStringLiteral("The selected Control Spec is used in one or more runs.")));
 }
 
 TEST_F(MainWindow, SortAndMoveReorderTheListAndTheProject) {
@@ -338,17 +354,18 @@ TEST_F(MainWindow, DescriptionIsSavedWithTheProject) {
     EXPECT_NE(windows_test::readText(project_).find("Cedar Creek above the lake"), std::string::npos);
 }
 
-TEST_F(MainWindow, WithoutAProjectOnlyExitIsOffered) {
+TEST_F(MainWindow, WithoutAProjectOpenNewAndExitAreOffered) {
     start("");
     ASSERT_EQ(answerer.asked.size(), 1u);
     EXPECT_EQ(answerer.asked[0].name, QStringLiteral("noProjectConfirm"));
     EXPECT_EQ(answerer.asked[0].okTitle, QStringLiteral("Open"));
     EXPECT_EQ(answerer.asked[0].cancelTitle, QStringLiteral("New"));
     EXPECT_EQ(answerer.asked[0].applyTitle, QStringLiteral("Exit"));
-    // The project dialogs are not there yet.
-    EXPECT_FALSE(answerer.asked[0].okEnabled);
-    EXPECT_FALSE(answerer.asked[0].cancelEnabled);
-    EXPECT_FALSE(plat::kit::isWindowBlocked(main()));
+    EXPECT_TRUE(answerer.asked[0].okEnabled);
+    EXPECT_TRUE(answerer.asked[0].cancelEnabled);
+    // "New" (the test's answer) leads to the new project dialog; the main window waits for it.
+    EXPECT_NE(openDialog("talNewProjectDialog"), nullptr);
+    EXPECT_TRUE(plat::kit::isWindowBlocked(main()));
     EXPECT_FALSE(action(QStringLiteral("optionsDefaultMenu"))->isEnabled());
 }
 
