@@ -3,6 +3,7 @@
 #include "tal/widgets/TalApplication.h"
 
 #include "platform/kit/Preferences.h"
+#include "tal/app/ModelWindows.h"
 #include "tal/app/SplashWindow.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/editors/basin/BasinEditors.h"
@@ -45,6 +46,7 @@ void TalApplication::startup(int splash) {
     setElementWindowOpener(ElementWindow::ResultsGraph, [](const ElementWindowRequest &r) {
         openElementResultsGraph(r.basinModel, r.element, r.run, r.parent);
     });
+    installModelEditorOpeners();
     projects_ = {new ProjectManager(homeText_), deleteProjectManager};
     bool accepted = false;
     if (!projectFile_.empty())
