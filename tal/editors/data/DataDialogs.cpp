@@ -13,7 +13,7 @@
 
 #include <numeric>
 
-namespace tal {
+namespace tal::datadlg {
 
 std::string gageKey(int gageType) { return gageType == kFlowGage ? "Flow Gage" : "Precip Gage"; }
 
@@ -105,11 +105,11 @@ void writeGageFile(GageManager *manager) {
         manager->save();
 }
 
-} // namespace tal
+} // namespace tal::datadlg
 
 #include "tal/widgets/TextDialogs.h"
 
-namespace tal {
+namespace tal::datadlg {
 
 void openDescriptionEditor(QorDialog *dialog, TalTextitem *item, const std::string &leftLabel,
                            const std::string &title) {
@@ -147,4 +147,4 @@ void openDescriptionViewer(QorDialog *dialog, const std::string &key, const std:
     viewer->open();
 }
 
-} // namespace tal
+} // namespace tal::datadlg

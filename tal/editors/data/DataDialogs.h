@@ -25,6 +25,9 @@ class TalTable;
 class TalTextitem;
 class htable;
 
+// The helpers live in a namespace of their own so that their short names meet no others.
+namespace datadlg {
+
 // "Flow Gage" for discharge gages, "Precip Gage" for every other type.
 std::string gageKey(int gageType);
 // "Unit Hydrograph" or "S-Graph".
@@ -137,13 +140,16 @@ std::string projectGageFilePath();
 // Writes the gage file when the manager or a gage is modified.
 void writeGageFile(GageManager *manager);
 
+} // namespace datadlg
+using namespace datadlg;
+
 } // namespace tal
 
-namespace tal {
+namespace tal::datadlg {
 // The multi-line description editor over a text item of the dialog, keyed by the item's name.
 void openDescriptionEditor(QorDialog *dialog, TalTextitem *item, const std::string &leftLabel,
                            const std::string &title);
 // The read-only text viewer keyed by the item's name.
 void openDescriptionViewer(QorDialog *dialog, const std::string &key, const std::string &text,
                            const std::string &leftLabel, const std::string &title);
-} // namespace tal
+} // namespace tal::datadlg
