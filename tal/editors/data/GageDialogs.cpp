@@ -758,7 +758,8 @@ GageRows readGageRows(Gage &gage) {
         for (std::int64_t i = 0; i < n && i < 1000000; ++i)
             rows.times.push_back(plusMinutes(start, i * interval));
     }
-    if (count <= 0 || rows.values.count() != static_cast<int>(rows.times.size())) {
+    // A read with missing values among the present ones reports -1 and still gives them all.
+    if (count < -1 || rows.values.count() != static_cast<int>(rows.times.size())) {
         rows.values.setSize(static_cast<int>(rows.times.size()));
         rows.values.setUndefined();
     }
@@ -1539,7 +1540,11 @@ void ObsFlowDialog::applyGage() {
     HydrologicElement *element = basin ? basin->getElement(element_) : nullptr;
     if (!element || !gages)
         return;
-    element->setObservedGage(plat::text::trim(gages->selectedText()));
+    const std::string chosen = plat::text::trim(gages->selectedText());
+    // The element's own gage, listed as it is when the project lacks it, stays as it is.
+    if (chosen == element->observedGageName())
+        return;
+    element->setObservedGage(chosen);
 }
 
 void ObsFlowDialog::close() {
