@@ -45,6 +45,10 @@ int textWidthIn(const QWidget *widget, const char *text);
 // The dialog's colour of colour-scheme index 2, for read-only columns.
 QColor readOnlyColour();
 
+// Runs fit now and whenever the table's size changes: column widths that are parts of the
+// table's width follow it. Tables of rows that need no row titles show no row header.
+void followTableWidth(htable *table, std::function<void()> fit, bool rowHeader = false);
+
 // Makes a column read-only and shaded, or editable through a text cell editor.
 void setColumnEditing(htable *table, int column, bool editable);
 
