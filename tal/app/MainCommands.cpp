@@ -1,10 +1,12 @@
 // The main window's command table and its handlers.
 #include "tal/app/MainCommands.h"
 
+#include "tal/app/ImportDialogs.h"
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/ModelDialogs.h"
 #include "tal/app/OpenProjectDialog.h"
 #include "tal/app/ProjectDialogs.h"
+#include "tal/app/Qor1ImportDialog.h"
 #include "tal/app/ModelList.h"
 #include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
@@ -81,15 +83,15 @@ const WindowCommand kWindowCommands[] = {
     {"fileCopyProjectMenu", ChangeCheck::AllCategories, "talCopyProjectDialog", " ", true, makeCopyProjectDialog},
     {"fileRenameProjectMenu", ChangeCheck::AllCategories, "talRenameProjectDialog", " ", true, makeRenameProjectDialog},
     {"fileDeleteProjectMenu", ChangeCheck::None, "talDeleteProjectDialog", " ", true, makeDeleteProjectDialog},
-    {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, nullptr},
+    {"editImportQOR1Menu", ChangeCheck::Qor1Import, "qor1ImportDialog", " ", true, makeQor1ImportDialog},
     {"editBMOpenMenu", ChangeCheck::BasinModel, "basinIdDialog", "basin", true, makeBasinIdDialog},
     {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, makeNewBasinDialog},
     {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, makeDeleteBasinDialog},
-    {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, nullptr},
+    {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, makeImportBasinDialog},
     {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, makeMetIdDialog},
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},
-    {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, nullptr},
+    {"editPMImportMenu", ChangeCheck::MetModel, "talImportMetDialog", " ", true, makeImportMetDialog},
     {"editCSOpenMenu", ChangeCheck::None, "controlIdDialog", "control", true, makeControlChooser},
     {"editCSNewMenu", ChangeCheck::None, "talNewControlDialog", " ", true, makeNewControlDialog},
     {"editCSDeleteMenu", ChangeCheck::None, "talDeleteControlDialog", " ", true, makeDeleteControl},

@@ -1,14 +1,22 @@
 // The windows of the models that the main window's lists open.
 #include "tal/app/ModelWindows.h"
 
+#include "tal/app/ModelDialogs.h"
 #include "tal/app/TalMainDialog.h"
+#include "tal/editors/met/MetWindowOpeners.h"
 #include "tal/editors/met/CsControlSpecsDialog.h"
+#include "tal/editors/met/MmMetModelDialog.h"
 #include "tal/project/Project.h"
+#include "tal/schematic/SmViewDialog.h"
 #include "tal/widgets/talGlobal.h"
 
 namespace tal {
 
 namespace {
+
+void openSchematic(TalMainDialog &main) {
+    openSchematicWindow(&main);
+}
 
 void openControlSpecsWindow(TalMainDialog &main) {
     Project *project = main.project();
@@ -16,13 +24,36 @@ void openControlSpecsWindow(TalMainDialog &main) {
         openControlSpecsEditor(*project, specs->name(), &main);
 }
 
+void openMetModelWindow(TalMainDialog &main) { openMetModelEditor(&main); }
+
 const ModelWindowRow kModelWindows[] = {
-    {1, "smViewDialog", nullptr},
-    {2, "mmMetModelDialog", nullptr},
+    {1, "smViewDialog", openSchematic},
+    {2, "mmMetModelDialog", openMetModelWindow},
     {3, "csControlSpecsDialog", openControlSpecsWindow},
 };
 
 } // namespace
+
+namespace {
+
+// The main window's model dialogs that the editors' File menus open.
+template <QorDialog *(*Make)(TalMainDialog &)> QorDialog *makeOverMain(QWidget *) {
+    TalApplication *app = TalApplication::instance();
+    auto *main = app ? dynamic_cast<TalMainDialog *>(app->mainWindow()) : nullptr;
+    return main ? Make(*main) : nullptr;
+}
+
+} // namespace
+
+void installModelEditorOpeners() {
+    installEditorDialogMaker("talNewPrecipDialog", makeOverMain<makeNewMetDialog>);
+    installEditorDialogMaker("precipIdDialog", makeOverMain<makeMetIdDialog>);
+    installEditorDialogMaker("talSavePrecipAsDialog", makeOverMain<makeSaveMetAsDialog>);
+    installEditorDialogMaker("talRenamePrecipDialog", makeOverMain<makeRenameMetDialog>);
+    installEditorDialogMaker("talDeletePrecipDialog", makeOverMain<makeDeleteMetDialog>);
+    installEditorDialogMaker("talNewControlDialog", makeOverMain<makeNewControlDialog>);
+    installEditorDialogMaker("talSaveControlAsDialog", makeOverMain<makeSaveControlAsDialog>);
+}
 
 void openModelWindow(int listKind, TalMainDialog &main) {
     for (const ModelWindowRow &row : kModelWindows) {

@@ -19,5 +19,7 @@ struct ModelWindowRow {
 // Raises the open window of the kind, else opens a new one through its opener.
 void openModelWindow(int listKind, TalMainDialog &main);
 bool hasModelWindow(int listKind);
+// Gives the editors the main window's model dialogs that their File menus open.
+void installModelEditorOpeners();
 
 } // namespace tal

@@ -196,6 +196,16 @@ int GriddedPrecipMethod::setGriddedPrecipPath(const std::string &pathname) {
     return status;
 }
 
+void GriddedPrecipMethod::setPathnameParts(const std::string &a, const std::string &b,
+                                           const std::string &c, const std::string &f) {
+    partA_ = a;
+    partB_ = b;
+    partC_ = c;
+    partF_ = f;
+    setModified(1);
+    setComputeDirty(1);
+}
+
 void GriddedPrecipMethod::setMissingRecordAction(int action) {
     missingAction_ = action;
     tal::setMissingRecordAction(action);

@@ -82,6 +82,9 @@ public:
     const std::string &griddedPrecipFile() const { return file_; }
     // Keeps parts A, B, C and F of a pathname; the split's status.
     int setGriddedPrecipPath(const std::string &pathname);
+    // Parts A, B, C and F as they are (an editor's fields; empty parts stay empty).
+    void setPathnameParts(const std::string &a, const std::string &b, const std::string &c,
+                          const std::string &f);
     const std::string &partA() const { return partA_; }
     const std::string &partB() const { return partB_; }
     const std::string &partC() const { return partC_; }

@@ -55,6 +55,8 @@ TEST_F(ControlSpecs, DoubleClickOpensTheEditorOnTheSpecs) {
     EXPECT_EQ(editor->storedInterval(), 15);
     EXPECT_FALSE(editor->isModified());
     EXPECT_EQ(editor->categoryFlags(), kCategoryControl);
+    press(editor, "csControlSpecsFileSaveAsMenu");
+    EXPECT_NE(openDialog("talSaveControlAsDialog"), nullptr);
     // A second double click raises the same editor.
     doubleClick(kModelListControl, QStringLiteral("Storm Day"));
     int editors = 0;

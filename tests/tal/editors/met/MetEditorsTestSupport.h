@@ -9,6 +9,7 @@
 #include "tal/core/DateTime.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
+#include "platform/text/Text.h"
 #include "tal/widgets/TalOptionMenu.h"
 #include "tal/widgets/TalTextitem.h"
 
