@@ -4,8 +4,9 @@
 #include "platform/text/Text.h"
 #include "tal/core/TextFormat.h"
 
-#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/GEN/Dates.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -23,34 +24,26 @@ constexpr std::int64_t kUnixEpochDay = 25568;
 
 // ---- the storage library's date routines, through its entry points ----
 
-// Texts longer than an entry point's length argument can describe are no dates or times.
-bool fitsEntryPoint(const std::string &text) {
-    return text.size() <= static_cast<std::size_t>(INT32_MAX);
-}
-
 int libraryDateToJulian(const std::string &text, std::int32_t &julian) {
-    if (!fitsEntryPoint(text))
-        return -1;
     std::int32_t status = 0;
-    datjul_(text.data(), &julian, &status, static_cast<std::int32_t>(text.size()));
+    qor::gen::DATJUL(text, julian, status);
     return status;
 }
 
 std::string libraryJulianToDate(std::int32_t julian, std::int32_t style) {
-    constexpr std::int32_t kDateTextLength = 19;
-    char text[kDateTextLength];
-    std::memset(text, ' ', sizeof text);
+    constexpr std::size_t kDateTextLength = 19;
+    std::string text(kDateTextLength, ' ');
     std::int32_t length = 0;
-    juldat_(&julian, &style, text, &length, kDateTextLength);
+    qor::gen::JULDAT(julian, style, text, length);
     if (length <= 0)
         return std::string(); // a date the library cannot write
-    return std::string(
-        text, static_cast<std::size_t>(length < kDateTextLength ? length : kDateTextLength));
+    text.resize(kDateTextLength, ' ');
+    return text.substr(0, std::min(static_cast<std::size_t>(length), kDateTextLength));
 }
 
 int libraryJulianToYmd(std::int32_t julian, int &year, int &month, int &day) {
     std::int32_t y = 0, m = 0, d = 0;
-    const std::int32_t result = jliymd_(&julian, &y, &m, &d);
+    const std::int32_t result = qor::gen::JLIYMD(julian, y, m, d);
     year = y;
     month = m;
     day = d;
@@ -58,13 +51,11 @@ int libraryJulianToYmd(std::int32_t julian, int &year, int &month, int &day) {
 }
 
 int libraryTimeToMinutes(const std::string &time) {
-    if (!fitsEntryPoint(time))
-        return -1;
-    return ihm2m_(time.data(), static_cast<std::int32_t>(time.size()));
+    return qor::gen::IHM2M(time);
 }
 
 void libraryClock(std::int32_t &julian, std::int32_t &seconds) {
-    systim_(&julian, &seconds);
+    qor::gen::SYSTIM(julian, seconds);
 }
 
 // ---- helpers ----

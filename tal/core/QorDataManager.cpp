@@ -1,7 +1,7 @@
 // QorDataManager: pathnames, shared open KST files and the shared cache of data blocks.
 #include "tal/core/QorDataManager.h"
 
-#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/KST/Kst.h"
 #include "QorLib42/mixed/EntryRecords.h"
 #include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
@@ -284,7 +284,7 @@ void QorDataManager::freeDataBlockCache() {
             user->fileEntry_ = nullptr;
         entry->users.clear();
         if (entry->isOpen)
-            zclose_(entry->fileTable.data());
+            qor::kst::ZCLOSE(entry->fileTable.data());
     }
     state().openFiles.clear();
     state().sanitized.clear();
@@ -525,25 +525,36 @@ int sanitizeFileName(std::string &name) {
     }
     const std::string joined = joinPath(directory, file);
     // Long enough for any path the system takes; a name that fills it is refused.
-    std::string full(4096, ' ');
-    std::int32_t length = 0, exists = 0;
-    zfname_(joined.c_str(), full.data(), &length, &exists, static_cast<std::int32_t>(joined.size()),
-            static_cast<std::int32_t>(full.size()));
-    if (length <= 0 || static_cast<std::size_t>(length) >= full.size())
+    constexpr std::size_t kLongest = 4096;
+    std::string full;
+    std::int32_t length = 0;
+    bool exists = false;
+    qor::kst::ZFNAME(joined, full, length, exists);
+    if (length <= 0 || static_cast<std::size_t>(length) >= kLongest)
         return -3;
+    full.resize(kLongest, ' ');
     name = full.substr(0, static_cast<std::size_t>(length));
     return 0;
 }
 
+// The store's text of the last error on a file (up to 131 characters, trailing blanks cut);
+// code is 0 when there is none.
+std::string libraryErrorText(std::int32_t *fileTable, std::int32_t &code) {
+    constexpr std::size_t kLength = 131;
+    std::string text(kLength, ' ');
+    qor::kst::ZINQIR(fileTable, "ERROR", text, code);
+    text.resize(kLength, ' ');
+    return plat::text::stripTrailing(text, ' ');
+}
+
 int openKstFile(KstFileEntry &entry, int existenceTest) {
-    std::int32_t zero = 0;
-    zset_("ABORT", "OFF", &zero, 5, 3);
+    qor::kst::ZSET("ABORT", "OFF", 0);
     const std::string &full = entry.fileName;
     if (existenceTest == 1) {
-        std::string buffer(4096, ' ');
-        std::int32_t length = 0, exists = 0;
-        zfname_(full.c_str(), buffer.data(), &length, &exists,
-                static_cast<std::int32_t>(full.size()), static_cast<std::int32_t>(buffer.size()));
+        std::string completed;
+        std::int32_t length = 0;
+        bool exists = false;
+        qor::kst::ZFNAME(full, completed, length, exists);
         if (!exists) {
             postMessage1("Data base file does not exist: %s", full, kSeverityError,
                          kMessageNotice);
@@ -553,18 +564,13 @@ int openKstFile(KstFileEntry &entry, int existenceTest) {
     }
     std::int32_t status = 0;
     entry.fileTable.fill(0);
-    zopen_(entry.fileTable.data(), full.c_str(), &status, static_cast<std::int32_t>(full.size()));
+    qor::kst::ZOPEN(entry.fileTable.data(), full, status);
     if (status != 0) {
         postMessage1("Cannot open data base file %s", full, kSeverityError, kMessageNotice);
-        std::string text(131, ' ');
         std::int32_t code = 0;
-        zinqir_(entry.fileTable.data(), "ERROR", text.data(), &code, 5, 131);
-        if (code != 0) {
-            std::int32_t last = 0;
-            chrlnb_(text.c_str(), &last, 131);
-            postMessage(text.substr(0, static_cast<std::size_t>(std::max(last, 0))),
-                        kSeverityError, kMessageNotice);
-        }
+        const std::string text = libraryErrorText(entry.fileTable.data(), code);
+        if (code != 0)
+            postMessage(text, kSeverityError, kMessageNotice);
         entry.isOpen = 0;
         entry.fileTable.fill(0);
         return -3;
@@ -838,32 +844,26 @@ int QorDataManager::cacheDataBlock() {
 void QorDataManager::setWritePrecision(int precision) {
     // The store keeps its precision setting from one write to the next: a record without a
     // known precision must not be stamped with the last record's.
-    std::int32_t value = precision > 0 ? precision : 0;
     if (precision > 0)
-        zset_("PREC", " ", &value, 4, 1);
+        qor::kst::ZSET("PREC", " ", precision);
     else
-        zset_("PREC", "OFF", &value, 4, 3);
+        qor::kst::ZSET("PREC", "OFF", 0);
 }
 
 int QorDataManager::readPrecision() const {
     std::string text(8, ' ');
     std::int32_t precision = 0;
-    zinqir_(fileEntry_->fileTable.data(), "PREC", text.data(), &precision, 4, 8);
+    qor::kst::ZINQIR(fileEntry_->fileTable.data(), "PREC", text, precision);
     return precision;
 }
 
 int QorDataManager::reportLibraryError() {
     if (!fileEntry_)
         return 0;
-    std::string text(131, ' ');
     std::int32_t code = 0;
-    zinqir_(fileEntry_->fileTable.data(), "ERROR", text.data(), &code, 5, 131);
-    if (code != 0) {
-        std::int32_t last = 0;
-        chrlnb_(text.c_str(), &last, 131);
-        postMessage(text.substr(0, static_cast<std::size_t>(std::max(last, 0))), kSeverityError,
-                    kMessageNotice);
-    }
+    const std::string text = libraryErrorText(fileEntry_->fileTable.data(), code);
+    if (code != 0)
+        postMessage(text, kSeverityError, kMessageNotice);
     return code;
 }
 

@@ -1,8 +1,11 @@
 // Time-series records: intervals of part E, windows, and block reads and writes of series.
 #include "tal/core/TimeSeries.h"
 
-#include "QorLib42/mixed/Entry.h"
-#include "QorLib42/mixed/EntryIrregular.h"
+#include "QorLib42/GEN/Dates.h"
+#include "QorLib42/GEN/Intervals.h"
+#include "QorLib42/KST/Kst.h"
+#include "QorLib42/KST/KstIrregular.h"
+#include "QorLib42/KST/KstTimeSeries.h"
 #include "QorLib42/mixed/EntryTimeSeries.h"
 #include "platform/text/Text.h"
 #include "tal/core/Messages.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 namespace tal {
 
@@ -31,23 +35,22 @@ bool isIrregularPart(const std::string &part) { return upper(part).find("IR-") !
 // ---- TimeSeriesBase ----
 
 int intervalName(int minutes, std::string &name) {
-    std::string buffer(33, ' ');
+    std::string text(33, ' ');
     std::int32_t m = minutes, perBlock = 0, mode = 2;
-    zgintl_(&m, buffer.data(), &perBlock, &mode, 33);
+    qor::gen::ZGINTL(m, text, perBlock, mode);
     if (mode != 0)
         return -3;
-    std::int32_t last = 0;
-    chrlnb_(buffer.c_str(), &last, 32);
-    name = buffer.substr(0, static_cast<std::size_t>(std::clamp(last, 0, 32)));
+    text.resize(32, ' ');
+    name = plat::text::stripTrailing(text, ' ');
     return 0;
 }
 
 int intervalFromName(const std::string &name) {
     if (name.size() > 32)
         return -3;
-    std::string buffer = upper(name);
+    std::string text = upper(name);
     std::int32_t minutes = 0, perBlock = 0, mode = 1;
-    zgintl_(&minutes, buffer.data(), &perBlock, &mode, static_cast<std::int32_t>(buffer.size()));
+    qor::gen::ZGINTL(minutes, text, perBlock, mode);
     return mode == 0 ? minutes : -3;
 }
 
@@ -215,10 +218,9 @@ int TimeSeriesRecord::resolveWindow() {
     if (interval() == kUndefinedInterval) {
         const std::string e = partE_.empty() ? defaultPart(4) : partE_;
         if (e.find_first_not_of(' ') != std::string::npos) {
-            std::string buffer = upper(e);
+            std::string text = upper(e);
             std::int32_t minutes = 0, perBlock = 0, mode = 1;
-            zgintl_(&minutes, buffer.data(), &perBlock, &mode,
-                    static_cast<std::int32_t>(buffer.size()));
+            qor::gen::ZGINTL(minutes, text, perBlock, mode);
             if (mode == -1)
                 return -1;
             if (mode == 0) {
@@ -241,9 +243,8 @@ int TimeSeriesRecord::resolveWindow() {
             start.setDateAndTime(partD_, "0001");
             if (!start.isDefined())
                 return -2;
-            std::int32_t day = start.julian(), minutes = start.minutesOfDay(),
-                         step = interval(), flag = 1, offset = 0;
-            zofset_(&day, &minutes, &step, &flag, &offset);
+            std::int32_t day = start.julian(), minutes = start.minutesOfDay(), offset = 0;
+            qor::gen::ZOFSET(day, minutes, interval(), 1, offset);
             windowStart.set(day, minutes, 0);
         }
         if (!endTime().isDefined()) {
@@ -253,10 +254,10 @@ int TimeSeriesRecord::resolveWindow() {
             const int result = blockStartOf(startTime().julian(), type, year, month, day);
             if (result != 0)
                 return result;
-            std::int32_t t = type, julian = 0, y = year, m = month, d = day;
-            julian = iymdjl_(&y, &m, &d);
-            zincbk_(&t, &julian, &y, &m, &d);
-            julian = iymdjl_(&y, &m, &d);
+            std::int32_t julian = 0, y = year, m = month, d = day;
+            julian = qor::gen::IYMDJL(y, m, d);
+            qor::gen::ZINCBK(type, julian, y, m, d);
+            julian = qor::gen::IYMDJL(y, m, d);
             windowEnd.set(julian, 0, 0);
         }
     }
@@ -273,14 +274,14 @@ int TimeSeriesRecord::blockStartOf(std::int32_t day, int &blockType, int &year, 
     if (k == kKindRegular && interval() > 0) {
         std::int32_t version = 0;
         std::string text(8, ' ');
-        zinqir_(fileEntry()->fileTable.data(), "FVER", text.data(), &version, 4, 8);
-        std::int32_t minutes = interval();
-        zbegdt_(&julian, &minutes, &y, &m, &d, &type, &version);
+        qor::kst::ZINQIR(fileEntry()->fileTable.data(), "FVER", text, version);
+        qor::gen::ZBEGDT(julian, interval(), y, m, d, type, version);
     } else if (k == kKindIrregular) {
         const std::string e = partE_.empty() ? defaultPart(4) : partE_;
-        std::int32_t minSize = 0, increment = 0;
-        zirbeg_(fileEntry()->fileTable.data(), &julian, e.c_str(), &y, &m, &d, &type, &minSize,
-                &increment, static_cast<std::int32_t>(e.size()));
+        qor::gen::IrregularBlock irregular{0, 0, 0, 0, 0, 0};
+        qor::gen::ZIRBEG(std::span<const std::int32_t>(fileEntry()->fileTable.data(), 400), julian,
+                         e, irregular);
+        y = irregular.year, m = irregular.month, d = irregular.day, type = irregular.blockType;
         if (type < 0)
             return -3;
     } else {
@@ -478,9 +479,9 @@ int TimeSeriesRecord::readRegularBlock(int &status, int &missing) {
         std::copy(in, in + blockCount, out);
     }
     // The store may have begun the block elsewhere; the window follows it.
-    std::int32_t day = blockStart.julian(), minutes = blockStart.minutesOfDay(), flag = 2,
-                 minutesStep = step;
-    zofset_(&day, &minutes, &minutesStep, &flag, &offset);
+    std::int32_t day = blockStart.julian(), minutes = blockStart.minutesOfDay(),
+                 storedOffset = offset;
+    qor::gen::ZOFSET(day, minutes, step, 2, storedOffset);
     blockStart.set(day, minutes, 0);
     blockEnd = plusMinutes(blockStart, static_cast<std::int64_t>(blockCount - 1) * step);
     if (wantTimes == 1) {
@@ -500,16 +501,21 @@ int TimeSeriesRecord::readIrregularBlock(int &status, int &missing) {
     const std::size_t capacity = static_cast<std::size_t>(std::max(blockCount, 1));
     std::vector<std::int32_t> times(capacity);
     std::vector<float> buffer(capacity);
-    std::string units(8, ' '), type(8, ' ');
-    std::int32_t startDay = blockStart.julian(), startMinutes = blockStart.minutesOfDay(),
-                 endDay = blockEnd.julian(), endMinutes = blockEnd.minutesOfDay();
-    std::int32_t kvals = static_cast<std::int32_t>(capacity), nvals = 0, baseDay = 0,
-                 libraryStatus = -1;
-    zrits_(fileEntry()->fileTable.data(), fullPathname.c_str(), &startDay, &startMinutes,
-           &endDay, &endMinutes, times.data(), buffer.data(), &kvals, &nvals, &baseDay,
-           units.data(), type.data(), &libraryStatus,
-           static_cast<std::int32_t>(fullPathname.size()), 8, 8);
-    status = libraryStatus;
+    qor::kst::IrrRetrieve request;
+    request.path = fullPathname;
+    request.startDay = blockStart.julian(), request.startMinutes = blockStart.minutesOfDay();
+    request.endDay = blockEnd.julian(), request.endMinutes = blockEnd.minutesOfDay();
+    request.times = times.data(), request.values = buffer.data();
+    const std::int32_t kvals = static_cast<std::int32_t>(capacity);
+    request.capacity = kvals;
+    request.quiet = true; // the reader handles a short buffer itself
+    qor::kst::IrrRetrieved read;
+    read.units = std::string(8, ' '), read.type = std::string(8, ' ');
+    qor::kst::ZRITSX(fileEntry()->fileTable.data(), request, read);
+    const std::string units = label8(read.units), type = label8(read.type);
+    std::int32_t nvals = read.nvalue;
+    const std::int32_t baseDay = read.baseDay;
+    status = read.status;
     if (status > 4) {
         postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
         reportLibraryError();
@@ -684,10 +690,12 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
             std::vector<std::int32_t> minutes(n);
             for (std::size_t i = 0; i < n; ++i)
                 minutes[i] = static_cast<std::int32_t>(block.times[i].units());
-            std::int32_t baseDay = 0, replace = 1;
-            zsits_(entry->fileTable.data(), fullPathname.c_str(), minutes.data(), buffer.data(),
-                   &nvals, &baseDay, units.c_str(), type.c_str(), &replace, &libraryStatus,
-                   static_cast<std::int32_t>(fullPathname.size()), 8, 8);
+            qor::kst::IrrStore request;
+            request.path = fullPathname;
+            request.times = minutes.data(), request.nvalue = nvals, request.baseDay = 0;
+            request.run.values = buffer.data();
+            request.units = units, request.type = type, request.inflag = 1;
+            qor::kst::ZSITSX(entry->fileTable.data(), request, libraryStatus);
         }
         status = libraryStatus;
         block.written = 1;
