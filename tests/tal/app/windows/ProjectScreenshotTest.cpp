@@ -5,6 +5,7 @@
 #include "tal/app/DirectoryChooser.h"
 #include "tal/app/ImportDialogs.h"
 #include "tal/app/OpenProjectDialog.h"
+#include "tal/app/RunWindows.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 
@@ -153,6 +154,36 @@ TEST_F(Screenshot, ProjectModelAndImportDialogs) {
                 ASSERT_TRUE(dynamic_cast<TalImportModelDialog *>(d)->chooser()->enter("Other"));
                 EXPECT_EQ(qobject_cast<QTableWidget *>(d->findItem(QStringLiteral("talImportBasinListTable")))->rowCount(), 1);
             });
+    // The run dialogs, from the Run Manager's buttons.
+    trigger(QStringLiteral("toolsSimManagerMenu"));
+    auto *runs = qobject_cast<RunManagerDialog *>(openDialog("runManagerDialog"));
+    ASSERT_NE(runs, nullptr);
+    runs->selectRun("Storm Run");
+    auto runDialog = [&](const char *buttonName, const char *name, const char *key,
+                         std::initializer_list<const char *> fields, std::initializer_list<const char *> buttons) {
+        runs->commandSpace()->issue(QString::fromUtf8(buttonName));
+        QorDialog *d = openDialog(name, key);
+        ASSERT_NE(d, nullptr) << name;
+        shoot(d, name);
+        checkLayout(d, fields, buttons);
+        d->close();
+    };
+    runDialog("runManagerNewRun", "runConfigurationDialog", " ",
+              {"runConfigRunIdText", "runConfigBasinIdTable", "runConfigPrecipIdTable", "runConfigControlIdTable"},
+              {"runConfigOKButton", "runConfigAddRun", "runConfigApplyButton", "talClose"});
+    runDialog("runManagerRunOptions", "runOptionsDialog", "Storm Run",
+              {"runOptionsRunIDText", "runOptionsRunDescriptionText", "runOptionsRatioText", "runOptionsFlowRadio"},
+              {"runOptionsOkButton", "runOptionsCancelButton"});
+    runDialog("runManagerCopyRun", "talSaveRunAsDialog", " ",
+              {"talSaveRunFromText", "talSaveRunToText", "talSaveRunListTable", "talSaveRunCheckBox"},
+              {"talSaveRunAsOKButton", "talSaveRunAsCancelButton", "talSaveRunAsHelpButton"});
+    runDialog("runManagerRenameRun", "talRenameRunDialog", " ",
+              {"talRenameRunFromText", "talRenameRunToText", "talRenameRunDescText"},
+              {"talRenameRunOKButton", "talRenameRunCancelButton", "talRenameRunHelpButton"});
+    runDialog("runManagerDeleteRun", "talDeleteRunDialog", " ", {"talDeleteRunNameText", "talDeleteRunListTable"},
+              {"talDeleteRunOKButton", "talDeleteRunCancelButton", "talDeleteRunHelpButton"});
+    runs->close();
+
     takeOne("editImportQOR1Menu", "qor1ImportDialog", " ",
             {"qor1ImportFilenameText", "qor1ImportBasinIDText", "qor1ImportPrecipIDText", "qor1ImportControlIDText"},
             {"qor1ImportButton", "qor1ImportCancelButton"}, nullptr);
