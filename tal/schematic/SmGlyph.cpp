@@ -368,9 +368,10 @@ void SmGlyph::locationChanged() {
 
 void SmGlyph::rebuildFlowLink(const QColor &colour) {
     // Links the user completed are replaced by the ones the model now holds.
-    for (SmLinkGlyph *l : domain_->links())
-        if (l->state() == SmLinkGlyph::kCompleted)
-            domain_->removeLink(l);
+    if (domain_->completedLinks() > 0)
+        for (SmLinkGlyph *l : domain_->links())
+            if (l->state() == SmLinkGlyph::kCompleted)
+                domain_->removeLink(l);
     if (flowLink_) {
         SmLinkGlyph *old = flowLink_;
         flowLink_ = nullptr;
