@@ -8,10 +8,13 @@
 #include "tal/app/ProjectDialogs.h"
 #include "tal/app/Qor1ImportDialog.h"
 #include "tal/app/ModelList.h"
+#include "tal/app/RunDialogs.h"
 #include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/basin/BasinAttributes.h"
+#include "tal/editors/basin/BasinSetup.h"
 #include "tal/editors/data/DataWindows.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/graphs/ElementPlots.h"
@@ -64,6 +67,16 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makeBasinSetup(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new basined::BasinSetupDialog : nullptr;
+}
+
+QorDialog *makeBasinAttributes(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new basined::BasinAttributesDialog : nullptr;
+}
+
 QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
 QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
 QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
@@ -88,6 +101,8 @@ const WindowCommand kWindowCommands[] = {
     {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, makeNewBasinDialog},
     {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, makeDeleteBasinDialog},
     {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, makeImportBasinDialog},
+    {"editBMSetupMenu", ChangeCheck::None, "bmSetupDialog", " ", true, makeBasinSetup},
+    {"editBMAttributesMenu", ChangeCheck::None, "basinAttributesDialog", " ", true, makeBasinAttributes},
     {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, makeMetIdDialog},
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},
@@ -106,7 +121,7 @@ const WindowCommand kWindowCommands[] = {
     {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
     {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
-    {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
+    {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, makeRunConfigDialog},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
     {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, nullptr},
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
