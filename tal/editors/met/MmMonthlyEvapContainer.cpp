@@ -400,9 +400,16 @@ void MmMonthlyEvapContainer::buildEditMenu(int page) {
 
 void MmMonthlyEvapContainer::zoneAdded(const std::string &name) {
     rebuildWorkingZones();
-    zoneMenu()->addItem(name);
-    if (zoneMenu()->count() == 1)
+    if (zoneMenu()->count() == 0)
         refreshZoneMenu();
+    else
+        zoneMenu()->addItem(name);
+    // Without pending choices the subbasins are shown again, so that entries without a zone
+    // get the first one as soon as there is one; pending choices keep their cells.
+    if (!subbasinsModified()) {
+        fillSubbasinTable();
+        return;
+    }
     TalTable *t = subbasinsTable();
     for (int r = 0; r < t->rowCount(); ++r)
         if (auto *cell = dynamic_cast<MetChoiceCell *>(t->cellEditor(r, 1))) {
