@@ -164,7 +164,8 @@ void MmMonthlyEvapContainer::show() {
     rebuildWorkingZones();
     refreshZoneMenu();
     fillSubbasinTable();
-    buildEditMenu(-1);
+    auto *notebook = qobject_cast<QStackedWidget *>(editor_.findItem(QStringLiteral("mmMonthlyEvapNotebook")));
+    showPage(notebook ? notebook->currentIndex() : 0);
 }
 
 void MmMonthlyEvapContainer::hide() { modelObserver_.reset(); }
