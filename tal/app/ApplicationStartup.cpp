@@ -4,6 +4,7 @@
 
 #include "platform/kit/Preferences.h"
 #include "tal/app/ModelWindows.h"
+#include "tal/app/RunWindows.h"
 #include "tal/app/SplashWindow.h"
 #include "tal/app/TalMainDialog.h"
 #include "platform/text/Text.h"
@@ -14,6 +15,8 @@
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
+#include "tal/results/ResultsMenu.h"
+#include "tal/schematic/SmViewDialog.h"
 #include "tal/script/ScriptRunner.h"
 #include "tal/widgets/ElementWindows.h"
 
@@ -29,6 +32,27 @@ void postCommandLineProblem(const std::string &file, const char *what) {
 
 void deleteProjectManager(ProjectManager *projects) { delete projects; }
 
+// The windows that the schematic and the element menus open through tables of openers, since
+// their layers may not include one another.
+void installWindowOpeners() {
+    setElementWindowOpener(ElementWindow::SummaryTable,
+                           [](const ElementWindowRequest &r) { viewElementSummary(r.element); });
+    setElementWindowOpener(ElementWindow::TimeSeriesTable,
+                           [](const ElementWindowRequest &r) { viewTimeSeries(r.element); });
+    SmViewDialog::setProgramWindow("SummaryTable",
+                                   [](QWidget *, const std::string &) { viewGlobalSummary(); });
+    SmViewDialog::setProgramWindow("smComputeRun", [](QWidget *over, const std::string &run) {
+        if (!ComputeDialog::computeRunning())
+            (new ComputeDialog(over, run))->open();
+    });
+    SmViewDialog::setProgramWindow("smSimManager", [](QWidget *, const std::string &) {
+        TalApplication *app = TalApplication::instance();
+        if (auto *main = app ? dynamic_cast<TalMainDialog *>(app->mainWindow()) : nullptr)
+            if (plat::kit::CommandSpace *space = main->commandSpace())
+                space->issue(QStringLiteral("toolsSimManagerMenu"));
+    });
+}
+
 } // namespace
 
 void TalApplication::setNoSave(int flag) {
@@ -42,6 +66,7 @@ void TalApplication::startup(int splash) {
     // makers that these register.
     registerOptimization();
     registerQor1Import();
+    installWindowOpeners();
     setElementWindowOpener(ElementWindow::ResultsGraph, [](const ElementWindowRequest &r) {
         openElementResultsGraph(r.basinModel, r.element, r.run, r.parent);
     });

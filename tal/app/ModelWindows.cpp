@@ -7,11 +7,16 @@
 #include "tal/editors/met/CsControlSpecsDialog.h"
 #include "tal/editors/met/MmMetModelDialog.h"
 #include "tal/project/Project.h"
+#include "tal/schematic/SmViewDialog.h"
 #include "tal/widgets/talGlobal.h"
 
 namespace tal {
 
 namespace {
+
+void openSchematic(TalMainDialog &main) {
+    openSchematicWindow(&main);
+}
 
 void openControlSpecsWindow(TalMainDialog &main) {
     Project *project = main.project();
@@ -22,7 +27,7 @@ void openControlSpecsWindow(TalMainDialog &main) {
 void openMetModelWindow(TalMainDialog &main) { openMetModelEditor(&main); }
 
 const ModelWindowRow kModelWindows[] = {
-    {1, "smViewDialog", nullptr},
+    {1, "smViewDialog", openSchematic},
     {2, "mmMetModelDialog", openMetModelWindow},
     {3, "csControlSpecsDialog", openControlSpecsWindow},
 };

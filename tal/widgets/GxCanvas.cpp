@@ -59,7 +59,12 @@ std::unique_ptr<GxCommandSpace> GxCommandTable::install() {
 class GxObject::Item : public QGraphicsItem {
 public:
     explicit Item(GxObject *owner) : owner_(owner) {}
-    QRectF boundingRect() const override { return QRectF(owner_->bounds()).adjusted(-1, -1, 1, 1); }
+    // Not virtual through the owner: the scene's index must see the same rectangle from the
+    // moment the item is added, while the owner is still being made.
+    QRectF boundingRect() const override {
+        const int m = owner_->paintMargin() + 1;
+        return QRectF(owner_->rect_).adjusted(-m, -m, m, m);
+    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
         if (owner_->isHidden())
             return;
@@ -148,6 +153,18 @@ bool GxObject::moveTo(int x, int y) {
     return true;
 }
 
+void GxObject::setPaintMargin(int margin) {
+    item_->geometryWillChange();
+    paintMargin_ = margin;
+}
+
+void GxObject::setStackOrder(double order) {
+    item_->setZValue(order);
+}
+double GxObject::stackOrder() const {
+    return item_->zValue();
+}
+
 void GxObject::setHidden(bool hidden) {
     hidden_ = hidden;
     item_->update();
@@ -228,8 +245,13 @@ std::vector<GxObject *> GxDomain::objects() const {
 void GxDomain::deleteObject(GxObject *object) {
     auto it = std::find_if(owned_.begin(), owned_.end(),
                            [&](const auto &o) { return o.get() == object; });
-    if (it != owned_.end())
-        owned_.erase(it);
+    if (it == owned_.end())
+        return;
+    // Out of the list before it goes: an object may delete the objects it owns (a glyph its
+    // label and links) from its destructor.
+    std::unique_ptr<GxObject> doomed = std::move(*it);
+    owned_.erase(it);
+    doomed.reset();
 }
 
 void GxDomain::deleteObjects(const GxObjectSet &objects) {
@@ -368,6 +390,15 @@ void GxDomainView::prepareMenu(QMenu *menu) {
     // issues through the view that popped it up last.
     auto *dialog = qobject_cast<GxDialog *>(window());
     for (QAction *action : menu->actions()) {
+        if (QMenu *sub = action->menu()) {
+            // A submenu's entries are commands too; the submenu is offered while any is.
+            prepareMenu(sub);
+            const QList<QAction *> entries = sub->actions();
+            action->setEnabled(std::any_of(entries.begin(), entries.end(), [](QAction *a) {
+                return !a->isSeparator() && a->isEnabled();
+            }));
+            continue;
+        }
         const QString name = action->objectName();
         if (name.isEmpty() || action->isSeparator())
             continue;
@@ -398,7 +429,7 @@ bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
     for (QGraphicsItem *item : items(pos)) { // topmost first
         auto *gx = dynamic_cast<GxObject::Item *>(item);
         if (gx && !gx->owner()->isHidden() && !gx->owner()->isExcluded() &&
-            gx->owner()->bounds().contains(scenePos)) {
+            gx->owner()->containsPoint(scenePos)) {
             hit = gx->owner();
             break;
         }

@@ -80,6 +80,12 @@ public:
 
     virtual std::unique_ptr<GxObject> clone(GxDomain *domain) const;
     virtual QRect bounds() const { return rect_; }
+    // Whether a point of the canvas hits the object; a line-like object narrows its rectangle.
+    virtual bool containsPoint(const QPoint &point) const { return bounds().contains(point); }
+    // Marks drawn beyond the rectangle (a line's width, an arrow beside it) widen the area
+    // the object paints by this many units on each side.
+    void setPaintMargin(int margin);
+    int paintMargin() const { return paintMargin_; }
     // False (and the rectangle unchanged, error() saying why) for a rectangle outside the
     // 16-bit range; otherwise the domain's bounds grow to include it.
     virtual bool setBounds(const QRect &rect);
@@ -96,6 +102,9 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     bool isExcluded() const { return excluded_; }
+    // The object's place in the drawing order: higher values lie in front.
+    void setStackOrder(double order);
+    double stackOrder() const;
     void setExcluded(bool excluded) { excluded_ = excluded; }
     int domainObjectCode() const { return code_; }
     void setDomainObjectCode(int code) { code_ = code; }
@@ -112,6 +121,7 @@ private:
     GxDomain *domain_;
     Item *item_;
     QRect rect_{0, 0, 10, 10};
+    int paintMargin_ = 0;
     bool hidden_ = false;
     bool excluded_ = false;
     int code_ = 0;
