@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <map>
+
 using namespace tal;
 
 namespace {
@@ -100,12 +102,16 @@ TEST_F(Observers, EveryElementComputeTellsTheBasinModelOnce) {
     BasinManager *basin = project()->currentBasinModel();
     ASSERT_NE(basin, nullptr);
     CountingBasinObserver counter(basin);
+    // Windows (the schematic) observe elements of their own; the compute adds none for good.
+    std::map<std::string, int> before;
+    for (HydrologicElement *element : basin->getElements())
+        before[element->name()] = element->observerCount();
     ASSERT_TRUE(computeRun("Storm Run"));
     // Four subbasins, a reach, a junction, a reservoir and a sink.
     ASSERT_EQ(project()->currentBasinModel(), basin) << "the run computes the open basin model";
     EXPECT_EQ(counter.computed, 8);
     for (HydrologicElement *element : basin->getElements())
-        EXPECT_EQ(element->observerCount(), 0) << element->name();
+        EXPECT_EQ(element->observerCount(), before[element->name()]) << element->name();
 }
 
 } // namespace
