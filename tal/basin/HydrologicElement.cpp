@@ -67,7 +67,10 @@ HydrologicElement::~HydrologicElement() {
 // ---- flags and notices ----
 
 void HydrologicElement::setComputed(int flag) {
-    if (flag == 0) {
+    // An element is computed only after everything upstream of it, so below an element whose
+    // flag is already clear nothing is computed: the walk stops there. Each link made while a
+    // large network loads would otherwise walk to the outlet again.
+    if (flag == 0 && isComputed()) {
         if (HydrologicElement *down = downstreamElement())
             down->setComputed(0);
         if (HydrologicElement *receiver = diversionReceiver())

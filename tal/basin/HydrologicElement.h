@@ -32,7 +32,7 @@ public:
     ~HydrologicElement() override;
 
     // Element operations.
-    // Clearing the flag clears it downstream too (and at a diversion's receiver).
+    // Clearing a set flag clears it downstream too (and at a diversion's receiver).
     void setComputed(int flag) override;
     // Clears this element's flag alone (and what the element holds); its observers hear it
     // whether or not the flag was set. A compute that clears every element uses this.

@@ -8,18 +8,53 @@
 
 #include <algorithm>
 #include <cctype>
+#include <istream>
+#include <streambuf>
+#include <string_view>
 
 namespace tal {
 
 namespace {
 
 void skipWhiteSpace(std::istream &in) {
-    while (true) {
-        const int c = in.peek();
-        if (c == std::char_traits<char>::eof() || !std::isspace(c))
-            return;
-        in.get();
+    // Through the buffer: a large basin file has millions of these characters. A buffer that
+    // cannot read (a folder opened as a file) leaves the stream bad, as the stream's own
+    // reads would.
+    std::streambuf *buffer = in.rdbuf();
+    if (!buffer || !in.good()) {
+        in.setstate(std::ios::failbit);
+        return;
     }
+    try {
+        while (true) {
+            const int c = buffer->sgetc();
+            if (c == std::char_traits<char>::eof()) {
+                in.setstate(std::ios::eofbit);
+                return;
+            }
+            if (!std::isspace(c))
+                return;
+            buffer->sbumpc();
+        }
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+    }
+}
+
+std::string_view stripBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The key as lines keep it: lower case, every blank removed.
+void foldKey(std::string_view text, std::string &key) {
+    key.clear();
+    key.reserve(text.size());
+    for (const char c : text)
+        if (c != ' ')
+            key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
 }
 
 } // namespace
@@ -39,25 +74,24 @@ int readKeywordBlock(std::istream &in, KeywordList &block) {
         // A last line without its newline still counts: getline fails only when nothing is left.
         if (!std::getline(in, line))
             break;
+        std::string_view text = line;
         // Files written on another system may end their lines with a carriage return.
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '*' || line[0] == '#')
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (text.empty() || text[0] == '*' || text[0] == '#')
             continue;
-        line = plat::text::strip(line, ' ');
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0)
+        text = stripBlanks(text);
+        const std::size_t colon = text.find(':');
+        if (colon == std::string_view::npos || colon == 0)
             continue;
         KeywordLine record;
-        record.key = plat::text::lower(line.substr(0, colon));
-        removeBlanks(record.key);
+        foldKey(text.substr(0, colon), record.key);
         ++count;
         if (record.key == "end") {
             block.push_back(std::move(record));
             break;
         }
-        if (colon + 1 < line.size())
-            record.value = plat::text::strip(line.substr(colon + 1), ' ');
+        record.value = std::string(stripBlanks(text.substr(colon + 1)));
         block.push_back(std::move(record));
     }
     return count;

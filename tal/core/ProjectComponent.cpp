@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 
 namespace tal {
 
@@ -29,8 +30,9 @@ ProjectComponent::~ProjectComponent() {
     // is never reached.
     while (!listeners_.empty()) {
         ComponentObserver *observer = listeners_.front();
-        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), observer),
-                         listeners_.end());
+        const auto gone = std::remove(listeners_.begin(), listeners_.end(), observer);
+        observer->listings_ -= static_cast<int>(listeners_.end() - gone);
+        listeners_.erase(gone, listeners_.end());
         observer->component_ = nullptr;
         observer->componentDestroyed();
     }
@@ -104,12 +106,15 @@ void ProjectComponent::notifyListeners(int unused) {}
 
 void ProjectComponent::addListener(ComponentObserver *observer) {
     listeners_.push_back(observer);
+    ++observer->listings_;
 }
 
 void ProjectComponent::removeListener(ComponentObserver *observer) {
     const auto it = std::find(listeners_.begin(), listeners_.end(), observer);
-    if (it != listeners_.end())
+    if (it != listeners_.end()) {
         listeners_.erase(it);
+        --observer->listings_;
+    }
 }
 
 ComponentObserver::ComponentObserver(ProjectComponent *component) : component_(component) {
@@ -120,9 +125,17 @@ ComponentObserver::ComponentObserver(ProjectComponent *component) : component_(c
 ComponentObserver::~ComponentObserver() {
     if (!component_)
         return;
-    // An observer added twice is listed twice; none of its entries may stay behind.
+    // An observer added twice is listed twice; none of its entries may stay behind. The
+    // search runs from the end, where the observers made last are, and stops at the last
+    // entry: a model whose thousands of parts follow one component lets them go in reverse
+    // order, each found at once.
     auto &list = component_->listeners_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    for (auto i = list.size(); i > 0 && listings_ > 0; --i) {
+        if (list[i - 1] == this) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            --listings_;
+        }
+    }
 }
 
 } // namespace tal

@@ -78,6 +78,8 @@ public:
 private:
     friend class ProjectComponent;
     ProjectComponent *component_;
+    // Entries of this observer in components' lists: its end stops looking once all are gone.
+    int listings_ = 0;
 };
 
 } // namespace tal

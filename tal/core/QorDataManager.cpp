@@ -56,6 +56,10 @@ struct ClassState {
     // Names already completed by the library, by directory and name as given: every record
     // asks for the project's file when it is made.
     std::unordered_map<std::string, std::string> sanitized;
+    // The file the last open found, by directory and name as given: the records of a large
+    // model, made one after another, all ask for the same file.
+    std::string lastDirectory, lastName;
+    KstFileEntry *lastEntry = nullptr;
 };
 
 ClassState &state() {
@@ -284,6 +288,7 @@ void QorDataManager::freeDataBlockCache() {
     }
     state().openFiles.clear();
     state().sanitized.clear();
+    state().lastEntry = nullptr;
 }
 
 int QorDataManager::cachedBlockCount() { return DataBlockCache::instance().size(); }
@@ -571,6 +576,15 @@ int openKstFile(KstFileEntry &entry, int existenceTest) {
 } // namespace
 
 int QorDataManager::openFile(const std::string &name, int existenceTest) {
+    ClassState &s = state();
+    if (s.lastEntry && s.lastEntry->isOpen && name == s.lastName &&
+        s.directory == s.lastDirectory) {
+        if (fileEntry_ != s.lastEntry) {
+            leaveFileEntry();
+            joinFileEntry(s.lastEntry);
+        }
+        return 0;
+    }
     const std::string key = state().directory + '\n' + name;
     std::string wanted;
     auto known = state().sanitized.find(key);
@@ -609,6 +623,11 @@ int QorDataManager::openFile(const std::string &name, int existenceTest) {
     if (fileEntry_ != found) {
         leaveFileEntry();
         joinFileEntry(found);
+    }
+    if (result == 0 && found->isOpen) {
+        s.lastDirectory = s.directory;
+        s.lastName = name;
+        s.lastEntry = found;
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 
 namespace tal {
 
@@ -85,9 +86,10 @@ GageObserver::~GageObserver() {
 void Gage::addObserver(GageObserver *observer) { observers_.push_back(observer); }
 
 void Gage::removeObserver(GageObserver *observer) {
-    const auto it = std::find(observers_.begin(), observers_.end(), observer);
-    if (it != observers_.end())
-        observers_.erase(it);
+    // From the end: the thousands of subbasins that follow one gage go in reverse order.
+    const auto it = std::find(observers_.rbegin(), observers_.rend(), observer);
+    if (it != observers_.rend())
+        observers_.erase(std::next(it).base());
 }
 
 template <class F> void Gage::tell(F notice) {

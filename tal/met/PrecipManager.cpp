@@ -95,9 +95,11 @@ PrecipManager::PrecipManager(const PrecipManager &other)
 
 PrecipManager::~PrecipManager() {
     computeList_.clear();
-    // The entries' objects go before the method they belong to.
+    // The entries' objects go before the method they belong to, the last made first: each
+    // leaves the lists of the gages and managers it follows at their end.
     entryIndex_.clear();
-    entries_.clear();
+    while (!entries_.empty())
+        entries_.pop_back();
     method_.reset();
     et_.reset();
 }

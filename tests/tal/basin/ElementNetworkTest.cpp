@@ -4,11 +4,15 @@
 #include "BasinTestSupport.h"
 
 #include "tal/basin/ElementLink.h"
+#include "tal/basin/ElementObserver.h"
 #include "tal/basin/Junction.h"
 #include "tal/basin/Sink.h"
 #include "tal/basin/Source.h"
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace tal;
 using namespace basintest;
@@ -185,6 +189,51 @@ TEST_F(ElementNetworkTest, ComputedFlagClearsDownstreamAndAcrossDiversions) {
     Junction notADiversion("N", 0, 0, 0, 0);
     EXPECT_EQ(notADiversion.divertTo(&side), -4);
     EXPECT_EQ(side.upstreamLinks().size(), 1u);
+}
+
+TEST_F(ElementNetworkTest, ClearingStopsBelowAnElementAlreadyClear) {
+    // A chain Head -> J0 -> ... -> J4 -> Outlet; the outlet counts the notices it hears.
+    struct Counter : ElementObserver {
+        using ElementObserver::ElementObserver;
+        void computedChanged(int) override { ++heard; }
+        int heard = 0;
+    };
+    TestSubbasin head("Head", 0, 0, 0, 0);
+    std::vector<std::unique_ptr<Junction>> chain;
+    for (int i = 0; i < 5; ++i)
+        chain.push_back(std::make_unique<Junction>("J" + std::to_string(i), 0, 0, 0, 0));
+    Sink outlet("Outlet", 0, 0, 0, 0);
+    chain.front()->addUpstream(&head);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        chain[i]->addUpstream(chain[i - 1].get());
+    outlet.addUpstream(chain.back().get());
+    Counter counter(&outlet);
+
+    // Nothing is computed: new links upstream leave the far outlet alone.
+    TestSubbasin more("More", 0, 0, 0, 0);
+    chain.front()->addUpstream(&more);
+    EXPECT_EQ(counter.heard, 0);
+
+    // Computed from the head down: clearing a middle element clears it and everything below,
+    // and leaves what lies above computed.
+    for (Element *e : std::initializer_list<Element *>{&head, &more})
+        e->setComputed(1);
+    for (auto &j : chain)
+        j->setComputed(1);
+    outlet.setComputed(1);
+    counter.heard = 0;
+    chain[2]->setComputed(0);
+    EXPECT_EQ(head.isComputed(), 1);
+    EXPECT_EQ(chain[1]->isComputed(), 1);
+    for (std::size_t i = 2; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->isComputed(), 0) << i;
+    EXPECT_EQ(outlet.isComputed(), 0);
+    EXPECT_EQ(counter.heard, 1);
+    // Clearing above reaches down to the first element already clear.
+    head.setComputed(0);
+    EXPECT_EQ(chain[0]->isComputed(), 0);
+    EXPECT_EQ(chain[1]->isComputed(), 0);
+    EXPECT_EQ(counter.heard, 1);
 }
 
 TEST_F(ElementNetworkTest, DumpListsTheLinks) {

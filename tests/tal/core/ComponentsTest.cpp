@@ -125,6 +125,23 @@ TEST_F(ComponentTest, ListenersAreToldInOrderAndDetach) {
     component->setName("again");
     EXPECT_EQ(log, (std::vector<std::string>{"second name again"}));
 
+    // An observer listed twice leaves no entry behind when it goes, whatever the order the
+    // observers go in.
+    {
+        Recorder early(component.get(), log, "early");
+        auto twice = std::make_unique<Recorder>(component.get(), log, "twice");
+        Recorder late(component.get(), log, "late");
+        component->addListener(twice.get());
+        twice.reset();
+        log.clear();
+        component->setName("once more");
+        EXPECT_EQ(log, (std::vector<std::string>{"second name once more", "early name once more",
+                                                 "late name once more"}));
+    }
+    log.clear();
+    component->setName("last");
+    EXPECT_EQ(log, (std::vector<std::string>{"second name last"}));
+
     // An observer that outlives its component forgets it instead of reaching into freed memory.
     component.reset();
     EXPECT_EQ(second.component(), nullptr);
