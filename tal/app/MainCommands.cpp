@@ -8,6 +8,7 @@
 #include "tal/app/ProjectDialogs.h"
 #include "tal/app/Qor1ImportDialog.h"
 #include "tal/app/ModelList.h"
+#include "tal/app/RunDialogs.h"
 #include "tal/app/RunWindows.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
@@ -106,7 +107,7 @@ const WindowCommand kWindowCommands[] = {
     {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
     {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
-    {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, nullptr},
+    {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, makeRunConfigDialog},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
     {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, nullptr},
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},

@@ -2,6 +2,7 @@
 #include "tal/app/RunWindows.h"
 
 #include "tal/app/MessageLogWindow.h"
+#include "tal/app/RunDialogs.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/ComputeStop.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -359,6 +361,35 @@ RunManagerDialog::RunManagerDialog(QWidget *leader) : QorDialog(leader) {
                      d->sortByColumn(0);
                  return 1;
              }},
+            {"runManagerNewRun",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 if (auto *d = qobject_cast<RunManagerDialog *>(commandDialog(c)))
+                     d->openRunDialog(RunDialogKind::New);
+                 return 1;
+             }},
+            {"runManagerCopyRun",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 if (auto *d = qobject_cast<RunManagerDialog *>(commandDialog(c)))
+                     d->openRunDialog(RunDialogKind::Copy);
+                 return 1;
+             }},
+            {"runManagerRenameRun",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 if (auto *d = qobject_cast<RunManagerDialog *>(commandDialog(c)))
+                     d->openRunDialog(RunDialogKind::Rename);
+                 return 1;
+             }},
+            {"runManagerDeleteRun",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 if (auto *d = qobject_cast<RunManagerDialog *>(commandDialog(c)))
+                     d->openRunDialog(RunDialogKind::Delete);
+                 return 1;
+             }},
+            {"runManagerRunOptions",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 auto *d = qobject_cast<RunManagerDialog *>(commandDialog(c));
+                 return d ? d->openRunDialog(RunDialogKind::Options) : 0;
+             }},
             {"runManagerSortCompute",
              [](const QString &, plat::kit::CommandContext &c) {
                  if (auto *d = qobject_cast<RunManagerDialog *>(commandDialog(c)))
@@ -392,6 +423,7 @@ void RunManagerDialog::initialise() {
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { rowSelected(false); });
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { rowSelected(true); });
+    table_->installEventFilter(this);
     Project *p = project();
     if (!p)
         return;
@@ -568,11 +600,6 @@ void RunManagerDialog::sortByColumn(int column) {
 
 void RunManagerDialog::open() {
     QorDialog::open();
-    // The run dialogs these open are not part of the program yet.
-    for (const char *name : {"runManagerNewRun", "runManagerCopyRun", "runManagerRenameRun",
-                             "runManagerDeleteRun", "runManagerRunOptions"})
-        if (QWidget *button = findItem(QString::fromUtf8(name)))
-            button->setEnabled(false);
     if (table_) {
         // Now that the window has its size the columns share the table's width.
         if (QLayout *l = layout())
@@ -593,6 +620,81 @@ void RunManagerDialog::close() {
     if (wasOpen)
         if (TalApplication *app = TalApplication::instance())
             app->dialogClosed();
+}
+
+int RunManagerDialog::openRunDialog(RunDialogKind kind) {
+    const std::string name = selectedRunName();
+    const char *dialogName = kind == RunDialogKind::New      ? "runConfigurationDialog"
+                             : kind == RunDialogKind::Copy   ? "talSaveRunAsDialog"
+                             : kind == RunDialogKind::Rename ? "talRenameRunDialog"
+                             : kind == RunDialogKind::Delete ? "talDeleteRunDialog"
+                                                             : "runOptionsDialog";
+    if (kind == RunDialogKind::Options) {
+        if (name.empty()) {
+            postMessage("Select a run from the list before opening Run Options.", kSeverityNote, kMessageNotice);
+            return 0;
+        }
+        Project *p = project();
+        Run *run = p ? p->runManager().findRun(name) : nullptr;
+        if (!run || run->name() != name)
+            return 1;
+    }
+    const std::string key = kind == RunDialogKind::Options ? name : std::string(" ");
+    if (QorDialog *open = findOpenDialog(dialogName, key, 0)) {
+        open->raise();
+        return 1;
+    }
+    QorDialog *dialog = nullptr;
+    switch (kind) {
+    case RunDialogKind::New:
+        dialog = new RunConfigDialog(this);
+        break;
+    case RunDialogKind::Copy: {
+        auto *copy = new TalSaveRunAsDialog(this);
+        copy->setRun(name);
+        dialog = copy;
+        break;
+    }
+    case RunDialogKind::Rename: {
+        auto *rename = new TalRenameRunDialog(this);
+        rename->setRun(name);
+        dialog = rename;
+        break;
+    }
+    case RunDialogKind::Delete:
+        dialog = new TalDeleteRunDialog(this);
+        break;
+    case RunDialogKind::Options: {
+        auto *options = new CsRunOptionsDialog(this);
+        options->setRun(name);
+        dialog = options;
+        break;
+    }
+    }
+    dialog->open();
+    return 1;
+}
+
+int RunManagerDialog::deleteSelectedRun() {
+    const std::string name = selectedRunName();
+    if (name.empty()) {
+        postMessage("Must select a Run before deleting.", kSeverityNote, kMessageNotice);
+        return 0;
+    }
+    if (!confirmRunDelete(this, name))
+        return 0;
+    if (Project *p = project())
+        p->deleteRun(name);
+    return 1;
+}
+
+bool RunManagerDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteSelectedRun();
+        return true;
+    }
+    return QorDialog::eventFilter(watched, event);
 }
 
 QorDialog *makeRunManager(TalMainDialog &main) { return new RunManagerDialog(&main); }

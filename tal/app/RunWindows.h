@@ -93,8 +93,12 @@ private:
     QElapsedTimer sinceEvents_;
 };
 
+enum class RunDialogKind { New, Copy, Rename, Delete, Options };
+
 // The project's runs: a table of name, description and last compute; compute, select by
-// double click, sort. The table is always rebuilt from the project's run manager.
+// double click, sort, and the dialogs that make, copy, rename and delete runs and edit their
+// options (the Delete key asks, then deletes the selected run). The table is always rebuilt
+// from the project's run manager.
 class RunManagerDialog : public QorDialog {
     Q_OBJECT
 public:
@@ -113,8 +117,14 @@ public:
 
     // The commands.
     int compute();
+    // Opens (or raises) the run dialog of that kind for the selected run.
+    int openRunDialog(RunDialogKind kind);
+    int deleteSelectedRun();
     void sortByColumn(int column);
     void rowSelected(bool doubleClick);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class ManagerObserver;

@@ -80,8 +80,7 @@ TEST_F(RunWindows, RunManagerComputesTheExampleRunWithItsGauge) {
     EXPECT_EQ(table->item(0, 1)->text(),
               QStringLiteral("Basin: Cedar Creek  &  Met: 100-Year Storm  &  Control: Storm Day"));
     EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Undefined"));
-    // The run dialogs are not built yet: their buttons are greyed.
-    EXPECT_FALSE(manager->findItem(QStringLiteral("runManagerNewRun"))->isEnabled());
+    EXPECT_TRUE(manager->findItem(QStringLiteral("runManagerNewRun"))->isEnabled());
     EXPECT_TRUE(manager->findItem(QStringLiteral("runManagerCompute"))->isEnabled());
     // A second Run Manager command brings the open one forward.
     trigger(QStringLiteral("toolsSimManagerMenu"));
