@@ -7,6 +7,7 @@
 #include "tal/app/RunWindows.h"
 #include "tal/app/SplashWindow.h"
 #include "tal/app/TalMainDialog.h"
+#include "tal/editors/basin/BasinEditors.h"
 #include "platform/text/Text.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/KeywordBlock.h"
@@ -84,6 +85,9 @@ void TalApplication::startup(int splash) {
         runScript();
         return;
     }
+    // The element editors and the basin windows that other windows open by name.
+    setElementWindowOpener(ElementWindow::Editor, basined::elementEditorOpener());
+    basined::installBasinWindows();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {

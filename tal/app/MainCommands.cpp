@@ -13,6 +13,8 @@
 #include "tal/app/TalMainDialog.h"
 #include "tal/app/TalProjAttributesDialog.h"
 #include "tal/basin/BasinManager.h"
+#include "tal/editors/basin/BasinAttributes.h"
+#include "tal/editors/basin/BasinSetup.h"
 #include "tal/editors/data/DataWindows.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/graphs/ElementPlots.h"
@@ -65,6 +67,16 @@ QorDialog *makeSmaTable(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
 }
 
+QorDialog *makeBasinSetup(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new basined::BasinSetupDialog : nullptr;
+}
+
+QorDialog *makeBasinAttributes(TalMainDialog &main) {
+    Project *project = main.project();
+    return project && project->currentBasinModel() ? new basined::BasinAttributesDialog : nullptr;
+}
+
 QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
 QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
 QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
@@ -89,6 +101,8 @@ const WindowCommand kWindowCommands[] = {
     {"editBMNewMenu", ChangeCheck::BasinModel, "talNewBasinDialog", " ", true, makeNewBasinDialog},
     {"editBMDeleteMenu", ChangeCheck::None, "talDeleteBasinDialog", " ", true, makeDeleteBasinDialog},
     {"editBMImportMenu", ChangeCheck::BasinModel, "talImportBasinDialog", " ", true, makeImportBasinDialog},
+    {"editBMSetupMenu", ChangeCheck::None, "bmSetupDialog", " ", true, makeBasinSetup},
+    {"editBMAttributesMenu", ChangeCheck::None, "basinAttributesDialog", " ", true, makeBasinAttributes},
     {"editPMOpenMenu", ChangeCheck::None, "precipIdDialog", "precip", true, makeMetIdDialog},
     {"editPMNewMenu", ChangeCheck::None, "talNewPrecipDialog", " ", true, makeNewMetDialog},
     {"editPMDeleteMenu", ChangeCheck::None, "talDeletePrecipDialog", " ", true, makeDeleteMetDialog},

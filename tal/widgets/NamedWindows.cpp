@@ -1,0 +1,37 @@
+#include "tal/widgets/NamedWindows.h"
+
+#include <map>
+
+namespace tal {
+
+namespace {
+
+std::map<std::string, NamedWindowOpener> &openers() {
+    static std::map<std::string, NamedWindowOpener> table;
+    return table;
+}
+
+} // namespace
+
+void setNamedWindowOpener(const std::string &dialogName, NamedWindowOpener opener) {
+    if (opener)
+        openers()[dialogName] = std::move(opener);
+    else
+        openers().erase(dialogName);
+}
+
+bool hasNamedWindowOpener(const std::string &dialogName) {
+    return openers().count(dialogName) != 0;
+}
+
+bool openNamedWindow(const std::string &dialogName, const NamedWindowRequest &request) {
+    auto it = openers().find(dialogName);
+    if (it == openers().end())
+        return false;
+    // A copy: the opener may replace itself while it runs.
+    NamedWindowOpener call = it->second;
+    call(request);
+    return true;
+}
+
+} // namespace tal
