@@ -6,6 +6,7 @@
 #include "tal/editors/basin/BasinSetup.h"
 #include "tal/editors/basin/EditorSupport.h"
 #include "tal/editors/basin/ElementFrame.h"
+#include "tal/editors/basin/ReservoirEditor.h"
 #include "tal/editors/basin/SubbasinEditor.h"
 #include "tal/widgets/NamedWindows.h"
 #include "tal/widgets/talGlobal.h"
@@ -59,6 +60,9 @@ void openElementEditor(const ElementWindowRequest &request) {
     case 5:
         openFrame("beSinkDialog", makeSinkEditor, element->name(), {}, request.parent);
         return;
+    case 8:
+        openFrame("beReservoirRouteDialog", makeReservoirEditor, element->name(), {}, request.parent);
+        return;
     default:
         return;
     }
@@ -92,6 +96,10 @@ void installBasinWindows() {
     setNamedWindowOpener("bmSetupDialog", [](const NamedWindowRequest &r) { openBasinSetup(r.parent); });
     setNamedWindowOpener("basinAttributesDialog",
                          [](const NamedWindowRequest &r) { openBasinAttributes(r.parent); });
+    // The reservoir launcher opens the editor on the basin model's first reservoir.
+    setNamedWindowOpener("beReservoirRouteDialog", [](const NamedWindowRequest &r) {
+        openFrame("beReservoirRouteDialog", makeReservoirEditor, std::string(), r.elements, r.parent);
+    });
 }
 
 } // namespace tal::basined

@@ -65,6 +65,7 @@ TEST_F(Screenshot, BasinEditorsOnTheDisplay) {
 
     save(openEditor("Forks Junction", "beJunctionDialog"), "beJunctionDialog");
     save(openEditor("Outlet", "beSinkDialog"), "beSinkDialog");
+    save(openEditor("Cedar Lake", "beReservoirRouteDialog"), "beReservoirRouteDialog");
     trigger(QStringLiteral("editBMAttributesMenu"));
     save(openDialog("basinAttributesDialog"), "basinAttributesDialog");
 }
