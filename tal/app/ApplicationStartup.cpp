@@ -12,6 +12,7 @@
 #include "tal/core/FilePaths.h"
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
+#include "tal/editors/data/DataWindows.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
@@ -71,6 +72,8 @@ void TalApplication::startup(int splash) {
     setElementWindowOpener(ElementWindow::ResultsGraph, [](const ElementWindowRequest &r) {
         openElementResultsGraph(r.basinModel, r.element, r.run, r.parent);
     });
+    setElementWindowOpener(ElementWindow::ObservedFlow,
+                           [](const ElementWindowRequest &r) { openObservedFlowDialog(r.element); });
     installModelEditorOpeners();
     projects_ = {new ProjectManager(homeText_), deleteProjectManager};
     bool accepted = false;

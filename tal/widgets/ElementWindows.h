@@ -18,6 +18,7 @@ enum class ElementWindow {
     ResultsGraph,     // the element's results plot for a run
     SummaryTable,     // the element's summary table for a run
     TimeSeriesTable,  // the element's time-series table for a run
+    ObservedFlow,     // the choice of the element's observed-flow gage
 };
 
 struct ElementWindowRequest {

@@ -9,11 +9,12 @@
 #include "tal/widgets/talGlobal.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontMetrics>
 
 #include <numeric>
 
-namespace tal {
+namespace tal::datadlg {
 
 std::string gageKey(int gageType) { return gageType == kFlowGage ? "Flow Gage" : "Precip Gage"; }
 
@@ -36,6 +37,39 @@ int textWidthIn(const QWidget *widget, const char *text) {
 }
 
 QColor readOnlyColour() { return shadedColor(1.2); }
+
+namespace {
+
+class WidthFollower : public QObject {
+public:
+    WidthFollower(htable *table, std::function<void()> fit) : QObject(table), fit_(std::move(fit)) {
+        setObjectName(QStringLiteral("widthFollower"));
+        table->installEventFilter(this);
+    }
+    void setFit(std::function<void()> fit) { fit_ = std::move(fit); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize && fit_)
+            fit_();
+        return false;
+    }
+
+private:
+    std::function<void()> fit_;
+};
+
+} // namespace
+
+void followTableWidth(htable *table, std::function<void()> fit, bool rowHeader) {
+    table->showRowHeader(rowHeader ? 1 : 0);
+    fit();
+    for (QObject *child : table->children())
+        if (child->objectName() == QStringLiteral("widthFollower"))
+            if (auto *follower = dynamic_cast<WidthFollower *>(child)) {
+                follower->setFit(std::move(fit));
+                return;
+            }
+    new WidthFollower(table, std::move(fit));
+}
 
 void setColumnEditing(htable *table, int column, bool editable) {
     table->setColumnEditor(column, newHtableTextCell(table));
@@ -105,11 +139,11 @@ void writeGageFile(GageManager *manager) {
         manager->save();
 }
 
-} // namespace tal
+} // namespace tal::datadlg
 
 #include "tal/widgets/TextDialogs.h"
 
-namespace tal {
+namespace tal::datadlg {
 
 void openDescriptionEditor(QorDialog *dialog, TalTextitem *item, const std::string &leftLabel,
                            const std::string &title) {
@@ -147,4 +181,4 @@ void openDescriptionViewer(QorDialog *dialog, const std::string &key, const std:
     viewer->open();
 }
 
-} // namespace tal
+} // namespace tal::datadlg

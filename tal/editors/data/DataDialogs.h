@@ -25,6 +25,9 @@ class TalTable;
 class TalTextitem;
 class htable;
 
+// The helpers live in a namespace of their own so that their short names meet no others.
+namespace datadlg {
+
 // "Flow Gage" for discharge gages, "Precip Gage" for every other type.
 std::string gageKey(int gageType);
 // "Unit Hydrograph" or "S-Graph".
@@ -41,6 +44,10 @@ int textWidthIn(const QWidget *widget, const char *text);
 
 // The dialog's colour of colour-scheme index 2, for read-only columns.
 QColor readOnlyColour();
+
+// Runs fit now and whenever the table's size changes: column widths that are parts of the
+// table's width follow it. Tables of rows that need no row titles show no row header.
+void followTableWidth(htable *table, std::function<void()> fit, bool rowHeader = false);
 
 // Makes a column read-only and shaded, or editable through a text cell editor.
 void setColumnEditing(htable *table, int column, bool editable);
@@ -137,13 +144,16 @@ std::string projectGageFilePath();
 // Writes the gage file when the manager or a gage is modified.
 void writeGageFile(GageManager *manager);
 
+} // namespace datadlg
+using namespace datadlg;
+
 } // namespace tal
 
-namespace tal {
+namespace tal::datadlg {
 // The multi-line description editor over a text item of the dialog, keyed by the item's name.
 void openDescriptionEditor(QorDialog *dialog, TalTextitem *item, const std::string &leftLabel,
                            const std::string &title);
 // The read-only text viewer keyed by the item's name.
 void openDescriptionViewer(QorDialog *dialog, const std::string &key, const std::string &text,
                            const std::string &leftLabel, const std::string &title);
-} // namespace tal
+} // namespace tal::datadlg

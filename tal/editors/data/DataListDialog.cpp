@@ -188,13 +188,15 @@ void GageListDialog::open() {
     }
     TalTable *t = table();
     t->setColumnCount(3);
-    const int w = t->width() - 24;
     t->setColumnTitle(0, QStringLiteral("Gage ID"));
     t->setColumnTitle(1, QStringLiteral("Time\nInterval"));
     t->setColumnTitle(2, QStringLiteral("Description"));
-    t->setColumnWidth(0, w / 6 * 2);
-    t->setColumnWidth(1, w / 6);
-    t->setColumnWidth(2, w / 6 * 3);
+    followTableWidth(t, [t] {
+        const int w = t->width() - 24;
+        t->setColumnWidth(0, w / 6 * 2);
+        t->setColumnWidth(1, w / 6);
+        t->setColumnWidth(2, w / 6 * 3);
+    });
     t->setColumnJustify(1, Qt::AlignCenter);
     setColumnEditing(t, 0, false);
     setColumnEditing(t, 1, false);
@@ -437,24 +439,29 @@ void PairedDataListDialog::open() {
             a->setText(QString::fromUtf8(labels[i][uh ? 0 : 1]));
     setInstanceKey(pairedDataKey(type_));
     TalTable *t = table();
-    const int w = t->width() - 24;
     if (uh) {
         t->setColumnCount(3);
         t->setColumnTitle(0, QStringLiteral("Unit Hydrograph ID"));
         t->setColumnTitle(1, QStringLiteral("Time\nInterval"));
         t->setColumnTitle(2, QStringLiteral("Description"));
-        t->setColumnWidth(0, w / 6 * 2);
-        t->setColumnWidth(1, w / 6);
-        t->setColumnWidth(2, w / 6 * 3);
         t->setColumnJustify(1, Qt::AlignCenter);
         setColumnEditing(t, 1, false);
     } else {
         t->setColumnCount(2);
         t->setColumnTitle(0, QStringLiteral("S-Graph ID"));
         t->setColumnTitle(1, QStringLiteral("Description"));
-        t->setColumnWidth(0, w / 3);
-        t->setColumnWidth(1, w / 3 * 2);
     }
+    followTableWidth(t, [t, uh] {
+        const int w = t->width() - 24;
+        if (uh) {
+            t->setColumnWidth(0, w / 6 * 2);
+            t->setColumnWidth(1, w / 6);
+            t->setColumnWidth(2, w / 6 * 3);
+        } else {
+            t->setColumnWidth(0, w / 3);
+            t->setColumnWidth(1, w / 3 * 2);
+        }
+    });
     setColumnEditing(t, 0, false);
     setColumnEditing(t, descriptionColumn(), true);
     std::string text;

@@ -175,10 +175,13 @@ void NewGageRecordDialog::open() {
     location_->setRowTitle(1, QStringLiteral("Latitude"));
     const int header = textWidthIn(location_, "Longitude");
     location_->setRowHeaderWidth(header);
+    followTableWidth(location_, [this, header] {
+        for (int c = 0; c < 3; ++c)
+            location_->setColumnWidth(c, (location_->width() - header - 20) / 3);
+    }, true);
     const char *titles[3] = {"DEG", "MIN", "SEC"};
     for (int c = 0; c < 3; ++c) {
         location_->setColumnTitle(c, QString::fromUtf8(titles[c]));
-        location_->setColumnWidth(c, (location_->width() - header - 20) / 3);
         location_->setColumnJustify(c, Qt::AlignCenter);
         location_->setColumnReadOnly(c, precip ? 0 : 1);
         for (int r = 0; r < 2; ++r)
@@ -640,11 +643,14 @@ void TimeWindowDialog::open() {
     setItemValue(findItem(QStringLiteral("timeWindowDescriptionText")),
                  QString::fromStdString(g->description()));
     table_->setColumnCount(4);
-    const int q = (table_->width() - 24) / 4;
+    followTableWidth(table_, [this] {
+        const int q = (table_->width() - 24) / 4;
+        for (int c = 0; c < 4; ++c)
+            table_->setColumnWidth(c, c % 2 == 0 ? q + 12 : q - 12);
+    });
     const char *titles[4] = {"Date", "Time", "Date", "Time"};
     for (int c = 0; c < 4; ++c) {
         table_->setColumnTitle(c, QString::fromUtf8(titles[c]));
-        table_->setColumnWidth(c, c % 2 == 0 ? q + 12 : q - 12);
         table_->setColumnJustify(c, Qt::AlignLeft | Qt::AlignVCenter);
         table_->setColumnEditor(c, newHtableTextCell(table_));
         table_->setColumnReadOnly(c, 1);
@@ -758,7 +764,8 @@ GageRows readGageRows(Gage &gage) {
         for (std::int64_t i = 0; i < n && i < 1000000; ++i)
             rows.times.push_back(plusMinutes(start, i * interval));
     }
-    if (count <= 0 || rows.values.count() != static_cast<int>(rows.times.size())) {
+    // A read with missing values among the present ones reports -1 and still gives them all.
+    if (count < -1 || rows.values.count() != static_cast<int>(rows.times.size())) {
         rows.values.setSize(static_cast<int>(rows.times.size()));
         rows.values.setUndefined();
     }
@@ -774,14 +781,16 @@ std::string valueText(const PrecisionNumber &value) {
 
 void setUpValueColumns(TalTable *table, Gage &gage, bool editable) {
     table->setColumnCount(3);
-    const int w = table->width();
-    const int date = textWidthIn(table, "66 Www 6666");
     table->setColumnTitle(0, QStringLiteral("Date"));
     table->setColumnTitle(1, QStringLiteral("Time"));
     table->setColumnTitle(2, QString::fromStdString(gageValueHeader(gage)));
-    table->setColumnWidth(0, date);
-    table->setColumnWidth(1, (w - 26) / 2 - date);
-    table->setColumnWidth(2, (w - 26) / 2);
+    followTableWidth(table, [table] {
+        const int w = table->width();
+        const int date = textWidthIn(table, "66 Www 6666");
+        table->setColumnWidth(0, date);
+        table->setColumnWidth(1, std::max(40, (w - 26) / 2 - date));
+        table->setColumnWidth(2, (w - 26) / 2);
+    });
     for (int c = 0; c < 3; ++c)
         table->setColumnJustify(c, Qt::AlignCenter);
     setColumnEditing(table, 0, false);
@@ -1122,7 +1131,7 @@ void GageLocationDialog::open() {
         table_->addColumnGroup({1, 3, 1, QStringLiteral("Latitude")});
         table_->addColumnGroup({4, 6, 1, QStringLiteral("Longitude")});
     }
-    setWidths();
+    followTableWidth(table_, [this] { setWidths(); });
     if (manager) {
         managerLink_ = std::make_unique<GageManagerLink>(manager);
         managerLink_->onAdded = [this](Gage *gage) {
@@ -1298,7 +1307,7 @@ void GageFilePathnameDialog::open() {
     }
     if (table_->columnGroups().empty())
         table_->addColumnGroup({1, 5, 1, QStringLiteral("Pathname")});
-    showColumns();
+    followTableWidth(table_, [this] { showColumns(); });
     if (manager) {
         managerLink_ = std::make_unique<GageManagerLink>(manager);
         managerLink_->onAdded = [this](Gage *gage) {
@@ -1389,11 +1398,13 @@ Gage *GageSelectionListDialog::gageNamed(const std::string &name) const {
 
 void GageSelectionListDialog::open() {
     table_->setColumnCount(2);
-    const int w = (table_->width() - 24) / 2;
+    followTableWidth(table_, [this] {
+        for (int c = 0; c < 2; ++c)
+            table_->setColumnWidth(c, (table_->width() - 24) / 2);
+    });
     table_->setColumnTitle(0, QStringLiteral("Gage ID"));
     table_->setColumnTitle(1, QStringLiteral("Data Type"));
     for (int c = 0; c < 2; ++c) {
-        table_->setColumnWidth(c, w);
         table_->setColumnJustify(c, Qt::AlignLeft | Qt::AlignVCenter);
         table_->setColumnEditor(c, newHtableTextCell(table_));
         table_->setColumnReadOnly(c, 1);
@@ -1539,7 +1550,11 @@ void ObsFlowDialog::applyGage() {
     HydrologicElement *element = basin ? basin->getElement(element_) : nullptr;
     if (!element || !gages)
         return;
-    element->setObservedGage(plat::text::trim(gages->selectedText()));
+    const std::string chosen = plat::text::trim(gages->selectedText());
+    // The element's own gage, listed as it is when the project lacks it, stays as it is.
+    if (chosen == element->observedGageName())
+        return;
+    element->setObservedGage(chosen);
 }
 
 void ObsFlowDialog::close() {

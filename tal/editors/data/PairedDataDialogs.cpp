@@ -289,14 +289,16 @@ void setUpPairedColumns(TalTable *t, PairedDataTable &table, bool editor) {
         t->setColumnTitle(0, QStringLiteral("Percent of\nLag"));
         t->setColumnTitle(1, QStringLiteral("Percent of\nUnit Depth"));
     }
-    if (editor) {
-        const int first = textWidthIn(t, "WWWWWWWW");
-        t->setColumnWidth(0, first);
-        t->setColumnWidth(1, t->width() - first - 24);
-    } else {
-        t->setColumnWidth(0, (t->width() - 24) / 2);
-        t->setColumnWidth(1, (t->width() - 24) / 2);
-    }
+    followTableWidth(t, [t, editor] {
+        if (editor) {
+            const int first = textWidthIn(t, "WWWWWWWW");
+            t->setColumnWidth(0, first);
+            t->setColumnWidth(1, t->width() - first - 24);
+        } else {
+            t->setColumnWidth(0, (t->width() - 24) / 2);
+            t->setColumnWidth(1, (t->width() - 24) / 2);
+        }
+    });
     for (int c = 0; c < 2; ++c)
         t->setColumnJustify(c, Qt::AlignCenter);
     const bool uh = table.type() == kUnitHydrographTable;
@@ -624,7 +626,7 @@ void PairedDataPathnameListDialog::open() {
     }
     if (table_->columnGroups().empty())
         table_->addColumnGroup({1, 5, 1, QStringLiteral("Pathname")});
-    showColumns();
+    followTableWidth(table_, [this] { showColumns(); });
     std::string text;
     if (const PairedDataTableList *list = manager_ ? manager_->tablesOfType(type_, text) : nullptr)
         for (const auto &t : *list) {

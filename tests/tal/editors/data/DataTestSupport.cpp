@@ -46,8 +46,12 @@ int press(tal::QorDialog *dialog, const char *command) {
 
 QStringList DataFixture::newNotices() {
     QStringList texts;
-    for (std::size_t i = seen_; i < answerer.notices.size(); ++i)
+    // Each notice read is closed, as the user does, so that the same text can come again.
+    for (std::size_t i = seen_; i < answerer.notices.size(); ++i) {
         texts << answerer.notices[i].text;
+        if (answerer.notices[i].notice)
+            answerer.notices[i].notice->close();
+    }
     seen_ = answerer.notices.size();
     return texts;
 }
