@@ -17,8 +17,10 @@
 #include "tal/editors/basin/BasinSetup.h"
 #include "tal/editors/data/DataWindows.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
+#include "tal/graphs/CurvePlots.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
+#include "tal/graphs/SmaPlotDialog.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -65,6 +67,17 @@ QorDialog *makeGlobalSummary(TalMainDialog &main) {
 QorDialog *makeSmaTable(TalMainDialog &main) {
     Project *project = main.project();
     return project && project->currentBasinModel() ? new SmaTSSummary : nullptr;
+}
+
+QorDialog *makeSmaPlot(TalMainDialog &main) {
+    Project *project = main.project();
+    BasinManager *basin = project ? project->currentBasinModel() : nullptr;
+    if (!basin)
+        return nullptr;
+    auto *plot = new SmaPlotDialog;
+    plot->setSource(
+        plotSourceOf(*basin, project->currentRun() ? project->currentRun()->name() : ""));
+    return plot;
 }
 
 QorDialog *makeBasinSetup(TalMainDialog &main) {
@@ -127,6 +140,7 @@ const WindowCommand kWindowCommands[] = {
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
     {"viewGlobalSummaryMenu", ChangeCheck::None, "talGlobalSummary", " ", true, makeGlobalSummary},
     {"viewSmaTableMenu", ChangeCheck::None, "talSmaTSSummary", " ", true, makeSmaTable},
+    {"viewSmaGraphMenu", ChangeCheck::None, "SmaPlotDialog", " ", true, makeSmaPlot},
     {nullptr, ChangeCheck::None, nullptr, nullptr, false, nullptr},
 };
 
@@ -402,6 +416,13 @@ int elementGraphEntryCommand(const QString &, CommandContext &context) {
     return 1;
 }
 
+int curveEntryCommand(const QString &, CommandContext &context) {
+    auto *action = qobject_cast<QAction *>(context.operand);
+    if (action)
+        openCurveEntry(action->data().toString(), mainOf(context));
+    return 1;
+}
+
 int flowStageEntryCommand(const QString &, CommandContext &context) {
     TalMainDialog *main = mainOf(context);
     Project *project = main ? main->project() : nullptr;
@@ -417,6 +438,7 @@ const plat::kit::CommandEntry kOwnCommands[] = {
     {"viewTimeSeriesEntry", timeSeriesEntryCommand},
     {"viewElementGraphEntry", elementGraphEntryCommand},
     {"viewFlowStageEntry", flowStageEntryCommand},
+    {"viewCurveGraphEntry", curveEntryCommand},
     {"fileSaveProjectMenu", saveProjectCommand},
     {"projectNameMenuTag", recentProjectCommand},
     {"fileExitMenu", exitCommand},
@@ -491,6 +513,16 @@ void installResultsMenus(TalMainDialog &main) {
                 }
             if (menu->actions().isEmpty())
                 menu->addAction(QStringLiteral("(no basin model open)"))->setEnabled(false);
+            if (window)
+                if (plat::kit::CommandSpace *space = window->commandSpace())
+                    space->bindItems();
+        });
+    }
+    // The curves of the project: reservoirs, rating tables, unit hydrographs and S-graphs.
+    if (QMenu *curves = main.findChild<QMenu *>(QStringLiteral("viewCurveGraph"))) {
+        QPointer<TalMainDialog> window(&main);
+        QObject::connect(curves, &QMenu::aboutToShow, curves, [curves, window] {
+            fillCurveMenu(*curves, QStringLiteral("viewCurveGraphEntry"));
             if (window)
                 if (plat::kit::CommandSpace *space = window->commandSpace())
                     space->bindItems();

@@ -368,9 +368,10 @@ void SmGlyph::locationChanged() {
 
 void SmGlyph::rebuildFlowLink(const QColor &colour) {
     // Links the user completed are replaced by the ones the model now holds.
-    for (SmLinkGlyph *l : domain_->links())
-        if (l->state() == SmLinkGlyph::kCompleted)
-            domain_->removeLink(l);
+    if (domain_->completedLinks() > 0)
+        for (SmLinkGlyph *l : domain_->links())
+            if (l->state() == SmLinkGlyph::kCompleted)
+                domain_->removeLink(l);
     if (flowLink_) {
         SmLinkGlyph *old = flowLink_;
         flowLink_ = nullptr;
@@ -501,26 +502,21 @@ void SmPointGlyph::downstreamChanged() {
     domain_->redrawView();
 }
 
-void SmPointGlyph::drawShape(QPainter &painter, int kind, const QRect &r, bool small,
-                             const QColor &colour) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
+QPainterPath SmPointGlyph::shapePath(int kind, const QRect &r, bool small) {
+    QPainterPath path;
     const int k = kind == kElementGriddedSubbasin ? kElementSubbasin : kind;
     if (k == kElementSubbasin) {
-        painter.fillRect(small ? r : r.adjusted(4, 4, -4, -4), colour);
-        return;
+        path.addRect(small ? r : r.adjusted(4, 4, -4, -4));
+        return path;
     }
     if (small && k != kElementReservoir) {
-        painter.drawEllipse(r);
-        return;
+        path.addEllipse(r);
+        return path;
     }
     const int x = small ? r.x() : r.x() + 4, y = small ? r.y() : r.y() + 4;
     const int W = small ? r.width() : r.width() - 8, H = small ? r.height() : r.height() - 8;
     QPolygon p;
     switch (k) {
-    case kElementJunction:
-        painter.drawEllipse(QRect(x, y, W, H));
-        return;
     case kElementSource:
         p << QPoint(x + W / 2, y) << QPoint(x, y + W / 2) << QPoint(x + W / 4, y + W / 2)
           << QPoint(x + W / 4, y + H) << QPoint(x + 3 * W / 4, y + H)
@@ -541,11 +537,20 @@ void SmPointGlyph::drawShape(QPainter &painter, int kind, const QRect &r, bool s
     case kElementReservoir:
         p << QPoint(x, y) << QPoint(x + W / 2, y + H) << QPoint(x + W, y);
         break;
-    default:
-        painter.drawEllipse(QRect(x, y, W, H));
-        return;
+    default: // the junction
+        path.addEllipse(QRect(x, y, W, H));
+        return path;
     }
-    painter.drawPolygon(p);
+    path.addPolygon(QPolygonF(p));
+    path.closeSubpath();
+    return path;
+}
+
+void SmPointGlyph::drawShape(QPainter &painter, int kind, const QRect &r, bool small,
+                             const QColor &colour) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(shapePath(kind, r, small));
 }
 
 const QImage &SmPointGlyph::image(int kind, bool selected) {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMenu>
+#include <QPainterPath>
 
 #include <memory>
 #include <string>
@@ -175,6 +176,9 @@ public:
     // icon (inset by 4 units).
     static void drawShape(QPainter &painter, int kind, const QRect &rect, bool small,
                           const QColor &colour);
+    // The same shape as a path (for the printed page).
+    static QPainterPath shapePath(int kind, const QRect &rect, bool small);
+    const GlyphLook &look() const { return look_; }
 
 protected:
     void finishCreation();

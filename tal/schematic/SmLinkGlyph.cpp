@@ -83,6 +83,11 @@ SmLinkGlyph::SmLinkGlyph(TalDomain *domain, const QPoint &from, const QPoint &to
     setStackOrder(kOrderPendingLinks);
 }
 
+SmLinkGlyph::~SmLinkGlyph() {
+    if (state_ == kCompleted)
+        domain_->countCompletedLink(-1);
+}
+
 QPoint SmLinkGlyph::upstreamEnd() const {
     if (from_) {
         const HydrologicElement *e = from_->element();
@@ -297,6 +302,7 @@ void SmLinkGlyph::complete() {
     if (!up || !down)
         return;
     state_ = kCompleted;
+    domain_->countCompletedLink(1);
     redraw();
     // The model's answer may rebuild the links and delete this one: nothing after this call.
     if (kind_ == kDiversion && up->kind() == kElementDiversion)

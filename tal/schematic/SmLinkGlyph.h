@@ -22,6 +22,7 @@ public:
     SmLinkGlyph(TalDomain *domain, SmGlyph *from, SmGlyph *to, const QColor &colour, int kind);
     // A pending link with two free ends (canvas points).
     SmLinkGlyph(TalDomain *domain, const QPoint &from, const QPoint &to, int kind);
+    ~SmLinkGlyph() override;
 
     void draw(QPainter &painter) override;
     void drawSelected(QPainter &) override {}

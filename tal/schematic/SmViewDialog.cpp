@@ -15,6 +15,7 @@
 #include "tal/schematic/SmGlyph.h"
 #include "tal/schematic/SmStyleChooser.h"
 #include "tal/schematic/SmView.h"
+#include "tal/schematic/SmViewPrint.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/talGlobal.h"
 
@@ -84,6 +85,12 @@ int cmdResetView(const QString &, plat::kit::CommandContext &context) {
 int cmdStyleChooser(const QString &, plat::kit::CommandContext &context) {
     if (SmViewDialog *d = schematic(context))
         d->openStyleChooser();
+    return 1;
+}
+
+int cmdPrint(const QString &, plat::kit::CommandContext &context) {
+    if (SmViewDialog *d = schematic(context))
+        d->printSchematic();
     return 1;
 }
 
@@ -238,6 +245,7 @@ void SmViewDialog::buildCommands() {
     commands->add(QStringLiteral("saveBasinModel"), cmdSaveBasin);
     commands->add(QStringLiteral("ResetView"), cmdResetView);
     commands->add(QStringLiteral("OpenStyleChooser"), cmdStyleChooser);
+    commands->add(QStringLiteral("PrintSm"), cmdPrint);
     commandSpace()->addDictionary(commands);
     runCommands_ = std::make_shared<plat::kit::CommandDictionary>();
     commandSpace()->addDictionary(runCommands_);
@@ -397,6 +405,18 @@ void SmViewDialog::selectIconStyle(int style) {
 void SmViewDialog::openStyleChooser() {
     styleChooser_->setView(domainView());
     styleChooser_->open();
+}
+
+int SmViewDialog::printSchematic() {
+    Project *p = project();
+    BasinManager *basin = p ? p->currentBasinModel() : nullptr;
+    SmViewPrint job(domainView(), p ? p->name() : std::string(), basin ? basin->name() : std::string());
+    const int status = job.print();
+    if (status != 0 && !job.canceled()) {
+        postMessage("Unable to Print. Check the printer options", kSeverityNote, kMessageNotice);
+        return -1;
+    }
+    return 0;
 }
 
 void SmViewDialog::closeView() {

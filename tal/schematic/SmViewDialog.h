@@ -50,6 +50,9 @@ public:
     void showSummaryControls(bool on);
     void setStatusText(const char *item, const std::string &text);
     void openStyleChooser();
+    // Prints the view on one page to the printer or file of the printer chooser: 0 done, else
+    // the notice "Unable to Print. Check the printer options" has been shown.
+    int printSchematic();
 
     // The windows of the program that the schematic's commands open ("smComputeRun" for a
     // run name, "smSimManager", "SummaryTable"); installed by the program at

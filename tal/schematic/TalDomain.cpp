@@ -43,7 +43,7 @@ int canvasValue(double v) {
 TalDomain::TalDomain(QObject *parent) : GxDomain(parent), glyphs_(std::make_unique<SmGlyphList>()) {
     // The domain's bounds are the ones the fit and the zooms set, not the objects' box.
     setVirtualBounds(true);
-    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
 TalDomain::~TalDomain() {
@@ -241,17 +241,20 @@ bool TalDomain::zoomOut(const QRect &r) {
 }
 
 void TalDomain::replaceObjects() {
+    // Every link is placed once after the glyphs, not once for each of its glyphs.
+    replacing_ = true;
     for (SmGlyph *g : glyphs())
         g->updateFromLocation();
+    replacing_ = false;
     for (SmLinkGlyph *l : links())
-        l->refresh();
+        l->state() == 0 ? l->updateBounds() : l->refresh();
     for (SmMapLayer *layer : ownedObjects())
         layer->refresh();
     update();
 }
 
 void TalDomain::updateLinksOf(SmGlyph *glyph) {
-    if (!glyph)
+    if (!glyph || replacing_)
         return;
     // The glyph's own links are found through it; links drawn into it through the list.
     for (SmLinkGlyph *l : links())

@@ -110,6 +110,10 @@ public:
     // Removes a link glyph from the canvas; its upstream glyph forgets it first.
     void removeLink(SmLinkGlyph *link);
     std::vector<SmLinkGlyph *> links() const;
+    // Links the user completed that wait for the model's own (counted so that rebuilding a
+    // link need not look through the whole canvas when there is none).
+    void countCompletedLink(int change) { completedLinks_ += change; }
+    int completedLinks() const { return completedLinks_; }
     // Whether the object is (still) on this canvas.
     bool holds(const GxObject *object) const;
     std::vector<SmGlyph *> glyphs() const;
@@ -122,6 +126,8 @@ private:
     void setDomainBounds(int width, int height);
     int margin_ = 0;
     int keepAspect_ = 0;
+    int completedLinks_ = 0;
+    bool replacing_ = false;
     SmView *view_ = nullptr;
     std::unique_ptr<SmGlyphList> glyphs_;
     AffineMatrix toCanvas_;

@@ -8,7 +8,14 @@
 
 #include "tal/project/Run.h"
 
+#include "tal/schematic/SmStyleChooser.h"
+#include "tal/schematic/SmToolPalette.h"
+
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
 #include <QMenu>
 
 using namespace tal;
@@ -124,6 +131,135 @@ TEST_F(SchematicWindow, RunEntriesSelectTheRunAndNameTheCompute) {
     EXPECT_TRUE(compute->isEnabled());
     EXPECT_EQ(text(w, "precipIdText"), QStringLiteral("P: 100-Year Storm"));
     EXPECT_EQ(text(w, "controlIdText"), QStringLiteral("C: Storm Day"));
+}
+
+
+TEST_F(SchematicWindow, ToolsZoomOnADraggedRectangleAndFitOnADoubleClick) {
+    SmViewDialog *w = openSchematic();
+    ASSERT_NE(w, nullptr);
+    auto *help = qobject_cast<QLineEdit *>(w->findItem(QStringLiteral("SmMsgBox")));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), QStringLiteral("SELECT: Click to select an object, drag to move the object"));
+    auto *zoomIn = w->toolPalette()->findChild<QToolButton *>(QStringLiteral("ZoomInTool"));
+    ASSERT_NE(zoomIn, nullptr);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    EXPECT_EQ(view()->tool(), SmView::kZoomInTool);
+    EXPECT_EQ(help->text(), QStringLiteral("ZOOM IN: click-and-drag to zoom in.  Dbl-click to reset."));
+    const double fitted = domain()->worldToCanvas().a;
+    const QPoint at = glyph("Forks Junction")->anchor();
+    // 8 units across is no zoom; 9 by 9 is.
+    drag(at, at + QPoint(8, 100));
+    EXPECT_EQ(domain()->worldToCanvas().a, fitted);
+    const QPoint before = glyph("Forks Junction")->anchor();
+    drag(at - QPoint(60, 40), at + QPoint(60, 40));
+    EXPECT_GT(domain()->worldToCanvas().a, fitted * 2);
+    // Glyphs and names follow; the name keeps its offset.
+    EXPECT_NE(glyph("Forks Junction")->anchor(), before);
+    EXPECT_EQ(glyph("Forks Junction")->label()->labelOrigin() - glyph("Forks Junction")->anchor(), QPoint(16, 0));
+    EXPECT_TRUE(view()->viewport()->rect().contains(onScreen(glyph("Forks Junction")->anchor())));
+    // A double click with a zoom tool fits the basin again.
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, onScreen(at));
+    EXPECT_NEAR(domain()->worldToCanvas().a, fitted, 1e-9);
+    // The pan tool pans by dragging; switching back to select stops it.
+    w->toolPalette()->selectTool(QStringLiteral("PanTool"));
+    EXPECT_EQ(view()->dragMode(), QGraphicsView::ScrollHandDrag);
+    w->toolPalette()->selectTool(QStringLiteral("SelectTool"));
+    EXPECT_EQ(view()->dragMode(), QGraphicsView::NoDrag);
+}
+
+TEST_F(SchematicWindow, IconStylesAndViewToggles) {
+    SmViewDialog *w = openSchematic();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(view()->iconStyle(), kStyleImages);
+    auto *namesOnly = w->findChild<QToolButton *>(QStringLiteral("NamesOnlyStyle"));
+    ASSERT_NE(namesOnly, nullptr);
+    QTest::mouseClick(namesOnly, Qt::LeftButton);
+    EXPECT_EQ(view()->iconStyle(), kStyleNamesOnly);
+    EXPECT_TRUE(w->findChild<QAction *>(QStringLiteral("NamesOnlyStyle"))->isChecked());
+    EXPECT_FALSE(w->findChild<QAction *>(QStringLiteral("ImageIconStyle"))->isChecked());
+    // In that style a point glyph is the size of its name's box.
+    SmGlyph *junction = glyph("Forks Junction");
+    EXPECT_EQ(junction->bounds().size(), junction->label()->bounds().size());
+    // Small icons: 9 by 9 around the point, names in a smaller font.
+    w->commandSpace()->issue(QStringLiteral("SmallIconStyle"));
+    EXPECT_EQ(junction->bounds(), QRect(junction->anchor() - QPoint(4, 4), QSize(9, 9)));
+    EXPECT_EQ(junction->label()->font().pointSize(), 8);
+    w->commandSpace()->issue(QStringLiteral("NormalIconStyle"));
+    EXPECT_EQ(junction->bounds(), QRect(junction->anchor() - QPoint(12, 12), QSize(24, 24)));
+    EXPECT_NE(junction->label()->font().pointSize(), 8);
+
+    // Element names twice: hidden, then shown again; the entry shows the state.
+    QAction *names = w->findChild<QAction *>(QStringLiteral("ElementNames"));
+    ASSERT_NE(names, nullptr);
+    EXPECT_TRUE(names->isChecked());
+    names->trigger();
+    EXPECT_EQ(view()->showElementNames(), 0);
+    EXPECT_FALSE(names->isChecked());
+    names->trigger();
+    EXPECT_EQ(view()->showElementNames(), 1);
+    EXPECT_TRUE(names->isChecked());
+    // The example has no background map: the map toggles are greyed.
+    EXPECT_FALSE(w->findChild<QToolButton *>(QStringLiteral("BoundaryMaps"))->isEnabled());
+
+    // The style chooser: Apply sets the style and stays open, OK sets it and closes.
+    w->findChild<QAction *>(QStringLiteral("OpenStyleChooser"))->trigger();
+    SmStyleChooser *chooser = w->styleChooser();
+    ASSERT_TRUE(chooser->isOpen());
+    EXPECT_TRUE(chooser->findChild<QRadioButton *>(QStringLiteral("NormalIconStyleItem"))->isChecked());
+    chooser->findChild<QRadioButton *>(QStringLiteral("ImageIconStyleItem"))->setChecked(true);
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("Apply")), Qt::LeftButton);
+    EXPECT_EQ(view()->iconStyle(), kStyleImages);
+    EXPECT_TRUE(chooser->isOpen());
+    EXPECT_TRUE(w->findChild<QToolButton *>(QStringLiteral("ImageIconStyle"))->isChecked());
+    chooser->findChild<QRadioButton *>(QStringLiteral("SmallIconStyleItem"))->setChecked(true);
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("Ok")), Qt::LeftButton);
+    EXPECT_EQ(view()->iconStyle(), kStyleSmallIcons);
+    EXPECT_FALSE(chooser->isOpen());
+}
+
+TEST_F(SchematicWindow, ClosingAsksAboutUnsavedBasinChangesButTheFrameDoesNot) {
+    SmViewDialog *w = openSchematic();
+    ASSERT_NE(w, nullptr);
+    basin()->setModelDirty(1);
+    answerer.answers << QStringLiteral("Cancel");
+    w->findChild<QAction *>(QStringLiteral("CloseView"))->trigger();
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_EQ(answerer.asked[0].okTitle, QStringLiteral("Save Changes"));
+    EXPECT_EQ(answerer.asked[0].applyTitle, QStringLiteral("Forget Changes"));
+    EXPECT_TRUE(w->isOpen());
+    answerer.answers << QStringLiteral("Ok");
+    w->findChild<QAction *>(QStringLiteral("CloseView"))->trigger();
+    EXPECT_FALSE(w->isOpen());
+    // Saved: the basin model holds no unsaved changes now.
+    Project *p = app_->projectManager()->currentProject();
+    ASSERT_TRUE(p && p->currentBasinModel());
+    EXPECT_FALSE(p->currentBasinModel()->isModelDirty());
+
+    // Again, closed from the window frame: nothing is asked.
+    SmViewDialog *again = openSchematicWindow(main());
+    ASSERT_NE(again, nullptr);
+    p->currentBasinModel()->setModelDirty(1);
+    const std::size_t asked = answerer.asked.size();
+    again->QWidget::close();
+    EXPECT_FALSE(again->isOpen());
+    EXPECT_EQ(answerer.asked.size(), asked);
+}
+
+TEST_F(SchematicWindow, AProjectWithoutRunsGetsRunOneWhenTheMapOpens) {
+    start(project_);
+    Project *p = app_->projectManager()->currentProject();
+    ASSERT_NE(p, nullptr);
+    p->deleteRun("Storm Run");
+    ASSERT_TRUE(p->runManager().runs().empty());
+    ASSERT_NE(p->openBasinModel("Cedar Creek"), nullptr);
+    SmViewDialog *w = openSchematicWindow(main());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(p->currentRun(), nullptr);
+    EXPECT_EQ(p->currentRun()->name(), "Run 1");
+    EXPECT_EQ(p->currentRun()->basinName(), "Cedar Creek");
+    EXPECT_EQ(p->currentRun()->metName(), "100-Year Storm");
+    EXPECT_EQ(p->currentRun()->controlName(), "Storm Day");
+    EXPECT_EQ(text(w, "runIdText"), QStringLiteral("R: Run 1"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tal/project/ProjectManager.h"
 #include "tal/widgets/ElementWindows.h"
 
+#include <QComboBox>
 #include <QMenu>
 
 using namespace tal;
@@ -79,6 +80,54 @@ TEST_F(ResultPlotsMenu, FlowAndStageEntriesOpenTheElementsPlotDialog) {
     app_->projectManager()->currentProject()->closeBasinModel();
     plat::kit::processEvents();
     EXPECT_TRUE(opened("SelectionPlotDialog", "Cedar Reach").empty());
+}
+
+TEST_F(ResultPlotsMenu, SoilMoistureGraphEntryOpensThePlotOfTheSoilMoistureSubbasin) {
+    // Upper Cedar made a soil-moisture subbasin on a unit of one groundwater layer.
+    const std::string file = home_ + "/CedarCreek/CedarCreek.basin";
+    std::string basin = windows_test::readText(file);
+    const std::string loss = "     LossRate: Initial+Constant\n"
+                             "     Percent Impervious Area: 2\n"
+                             "     Initial Loss: 0.8\n"
+                             "     Constant Loss Rate: 0.12\n";
+    const size_t at = basin.find(loss);
+    ASSERT_NE(at, std::string::npos);
+    basin.replace(at, loss.size(),
+                  "     LossRate: Soil Moisture Account\n     Soil Moisture Unit: Loam\n"
+                  "     Initial Canopy Storage Percent: 0\n     Initial Surface Storage Percent: 0\n"
+                  "     Initial Soil Storage Percent: 40\n     Initial Gw1 Storage Percent: 30\n");
+    basin += "\nSoil Moisture Unit: Loam\n     Canopy Storage Capacity: 0.2\n"
+             "     Surface Storage Capacity: 0.4\n     Soil Storage Capacity: 4\n"
+             "     Soil Tension Storage Capacity: 1.5\n     Soil Maximum Infiltration Rate: 0.3\n"
+             "     Soil Maximum Percolation Rate: 0.15\n     Groundwater Layer: 1\n"
+             "     Groundwater Storage Capacity: 2\n     Groundwater Maximum Percolation Rate: 0.08\n"
+             "     Groundwater Storage Coefficient: 20\nEnd:\n";
+    windows_test::writeText(file, basin);
+    computeExample();
+    QAction *graph = action(QStringLiteral("viewSmaGraphMenu"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isEnabled());
+    graph->trigger();
+    plat::kit::processEvents();
+    ASSERT_EQ(opened("SmaPlotDialog", " ").size(), 1u);
+    QorDialog *plot = opened("SmaPlotDialog", " ").front();
+    auto *menu = qobject_cast<QComboBox *>(plot->findItem(QStringLiteral("SubbasinMenu")));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Upper Cedar"));
+}
+
+TEST_F(ResultPlotsMenu, CurveGraphEntryOpensTheLakesCurve) {
+    computeExample();
+    QAction *lake = entry("viewCurveGraph", QStringLiteral("Cedar Lake Storage Curve"));
+    ASSERT_NE(lake, nullptr);
+    lake->trigger();
+    plat::kit::processEvents();
+    ASSERT_EQ(opened("PlotDialog", "Cedar Lake").size(), 1u);
+    auto *plot = qobject_cast<PlotDialog *>(opened("PlotDialog", "Cedar Lake").front());
+    ASSERT_TRUE(plot && plot->window());
+    auto *graph = dynamic_cast<PanelGraph *>(plot->window()->page()->graphAt(0));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->centredText(), "Reservoir");
 }
 
 } // namespace

@@ -78,7 +78,12 @@ protected:
     // Opens the project (after the basin file has been changed by edit) and computes its run.
     void openAndCompute(const std::function<void(std::string &)> &edit = {}) {
         openOnly(edit);
-        ASSERT_EQ(project_->computeRun(1), 0);
+        ASSERT_EQ(project_->computeRun(1), 0) << [] {
+            std::string all;
+            for (const std::string &m : tal::messageList())
+                all += m + "\n";
+            return all;
+        }();
         readSummaryFile();
     }
 
