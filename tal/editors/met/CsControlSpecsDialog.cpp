@@ -284,6 +284,8 @@ void CsControlSpecsDialog::fillFromSpecs() {
     const DateTime &end = specs->end();
     show("csControlSpecsCSIdText", specs->name(), -1);
     show("csControlSpecsCSDescText", specs->description(), 1);
+    if (TalTextitem *description = item("csControlSpecsCSDescText"))
+        description->setCursorPosition(0);
     const auto [startDate, startTime] = dateAndTimeTexts(start);
     const auto [endDate, endTime] = dateAndTimeTexts(end);
     show("csControlSpecsStartDateText", startDate, 3);

@@ -9,9 +9,11 @@ namespace tal {
 
 MetChoiceCell::MetChoiceCell(htable *table) : htablePopdownCell(table) {
     // Picking an entry ends the edit at once, as the user expects of a choice.
-    if (QComboBox *box = sharedPopdown())
-        QObject::connect(box, &QComboBox::activated, box, [table](int) { table->endEdit(); },
-                         Qt::UniqueConnection);
+    QComboBox *box = sharedPopdown();
+    if (box && !box->property("endsEditOnChoice").toBool()) {
+        box->setProperty("endsEditOnChoice", true);
+        QObject::connect(box, &QComboBox::activated, box, [table](int) { table->endEdit(); });
+    }
 }
 
 std::unique_ptr<htableCell> MetChoiceCell::clone(htable *table) const {

@@ -263,6 +263,7 @@ MmMetModelDialog::MmMetModelDialog(QWidget *leader) : QorDialog(leader) {
     connect(precipMenu_, &QComboBox::activated, this, [this](int index) {
         commandSpace()->issue(precipMenu_->itemData(index).toString());
     });
+    etMenu_->setTracking(false);
     etMenu_->addItem("Monthly Average", "mmEvapotranspirationMethodCombo");
     etMenu_->addItem("No Evapotranspiration", "mmEvapoMethodNoEvapotranspiration");
     connect(etMenu_, &QComboBox::activated, this, [this](int index) {

@@ -164,7 +164,8 @@ void MmMonthlyEvapContainer::show() {
     rebuildWorkingZones();
     refreshZoneMenu();
     fillSubbasinTable();
-    buildEditMenu(-1);
+    auto *notebook = qobject_cast<QStackedWidget *>(editor_.findItem(QStringLiteral("mmMonthlyEvapNotebook")));
+    showPage(notebook ? notebook->currentIndex() : 0);
 }
 
 void MmMonthlyEvapContainer::hide() { modelObserver_.reset(); }
@@ -400,9 +401,16 @@ void MmMonthlyEvapContainer::buildEditMenu(int page) {
 
 void MmMonthlyEvapContainer::zoneAdded(const std::string &name) {
     rebuildWorkingZones();
-    zoneMenu()->addItem(name);
-    if (zoneMenu()->count() == 1)
+    if (zoneMenu()->count() == 0)
         refreshZoneMenu();
+    else
+        zoneMenu()->addItem(name);
+    // Without pending choices the subbasins are shown again, so that entries without a zone
+    // get the first one as soon as there is one; pending choices keep their cells.
+    if (!subbasinsModified()) {
+        fillSubbasinTable();
+        return;
+    }
     TalTable *t = subbasinsTable();
     for (int r = 0; r < t->rowCount(); ++r)
         if (auto *cell = dynamic_cast<MetChoiceCell *>(t->cellEditor(r, 1))) {

@@ -5,6 +5,12 @@
 
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/editors/met/CsControlSpecsDialog.h"
+#include "tal/editors/met/MetModelDialogs.h"
+#include "tal/editors/met/MmMetModelDialog.h"
+#include "tal/widgets/TalTable.h"
+
+#include <QAbstractButton>
+#include <QTabWidget>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,6 +102,50 @@ TEST_F(Screenshot, MetEditorsOnTheDisplay) {
     expectInside(chooser, {"talIdTable", "talIdOkButton"});
     save(chooser, "controlIdDialog");
     chooser->close();
+
+    // The meteorologic model editor on the example's SCS storm.
+    doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
+    auto *met = find<MmMetModelDialog>("mmMetModelDialog");
+    ASSERT_NE(met, nullptr);
+    expectInside(met, {"mmMetModelNameText", "mmMetModelDescText", "mmMetModelPrecipMethodCombo",
+                       "mmSCSStormTypeOptionMenu", "mmSCSStormDepthText", "mmMetModelOKButton"});
+    save(met, "mmMetModelDialog");
+
+    press(met, "mmMetModelSubbasinListMenu");
+    auto *subbasins = find<MmSubbasinListDialog>("mmSubbasinListDialog");
+    ASSERT_NE(subbasins, nullptr);
+    EXPECT_EQ(qobject_cast<TalTable *>(subbasins->findItem(QStringLiteral("mmSubbasinListTable")))->rowCount(), 4);
+    save(subbasins, "mmSubbasinListDialog");
+    subbasins->close();
+
+    press(met, "mmMetModelAttributesMenu");
+    auto *attributes = find<MeteorologicAttributesDialog>("meteorologicAttributesDialog");
+    ASSERT_NE(attributes, nullptr);
+    save(attributes, "meteorologicAttributesDialog");
+    qobject_cast<QAbstractButton *>(attributes->findItem(QStringLiteral("transpirationCheck")))->setChecked(true);
+    press(attributes, "metAttributesOKButton");
+
+    // Monthly evaporation: the zone list opens for a method without zones.
+    qobject_cast<QTabWidget *>(met->findItem(QStringLiteral("mmPrecipEvapNotebook")))->setCurrentIndex(1);
+    answerer.answers = {QStringLiteral("Ok")};
+    choose(met, "mmEvapotranspirationMethodCombo", "mmEvapotranspirationMethodCombo");
+    auto *zones = find<MmETZoneListDialog>("mmETZoneListDialog");
+    ASSERT_NE(zones, nullptr);
+    for (const char *zone : {"Valley", "Ridge", "Lakeside"}) {
+        type(zones, "mmETZoneTxt", QString::fromUtf8(zone));
+        press(zones, "mmETZoneAddButton");
+    }
+    save(zones, "mmETZoneListDialog");
+    press(zones, "mmETZoneOKButton");
+    expectInside(met, {"mmMonthlyEvapETZoneOptionMenu", "mmMonthlyEvapEvaporationTable"});
+    save(met, "mmMetModelDialog-monthlyEvaporation");
+
+    press(met, "mmEditCopyETZone");
+    auto *copy = find<MmETZoneCopyDialog>("mmETZoneCopyDialog");
+    ASSERT_NE(copy, nullptr);
+    save(copy, "mmETZoneCopyDialog");
+    copy->close();
+    met->close();
 }
 
 } // namespace
