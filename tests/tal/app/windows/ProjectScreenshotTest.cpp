@@ -1,6 +1,7 @@
 // The project, model and import dialogs on a real display, reached from the main window's menus:
 // where their items sit, and a picture of each in build/screenshots/<window>.png.
 #include "WindowsTestSupport.h"
+#include "tests/support/ScreenshotSupport.h"
 
 #include "tal/app/DirectoryChooser.h"
 #include "tal/app/ImportDialogs.h"
@@ -24,34 +25,13 @@
 #include <set>
 
 using namespace tal;
+using screenshot_test::waitExposed;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using Screenshot = windows_test::ProgramFixture;
-
-void shoot(QWidget *window, const char *name) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed()) && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
-    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
-    QFile::remove(file);
-    ASSERT_TRUE(plat::kit::saveWindowImage(window, file)) << name;
-    const QImage shot(file);
-    ASSERT_FALSE(shot.isNull()) << name;
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name;
-}
 
 QRect placeIn(QWidget *item, QWidget *window) { return QRect(item->mapTo(window, QPoint(0, 0)), item->size()); }
 
@@ -101,7 +81,7 @@ TEST_F(Screenshot, ProjectModelAndImportDialogs) {
         if (prepare)
             prepare(d);
         // A second picture of one dialog takes the name its preparation gave it.
-        shoot(d, d->objectName().toStdString().c_str());
+        screenshot_test::save(d, d->objectName().toStdString().c_str());
         checkLayout(d, fields, buttons);
         d->close();
     };
@@ -164,7 +144,7 @@ TEST_F(Screenshot, ProjectModelAndImportDialogs) {
         runs->commandSpace()->issue(QString::fromUtf8(buttonName));
         QorDialog *d = openDialog(name, key);
         ASSERT_NE(d, nullptr) << name;
-        shoot(d, name);
+        screenshot_test::save(d, name);
         checkLayout(d, fields, buttons);
         d->close();
     };

@@ -1,6 +1,7 @@
 // Opens the program's windows on a real display (Xvfb in the build), reached the way a user
 // reaches them, checks where their items sit and saves each as build/screenshots/<window>.png.
 #include "WindowsTestSupport.h"
+#include "tests/support/ScreenshotSupport.h"
 
 #include "tal/app/ModelList.h"
 #include "tal/app/RunWindows.h"
@@ -22,38 +23,12 @@
 #include <set>
 
 using namespace tal;
+using screenshot_test::save;
+using screenshot_test::waitExposed;
 
 namespace {
 
 using Screenshot = windows_test::ProgramFixture;
-
-void waitExposed(QWidget *window) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Saves the window and checks that the picture is the window and not a blank area.
-void save(QWidget *window, const char *name) {
-    waitExposed(window);
-    ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
-    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
-    QFile::remove(file);
-    ASSERT_TRUE(plat::kit::saveWindowImage(window, file)) << name;
-    const QImage shot(file);
-    ASSERT_FALSE(shot.isNull()) << name;
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name;
-}
 
 QRect placeIn(QWidget *item, QWidget *window) {
     return QRect(item->mapTo(window, QPoint(0, 0)), item->size());

@@ -1,6 +1,7 @@
 // Opens the basin editors on a real display (Xvfb in the build), reached the way a user
 // reaches them, and saves each as build/screenshots/<window>.png.
 #include "BasinEditorsTestSupport.h"
+#include "tests/support/ScreenshotSupport.h"
 
 #include "tal/editors/basin/SubbasinEditor.h"
 
@@ -14,37 +15,12 @@
 #include <set>
 
 using namespace tal;
+using screenshot_test::save;
+using screenshot_test::waitExposed;
 
 namespace {
 
 using Screenshot = basin_test::BasinFixture;
-
-void waitExposed(QWidget *window) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed()) && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-void save(QWidget *window, const char *name) {
-    ASSERT_NE(window, nullptr) << name;
-    waitExposed(window);
-    ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
-    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
-    QFile::remove(file);
-    ASSERT_TRUE(plat::kit::saveWindowImage(window, file)) << name;
-    const QImage shot(file);
-    ASSERT_FALSE(shot.isNull()) << name;
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name;
-}
 
 TEST_F(Screenshot, BasinEditorsOnTheDisplay) {
     ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))

@@ -2,6 +2,7 @@
 // way a user reaches them, checks that their items are laid out and readable, and saves each
 // as build/screenshots/<window>.png.
 #include "MetEditorsTestSupport.h"
+#include "tests/support/ScreenshotSupport.h"
 
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/editors/met/CsControlSpecsDialog.h"
@@ -21,37 +22,12 @@
 #include <set>
 
 using namespace tal;
+using screenshot_test::save;
+using screenshot_test::waitExposed;
 
 namespace {
 
 using Screenshot = met_test::EditorFixture;
-
-void waitExposed(QWidget *window) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-void save(QWidget *window, const char *name) {
-    waitExposed(window);
-    ASSERT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
-    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString file = folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png");
-    QFile::remove(file);
-    ASSERT_TRUE(plat::kit::saveWindowImage(window, file)) << name;
-    const QImage shot(file);
-    ASSERT_FALSE(shot.isNull()) << name;
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name;
-}
 
 // Every named field lies inside the window with room for its text.
 void expectInside(QWidget *window, const std::vector<const char *> &items) {
