@@ -6,7 +6,10 @@ namespace tal {
 namespace {
 
 struct ElementWindowsTest : ::testing::Test {
-    void TearDown() override { setElementWindowOpener(ElementWindow::SummaryTable, {}); }
+    void TearDown() override {
+        setElementWindowOpener(ElementWindow::SummaryTable, {});
+        setElementWindowOpener(ElementWindow::ObservedFlow, {});
+    }
 };
 
 TEST_F(ElementWindowsTest, WithoutOpenerNothingOpensAndTheCommandIsGrey) {
@@ -24,6 +27,15 @@ TEST_F(ElementWindowsTest, OpenerGetsTheNamesAndOnlyItsKindCallsIt) {
     EXPECT_EQ(seen.basinModel, "Cedar");
     EXPECT_EQ(seen.element, "Outlet");
     EXPECT_EQ(seen.run, "Run 1");
+}
+
+TEST_F(ElementWindowsTest, TheLastKindHasItsOwnPlaceInTheTable) {
+    int calls = 0;
+    setElementWindowOpener(ElementWindow::ObservedFlow, [&](const ElementWindowRequest &) { ++calls; });
+    EXPECT_FALSE(hasElementWindowOpener(ElementWindow::SummaryTable));
+    EXPECT_TRUE(openElementWindow(ElementWindow::ObservedFlow, {"Cedar", "Outlet", ""}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(hasElementWindowOpener(ElementWindow::Count));
 }
 
 TEST_F(ElementWindowsTest, AnOpenerMayRemoveItselfWhileItRuns) {
