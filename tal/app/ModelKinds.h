@@ -1,5 +1,5 @@
-// The three kinds of project models (basin models, meteorologic models, control
-// specifications) as the model dialogs see them: one table of texts and one set of project
+// The three kinds of project models (basin, meteorologic and control models) as the model
+// dialogs see them: one table of texts and one set of project
 // operations chosen by kind, so that the dialogs of the three kinds are one code.
 #pragma once
 

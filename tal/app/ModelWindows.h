@@ -1,6 +1,6 @@
 // The window that a double click on a model in the main window opens once the model is open:
-// the schematic of a basin model, the editor of a meteorologic model, the editor of control
-// specifications. A kind whose window the program does not have has no opener in the table
+// the schematic of a basin model, the editor of a meteorologic model, the control editor of a
+// control model. A kind whose window the program does not have has no opener in the table
 // (ModelWindows.cpp), and a double click on it opens and marks the model only.
 #pragma once
 

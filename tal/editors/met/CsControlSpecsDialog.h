@@ -38,8 +38,8 @@ public:
     int applyChanges() override { return apply(); }
     int apply();
 
-    // The interval menu: the 18 listed intervals, plus one item for an interval of the
-    // specifications that the list does not hold, so that it is shown and kept as it is.
+    // The interval menu: the 18 listed intervals, plus one item for a stored interval
+    // that the list does not hold, so that it is shown and kept as it is.
     void selectInterval(int minutes);
     // Minutes of the selected item; 1 with no selection, 0 for a title that is no interval.
     int selectedInterval() const;
