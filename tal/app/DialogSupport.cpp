@@ -154,6 +154,12 @@ bool isChecked(const QorDialog *dialog, const char *item) {
 
 void postNote(const std::string &text) { postMessage(text, kSeverityNote, kMessageNotice); }
 
+int showHelpCommand(const QString &, plat::kit::CommandContext &) {
+    if (TalApplication *app = TalApplication::instance())
+        app->help().showContents();
+    return 1;
+}
+
 void openDescriptionEditor(QorDialog *owner, const char *item, const char *leftLabel) {
     TalTextitem *field = textItem(owner, item);
     if (!field)

@@ -59,6 +59,9 @@ TalTextitem *textItem(const QorDialog *dialog, const char *item);
 // A note to the user (an information notice).
 void postNote(const std::string &text);
 
+// The Help button of the project and model dialogs: the help contents.
+int showHelpCommand(const QString &, plat::kit::CommandContext &);
+
 // The text editor of a field's description: none twice for one field.
 void openDescriptionEditor(QorDialog *owner, const char *item, const char *leftLabel);
 

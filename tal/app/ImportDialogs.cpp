@@ -85,12 +85,6 @@ int closeCommand(const QString &, plat::kit::CommandContext &context) {
     return 1;
 }
 
-int helpCommand(const QString &, plat::kit::CommandContext &) {
-    if (TalApplication *app = TalApplication::instance())
-        app->help().showContents();
-    return 1;
-}
-
 } // namespace
 
 bool renameModelInFile(const std::string &path, const std::string &newName) {
@@ -149,7 +143,7 @@ TalImportModelDialog::TalImportModelDialog(QWidget *leader, ModelKindCode kind)
     const plat::kit::CommandEntry commands[] = {
         {importName.c_str(), dialogCommand<TalImportModelDialog, &TalImportModelDialog::importButton>},
         {cancelName.c_str(), closeCommand},
-        {helpName.c_str(), helpCommand},
+        {helpName.c_str(), showHelpCommand},
         {nullptr, nullptr}};
     commandSpace()->addDictionary(makeCommandDict(commands));
 }

@@ -46,12 +46,6 @@ int closeCommand(const QString &, plat::kit::CommandContext &context) {
 
 int noCommand(const QString &, plat::kit::CommandContext &) { return 1; }
 
-int helpCommand(const QString &, plat::kit::CommandContext &) {
-    if (TalApplication *app = TalApplication::instance())
-        app->help().showContents();
-    return 1;
-}
-
 std::string formatted(const char *pattern, const char *prefix) {
     std::string out;
     for (const char *p = pattern; *p; ++p) {
@@ -309,7 +303,7 @@ TalRenameModelDialog::TalRenameModelDialog(QWidget *leader, ModelKindCode kind) 
     bind({{"talRename%sDescContinButton", dialogCommand<TalRenameModelDialog, &TalRenameModelDialog::editDescription>},
           {"talRename%sOKButton", dialogCommand<TalRenameModelDialog, &TalRenameModelDialog::ok>},
           {"talRename%sCancelButton", closeCommand},
-          {"talRename%sHelpButton", helpCommand}});
+          {"talRename%sHelpButton", showHelpCommand}});
 }
 
 void TalRenameModelDialog::open() {

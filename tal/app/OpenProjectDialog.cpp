@@ -42,16 +42,10 @@ int cancelCommand(const QString &, plat::kit::CommandContext &context) {
     return 1;
 }
 
-int helpCommand(const QString &, plat::kit::CommandContext &) {
-    if (TalApplication *app = TalApplication::instance())
-        app->help().showContents();
-    return 1;
-}
-
 const plat::kit::CommandEntry kCommands[] = {
     {"talOpenProjectOpenButton", dialogCommand<TalOpenProjectDialog, &TalOpenProjectDialog::openButton>},
     {"talOpenProjectCancelButton", cancelCommand},
-    {"talOpenProjectHelpButton", helpCommand},
+    {"talOpenProjectHelpButton", showHelpCommand},
     {nullptr, nullptr},
 };
 

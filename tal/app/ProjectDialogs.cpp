@@ -43,12 +43,6 @@ int closeCommand(const QString &, plat::kit::CommandContext &context) {
     return 1;
 }
 
-int helpCommand(const QString &, plat::kit::CommandContext &) {
-    if (TalApplication *app = TalApplication::instance())
-        app->help().showContents();
-    return 1;
-}
-
 int noCommand(const QString &, plat::kit::CommandContext &) { return 1; }
 
 std::string homeWithSeparator() {
@@ -139,7 +133,7 @@ TalNewProjectDialog::TalNewProjectDialog(QWidget *leader) : QorDialog(leader) {
         {"talNewProjDirectorySelectButton", dialogCommand<TalNewProjectDialog, &TalNewProjectDialog::chooseFolder>},
         {"talNewProjOKButton", dialogCommand<TalNewProjectDialog, &TalNewProjectDialog::ok>},
         {"talNewProjCancelButton", closeCommand},
-        {"talNewProjHelpButton", helpCommand},
+        {"talNewProjHelpButton", showHelpCommand},
         {nullptr, nullptr}};
     commandSpace()->addDictionary(makeCommandDict(commands));
 }
@@ -249,7 +243,7 @@ TalCopyProjectDialog::TalCopyProjectDialog(QWidget *leader) : QorDialog(leader) 
         {"talCopyProjectDirectorySelectButton", dialogCommand<TalCopyProjectDialog, &TalCopyProjectDialog::chooseFolder>},
         {"talCopyProjectOKButton", dialogCommand<TalCopyProjectDialog, &TalCopyProjectDialog::ok>},
         {"talCopyProjectCancelButton", closeCommand},
-        {"talCopyProjectHelpButton", helpCommand},
+        {"talCopyProjectHelpButton", showHelpCommand},
         {nullptr, nullptr}};
     commandSpace()->addDictionary(makeCommandDict(commands));
 }
@@ -337,7 +331,7 @@ TalRenameProjectDialog::TalRenameProjectDialog(QWidget *leader) : QorDialog(lead
         {"talRenameProjectDirectorySelectButton", dialogCommand<TalRenameProjectDialog, &TalRenameProjectDialog::chooseFolder>},
         {"talRenameProjectOKButton", dialogCommand<TalRenameProjectDialog, &TalRenameProjectDialog::ok>},
         {"talRenameProjectCancelButton", closeCommand},
-        {"talRenameProjectHelpButton", helpCommand},
+        {"talRenameProjectHelpButton", showHelpCommand},
         {nullptr, nullptr}};
     commandSpace()->addDictionary(makeCommandDict(commands));
 }
@@ -406,7 +400,7 @@ TalDeleteProjectDialog::TalDeleteProjectDialog(QWidget *leader) : QorDialog(lead
     static const plat::kit::CommandEntry commands[] = {
         {"talDeleteProjectDeleteButton", dialogCommand<TalDeleteProjectDialog, &TalDeleteProjectDialog::deleteButton>},
         {"talDeleteProjectCancelButton", closeCommand},
-        {"talDeleteProjectHelpButton", helpCommand},
+        {"talDeleteProjectHelpButton", showHelpCommand},
         {nullptr, nullptr}};
     commandSpace()->addDictionary(makeCommandDict(commands));
 }
