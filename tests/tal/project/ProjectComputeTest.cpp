@@ -375,7 +375,15 @@ TEST_F(ProjectComputeTest, AGriddedSubbasinTakesItsPrecipitationFromTheGrids) {
     run.setMetName("Radar");
     run.setControlName("March");
     ASSERT_EQ(project->addRun(run), 0);
+    Listener listener(project.get());
     ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    // The three grids count as steps as the two elements do: the progress rises with each of
+    // them and ends at the whole.
+    ASSERT_GE(listener.percents.size(), 5u);
+    for (std::size_t i = 1; i < listener.percents.size(); ++i)
+        EXPECT_GT(listener.percents[i], listener.percents[i - 1]);
+    EXPECT_DOUBLE_EQ(listener.percents.back(), 100.0);
+    EXPECT_EQ(listener.lastSteps, project->totalSteps());
     // The cells' mean, 5 mm in the first hour over 4 km2, runs off through the modified Clark
     // unit graph of time of concentration 2 h and storage 1 h.
     const std::vector<double> outlet =
