@@ -252,7 +252,7 @@ TEST_F(MapTest, IsolinesOfTheParaboloidAreCirclesOfTheRightRadius) {
     for (int k = 1; k <= 23; ++k) EXPECT_TRUE(std::binary_search(radiiSquared.begin(), radiiSquared.end(), k)) << k;
 }
 
-TEST_F(MapTest, LegendClassesStartAtZeroAndNeedARange) {
+TEST_F(MapTest, LegendClassesSpanTheRangeAndNeedOne) {
     struct Case {
         double minimum, maximum;
         bool valid;
