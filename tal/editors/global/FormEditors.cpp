@@ -211,7 +211,8 @@ void BoundedRecessionEditor::setupForm() {
     table_->setColumnReadOnly(1, 0);
     table_->setColumnJustify(0, 0);
     table_->setColumnJustify(1, 2);
-    const int width = std::max(120, table_->width() - 24) / 2;
+    // The table is not laid out before the first show: its widths come from the dialog's.
+    const int width = std::max(120, this->width() - 44) / 2;
     table_->setColumnWidth(0, width);
     table_->setColumnWidth(1, width);
     for (int r = 0; r < 12; ++r) {
@@ -304,7 +305,7 @@ void MuskCunge8PointEditor::setupForm() {
     section_->setColumnTitle(1, QString::fromUtf8(metric ? "Elevation\n(m)" : "Elevation\n(ft)"));
     for (int r = 0; r < 8; ++r)
         section_->setRowTitle(r, QString::number(r + 1));
-    const int width = std::max(160, section_->width() - 36) / 2;
+    const int width = std::max(160, this->width() - 76) / 2;
     for (int c = 0; c < 2; ++c) {
         section_->setColumnWidth(c, width);
         section_->setColumnJustify(c, 2);
@@ -318,7 +319,7 @@ void MuskCunge8PointEditor::setupForm() {
     manning_->showRowHeader(0);
     manning_->setDoubleClickEdit(0);
     const char *titles[] = {"Left\nOverbank", " \nChannel", "Right\nOverbank"};
-    const int third = std::max(240, manning_->width() - 6) / 3;
+    const int third = std::max(240, this->width() - 44) / 3;
     for (int c = 0; c < 3; ++c) {
         manning_->setColumnTitle(c, QString::fromUtf8(titles[c]));
         manning_->setColumnWidth(c, third);
@@ -425,7 +426,7 @@ void ModPulsEditor::setupForm() {
     table_->setDoubleClickEdit(0);
     table_->setColumnTitle(0, QString::fromUtf8(metric ? "Storage (1000 cu m)" : "Storage (acre-feet)"));
     table_->setColumnTitle(1, QString::fromUtf8(metric ? "Outflow (cms)" : "Outflow (cfs)"));
-    const int width = std::max(200, table_->width() - 24) / 2;
+    const int width = std::max(200, this->width() - 48) / 2;
     for (int c = 0; c < 2; ++c) {
         table_->setColumnWidth(c, width);
         table_->setColumnJustify(c, 2);
