@@ -13,6 +13,7 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
+#include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
@@ -91,6 +92,7 @@ void TalApplication::startup(int splash) {
     // The element editors and the basin windows that other windows open by name.
     setElementWindowOpener(ElementWindow::Editor, basined::elementEditorOpener());
     basined::installBasinWindows();
+    installSoilMoistureUnitWindows();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {
