@@ -15,6 +15,7 @@
 #include "tal/editors/data/DataWindows.h"
 #include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/graphs/ElementPlots.h"
+#include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
@@ -22,6 +23,7 @@
 #include "tal/schematic/SmViewDialog.h"
 #include "tal/script/ScriptRunner.h"
 #include "tal/widgets/ElementWindows.h"
+#include "tal/widgets/talGlobal.h"
 
 #include <fstream>
 
@@ -47,6 +49,14 @@ void installWindowOpeners() {
     SmViewDialog::setProgramWindow("smComputeRun", [](QWidget *over, const std::string &run) {
         if (!ComputeDialog::computeRunning())
             (new ComputeDialog(over, run))->open();
+    });
+    SmViewDialog::setProgramWindow("ViewGagedPrecip", [](QWidget *, const std::string &) {
+        if (!findOpenDialog("viewGagedPrecipDialog", " ", 0))
+            (new ViewGagedPrecipDialog)->open();
+    });
+    SmViewDialog::setProgramWindow("ViewGriddedPrecip", [](QWidget *, const std::string &) {
+        if (!findOpenDialog("viewGridPrecipDialog", " ", 0))
+            (new ViewGridPrecipDialog)->open();
     });
     SmViewDialog::setProgramWindow("smSimManager", [](QWidget *, const std::string &) {
         TalApplication *app = TalApplication::instance();
