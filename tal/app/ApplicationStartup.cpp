@@ -14,6 +14,7 @@
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
 #include "tal/editors/global/SoilMoistureUnitEditor.h"
+#include "tal/editors/global/RoutingBaseflowEditors.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
@@ -103,6 +104,7 @@ void TalApplication::startup(int splash) {
     setElementWindowOpener(ElementWindow::Editor, basined::elementEditorOpener());
     basined::installBasinWindows();
     installSoilMoistureUnitWindows();
+    globaled::installRoutingBaseflowEditors();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {
