@@ -16,6 +16,7 @@
 #include "tal/editors/basin/BasinAttributes.h"
 #include "tal/editors/basin/BasinSetup.h"
 #include "tal/editors/data/DataWindows.h"
+#include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/graphs/CurvePlots.h"
 #include "tal/graphs/ElementPlots.h"
@@ -95,6 +96,10 @@ QorDialog *makeBasinAttributes(TalMainDialog &main) {
     return project && project->currentBasinModel() ? new basined::BasinAttributesDialog : nullptr;
 }
 
+QorDialog *makeSmaUnitEditor(TalMainDialog &main) {
+    return main.project() ? new BmSmaUnitEditorDialog : nullptr;
+}
+
 QorDialog *makePrecipGageManager(TalMainDialog &) { return makeGageManager(2); }
 QorDialog *makeDischargeGageManager(TalMainDialog &) { return makeGageManager(1); }
 QorDialog *makeUnitHydrographManager(TalMainDialog &) { return makePairedDataManager(1); }
@@ -135,7 +140,7 @@ const WindowCommand kWindowCommands[] = {
     {"editCSSaveAsMenu", ChangeCheck::None, "talSaveControlAsDialog", " ", true, makeSaveControlAsDialog},
     {"editGageDataPrecipMenu", ChangeCheck::None, "gageListDialog", "Precip Gage", true, makePrecipGageManager},
     {"editGageDataDischargeMenu", ChangeCheck::None, "gageListDialog", "Flow Gage", true, makeDischargeGageManager},
-    {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, nullptr},
+    {"soilMoistureAccountingMenu", ChangeCheck::None, "bmSmaUnitEditorDialog", " ", true, makeSmaUnitEditor},
     {"editUnitHydrographsMenu", ChangeCheck::None, "gageListDialog", "Unit Hydrograph", true, makeUnitHydrographManager},
     {"editSGraphsMenu", ChangeCheck::None, "gageListDialog", "S-Graph", true, makeSGraphManager},
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},

@@ -205,6 +205,13 @@ void SoilMoistureUnit::etInTensionZoneFromText(const std::vector<std::string> &t
     }
 }
 
+void SoilMoistureUnit::setETInTensionZone(const std::vector<std::string> &texts) {
+    const auto before = flags_;
+    etInTensionZoneFromText(texts, kFlagCount);
+    if (flags_ != before)
+        parametersChanged();
+}
+
 void SoilMoistureUnit::etInTensionZoneToText(std::vector<std::string> &texts, int count) const {
     texts.clear();
     const int n = std::min(std::max(count, 0), kFlagCount);

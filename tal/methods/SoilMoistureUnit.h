@@ -110,6 +110,9 @@ public:
     int etInTensionZone(int month) const { return flags_.at(static_cast<std::size_t>(month)); }
     void etInTensionZoneFromText(const std::vector<std::string> &texts, int count);
     void etInTensionZoneToText(std::vector<std::string> &texts, int count) const;
+    // The twelve monthly flags from "Yes" (any letter case; every other text clears the
+    // month); a change marks the unit changed and tells its observers, as the other setters do.
+    void setETInTensionZone(const std::vector<std::string> &texts);
 
     virtual void setUnitSystem(int system);
     int validate() const;

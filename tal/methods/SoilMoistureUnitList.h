@@ -29,6 +29,8 @@ public:
     int unitCount() const { return static_cast<int>(units_.size()); }
     SoilMoistureUnit *unit(int index) const;
 
+    // False until the list first takes a unit (a project that never had one).
+    bool everHeldUnits() const { return unitsMade_; }
     int isChanged() const;
     void setChanged(int flag);
     int unitSystem() const { return unitSystem_; }
