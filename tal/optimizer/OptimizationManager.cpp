@@ -83,6 +83,11 @@ OptimizationManager::OptimizationManager(Project &project) : project_(project) {
 }
 
 OptimizationManager::~OptimizationManager() {
+    // The windows that still watch the manager let go of it and of its trials.
+    const auto watching = observers_;
+    observers_.clear();
+    for (OptimizationManagerObserver *o : watching)
+        o->managerClosing();
     watcher_.reset();
     trial_ = nullptr;
     entry_ = nullptr;
@@ -174,11 +179,11 @@ void OptimizationManager::dropLoadedTrials(bool tellClosing) {
     for (const auto &e : trials_->entries()) {
         if (!e->trial)
             continue;
-        if (e->trial.get() == trial_) {
-            if (tellClosing)
-                tell([&](OptimizationManagerObserver &o) { o.trialClosing(trial_); });
+        // Every trial dropped is told, not only the current one: windows may show another.
+        if (tellClosing)
+            tell([&](OptimizationManagerObserver &o) { o.trialClosing(e->trial.get()); });
+        if (e->trial.get() == trial_)
             trial_ = nullptr;
-        }
         e->trial.reset();
     }
     trial_ = nullptr;
@@ -193,7 +198,7 @@ int OptimizationManager::selectRun(const std::string &name) {
     }
     BasinManager *basin = project_.currentBasinModel();
     if (!basin || basin->name() != run_->basinName()) {
-        dropLoadedTrials(false);
+        dropLoadedTrials(true);
         project_.openBasinModel(run_->basinName());
     }
     if (!project_.currentBasinModel()) {
@@ -477,10 +482,10 @@ int OptimizationManager::deleteTrialFiles(TrialEntry &entry) {
         }
     }
     if (entry.trial) {
-        if (entry.trial.get() == trial_) {
-            tell([&](OptimizationManagerObserver &o) { o.trialClosing(trial_); });
+        // The windows of a trial that is not the current one hold it too: all are told.
+        tell([&](OptimizationManagerObserver &o) { o.trialClosing(entry.trial.get()); });
+        if (entry.trial.get() == trial_)
             trial_ = nullptr;
-        }
         entry.trial.reset();
     }
     return status;
