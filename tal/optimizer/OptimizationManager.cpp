@@ -10,6 +10,8 @@
 #include "tal/core/Messages.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/QorDataManager.h"
+#include "tal/met/PrecipManager.h"
+#include "tal/met/PrecipMethod.h"
 #include "tal/project/ControlManager.h"
 #include "tal/project/ProjectPaths.h"
 
@@ -737,12 +739,24 @@ int OptimizationManager::computeTrial() {
 }
 
 void OptimizationManager::setTrialMetModel(PrecipManager *met) {
-    if (trial_)
-        trial_->setMetModel(met);
+    if (!trial_)
+        return;
+    trial_->setMetModel(met);
+    // A meteorologic model without gridded precipitation leaves the trial none of an earlier
+    // one.
+    if (!met || met->precipMethodCode() != kGriddedPrecipMethod)
+        trial_->setGriddedPrecipMethod(nullptr, std::string());
 }
 
-void OptimizationManager::setGriddedPrecipMethod(GriddedPrecipMethod *) {
-    // The trials keep no gridded precipitation of their own (see the trial's set-up).
+void OptimizationManager::setGriddedPrecipMethod(GriddedPrecipMethod *method) {
+    // The trial's gridded subbasins read their cells from the basin model's grid-cell file,
+    // a file of the project directory, when the search starts.
+    BasinManager *basin = project_.currentBasinModel();
+    if (!trial_ || !basin)
+        return;
+    const std::string &cells = basin->gridCellFileName();
+    trial_->setGriddedPrecipMethod(
+        method, cells.empty() ? std::string() : joinPath(project_.projectDirectory(), cells));
 }
 
 int OptimizationManager::estimatedComputeCount() {

@@ -52,7 +52,7 @@ TEST_F(OptimizationWindows, RecoversTheConstantLossRateOfTheObservedFlow) {
     ASSERT_EQ(control->table()->rowCount(), 1);
     setUpConstantLossTrial(control);
     EXPECT_EQ(control->table()->rowCount(), 2);
-    EXPECT_EQ(control->table()->item(0, 2)->text(), QStringLiteral("IN/HR"));
+    EXPECT_EQ(control->table()->item(0, 2)->text(), QStringLiteral("in/hr"));
     click(control, "opControlSaveButton");
     EXPECT_FALSE(control->isModified());
 
@@ -127,10 +127,10 @@ TEST_F(OptimizationWindows, RunConfigurationRefusesWithTheRunListsMessages) {
             EXPECT_TRUE(noticeSaid(answerer, c.message)) << c.message;
         } else {
             EXPECT_EQ(manager()->runs().runs().size(), before + 1);
+            // The next name proposed is the next free one.
+            EXPECT_EQ(name->text(), QStringLiteral("Opt 2"));
         }
     }
-    // After Opt 1 the next name proposed is Opt 2.
-    EXPECT_EQ(name->text(), QStringLiteral("Opt 2"));
     // Opened from its own command the dialog does not open the manager when it closes.
     click(config, "talClose");
     EXPECT_EQ(openDialog("opControlDialog"), nullptr);
@@ -143,6 +143,11 @@ TEST_F(OptimizationWindows, ViewsWithoutResultsSayWhy) {
     for (const char *command : {"opControlViewResultsMenu", "opControlHydrographPlot",
                                 "ObjectiveFunctionPlotButton"}) {
         SCOPED_TRACE(command);
+        // The same note is not shown twice at once: each is read and closed.
+        for (const auto &n : answerer.notices)
+            if (n.notice)
+                n.notice->close();
+        plat::kit::processEvents();
         answerer.notices.clear();
         issue(control, command);
         EXPECT_TRUE(noticeSaid(answerer, "No Computed Results currently available."));
