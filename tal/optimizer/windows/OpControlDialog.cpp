@@ -15,6 +15,7 @@
 #include "tal/project/ProjectManager.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/QorDataManager.h"
+#include "tal/widgets/EditorObserver.h"
 #include "tal/widgets/NamedWindows.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalOptionMenu.h"
@@ -28,6 +29,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace tal {
 
@@ -100,16 +103,83 @@ QComboBox *choiceCell(const std::vector<std::string> &choices) {
 
 } // namespace
 
-// Hears the compute of the trial end.
+// Hears the compute of the trial end, and the control specifications close.
 class OpControlDialog::ProjectWatch : public ProjectObserver {
 public:
     ProjectWatch(Project *project, OpControlDialog *dialog)
         : ProjectObserver(project), dialog_(dialog) {}
     void runComputed(Run *) override { dialog_->afterCompute(); }
+    void controlClosed() override { dialog_->controlWatch_.reset(); }
+    void controlOpened(ControlManager *) override { dialog_->watchControl(); }
 
 private:
     OpControlDialog *dialog_;
 };
+
+// Hears the control specifications' window move.
+class OpControlDialog::ControlWatch : public ControlEditorObserver {
+public:
+    ControlWatch(ControlManager *control, OpControlDialog *dialog)
+        : ControlEditorObserver(control, dialog) {}
+    void startChanged(const DateTime &start) override {
+        if (auto *d = dialogAs<OpControlDialog>())
+            d->controlWindowChanged(true, start);
+    }
+    void endChanged(const DateTime &end) override {
+        if (auto *d = dialogAs<OpControlDialog>())
+            d->controlWindowChanged(false, end);
+    }
+};
+
+void OpControlDialog::watchControl() {
+    controlWatch_.reset();
+    Project *project = currentProject();
+    if (project && project->currentControlSpecs())
+        controlWatch_ = std::make_unique<ControlWatch>(project->currentControlSpecs(), this);
+}
+
+void OpControlDialog::controlWindowChanged(bool start, const DateTime &time) {
+    OptimizationManager *m = manager();
+    BasinOptimizer *trial = m ? m->currentTrial() : nullptr;
+    if (!trial || !trial->objectiveFunction())
+        return;
+    TalTextitem *date = start ? startDate_ : endDate_;
+    TalTextitem *clock = start ? startTime_ : endTime_;
+    const DateTime shown(date->text(), clock->text(), kGranularityMinute);
+    if (shown == time)
+        return;
+    auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"),
+                                                  QStringLiteral("editConfirm"), this);
+    if (!confirm)
+        return;
+    const bool later = start ? time > shown : !(time < shown);
+    const char *which = start ? "Start" : "End";
+    confirm->setWindowTitle(QStringLiteral("OPTIMIZER CONTROL - Objective Function Time"));
+    confirm->setLabelText(QStringLiteral("editConfirmLabel"), QString());
+    confirm->setLabelText(QStringLiteral("confirmLabel1"),
+                          QStringLiteral("The %1 Date/Time for the Control Specification has been "
+                                         "changed to %2 time.")
+                              .arg(QString::fromUtf8(which),
+                                   later ? QStringLiteral("a later") : QStringLiteral("an earlier")));
+    confirm->setLabelText(QStringLiteral("confirmLabel2"),
+                          QStringLiteral("Change the Objective function %1 Date/Time to this value?")
+                              .arg(QString::fromUtf8(which)));
+    confirm->setButtonTitle(QStringLiteral("Ok"), QStringLiteral("Yes"));
+    confirm->setButtonTitle(QStringLiteral("Cancel"), QStringLiteral("No"));
+    const QString answer = confirm->run();
+    if (answer != QStringLiteral("Ok") && answer != QStringLiteral("Apply"))
+        return;
+    if (start)
+        trial->setStartTime(time);
+    else
+        trial->setEndTime(time);
+    for (const auto &[item, text] : {std::pair{date, time.dateText(kDateStyleDayMonthYear)},
+                                     std::pair{clock, time.timeText()}}) {
+        item->setText(text);
+        item->setStoredText(text);
+        item->setModified(1);
+    }
+}
 
 OpControlDialog::OpControlDialog(QWidget *leader) : QorDialog(leader) {
     runs_ = newTalComboboxPopdown(this, QStringLiteral("opControlRunIdPopdown"));
@@ -273,7 +343,14 @@ void OpControlDialog::open() {
     m->currentTrial();
     refreshAll();
     QorDialog::open();
+    // Columns in units of the table's width: names and values one unit, the parameter and
+    // the sensitivity a quarter more, units and the lock flag 0.4.
+    const int u = static_cast<int>((table_->viewport()->width() - 24) * 0.12048192771084336) - 1;
+    const double shares[kColumns] = {1.0, 1.25, 0.4, 0.4, 1.0, 1.0, 1.0, 1.0, 1.25};
+    for (int c = 0; c < kColumns; ++c)
+        table_->setColumnWidth(c, std::max(40, static_cast<int>(shares[c] * u + 0.5)));
     projectWatch_ = std::make_unique<ProjectWatch>(currentProject(), this);
+    watchControl();
     if (m->runs().runs().empty())
         openRunConfiguration();
 }
@@ -674,10 +751,12 @@ void OpControlDialog::runChosen(const std::string &name) {
         return;
     if (m->currentRun() && m->currentRun()->name() != name) {
         askToSave();
+        controlWatch_.reset();
         filling_ = true;
         m->selectBasin(name);
         filling_ = false;
         refreshAll();
+        watchControl();
     }
     showRunText(name);
 }
@@ -822,6 +901,7 @@ void OpControlDialog::close() {
         return;
     closing_ = true;
     closeOptimizerWindows();
+    controlWatch_.reset();
     projectWatch_.reset();
     watch_.reset();
     locations_->clear();

@@ -122,9 +122,10 @@ void OpRunConfigDialog::open() {
         name_->setStoredText(name);
         name_->setModified(0);
     }
+    QorDialog::open();
+    // Filled once shown: the description column takes the width the table has then.
     for (int i = 0; i < 3; ++i)
         fillTable(i);
-    QorDialog::open();
 }
 
 void OpRunConfigDialog::fillTable(int which) {

@@ -115,9 +115,14 @@ public:
     void openDeleteRun();
     void openDeleteTrial();
     void openRunConfiguration();
+    // The control specifications' window moved: asks whether the objective window's start
+    // (or end) follows it.
+    void controlWindowChanged(bool start, const DateTime &time);
 
 private:
     class ProjectWatch;
+    class ControlWatch;
+    void watchControl();
     struct Row {
         std::string filledComponent = " ";
         std::string filledParameter = " ";
@@ -147,6 +152,7 @@ private:
     std::vector<Row> rows_;
     std::unique_ptr<ManagerWatch> watch_;
     std::unique_ptr<ProjectWatch> projectWatch_;
+    std::unique_ptr<ControlWatch> controlWatch_;
     int currentTrialNumber_ = -1;
     int optimizing_ = 0;
     std::string locationName_;

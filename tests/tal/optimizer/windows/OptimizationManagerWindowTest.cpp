@@ -6,12 +6,15 @@
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/Messages.h"
 #include "tal/optimizer/windows/OptimizerViewDialog.h"
+#include "tal/project/ControlManager.h"
+#include "tal/schematic/SmGlyph.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalTextitem.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 
 #include <fstream>
 
@@ -21,6 +24,24 @@ using optimizer_windows_test::OptimizerFixture;
 namespace {
 
 using OptimizationWindows = OptimizerFixture;
+
+// The text of a window's print, printed to a PDF file; empty without the text extractor.
+std::string printedText(QorDialog *window, const std::string &path) {
+    PrinterChooser *chooser = PrinterChooser::instance();
+    chooser->command("File");
+    chooser->command("PDF");
+    chooser->setFileName(path);
+    window->print();
+#ifdef PDFTOTEXT
+    QProcess p;
+    p.start(PDFTOTEXT, {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return std::string();
+    return p.readAllStandardOutput().toStdString();
+#else
+    return std::string();
+#endif
+}
 
 // The objective function value that the trial's ".optim" file holds.
 double fileObjectiveValue(const std::string &path) {
@@ -93,6 +114,65 @@ TEST_F(OptimizationWindows, RecoversTheConstantLossRateOfTheObservedFlow) {
     EXPECT_FALSE(figures->item(1, 1)->text().isEmpty());
     EXPECT_NEAR(figures->item(0, 1)->text().toDouble(), figures->item(1, 1)->text().toDouble(),
                 0.02 * figures->item(1, 1)->text().toDouble());
+
+    // Both prints hold what the windows show.
+#ifdef PDFTOTEXT
+    const std::string trialPrint = printedText(results, home_ + "/trial.pdf");
+    EXPECT_NE(trialPrint.find("Objective Function at Upper Cedar"), std::string::npos) << trialPrint;
+    EXPECT_NE(trialPrint.find(QString::asprintf("%.3f", written).toStdString()), std::string::npos)
+        << trialPrint;
+    EXPECT_NE(trialPrint.find(figures->item(0, 1)->text().toStdString()), std::string::npos);
+    const std::string summaryPrint = printedText(control, home_ + "/summary.pdf");
+    EXPECT_NE(summaryPrint.find("Constant Loss Rate"), std::string::npos) << summaryPrint;
+    EXPECT_NE(summaryPrint.find(control->table()->item(0, 7)->text().toStdString()),
+              std::string::npos)
+        << summaryPrint;
+#endif
+
+    // The trial's message log: the log of the optimisation run in the optimizer directory.
+    issue(control, "opControlViewTrialMessageLog");
+    QorDialog *log = openDialog("errorMessageDialog", "trial log");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->title(), "TAL * Message Log for Upper Cedar_Opt 1_1");
+}
+
+TEST_F(OptimizationWindows, SchematicMenusOpenTheResultsOfComputedElements) {
+    startComputed();
+    OpControlDialog *control = defineRunFromMainWindow();
+    ASSERT_NE(control, nullptr);
+    setUpConstantLossTrial(control);
+    click(control, "opControlSaveButton");
+    issue(control, "opControlViewSchematicMenu");
+    OptimizerViewDialog *schematic = nullptr;
+    for (QorDialog *d : QorDialog::openDialogs())
+        if (auto *v = qobject_cast<OptimizerViewDialog *>(d))
+            schematic = v;
+    ASSERT_NE(schematic, nullptr);
+    // A second request raises the open window instead of opening another.
+    issue(control, "opControlViewSchematicMenu");
+    int open = 0;
+    for (QorDialog *d : QorDialog::openDialogs())
+        open += qobject_cast<OptimizerViewDialog *>(d) ? 1 : 0;
+    EXPECT_EQ(open, 1);
+
+    // The menu of the trial's subbasin once the trial has computed it.
+    OptimizerView *view = schematic->view();
+    ASSERT_EQ(schematic->domain()->glyphs().size(), 1u);
+    view->setCurrentObject(schematic->domain()->glyphs()[0]);
+    click(control, "opControlOptimizeButton");
+    auto *compute = qobject_cast<OptimizerComputeDialog *>(openDialog("talOptimizerComputeDialog"));
+    ASSERT_NE(compute, nullptr);
+    waitForCompute(compute);
+    ASSERT_EQ(compute->result(), 0);
+    for (const char *command : {"ViewResults", "ViewElementSummaryTable", "ViewTimeSeries"})
+        EXPECT_EQ(view->issueCommand(QString::fromUtf8(command), 1), 1) << command;
+
+    // The summary opens, and its Graph button the element's results graph.
+    view->issueCommand(QStringLiteral("ViewElementSummaryTable"));
+    QorDialog *summary = openDialog("talSubbasinSummary_New", "Upper Cedar");
+    ASSERT_NE(summary, nullptr);
+    click(summary, "talGraph");
+    EXPECT_NE(openDialog("PlotDialog", "Upper Cedar"), nullptr);
 }
 
 TEST_F(OptimizationWindows, RunConfigurationRefusesWithTheRunListsMessages) {
@@ -158,6 +238,55 @@ TEST_F(OptimizationWindows, ViewsWithoutResultsSayWhy) {
     trials->setEditText(QStringLiteral("0"));
     emit trials->activated(trials->currentIndex());
     EXPECT_EQ(trials->currentText(), QStringLiteral("1"));
+}
+
+TEST_F(OptimizationWindows, ObjectiveWindowFollowsTheControlSpecificationsWhenAsked) {
+    startComputed();
+    OpControlDialog *control = defineRunFromMainWindow();
+    ASSERT_NE(control, nullptr);
+    setUpConstantLossTrial(control);
+    click(control, "opControlSaveButton");
+    ControlManager *specs = main()->project()->currentControlSpecs();
+    ASSERT_NE(specs, nullptr);
+    auto field = [control](const char *name) {
+        return asTalTextitem(control->findItem(QString::fromUtf8(name)));
+    };
+    struct Case {
+        bool start;
+        const char *date, *time, *answer, *sentence, *question;
+        const char *shownDate, *shownTime;
+    };
+    const Case cases[] = {
+        {false, "4 June 2026", "00:00", "Cancel",
+         "The End Date/Time for the Control Specification has been changed to a later time.",
+         "Change the Objective function End Date/Time to this value?", "2 June 2026", "18:00"},
+        {true, "1 June 2026", "03:00", "Ok",
+         "The Start Date/Time for the Control Specification has been changed to an earlier time.",
+         "Change the Objective function Start Date/Time to this value?", "1 June 2026", "03:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sentence);
+        answerer.asked.clear();
+        answerer.answers = {QString::fromUtf8(c.answer)};
+        const DateTime moved(c.date, c.time, kGranularityMinute);
+        if (c.start)
+            specs->setStart(moved);
+        else
+            specs->setEnd(moved);
+        ASSERT_EQ(answerer.asked.size(), 1u);
+        EXPECT_EQ(answerer.asked[0].title, QStringLiteral("OPTIMIZER CONTROL - Objective Function Time"));
+        EXPECT_TRUE(answerer.asked[0].labels.contains(QString::fromUtf8(c.sentence)));
+        EXPECT_TRUE(answerer.asked[0].labels.contains(QString::fromUtf8(c.question)));
+        TalTextitem *date = field(c.start ? "ObjectiveFuncStartDateText" : "ObjectiveFuncEndDateText");
+        TalTextitem *time = field(c.start ? "ObjectiveFuncStartTimeText" : "ObjectiveFuncEndTimeText");
+        EXPECT_EQ(date->text(), c.shownDate);
+        EXPECT_EQ(time->text(), c.shownTime);
+        // "No" leaves the window as it was; "Yes" moves the trial's window too.
+        const bool taken = std::string(c.answer) == "Ok";
+        EXPECT_EQ(date->isModified(), taken);
+        BasinOptimizer *trial = manager()->currentTrial();
+        EXPECT_EQ((c.start ? trial->startTime() : trial->endTime()) == moved, taken);
+    }
 }
 
 TEST_F(OptimizationWindows, ADeletedTrialClosesItsWindows) {

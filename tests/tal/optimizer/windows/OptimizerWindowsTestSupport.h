@@ -8,6 +8,8 @@
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/optimizer/windows/OptimizerWindows.h"
 #include "tal/project/Project.h"
+#include "tal/widgets/SmFileChooser.h"
+#include "tal/widgets/TalPrinter.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,6 +36,12 @@ protected:
                                 "     Local to Project: YES\n"
                                 "     Pathname: //UPPER CEDAR/FLOW/01JUN2026/15MIN/STORM RUN/\n"
                                 "End:\n");
+    }
+
+    void TearDown() override {
+        if (tal::PrinterChooser::exists())
+            delete tal::PrinterChooser::instance();
+        ProgramFixture::TearDown();
     }
 
     // The program on the project with the storm run computed: its flow at Upper Cedar is the

@@ -37,6 +37,11 @@ TEST_F(Screenshot, OptimizerWindowsOnTheDisplay) {
     waitForCompute(compute);
     ASSERT_EQ(compute->result(), 0);
     save(compute, "talOptimizerComputeDialog");
+    click(compute, "talClose");
+    for (const auto &n : answerer.notices)
+        if (n.notice)
+            n.notice->close();
+    plat::kit::processEvents();
     save(control, "opControlDialog");
     EXPECT_GE(control->table()->rowCount(), 2);
 
