@@ -348,7 +348,7 @@ void OpControlDialog::open() {
     const int u = static_cast<int>((table_->viewport()->width() - 24) * 0.12048192771084336) - 1;
     const double shares[kColumns] = {1.0, 1.25, 0.4, 0.4, 1.0, 1.0, 1.0, 1.0, 1.25};
     for (int c = 0; c < kColumns; ++c)
-        table_->setColumnWidth(c, std::max(40, static_cast<int>(shares[c] * u + 0.5)));
+        table_->setColumnWidth(c, std::max(64, static_cast<int>(shares[c] * u + 0.5)));
     projectWatch_ = std::make_unique<ProjectWatch>(currentProject(), this);
     watchControl();
     if (m->runs().runs().empty())
