@@ -14,6 +14,7 @@
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
 #include "tal/graphs/ElementPlots.h"
+#include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
@@ -23,6 +24,7 @@
 #include "tal/widgets/ElementWindows.h"
 #include "tal/app/MessageLogWindow.h"
 #include "tal/widgets/NamedWindows.h"
+#include "tal/widgets/talGlobal.h"
 
 #include <fstream>
 
@@ -59,6 +61,14 @@ void installWindowOpeners() {
         window->setTitle(r.elements[2]);
         window->setCategoryFlags(kCategoryOptimizer);
         window->open();
+    });
+    SmViewDialog::setProgramWindow("ViewGagedPrecip", [](QWidget *, const std::string &) {
+        if (!findOpenDialog("viewGagedPrecipDialog", " ", 0))
+            (new ViewGagedPrecipDialog)->open();
+    });
+    SmViewDialog::setProgramWindow("ViewGriddedPrecip", [](QWidget *, const std::string &) {
+        if (!findOpenDialog("viewGridPrecipDialog", " ", 0))
+            (new ViewGridPrecipDialog)->open();
     });
     SmViewDialog::setProgramWindow("smSimManager", [](QWidget *, const std::string &) {
         TalApplication *app = TalApplication::instance();
