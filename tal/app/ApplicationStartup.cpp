@@ -24,6 +24,8 @@
 #include "tal/schematic/SmViewDialog.h"
 #include "tal/script/ScriptRunner.h"
 #include "tal/widgets/ElementWindows.h"
+#include "tal/app/MessageLogWindow.h"
+#include "tal/widgets/NamedWindows.h"
 #include "tal/widgets/talGlobal.h"
 
 #include <fstream>
@@ -50,6 +52,17 @@ void installWindowOpeners() {
     SmViewDialog::setProgramWindow("smComputeRun", [](QWidget *over, const std::string &run) {
         if (!ComputeDialog::computeRunning())
             (new ComputeDialog(over, run))->open();
+    });
+    // The message log of an optimisation trial: its log file, instance key and title.
+    setNamedWindowOpener("trialMessageLog", [](const NamedWindowRequest &r) {
+        if (r.elements.size() < 3)
+            return;
+        auto *window = new MessageLogWindow(r.parent);
+        window->setLogFileName(r.elements[0]);
+        window->setInstanceKey(r.elements[1]);
+        window->setTitle(r.elements[2]);
+        window->setCategoryFlags(kCategoryOptimizer);
+        window->open();
     });
     SmViewDialog::setProgramWindow("ViewGagedPrecip", [](QWidget *, const std::string &) {
         if (!findOpenDialog("viewGagedPrecipDialog", " ", 0))

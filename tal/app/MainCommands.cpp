@@ -22,6 +22,7 @@
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
 #include "tal/graphs/SmaPlotDialog.h"
+#include "tal/optimizer/windows/OptimizerWindows.h"
 #include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
@@ -111,6 +112,9 @@ QorDialog *makeControlChooser(TalMainDialog &main) {
 
 QorDialog *makeDeleteControl(TalMainDialog &) { return makeDeleteControlDialog(); }
 
+QorDialog *makeOptimizationManager(TalMainDialog &main) { return makeOptimizationManagerWindow(&main); }
+QorDialog *makeOptimizationRunConfig(TalMainDialog &main) { return makeOptimizationRunConfigWindow(&main); }
+
 // The windows the main window opens. A null maker is a window of a later piece of work: the
 // command stays disabled until its maker is named here.
 const WindowCommand kWindowCommands[] = {
@@ -146,8 +150,8 @@ const WindowCommand kWindowCommands[] = {
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, makeRunConfigDialog},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
-    {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, nullptr},
-    {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, nullptr},
+    {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, makeOptimizationRunConfig},
+    {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, makeOptimizationManager},
     {"viewGlobalSummaryMenu", ChangeCheck::None, "talGlobalSummary", " ", true, makeGlobalSummary},
     {"viewSmaTableMenu", ChangeCheck::None, "talSmaTSSummary", " ", true, makeSmaTable},
     {"viewSmaGraphMenu", ChangeCheck::None, "SmaPlotDialog", " ", true, makeSmaPlot},

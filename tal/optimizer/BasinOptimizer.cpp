@@ -4,6 +4,7 @@
 #include "tal/optimizer/OptimizerElementObservers.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/GriddedSubbasin.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Subbasin.h"
@@ -11,6 +12,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/TextFormat.h"
 #include "tal/core/UnitValue.h"
+#include "tal/met/GriddedBasinPrecip.h"
 #include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/methods/RecessionBaseflow.h"
 #include "tal/methods/SMAGroundwaterBaseflow.h"
@@ -67,7 +69,9 @@ BasinOptimizer::BasinOptimizer(const BasinOptimizer &other)
 BasinOptimizer::~BasinOptimizer() {
     // No notice may reach a trial that is going.
     observers_.clear();
-    // Parameters point at the element copies: they go first.
+    // Parameters and the gridded links point at the element copies: they go first.
+    gridded_.reset();
+    griddedLinks_.clear();
     parameters_.clear();
     pattern_.reset();
     elements_.clear();
@@ -321,6 +325,9 @@ int BasinOptimizer::recompute() {
     for (const auto &e : elements_)
         if (e->prepareCompute(startState) != 0)
             return -1;
+    // The gridded subbasins take their cells' precipitation before the network computes.
+    if (gridded_ && gridded_->compute() != 0)
+        return -1;
     if (location_->compute() < 0)
         return -1;
     return bindSimulated();
@@ -451,6 +458,8 @@ int BasinOptimizer::prepare() {
         result = -1;
     }
     objective_->setObserved(&observed_);
+    if (result == 0 && prepareGridded() != 0)
+        result = -1;
 
     BasinOptimizerParameter *step = nullptr;
     int free = 0;
@@ -769,6 +778,52 @@ void BasinOptimizer::setElementWindows(const DateTime &start, const DateTime &en
         e->setRunWindow(start, end, id);
         e->setTimeWindow(start, end);
     }
+}
+
+void BasinOptimizer::setGriddedPrecipMethod(GriddedPrecipMethod *method,
+                                            const std::string &gridCellPath) {
+    griddedMethod_ = method;
+    gridCellPath_ = gridCellPath;
+    gridded_.reset();
+    griddedLinks_.clear();
+}
+
+int BasinOptimizer::griddedSubbasinCount() const {
+    return gridded_ ? gridded_->griddedSubbasinCount() : 0;
+}
+
+int BasinOptimizer::prepareGridded() {
+    gridded_.reset();
+    griddedLinks_.clear();
+    std::vector<GriddedCellSubbasin *> subbasins;
+    for (const auto &e : elements_)
+        if (e->kind() == kElementGriddedSubbasin) {
+            griddedLinks_.push_back(
+                std::make_unique<GriddedSubbasinLink>(static_cast<GriddedSubbasin &>(*e)));
+            subbasins.push_back(griddedLinks_.back().get());
+        }
+    if (subbasins.empty())
+        return 0;
+    if (!griddedMethod_) {
+        postMessage("Gridded precipitation method not defined for gridded subbasins",
+                    kSeverityError, kMessageList);
+        return -1;
+    }
+    if (gridCellPath_.empty()) {
+        postMessage1("No grid cell file for basin model %s", basin_ ? basin_->name() : std::string(),
+                     kSeverityError, kMessageList);
+        return -1;
+    }
+    auto gridded = std::make_unique<GriddedPrecip>();
+    gridded->setGriddedMethod(griddedMethod_);
+    gridded->setTimeWindow(windowStart_, windowEnd_);
+    if (gridded->readGridCellFile(subbasins, gridCellPath_) < 0)
+        return -1;
+    for (const auto &link : griddedLinks_)
+        if (GriddedSubbasin *sub = link->subbasin())
+            sub->prepareCellLosses();
+    gridded_ = std::move(gridded);
+    return 0;
 }
 
 void BasinOptimizer::setMetModel(PrecipManager *met) {

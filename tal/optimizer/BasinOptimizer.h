@@ -17,6 +17,9 @@ namespace tal {
 
 class BasinManager;
 class ElementObserver;
+class GriddedPrecip;
+class GriddedPrecipMethod;
+class GriddedSubbasinLink;
 class HydrologicElement;
 class PrecipManager;
 
@@ -67,6 +70,13 @@ public:
     void setReloadResults(int flag);
     void setElementWindows(const DateTime &start, const DateTime &end, const std::string &id);
     void setMetModel(PrecipManager *met);
+    // The gridded precipitation of the run's meteorologic model and the basin model's grid-cell
+    // file: the trial's gridded subbasins take their cells' precipitation from it at every
+    // compute of the search (none: they take none).
+    void setGriddedPrecipMethod(GriddedPrecipMethod *method, const std::string &gridCellPath);
+    GriddedPrecipMethod *griddedPrecipMethod() const { return griddedMethod_; }
+    // The gridded subbasins set up for the search; 0 without gridded precipitation.
+    int griddedSubbasinCount() const;
 
     int computeSensitivities();
     int applyOptimizedValues();
@@ -85,6 +95,8 @@ public:
 
 private:
     void copyNetwork();
+    // Reads the gridded subbasins' cells for the search: 0, or the failure.
+    int prepareGridded();
     // Recomputes the copies from the preparation on: 0, or the first failure.
     int recompute();
     // Hands the simulated series (the outflow, or the combined flow) to the objective.
@@ -110,6 +122,10 @@ private:
     DateTime windowStart_{kGranularityMinute};
     DateTime windowEnd_{kGranularityMinute};
     std::string windowId_;
+    GriddedPrecipMethod *griddedMethod_ = nullptr;
+    std::string gridCellPath_;
+    std::vector<std::unique_ptr<GriddedSubbasinLink>> griddedLinks_;
+    std::unique_ptr<GriddedPrecip> gridded_;
 };
 
 } // namespace tal

@@ -10,6 +10,8 @@
 #include "tal/core/Messages.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/QorDataManager.h"
+#include "tal/met/PrecipManager.h"
+#include "tal/met/PrecipMethod.h"
 #include "tal/project/ControlManager.h"
 #include "tal/project/ProjectPaths.h"
 
@@ -83,6 +85,11 @@ OptimizationManager::OptimizationManager(Project &project) : project_(project) {
 }
 
 OptimizationManager::~OptimizationManager() {
+    // The windows that still watch the manager let go of it and of its trials.
+    const auto watching = observers_;
+    observers_.clear();
+    for (OptimizationManagerObserver *o : watching)
+        o->managerClosing();
     watcher_.reset();
     trial_ = nullptr;
     entry_ = nullptr;
@@ -174,11 +181,11 @@ void OptimizationManager::dropLoadedTrials(bool tellClosing) {
     for (const auto &e : trials_->entries()) {
         if (!e->trial)
             continue;
-        if (e->trial.get() == trial_) {
-            if (tellClosing)
-                tell([&](OptimizationManagerObserver &o) { o.trialClosing(trial_); });
+        // Every trial dropped is told, not only the current one: windows may show another.
+        if (tellClosing)
+            tell([&](OptimizationManagerObserver &o) { o.trialClosing(e->trial.get()); });
+        if (e->trial.get() == trial_)
             trial_ = nullptr;
-        }
         e->trial.reset();
     }
     trial_ = nullptr;
@@ -193,7 +200,7 @@ int OptimizationManager::selectRun(const std::string &name) {
     }
     BasinManager *basin = project_.currentBasinModel();
     if (!basin || basin->name() != run_->basinName()) {
-        dropLoadedTrials(false);
+        dropLoadedTrials(true);
         project_.openBasinModel(run_->basinName());
     }
     if (!project_.currentBasinModel()) {
@@ -477,10 +484,10 @@ int OptimizationManager::deleteTrialFiles(TrialEntry &entry) {
         }
     }
     if (entry.trial) {
-        if (entry.trial.get() == trial_) {
-            tell([&](OptimizationManagerObserver &o) { o.trialClosing(trial_); });
+        // The windows of a trial that is not the current one hold it too: all are told.
+        tell([&](OptimizationManagerObserver &o) { o.trialClosing(entry.trial.get()); });
+        if (entry.trial.get() == trial_)
             trial_ = nullptr;
-        }
         entry.trial.reset();
     }
     return status;
@@ -732,12 +739,24 @@ int OptimizationManager::computeTrial() {
 }
 
 void OptimizationManager::setTrialMetModel(PrecipManager *met) {
-    if (trial_)
-        trial_->setMetModel(met);
+    if (!trial_)
+        return;
+    trial_->setMetModel(met);
+    // A meteorologic model without gridded precipitation leaves the trial none of an earlier
+    // one.
+    if (!met || met->precipMethodCode() != kGriddedPrecipMethod)
+        trial_->setGriddedPrecipMethod(nullptr, std::string());
 }
 
-void OptimizationManager::setGriddedPrecipMethod(GriddedPrecipMethod *) {
-    // The trials keep no gridded precipitation of their own (see the trial's set-up).
+void OptimizationManager::setGriddedPrecipMethod(GriddedPrecipMethod *method) {
+    // The trial's gridded subbasins read their cells from the basin model's grid-cell file,
+    // a file of the project directory, when the search starts.
+    BasinManager *basin = project_.currentBasinModel();
+    if (!trial_ || !basin)
+        return;
+    const std::string &cells = basin->gridCellFileName();
+    trial_->setGriddedPrecipMethod(
+        method, cells.empty() ? std::string() : joinPath(project_.projectDirectory(), cells));
 }
 
 int OptimizationManager::estimatedComputeCount() {

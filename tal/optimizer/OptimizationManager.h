@@ -30,6 +30,9 @@ public:
     virtual void currentTrialChanged(TrialEntry *entry) {}
     virtual void trialClosing(BasinOptimizer *trial) {}
     virtual void locationsChanged() {}
+    // The manager is being destroyed: the observer must not call it again (it is detached
+    // already).
+    virtual void managerClosing() {}
 };
 
 class OptimizationManager : public OptimizationService {

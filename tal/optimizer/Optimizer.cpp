@@ -240,6 +240,13 @@ void Optimizer::markChanged() {
         o->trialChanged();
 }
 
+void Optimizer::deleteParameters() {
+    working_.clear();
+    optimized_.clear();
+    parameters_.clear();
+    markParameterListChanged();
+}
+
 void Optimizer::markParameterListChanged() {
     needsSaving_ = resultsOutOfDate_ = 1;
     const auto snapshot = observers_;

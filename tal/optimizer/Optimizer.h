@@ -151,6 +151,8 @@ public:
         return parameters_[static_cast<std::size_t>(index)].get();
     }
     int optimizedCount() const { return static_cast<int>(optimized_.size()); }
+    // Deletes every parameter (the manager dialog builds them again from its table).
+    void deleteParameters();
 
     void attach(TrialObserver *observer);
     void detach(TrialObserver *observer);

@@ -12,6 +12,7 @@
 #include "tal/project/Project.h"
 #include "tal/project/RunSummary.h"
 #include "tal/results/ResultResources.h"
+#include "tal/widgets/ElementWindows.h"
 #include "tal/widgets/TalOptionMenu.h"
 
 #include <QAbstractButton>
@@ -276,6 +277,21 @@ void ObservedHydrographSummary::close() {
         countResultWindowClosed();
     }
     QorDialog::close();
+}
+
+void ObservedHydrographSummary::graph() {
+    BasinManager *basin = watch_ ? watch_->basin() : nullptr;
+    if (!basin || element_.empty())
+        return;
+    ElementWindowRequest request;
+    request.basinModel = basin->name();
+    request.element = element_;
+    std::map<std::string, std::string> header;
+    watch_->putRunHeader(header);
+    if (const auto run = header.find("RunName"); run != header.end())
+        request.run = run->second;
+    request.parent = this;
+    openElementWindow(ElementWindow::ResultsGraph, request);
 }
 
 void ObservedHydrographSummary::print() {

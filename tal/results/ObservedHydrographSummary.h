@@ -53,6 +53,8 @@ public:
     void open() override;
     void close() override;
     void print() override;
+    // The element's results graph (the window's Graph button).
+    void graph() override;
     void refresh() override;
     bool isModified() const override { return false; }
     int applyChanges() override { return 0; }

@@ -1,0 +1,288 @@
+// The optimisation compute: the search of the current trial runs once the window is on the
+// screen, in steps of the event loop, with a percent gauge, the count of its iterations and a
+// Stop button that works at any time.
+#include "tal/optimizer/windows/OptimizerWindows.h"
+
+#include "tal/core/ComputeStop.h"
+#include "tal/core/FilePaths.h"
+#include "tal/core/Messages.h"
+#include "tal/project/Project.h"
+#include "tal/project/ProjectManager.h"
+#include "tal/widgets/NamedWindows.h"
+#include "tal/widgets/TalApplication.h"
+#include "tal/widgets/TalTextitem.h"
+#include "tal/widgets/talGlobal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace tal {
+
+namespace {
+
+// The event loop gets a turn at most this often during a search.
+constexpr int kEventsEveryMs = 50;
+
+Project *currentProject() {
+    TalApplication *app = TalApplication::instance();
+    ProjectManager *projects = app ? app->projectManager() : nullptr;
+    return projects ? projects->currentProject() : nullptr;
+}
+
+bool isUserInput(const QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+OptimizerComputeDialog *computeOf(const plat::kit::CommandContext &c) {
+    return qobject_cast<OptimizerComputeDialog *>(commandDialog(c));
+}
+
+} // namespace
+
+// ---- the gauge ----
+
+TalOptimizePercentGauge::TalOptimizePercentGauge(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Progress"));
+}
+
+void TalOptimizePercentGauge::setPercent(int p) {
+    if (p != 0 && p != 100 && p <= previous_ + 5)
+        return;
+    previous_ = current_;
+    current_ = p;
+    update();
+}
+
+QSize TalOptimizePercentGauge::sizeHint() const {
+    return {200, fontMetrics().height() + 8};
+}
+
+void TalOptimizePercentGauge::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(inner, palette().color(QPalette::Mid));
+    if (current_ > 0) {
+        const int filled = current_ >= 100 ? inner.width()
+                                           : static_cast<int>(inner.width() * current_ * 0.01);
+        painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()),
+                         palette().color(QPalette::Highlight));
+    }
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, QString::asprintf("%d%%", current_));
+}
+
+// ---- the dialog ----
+
+class OptimizerComputeDialog::Observer : public ProjectObserver {
+public:
+    Observer(Project *project, OptimizerComputeDialog *dialog)
+        : ProjectObserver(project), dialog_(dialog) {}
+    void runComputed(Run *) override { dialog_->setProgress(1.0); }
+    void computeProgress(double percent, int) override { dialog_->setProgress(percent); }
+
+private:
+    OptimizerComputeDialog *dialog_;
+};
+
+OptimizerComputeDialog::OptimizerComputeDialog(QWidget *owner, const std::string &runName,
+                                               OptimizationManager *manager)
+    : QorDialog(owner), runName_(runName), owner_(owner) {
+    gauge_ = new TalOptimizePercentGauge;
+    registerItemForLoad(QStringLiteral("talComputeGauge"), gauge_);
+    newTalTextitem(this, QStringLiteral("talComputeRunText"));
+    loadInit(QStringLiteral("OptimizerDictionary"), QStringLiteral("talOptimizerComputeDialog"));
+    setDestroyOnClose(true);
+    results_ = qobject_cast<QLabel *>(findItem(QStringLiteral("talComputeResultsText")));
+    iterationText_ = qobject_cast<QLabel *>(findItem(QStringLiteral("talComputeIterationText")));
+    setItemLink(QStringLiteral("talComputeRunText"), QString::fromStdString(runName));
+    if (auto *run = asTalTextitem(findItem(QStringLiteral("talComputeRunText"))))
+        run->setupAsMessageArea();
+    gauge_->setPercent(0);
+    watch_ = std::make_unique<ManagerWatch>(manager);
+    trial_ = manager ? manager->currentTrial() : nullptr;
+    // The dialog never outlives the trial it computes.
+    watch_->onClosing = [this](BasinOptimizer *trial) {
+        if (trial == trial_) {
+            trial_ = nullptr;
+            if (!computing_)
+                QorDialog::close();
+        }
+    };
+    watch_->onGone = [this] {
+        trial_ = nullptr;
+        if (!computing_)
+            QorDialog::close();
+    };
+    if (plat::kit::CommandSpace *space = commandSpace()) {
+        static const plat::kit::CommandEntry table[] = {
+            {"talStopCompute",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 if (OptimizerComputeDialog *d = computeOf(c))
+                     d->stop();
+                 return 1;
+             }},
+            {"talViewLog",
+             [](const QString &, plat::kit::CommandContext &c) {
+                 if (OptimizerComputeDialog *d = computeOf(c))
+                     d->viewLog();
+                 return 1;
+             }},
+            {nullptr, nullptr}};
+        space->addDictionary(makeCommandDict(table));
+    }
+}
+
+OptimizerComputeDialog::~OptimizerComputeDialog() = default;
+
+void OptimizerComputeDialog::open() {
+    adjustSize();
+    const QRect over = owner_ ? owner_->frameGeometry() : screen()->availableGeometry();
+    move(over.center() - QPoint(width() / 2, height() / 2));
+    QorDialog::open();
+    if (plat::kit::CommandSpace *space = commandSpace(); space && result_ == -2) {
+        space->setCommandEnabled(QStringLiteral("talClose"), false);
+        space->setCommandEnabled(QStringLiteral("talViewLog"), false);
+    }
+}
+
+void OptimizerComputeDialog::close() {
+    if (computing_)
+        return; // Stop ends the search; the window stays until it has ended.
+    QorDialog::close();
+}
+
+void OptimizerComputeDialog::closeEvent(QCloseEvent *event) {
+    if (computing_) {
+        event->ignore();
+        return;
+    }
+    QorDialog::closeEvent(event);
+}
+
+void OptimizerComputeDialog::reject() {
+    if (!computing_)
+        QorDialog::reject();
+}
+
+void OptimizerComputeDialog::showEvent(QShowEvent *event) {
+    QorDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        QTimer::singleShot(0, this, &OptimizerComputeDialog::computeOptimization);
+    }
+}
+
+bool OptimizerComputeDialog::eventFilter(QObject *watched, QEvent *event) {
+    // While the search runs only this window takes input: no other window can change or
+    // delete the trial under it.
+    if (computing_ && watched->isWidgetType() && isUserInput(event)) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != this)
+            return true;
+    }
+    return QorDialog::eventFilter(watched, event);
+}
+
+void OptimizerComputeDialog::stop() {
+    if (computing_)
+        setComputeStop(1);
+}
+
+void OptimizerComputeDialog::showIterations() {
+    iterations_ = trial_ ? trial_->iterationCount() : 0;
+    if (iterationText_)
+        iterationText_->setText(QStringLiteral("Iterations: %1").arg(iterations_));
+}
+
+void OptimizerComputeDialog::setProgress(double value) {
+    const int percent = value < 1.0 ? static_cast<int>(value) * 100 : static_cast<int>(value);
+    gauge_->setPercent(percent);
+    showIterations();
+    if (onProgress)
+        onProgress(value);
+    if (computing_ && sinceEvents_.elapsed() >= kEventsEveryMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventsEveryMs);
+        sinceEvents_.restart();
+    }
+}
+
+void OptimizerComputeDialog::computeOptimization() {
+    if (messageCount() > 0)
+        clearMessages();
+    setComputeStop(0);
+    OptimizationManager *manager = watch_ ? watch_->manager() : nullptr;
+    Project *project = currentProject();
+    computing_ = true;
+    qApp->installEventFilter(this);
+    sinceEvents_.start();
+    QCoreApplication::processEvents();
+    int result = -1;
+    if (manager && project) {
+        Observer observer(project, this);
+        result = manager->computeTrial();
+    }
+    qApp->removeEventFilter(this);
+    computing_ = false;
+    result_ = result;
+    showIterations();
+    if (results_) {
+        results_->setText(result == 0 ? QStringLiteral("Compute Successful.")
+                                      : QStringLiteral("Compute Failed."));
+        results_->repaint();
+    }
+    if (plat::kit::CommandSpace *space = commandSpace()) {
+        space->setCommandEnabled(QStringLiteral("talClose"), true);
+        space->setCommandEnabled(QStringLiteral("talViewLog"), true);
+        space->setCommandEnabled(QStringLiteral("talStopCompute"), false);
+    }
+    const struct {
+        const char *item;
+        int count;
+        const char *words;
+    } counts[] = {{"warningLabel", warningCount(), " Warnings"},
+                  {"notesLabel", noteCount(), " Notes"},
+                  {"errorLabel", errorCount(), " Errors"}};
+    for (const auto &c : counts)
+        if (c.count > 0)
+            setItemValue(findItem(QString::fromUtf8(c.item)),
+                         QString::number(c.count) + QString::fromUtf8(c.words));
+    // The trial went while the search ran (its manager closed): nothing of it is left to show.
+    if (!trial_ && !(watch_ && watch_->manager())) {
+        QorDialog::close();
+        return;
+    }
+    if (errorCount() > 0)
+        viewLog();
+}
+
+void OptimizerComputeDialog::viewLog() {
+    findOpenDialog("errorMessageDialog", " ", 1);
+    OptimizationManager *manager = watch_ ? watch_->manager() : nullptr;
+    Run *run = manager ? manager->runs().findRun(runName_) : nullptr;
+    NamedWindowRequest request;
+    request.elements = {run ? joinPath(manager->optimizerDirectory(), run->logFile()) : std::string(),
+                        " ", "TAL * Message Log for " + (manager ? manager->trialName() : runName_)};
+    request.parent = this;
+    openNamedWindow("trialMessageLog", request);
+}
+
+} // namespace tal
