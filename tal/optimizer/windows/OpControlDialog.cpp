@@ -418,10 +418,10 @@ void OpControlDialog::fillObjective() {
     filling_ = true;
     function_->clear();
     for (const auto &kind : objectiveFunctionNames())
-        function_->addItem(kind.second);
+        function_->addItem(kind.name);
     search_->clear();
-    search_->addItem("Nelder Mead");
-    search_->addItem("Univariate Gradient");
+    for (const auto &kind : searchMethodNames())
+        search_->addItem(kind.name);
     if (trial) {
         if (trial->objectiveFunction())
             function_->selectText(trial->objectiveFunction()->kindName());
