@@ -43,6 +43,11 @@ public:
 
     int shape() const { return shape_; }
     int increments() const { return increments_; }
+    const ParameterValue &length() const { return length_; }
+    const ParameterValue &energySlope() const { return slope_; }
+    const ParameterValue &width() const { return width_; }
+    const ParameterValue &sideSlope() const { return sideSlope_; }
+    const ParameterValue &manningN() const { return manningN_; }
     int nodeCount() const { return nodeCount_; }
     const std::vector<double> &state() const { return state_; }
 
