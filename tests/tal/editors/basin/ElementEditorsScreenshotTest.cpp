@@ -6,6 +6,7 @@
 
 #include "tal/basin/Diversion.h"
 #include "tal/basin/Reach.h"
+#include "tal/basin/Subbasin.h"
 #include "tal/editors/basin/ReachEditor.h"
 #include "tal/editors/basin/RatingTableEditor.h"
 #include "tal/routing/ModifiedPulsRouting.h"
@@ -95,6 +96,15 @@ TEST_F(Screenshot, ElementEditorsOnTheDisplay) {
     basined::BasinSetupDialog *setup = openSetup();
     press(setup, "bm_mmDEdFlows");
     save(openDialog("bmRefLocationsDialog"), "bmRefLocationsDialog");
+
+    auto *pine = static_cast<Subbasin *>(basin()->getElement("Pine Fork"));
+    pine->setLossRateMethod(206);
+    pine->setTransformMethod(307);
+    QorDialog *subbasin = openEditor("Pine Fork", "beSubbasinDialog", "Pine Fork");
+    press(subbasin, "beSubDCRecoveryEditButton");
+    save(openDialog("beDeficitRecoveryDialog", "Pine Fork"), "beDeficitRecoveryDialog");
+    press(subbasin, "beSubTransKWEditPlanesButton");
+    save(openDialog("beKWFPDialog", "Pine Fork"), "beKWFPDialog");
 }
 
 } // namespace
