@@ -14,6 +14,7 @@
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
 #include "tal/graphs/ElementPlots.h"
+#include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
 #include "tal/optimizer/OptimizationManager.h"
 #include "tal/project/ProjectManager.h"
@@ -21,6 +22,7 @@
 #include "tal/schematic/SmViewDialog.h"
 #include "tal/script/ScriptRunner.h"
 #include "tal/widgets/ElementWindows.h"
+#include "tal/widgets/talGlobal.h"
 
 #include <fstream>
 
@@ -46,6 +48,14 @@ void installWindowOpeners() {
     SmViewDialog::setProgramWindow("smComputeRun", [](QWidget *over, const std::string &run) {
         if (!ComputeDialog::computeRunning())
             (new ComputeDialog(over, run))->open();
+    });
+    SmViewDialog::setProgramWindow("ViewGagedPrecip", [](QWidget *, const std::string &) {
+        if (!findOpenDialog("viewGagedPrecipDialog", " ", 0))
+            (new ViewGagedPrecipDialog)->open();
+    });
+    SmViewDialog::setProgramWindow("ViewGriddedPrecip", [](QWidget *, const std::string &) {
+        if (!findOpenDialog("viewGridPrecipDialog", " ", 0))
+            (new ViewGridPrecipDialog)->open();
     });
     SmViewDialog::setProgramWindow("smSimManager", [](QWidget *, const std::string &) {
         TalApplication *app = TalApplication::instance();

@@ -21,6 +21,7 @@
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
 #include "tal/graphs/SmaPlotDialog.h"
+#include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/results/GlobalSummary.h"
@@ -78,6 +79,10 @@ QorDialog *makeSmaPlot(TalMainDialog &main) {
     plot->setSource(
         plotSourceOf(*basin, project->currentRun() ? project->currentRun()->name() : ""));
     return plot;
+}
+
+QorDialog *makeBasinPropsMap(TalMainDialog &main) {
+    return main.project() ? new ViewBasinPropsDialog : nullptr;
 }
 
 QorDialog *makeBasinSetup(TalMainDialog &main) {
@@ -141,6 +146,7 @@ const WindowCommand kWindowCommands[] = {
     {"viewGlobalSummaryMenu", ChangeCheck::None, "talGlobalSummary", " ", true, makeGlobalSummary},
     {"viewSmaTableMenu", ChangeCheck::None, "talSmaTSSummary", " ", true, makeSmaTable},
     {"viewSmaGraphMenu", ChangeCheck::None, "SmaPlotDialog", " ", true, makeSmaPlot},
+    {"viewBasinPropsMenu", ChangeCheck::None, "viewBasinPropsDialog", " ", true, makeBasinPropsMap},
     {nullptr, ChangeCheck::None, nullptr, nullptr, false, nullptr},
 };
 

@@ -232,7 +232,8 @@ Project *SmViewDialog::project() const {
 
 void SmViewDialog::buildCommands() {
     auto commands = std::make_shared<plat::kit::CommandDictionary>();
-    for (const char *name : {"SummaryTable", "ViewSummaryTable", "smSimManager"}) {
+    for (const char *name :
+         {"SummaryTable", "ViewSummaryTable", "smSimManager", "ViewGagedPrecip", "ViewGriddedPrecip"}) {
         const std::string key = std::string(name) == "ViewSummaryTable" ? "SummaryTable" : name;
         commands->add(QString::fromUtf8(name), cmdProgramWindow,
                       [key](const plat::kit::CommandContext &) { return hasProgramWindow(key); });
