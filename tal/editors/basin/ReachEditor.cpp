@@ -518,6 +518,8 @@ void ReachEditor::fillContainer(Reach &r, int kind) {
             optionMenu("beRRModPulsInitCondsOptionMenu")->setCurrentIndex(equals ? 0 : 1);
             initial->setEnabled(!equals);
             initial->setVisible(!equals);
+            if (QWidget *caption = item("beRRModPulsInitialCondsLabel"))
+                caption->setVisible(!equals);
             if (!equals)
                 showText(initial, numberText(puls->initialFlow()));
         }
@@ -578,6 +580,8 @@ void ReachEditor::chooseInitialCondition(int position) {
     TalTextitem *initial = text("beRRModPulsInitialCondsText");
     initial->setEnabled(position == 1);
     initial->setVisible(position == 1);
+    if (QWidget *caption = item("beRRModPulsInitialCondsLabel"))
+        caption->setVisible(position == 1);
 }
 
 void ReachEditor::chooseMuskingumCungeShape(int position) { text("beRRMuskCungeSideText")->setEnabled(position == 0); }

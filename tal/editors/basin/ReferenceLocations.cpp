@@ -174,7 +174,7 @@ void ReferenceLocationsDialog::open() {
                             metric ? "Reference Discharge\n(cms)" : "Reference Discharge\n(cfs)", ""};
     for (int c = 0; c < 6; ++c)
         table_->setColumnTitle(c, QString::fromUtf8(titles[c]));
-    const int w = (std::max(table_->width(), 580) - 30) / 5;
+    const int w = (std::max(table_->width(), 760) - 30) / 5;
     const int widths[] = {w + 24, w - 12, w - 4, w - 4, w - 4, 0};
     for (int c = 0; c < 6; ++c)
         table_->setColumnWidth(c, widths[c]);

@@ -208,6 +208,7 @@ RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
         table->setRowCount(6);
         table->showColumnHeader(1);
         table->showRowHeader(1);
+        table->setRowHeaderWidth(48);
         table->setColumnTitle(0, QStringLiteral("Rate"));
         table->setColumnWidth(0, 90);
         for (int r = 0; r < 6; ++r)

@@ -66,6 +66,7 @@ TEST_F(Screenshot, ElementEditorsOnTheDisplay) {
     save(reach, "beRoutingReachDialog-modpuls");
     reach->commandSpace()->issue(QStringLiteral("beRRModPulsPlotButton"));
     save(findOpenDialog("PlotDialog", "Cedar Reach", 0), "modPulsCurveGraph");
+    findOpenDialog("PlotDialog", "Cedar Reach", 0)->close();
     choose(reach, "be_RRMethodOptionMenu", "be_RRMuskC8MenuItem");
     save(reach, "beRoutingReachDialog-8point");
     choose(reach, "be_RRMethodOptionMenu", "be_RRKinWaveStdMenuItem");
@@ -75,6 +76,7 @@ TEST_F(Screenshot, ElementEditorsOnTheDisplay) {
     QorDialog *reservoir = openEditor("Cedar Lake", "beReservoirRouteDialog");
     reservoir->commandSpace()->issue(QStringLiteral("be_resRoutePlotButton"));
     save(findOpenDialog("PlotDialog", "Cedar Lake", 0), "reservoirCurveGraph");
+    findOpenDialog("PlotDialog", "Cedar Lake", 0)->close();
     reservoir->close();
 
     auto *rating = basined::openRatingTableEditor("Forks Junction");
@@ -89,6 +91,7 @@ TEST_F(Screenshot, ElementEditorsOnTheDisplay) {
     rating->commandSpace()->issue(QStringLiteral("be_ratingTableApplyButton"));
     rating->commandSpace()->issue(QStringLiteral("be_ratingTablePlotButton"));
     save(findOpenDialog("PlotDialog", "Forks Junction", 0), "ratingCurveGraph");
+    findOpenDialog("PlotDialog", "Forks Junction", 0)->close();
     rating->close();
 
     save(openEditor("Spring", "beSourceDialog"), "beSourceDialog");
