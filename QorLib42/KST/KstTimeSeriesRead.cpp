@@ -1,5 +1,6 @@
 // Retrieving regular-interval time series over a window of blocks, and time-series patterns.
 #include "QorLib42/KST/KstTimeSeries.h"
+#include "QorLib42/KST/KstTimeSeriesStart.h"
 
 #include "QorLib42/DC/Compress.h"
 #include "QorLib42/GEN/Dates.h"
@@ -287,6 +288,9 @@ void ZRRTPA(std::int32_t *ifltab, std::string_view cpath, const TsRetrieve &requ
 namespace {
 
 // What the checks of a retrieval settle before the blocks are read.
+// The first time of the retrieval in progress when its caller gave it as numbers.
+const TsStart *gReadStart = nullptr;
+
 struct ReadPlan {
     std::string path;                       // the pathname, its D part upper-cased
     std::array<std::int32_t, 6> ib{}, il{}; // parts: first position (1-based) and length
@@ -341,7 +345,8 @@ std::int32_t checkRead(std::string &cpath, const TsRetrieve &request, ReadPlan &
                            "(/,' *****KST*** ZRRTS:  ERROR  - NON-STANDARD TIME',' INTERVAL',/,"
                            "' Interval: ',A,2X,I8,/,' Pathname: ',A,/)",
                            {A(ePart), I(plan.interval), A(plan.path)});
-    plan.window = plat::text::stripTrailing(request.date, ' ').size() > 4;
+    plan.window =
+        gReadStart != nullptr || plat::text::stripTrailing(request.date, ' ').size() > 4;
     plan.nvals = request.capacity;
     if (plan.nvals < 1)
         return readRefusal(TS_BAD_COUNT,
@@ -383,13 +388,17 @@ void readPattern(std::int32_t *t, const ReadPlan &plan, const TsRetrieve &reques
 // The first time of a window from the request's date and time; 0 or 15.
 std::int32_t windowStart(const TsRetrieve &request, ReadPlan &plan) {
     std::int32_t dstat = 0;
-    gen::DATJUL(std::string(request.date), plan.julian, dstat);
+    if (gReadStart != nullptr)
+        plan.julian = gReadStart->julian;
+    else
+        gen::DATJUL(std::string(request.date), plan.julian, dstat);
     if (dstat != 0)
         return readRefusal(TS_BAD_DATE,
                            "(/,' *****KST*** ZRRTS:  ERROR  - ILLEGAL STARTING',' DATE "
                            "SPECIFIED',/,' Date: ',A,3X,I8,/,' Pathname: ',A,/)",
                            {A(request.date), I(plan.julian), A(plan.path)});
-    plan.minutes = gen::IHM2M(std::string(request.time));
+    plan.minutes =
+        gReadStart != nullptr ? gReadStart->minutes : gen::IHM2M(std::string(request.time));
     if (plan.minutes == 0) {
         plan.julian -= 1;
         plan.minutes = 1440;
@@ -836,6 +845,13 @@ void ZRRTSI(std::int32_t *ifltab, std::string &cpath, const TsRetrieve &request,
             "(T8,'----- Exiting ZRRTS, Number of data values:',I7,',  Status:',I3,/,T10,"
             "'Offset:',I8,',  Units: ',A,',  Type:',A)",
             {I(result.nvals), I(result.status), I(result.offset), A(result.units), A(result.type)});
+}
+
+void ZRRTSX(std::int32_t *ifltab, std::string &cpath, const TsRetrieve &request,
+            const TsStart &start, TsRetrieved &result) {
+    gReadStart = &start;
+    ZRRTSX(ifltab, cpath, request, result);
+    gReadStart = nullptr;
 }
 
 } // namespace qor::kst

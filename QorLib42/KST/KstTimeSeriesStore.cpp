@@ -1,5 +1,6 @@
 // Storing regular-interval time series: blocks, merge plans, flags, precision and compression.
 #include "QorLib42/KST/KstTimeSeries.h"
+#include "QorLib42/KST/KstTimeSeriesStart.h"
 
 #include "QorLib42/DC/Bits.h"
 #include "QorLib42/DC/Compress.h"
@@ -126,6 +127,9 @@ void endStore(std::int32_t* t, bool locked) {
 // Checking a store and planning its blocks
 
 // What the checks of a store settle before any block is touched.
+// The first time of the store in progress when its caller gave it as numbers.
+const TsStart* gStoreStart = nullptr;
+
 struct StorePlan {
     std::string path;                       // the caller's pathname, trimmed
     std::array<std::string, 6> parts;       // its six parts
@@ -203,13 +207,16 @@ std::int32_t checkInterval(StorePlan& plan) {
 // The first and last times of the run; 0 or status 15.
 std::int32_t checkStart(const TsStore& r, StorePlan& plan) {
     std::int32_t dstat = 0;
-    gen::DATJUL(std::string(r.date), plan.julian, dstat);
+    if (gStoreStart != nullptr)
+        plan.julian = gStoreStart->julian;
+    else
+        gen::DATJUL(std::string(r.date), plan.julian, dstat);
     if (dstat != 0)
         return refuse(TS_BAD_DATE,
                       "(/,' *****KST*** ZSRTS:  ERROR  - ILLEGAL STARTING',' DATE SPECIFIED',/,"
                       "' Date: ',A,3X,I8,/,' Pathname: ',A,/)",
                       {A(r.date), I(plan.julian), A(plan.path)});
-    plan.minutes = gen::IHM2M(std::string(r.time));
+    plan.minutes = gStoreStart != nullptr ? gStoreStart->minutes : gen::IHM2M(std::string(r.time));
     if (plan.minutes == 0) {
         plan.julian -= 1;
         plan.minutes = 1440;
@@ -778,6 +785,13 @@ void ZSRTSX(std::int32_t* ifltab, const TsStore& request, std::int32_t& istat) {
     r.run.isDouble = false;
     r.run.doubles = nullptr;
     ZSRTSI(ifltab, r, istat);
+}
+
+void ZSRTSX(std::int32_t* ifltab, const TsStore& request, const TsStart& start,
+            std::int32_t& istat) {
+    gStoreStart = &start;
+    ZSRTSX(ifltab, request, istat);
+    gStoreStart = nullptr;
 }
 
 void ZMOVBK(const TsRun& run, const TsBlockMove& where, TsBlockLayout block,

@@ -5,11 +5,11 @@
 // and constant loss, Clark unit graph and recession baseflow; junctions J1..JN; reaches
 // R1..R(N-1) with Muskingum routing from Jk to J(k+1); S1 and S2 drain to J1, Sk (k > 2) to
 // J(k-1); JN is the outlet. The meteorologic model is an SCS design storm; the window is one
-// year. Storage time is the time spent inside the store's entry points (the program is linked
-// with those entry points wrapped); the run must write each of its records once. Faults are the
+// year. Storage time is the time spent inside the store's series routines and file opening and
+// closing (the program is linked with those wrapped); the run must write each of its records once. Faults are the
 // fresh memory pages the compute touched, peakMB the process's peak resident memory.
-#include "QorLib42/mixed/Entry.h"
-#include "QorLib42/mixed/EntryTimeSeries.h"
+#include "QorLib42/KST/Kst.h"
+#include "QorLib42/KST/KstTimeSeriesStart.h"
 #include "libHydro/Convolution.h"
 #include "libHydro/LossRates.h"
 #include "libHydro/Routing.h"
@@ -51,39 +51,46 @@ struct StorageTimer {
 };
 } // namespace
 
-extern "C" {
-void __real_zsrts_(std::int32_t *, const char *, const char *, const char *, std::int32_t *,
-                   float *, const char *, const char *, std::int32_t *, std::int32_t *,
-                   std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-void __real_zrrts_(std::int32_t *, char *, const char *, const char *, std::int32_t *, float *,
-                   char *, char *, std::int32_t *, std::int32_t *, std::int32_t, std::int32_t,
-                   std::int32_t, std::int32_t, std::int32_t);
-void __real_zopen_(std::int32_t *, const char *, std::int32_t *, std::int32_t);
-void __real_zclose_(std::int32_t *);
+// The store's regular-series store and retrieval (the forms with a numeric start that the
+// program calls), and opening and closing a file, by their linker names.
+#define QOR_STORE _ZN3qor3kst6ZSRTSXEPiRKNS0_7TsStoreERKNS0_7TsStartERi
+#define QOR_RETRIEVE                                                                              \
+    _ZN3qor3kst6ZRRTSXEPiRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS0_10TsRetrieveERKNS0_7TsStartERNS0_11TsRetrievedE
+#define QOR_OPEN _ZN3qor3kst5ZOPENEPiSt17basic_string_viewIcSt11char_traitsIcEERi
+#define QOR_CLOSE _ZN3qor3kst6ZCLOSEEPi
+#define QOR_JOIN(a, b) a##b
+#define QOR_REAL(name) QOR_JOIN(__real_, name)
+#define QOR_WRAP(name) QOR_JOIN(__wrap_, name)
 
-void __wrap_zsrts_(std::int32_t *a, const char *b, const char *c, const char *d, std::int32_t *e,
-                   float *f, const char *g, const char *h, std::int32_t *i, std::int32_t *j,
-                   std::int32_t k, std::int32_t l, std::int32_t m, std::int32_t n,
-                   std::int32_t o) {
+extern "C" {
+void QOR_REAL(QOR_STORE)(std::int32_t *, const qor::kst::TsStore &, const qor::kst::TsStart &,
+                         std::int32_t &);
+void QOR_REAL(QOR_RETRIEVE)(std::int32_t *, std::string &, const qor::kst::TsRetrieve &,
+                            const qor::kst::TsStart &, qor::kst::TsRetrieved &);
+void QOR_REAL(QOR_OPEN)(std::int32_t *, std::string_view, std::int32_t &);
+std::int32_t QOR_REAL(QOR_CLOSE)(std::int32_t *);
+
+void QOR_WRAP(QOR_STORE)(std::int32_t *table, const qor::kst::TsStore &request,
+                         const qor::kst::TsStart &start, std::int32_t &status) {
     ++gRecordsWritten;
-    gPathnamesWritten.emplace(b, static_cast<std::size_t>(k));
+    gPathnamesWritten.emplace(request.path);
     StorageTimer timer;
-    __real_zsrts_(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o);
+    QOR_REAL(QOR_STORE)(table, request, start, status);
 }
-void __wrap_zrrts_(std::int32_t *a, char *b, const char *c, const char *d, std::int32_t *e,
-                   float *f, char *g, char *h, std::int32_t *i, std::int32_t *j, std::int32_t k,
-                   std::int32_t l, std::int32_t m, std::int32_t n, std::int32_t o) {
+void QOR_WRAP(QOR_RETRIEVE)(std::int32_t *table, std::string &path,
+                            const qor::kst::TsRetrieve &request, const qor::kst::TsStart &start,
+                            qor::kst::TsRetrieved &result) {
     StorageTimer timer;
     ++gRecordsRead;
-    __real_zrrts_(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o);
+    QOR_REAL(QOR_RETRIEVE)(table, path, request, start, result);
 }
-void __wrap_zopen_(std::int32_t *a, const char *b, std::int32_t *c, std::int32_t d) {
+void QOR_WRAP(QOR_OPEN)(std::int32_t *table, std::string_view name, std::int32_t &status) {
     StorageTimer timer;
-    __real_zopen_(a, b, c, d);
+    QOR_REAL(QOR_OPEN)(table, name, status);
 }
-void __wrap_zclose_(std::int32_t *a) {
+std::int32_t QOR_WRAP(QOR_CLOSE)(std::int32_t *table) {
     StorageTimer timer;
-    __real_zclose_(a);
+    return QOR_REAL(QOR_CLOSE)(table);
 }
 }
 

@@ -102,8 +102,10 @@ void applyDash(cairo_t* cr, int style, double width) {
 
 class CairoDevice : public Device {
 public:
-    CairoDevice(std::string kind, std::string driver, std::string path, double areaW, double areaH)
-        : kind_(std::move(kind)), driver_(std::move(driver)), path_(std::move(path)), areaW_(areaW), areaH_(areaH) {}
+    CairoDevice(std::string kind, std::string driver, std::string path, double areaW, double areaH,
+                double pixelsPerMm = kPngPixelsPerMm)
+        : kind_(std::move(kind)), driver_(std::move(driver)), path_(std::move(path)), areaW_(areaW), areaH_(areaH),
+          pixelsPerMm_(pixelsPerMm > 0 ? pixelsPerMm : kPngPixelsPerMm) {}
     ~CairoDevice() override {
         if (surface_ && kind_ != "window") cairo_surface_destroy(surface_);
     }
@@ -132,7 +134,7 @@ public:
     }
     double mmPerPixel() const override {
         if (kind_ == "window") return windowMmPerPixel();
-        return raster() ? 1.0 / kPngPixelsPerMm : 0.25;
+        return raster() ? 1.0 / pixelsPerMm_ : 0.25;
     }
     void setOrientation(int o) override {
         if (!surface_) orientation_ = o;
@@ -241,7 +243,7 @@ public:
         if (raster()) finish();
     }
     double thinningColumnMm() const override {
-        return kind_ == "window" ? windowMmPerPixel() : raster() ? 1.0 / kPngPixelsPerMm : 0.0;
+        return kind_ == "window" ? windowMmPerPixel() : raster() ? 1.0 / pixelsPerMm_ : 0.0;
     }
 
 private:
@@ -253,7 +255,7 @@ private:
     }
     double unitsPerMm() const {
         if (kind_ == "window") return 1.0 / windowMmPerPixel();
-        if (raster()) return kPngPixelsPerMm;
+        if (raster()) return pixelsPerMm_;
         return 72.0 / 25.4;
     }
 
@@ -318,6 +320,7 @@ private:
 
     std::string kind_, driver_, path_;
     double areaW_, areaH_;
+    double pixelsPerMm_;
     int orientation_ = 0;
     WindowImage* target_ = nullptr;
     int winW_ = 0, winH_ = 0;
@@ -402,8 +405,9 @@ std::unique_ptr<Device> makeCairoWindowDevice(WindowImage* target) {
 }
 
 std::unique_ptr<Device> makeCairoFileDevice(const std::string& kind, const std::string& driver,
-                                            const std::string& path, double areaW, double areaH) {
-    return std::make_unique<CairoDevice>(kind, driver, path, areaW, areaH);
+                                            const std::string& path, double areaW, double areaH,
+                                            double pixelsPerMm) {
+    return std::make_unique<CairoDevice>(kind, driver, path, areaW, areaH, pixelsPerMm);
 }
 
 std::unique_ptr<Device> makeRecordingDevice(double areaW, double areaH) {

@@ -112,6 +112,7 @@ struct Command {
     std::string driver;
     std::string file;
     double areaW = -1, areaH = -1;
+    double pixelsPerMm = 0;   // raster resolution; 0 the device's default
     bool ok = true;
 };
 
@@ -145,6 +146,11 @@ Command parseCommand(const std::string& text) {
                 if (ch == ',') ch = ' ';
             if (std::sscanf(rest.c_str(), "%lf %lf", &c.areaW, &c.areaH) != 2 || !(c.areaW > 1) ||
                 !(c.areaH > 1) || c.areaW > 5000 || c.areaH > 5000)
+                c.ok = false;
+        } else if (lp.rfind("resolution ", 0) == 0) {
+            // Pixels to the millimetre of a raster output: 1 to 48 (about 25 to 1200 per inch).
+            if (std::sscanf(p.c_str() + 11, "%lf", &c.pixelsPerMm) != 1 || !(c.pixelsPerMm >= 1) ||
+                c.pixelsPerMm > 48)
                 c.ok = false;
         } else {
             c.ok = false;
@@ -444,7 +450,8 @@ int XuDeviceSelect(const char* command) {
     } else if (d == "pdf") {
         device = makeCairoFileDevice("pdf", d, c.file.empty() ? "POST.pdf" : c.file, c.areaW, c.areaH);
     } else if (d == "png") {
-        device = makeCairoFileDevice("png", d, c.file.empty() ? "POST.png" : c.file, c.areaW, c.areaH);
+        device = makeCairoFileDevice("png", d, c.file.empty() ? "POST.png" : c.file, c.areaW, c.areaH,
+                                     c.pixelsPerMm);
     } else if (d == "sjpgi8") {
         device = makeCairoFileDevice("jpg", d, c.file.empty() ? "POST.jpg" : c.file, c.areaW, c.areaH);
     } else if (d == "stif8") {

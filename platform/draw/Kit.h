@@ -93,8 +93,10 @@ public:
 
 std::unique_ptr<Device> makeCairoWindowDevice(WindowImage* target);
 // kind: "ps", "eps", "pdf", "png", "jpg", "tiff"
+// pixelsPerMm: the resolution of a raster kind (0: the default of 4 pixels to the millimetre).
 std::unique_ptr<Device> makeCairoFileDevice(const std::string& kind, const std::string& driver,
-                                            const std::string& path, double areaW, double areaH);
+                                            const std::string& path, double areaW, double areaH,
+                                            double pixelsPerMm = 0.0);
 std::unique_ptr<Device> makeCgmDevice(const std::string& path, const std::string& description);
 std::unique_ptr<Device> makeRecordingDevice(double areaW, double areaH);
 std::vector<Primitive>* recordingPrimitives(Device* device);

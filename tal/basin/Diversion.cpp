@@ -320,8 +320,9 @@ int Diversion::divertBlock(std::vector<double> &flow, std::vector<double> &diver
     remaining.assign(flow.size(), 0.0);
     int32_t code = 0;
     char message[kRoutineMessageLength] = {};
-    interpolatelinear_(&pairs, tableIn.data(), tableOut.data(), &n, flow.data(), diverted.data(),
-                       &code, message, static_cast<int32_t>(kRoutineMessageLength));
+    hydro::InterpolateLinear({pairs, tableIn.data(), tableOut.data()}, n, flow.data(),
+                             diverted.data(), code,
+                             {message, static_cast<int32_t>(kRoutineMessageLength)});
     if (code != 0 && postLibraryError("Error in interpolating from Diversion Table for %s", name(),
                                       message, code) < 0)
         return -1;

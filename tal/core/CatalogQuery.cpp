@@ -1,7 +1,7 @@
 // The catalogue query of the data manager: pathnames of a record's file that match parts.
 #include "tal/core/QorDataManager.h"
 
-#include "QorLib42/mixed/EntryCatalog.h"
+#include "QorLib42/KST/KstCatalog.h"
 #include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 
@@ -69,29 +69,27 @@ std::vector<std::string> QorDataManager::catalogue(const std::string &a, const s
     }
     selection += "  ";
 
-    std::string name = entry->fileName;
     std::int32_t count = 0, unit = 0;
-    makekstcatalog_(name.c_str(), entry->fileTable.data(), selection.c_str(), &count, &unit,
-                    static_cast<std::int32_t>(name.size()),
-                    static_cast<std::int32_t>(selection.size()));
+    qor::kst::makekstcatalog(entry->fileName, entry->fileTable.data(), selection, count, unit);
     if (unit == 0)
         return list;
     if (count > 0) {
         std::int32_t position = 0, number = 0;
-        std::string tag(8, ' ');
-        std::string path(static_cast<std::size_t>(kMaxPathnameLength), ' ');
         for (;;) {
-            std::int32_t length = 0, status = 0;
-            zrdpat_(&unit, &position, &number, tag.data(), path.data(), &length, &status, 8,
-                    static_cast<std::int32_t>(path.size()));
-            if (status != 0)
+            std::string tag, path;
+            std::int32_t length = 0;
+            bool end = false;
+            qor::kst::ZRDPAT(unit, position, number, tag, path, length, end);
+            if (end)
                 break;
-            list.push_back(path.substr(
-                0, std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)),
-                                         path.size())));
+            // A pathname is never longer than the store allows.
+            const auto kept = std::min<std::size_t>(
+                static_cast<std::size_t>(std::max(length, 0)),
+                std::min(path.size(), static_cast<std::size_t>(kMaxPathnameLength)));
+            list.push_back(path.substr(0, kept));
         }
     }
-    closekstcatalog_(&unit);
+    qor::kst::closekstcatalog(unit);
     return list;
 }
 

@@ -221,7 +221,8 @@ int postLibraryError(std::string_view format, std::string_view argument,
     char name[33];
     int messageNumber = 0;
     int severity = 0;
-    decodeerrorcode_(&code, name, &messageNumber, &severity, static_cast<int>(sizeof name));
+    hydro::DecodeErrorCode(code, {name, static_cast<std::int32_t>(sizeof name)}, messageNumber,
+                           severity);
     const std::string_view routineName = cutAfterLastNonBlank(std::string_view(name, sizeof name));
     const std::string_view text = cutAfterLastNonBlank(routineMessageText);
 

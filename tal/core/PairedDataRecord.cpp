@@ -1,8 +1,7 @@
 // PairedDataRecord: reads and writes one curve of paired data through the store.
 #include "tal/core/PairedDataRecord.h"
 
-#include "QorLib42/mixed/Entry.h"
-#include "QorLib42/mixed/EntryPaired.h"
+#include "QorLib42/KST/KstPaired.h"
 #include "tal/core/Messages.h"
 #include "tal/core/RecordSupport.h"
 
@@ -97,13 +96,16 @@ int PairedDataRecord::retrieve(const double *&x, const double *&y) {
         }
         expectedValues = recordSize / 2;
         std::vector<float> buffer(static_cast<std::size_t>(recordSize));
-        std::string xu(8, ' '), xt(8, ' '), yu(8, ' '), yt(8, ' '), curveLabel(8, ' ');
-        std::int32_t nord = 0, ncurve = 0, ihoriz = 0, kvals = recordSize, nvals = 0,
-                     klabel = 1, label = 0, header = 0, kuhead = 0, nuhead = 0, status = 0;
-        zrpd_(fileEntry()->fileTable.data(), fullPathname.c_str(), &nord, &ncurve, &ihoriz,
-              xu.data(), xt.data(), yu.data(), yt.data(), buffer.data(), &kvals, &nvals,
-              curveLabel.data(), &klabel, &label, &header, &kuhead, &nuhead, &status,
-              static_cast<std::int32_t>(fullPathname.size()), 8, 8, 8, 8, 8);
+        qor::kst::PdRetrieve request;
+        request.path = fullPathname;
+        request.values = buffer.data(), request.capacity = recordSize;
+        qor::kst::PdTable table;
+        // Labels that a failed retrieval does not set stay blank.
+        table.c1unit = table.c1type = table.c2unit = table.c2type = std::string(8, ' ');
+        qor::kst::ZRPD(fileEntry()->fileTable.data(), request, table);
+        const std::int32_t status = table.status, nord = table.nord;
+        const std::string xu = label8(table.c1unit), xt = label8(table.c1type),
+                          yu = label8(table.c2unit), yt = label8(table.c2type);
         if (status != 0 || nord < 0 || 2 * static_cast<std::int64_t>(nord) > recordSize) {
             postMessage1("Cannot Retrieve Data for Record: %s", fullPathname, kSeverityError,
                          kMessageList);
@@ -186,12 +188,12 @@ int PairedDataRecord::store(const double *x, const double *y, int count, int wri
         setWritePrecision(block.precision);
         const std::string xu = label8(block.unitsLabel), xt = label8(block.typeLabel),
                           yu = label8(block.yUnitsLabel), yt = label8(block.yTypeLabel);
-        std::int32_t nord = static_cast<std::int32_t>(n), ncurve = 1, ihoriz = 1, label = 0,
-                     header = 0, nuhead = 0, plan = 0;
-        zspd_(fileEntry()->fileTable.data(), fullPathname.c_str(), &nord, &ncurve, &ihoriz,
-              xu.c_str(), xt.c_str(), yu.c_str(), yt.c_str(), buffer.data(), " ", &label, &header,
-              &nuhead, &plan, &status, static_cast<std::int32_t>(fullPathname.size()), 8, 8, 8, 8,
-              1);
+        qor::kst::PdStore request;
+        request.path = fullPathname;
+        request.nord = static_cast<std::int32_t>(n), request.ncurve = 1, request.ihoriz = 1;
+        request.c1unit = xu, request.c1type = xt, request.c2unit = yu, request.c2type = yt;
+        request.values = buffer.data();
+        qor::kst::ZSPD(fileEntry()->fileTable.data(), request, status);
         if (status > 0) {
             reportLibraryError();
             return -3;

@@ -2,7 +2,7 @@
 #include "tal/core/QorDataManager.h"
 
 #include "QorLib42/KST/Kst.h"
-#include "QorLib42/mixed/EntryRecords.h"
+#include "QorLib42/KST/KstRecords.h"
 #include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FilePaths.h"
@@ -412,8 +412,7 @@ int QorDataManager::setPartF(const std::string &part) { return storePart(partF_,
 int QorDataManager::setPathname(const std::string &pathname) {
     pathnameStale = 1;
     std::int32_t begins[6] = {}, ends[6] = {}, lengths[6] = {}, status = 0;
-    zupath_(pathname.c_str(), begins, ends, lengths, &status,
-            static_cast<std::int32_t>(pathname.size()));
+    qor::kst::ZUPATH(pathname, begins, ends, lengths, status);
     if (status != 0)
         return -3;
     std::string *parts[6] = {&partA_, &partB_, &partC_, &partD_, &partE_, &partF_};
@@ -439,17 +438,16 @@ int splitPathname(std::string &a, std::string &b, std::string &c, std::string &d
     // The library keeps parts of up to 64 characters; the buffers take all of them.
     constexpr std::int32_t kPart = 64;
     std::string buffers[6];
-    for (auto &buffer : buffers)
-        buffer.assign(kPart, ' ');
     std::int32_t lengths[6] = {};
-    zgpnp_(parts.c_str(), buffers[0].data(), buffers[1].data(), buffers[2].data(),
-           buffers[3].data(), buffers[4].data(), buffers[5].data(), lengths,
-           static_cast<std::int32_t>(parts.size()), kPart, kPart, kPart, kPart, kPart, kPart);
+    qor::kst::ZGPNP(parts, buffers[0], buffers[1], buffers[2], buffers[3], buffers[4],
+                    buffers[5], lengths);
     if (lengths[0] == -10)
         return -3;
     std::string *out[6] = {&a, &b, &c, &d, &e, &f};
     for (int i = 0; i < 6; ++i) {
-        std::int32_t n = lengths[i];
+        // A part is cut at the buffer's size; a blank part is one blank.
+        buffers[i].resize(kPart, ' ');
+        std::int32_t n = std::min(lengths[i], kPart);
         if (n == 0)
             n = 1;
         if (n >= 0)
@@ -479,14 +477,10 @@ int QorDataManager::formPathname() {
     };
     if (expected > static_cast<std::size_t>(kMaxPathnameLength))
         return refuse();
-    std::string buffer(static_cast<std::size_t>(kMaxPathnameLength), ' ');
+    std::string buffer;
     std::int32_t length = 0;
-    zpath_(parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str(),
-           parts[4].c_str(), parts[5].c_str(), buffer.data(), &length,
-           static_cast<std::int32_t>(parts[0].size()), static_cast<std::int32_t>(parts[1].size()),
-           static_cast<std::int32_t>(parts[2].size()), static_cast<std::int32_t>(parts[3].size()),
-           static_cast<std::int32_t>(parts[4].size()), static_cast<std::int32_t>(parts[5].size()),
-           static_cast<std::int32_t>(buffer.size()));
+    qor::kst::ZPATH({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]}, buffer, length,
+                    kMaxPathnameLength);
     // A library set to shorter pathnames cuts them too.
     if (static_cast<std::size_t>(std::max(length, 0)) != expected)
         return refuse();
@@ -702,24 +696,25 @@ int QorDataManager::recordKindOf(const std::string &path) {
         kind = 0;
         return 0;
     }
-    std::int32_t size = 0, exists = 0, type = 0;
-    std::string typeName(4, ' ');
-    zdtype_(entry->fileTable.data(), path.c_str(), &size, &exists, typeName.data(), &type,
-            static_cast<std::int32_t>(path.size()), 4);
+    std::int32_t size = 0, type = 0;
+    bool exists = false;
+    std::string typeName;
+    qor::kst::ZDTYPE(entry->fileTable.data(), path, size, exists, typeName, type);
     recordSize = size;
     recordType = type;
     kind = kindOfType(type);
     if (kind != 0)
         pathnameStale = 0;
-    recordExists = exists != 0 ? 1 : 0;
+    recordExists = exists ? 1 : 0;
     return kind;
 }
 
 int QorDataManager::deleteRecord(const std::string &path) {
     if (!fileEntry_ || !fileEntry_->isOpen)
         return -1;
-    std::int32_t length = static_cast<std::int32_t>(path.size()), found = 0;
-    zdelet_(fileEntry_->fileTable.data(), path.c_str(), &length, &found, length);
+    bool found = false;
+    qor::kst::ZDELET(fileEntry_->fileTable.data(), path, static_cast<std::int32_t>(path.size()),
+                     found);
     return found ? 0 : -1;
 }
 

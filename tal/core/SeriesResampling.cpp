@@ -44,9 +44,18 @@ int runResample(const std::vector<double> &input, int inputInterval, std::int32_
     if (size < 1)
         return 0;
     const char *type = dataTypeOfCode(typeCode);
-    irregulartoregular_(type, &baseDay, &count, times.data(), input.data(), &interval, &startDay,
-                        &startMinute, &size, &ordinates, output.data(), &routineErrorCode,
-                        routineMessage, 8, static_cast<std::int32_t>(kRoutineMessageLength));
+    hydro::IrregularToRegular({.dataType = std::string_view(type, 8),
+                               .baseDay = baseDay,
+                               .count = count,
+                               .times = times.data(),
+                               .values = input.data(),
+                               .interval = interval,
+                               .startDay = startDay,
+                               .startMinute = startMinute,
+                               .arraySize = size,
+                               .regular = output.data()},
+                              ordinates, routineErrorCode,
+                              {routineMessage, static_cast<std::int32_t>(kRoutineMessageLength)});
     for (std::int32_t i = std::max(ordinates, 0); i < size; ++i)
         output[static_cast<std::size_t>(i)] = kMissingValue;
     return routineErrorCode;

@@ -6,7 +6,7 @@
 #include "QorLib42/KST/Kst.h"
 #include "QorLib42/KST/KstIrregular.h"
 #include "QorLib42/KST/KstTimeSeries.h"
-#include "QorLib42/mixed/EntryTimeSeries.h"
+#include "QorLib42/KST/KstTimeSeriesStart.h"
 #include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/RecordSupport.h"
@@ -447,16 +447,18 @@ int TimeSeriesRecord::readRegularBlock(int &status, int &missing) {
     // The store's single-precision values land in a buffer kept for the next read.
     thread_local std::vector<float> buffer;
     buffer.resize(static_cast<std::size_t>(std::max(blockCount, 1)));
-    std::string units(8, ' '), type(8, ' ');
-    const std::string date = blockStart.dateText(kDateStyleRecord);
-    const std::string time = blockStart.timeTextHHMM();
-    std::int32_t count = blockCount, offset = 0, libraryStatus = 0;
-    std::string path = fullPathname; // the library may fold it in place
-    zrrts_(fileEntry()->fileTable.data(), path.data(), date.c_str(), time.c_str(), &count,
-           buffer.data(), units.data(), type.data(), &offset, &libraryStatus,
-           static_cast<std::int32_t>(fullPathname.size()), static_cast<std::int32_t>(date.size()),
-           static_cast<std::int32_t>(time.size()), 8, 8);
-    status = libraryStatus;
+    qor::kst::TsRetrieve request;
+    request.capacity = blockCount;
+    request.values = buffer.data();
+    qor::kst::TsRetrieved read;
+    // A read that fails before it starts leaves the labels blank and the offset at 0.
+    read.units = std::string(8, ' '), read.type = std::string(8, ' ');
+    std::string path = fullPathname; // the store folds the D part in place
+    qor::kst::ZRRTSX(fileEntry()->fileTable.data(), path, request,
+                     {blockStart.julian(), blockStart.minutesOfDay()}, read);
+    const std::string units = label8(read.units), type = label8(read.type);
+    const std::int32_t offset = read.offset;
+    status = read.status;
     if (status > 5) {
         postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
         reportLibraryError();
@@ -673,14 +675,13 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
         std::int32_t libraryStatus = 0, nvals = blockCount;
         if (kind == kKindRegular) {
-            const std::string date = blockStart.dateText(kDateStyleRecord);
-            const std::string time = blockStart.timeTextHHMM();
-            std::int32_t plan = 0;
-            zsrts_(entry->fileTable.data(), fullPathname.c_str(), date.c_str(), time.c_str(),
-                   &nvals, buffer.data(), units.c_str(), type.c_str(), &plan, &libraryStatus,
-                   static_cast<std::int32_t>(fullPathname.size()),
-                   static_cast<std::int32_t>(date.size()), static_cast<std::int32_t>(time.size()),
-                   8, 8);
+            qor::kst::TsStore request;
+            request.path = fullPathname;
+            request.nvals = nvals;
+            request.run.values = buffer.data();
+            request.units = units, request.type = type;
+            qor::kst::ZSRTSX(entry->fileTable.data(), request,
+                             {blockStart.julian(), blockStart.minutesOfDay()}, libraryStatus);
         } else if (kind == kKindIrregular) {
             if (block.times.empty()) {
                 postMessage1("No times set to write irregular interval data to kst.  Path: %s",

@@ -2,7 +2,7 @@
 // or change over a period.
 #include "tal/core/TimeSeries.h"
 
-#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/GEN/Dates.h"
 #include "platform/text/Text.h"
 #include "tal/core/RecordSupport.h"
 
@@ -188,9 +188,8 @@ int TimeSeriesRecord::resolveWindowFor(const DateTime &time) {
     int type = 0, year = 0, month = 0, day = 0;
     if (blockStartOf(time.julian(), type, year, month, day) != 0)
         return -1;
-    std::int32_t y = year, m = month, d = day;
     DateTime date(kGranularityMinute);
-    date.set(iymdjl_(&y, &m, &d), 0, 0);
+    date.set(qor::gen::IYMDJL(year, month, day), 0, 0);
     setPartD(date.dateText(kDateStyleRecord));
     return resolveWindow();
 }

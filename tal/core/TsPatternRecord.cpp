@@ -1,8 +1,7 @@
 // TsPatternRecord: reads and writes time-series patterns through the regular series routines.
 #include "tal/core/TsPatternRecord.h"
 
-#include "QorLib42/mixed/Entry.h"
-#include "QorLib42/mixed/EntryTimeSeries.h"
+#include "QorLib42/KST/KstTimeSeries.h"
 #include "tal/core/Messages.h"
 #include "tal/core/RecordSupport.h"
 
@@ -37,12 +36,17 @@ int TsPatternRecord::read(const double *&values) {
         return -3;
     expectedValues = blockCount = recordSize;
     std::vector<float> buffer(static_cast<std::size_t>(blockCount));
-    std::string units(8, ' '), type(8, ' ');
-    std::string path = fullPathname; // the library may fold it in place
-    std::int32_t count = blockCount, offset = 0, status = 0;
-    zrrts_(fileEntry()->fileTable.data(), path.data(), " ", " ", &count, buffer.data(),
-           units.data(), type.data(), &offset, &status, static_cast<std::int32_t>(path.size()), 1,
-           1, 8, 8);
+    // A pattern is one record: no start time, the whole record is read.
+    qor::kst::TsRetrieve request;
+    request.date = " ", request.time = " ";
+    request.capacity = blockCount;
+    request.values = buffer.data();
+    qor::kst::TsRetrieved read;
+    read.units = std::string(8, ' '), read.type = std::string(8, ' ');
+    std::string path = fullPathname; // the store folds the D part in place
+    qor::kst::ZRRTSX(fileEntry()->fileTable.data(), path, request, read);
+    const std::string units = label8(read.units), type = label8(read.type);
+    const std::int32_t status = read.status;
     if (status > 5) {
         postMessage1("Error in reading data: %s", fullPathname, kSeverityError, kMessageList);
         reportLibraryError();
@@ -116,10 +120,13 @@ int TsPatternRecord::write(const double *values, int count, int writeFlag) {
     if (writeFlag == 1) {
         setWritePrecision(block.precision);
         const std::string units = label8(block.unitsLabel), type = label8(block.typeLabel);
-        std::int32_t n = count, plan = 0;
-        zsrts_(fileEntry()->fileTable.data(), fullPathname.c_str(), " ", " ", &n, buffer.data(),
-               units.c_str(), type.c_str(), &plan, &status,
-               static_cast<std::int32_t>(fullPathname.size()), 1, 1, 8, 8);
+        qor::kst::TsStore request;
+        request.path = fullPathname;
+        request.date = " ", request.time = " ";
+        request.nvals = count;
+        request.run.values = buffer.data();
+        request.units = units, request.type = type;
+        qor::kst::ZSRTSX(fileEntry()->fileTable.data(), request, status);
         block.written = 1;
     } else {
         block.written = 0;

@@ -310,7 +310,7 @@ struct PrivateFolder {
 }  // namespace
 
 int GraphPage::exportTo(const std::string& target, const std::string& kind, std::string* error,
-                        const GraphPoint& areaMm) {
+                        const GraphPoint& areaMm, double pixelsPerMm) {
     auto failWith = [&](const std::string& why) {
         if (error) *error = why;
         return 1;
@@ -334,8 +334,11 @@ int GraphPage::exportTo(const std::string& target, const std::string& kind, std:
     }
     if (w > 2000 || h > 2000) return failWith("The export area is too large.");
     AgxSession::open();
-    char area[96];
-    std::snprintf(area, sizeof area, ";area %.2f , %.2f", w, h);
+    char area[128];
+    if (kind == "png" && pixelsPerMm > 0)
+        std::snprintf(area, sizeof area, ";area %.2f , %.2f;resolution %.3f", w, h, pixelsPerMm);
+    else
+        std::snprintf(area, sizeof area, ";area %.2f , %.2f", w, h);
     std::string command = std::string("device ") + driver + ";file " + file + area + ";exit";
     int previousMode = outputMode_;
     deleteHardCopyDevice();

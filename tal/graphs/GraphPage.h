@@ -68,9 +68,10 @@ public:
     // Writes the page to a file through the kit: kind "ps", "eps", "pdf", "png", "jpg", "tiff"
     // or "cgm", on an area of the given millimetres (unset: the window's drawing area, or a
     // landscape letter page). The file is written whole or not at all; 0 when done, otherwise
-    // error says why. The window is drawn again on its next redraw.
+    // error says why. The window is drawn again on its next redraw. pixelsPerMm sets the
+    // resolution of a PNG (1 to 48; 0: the kit's own).
     int exportTo(const std::string& path, const std::string& kind, std::string* error,
-                 const GraphPoint& areaMm = GraphPoint());
+                 const GraphPoint& areaMm = GraphPoint(), double pixelsPerMm = 0.0);
     // The hard copy in progress: cleared when the printer driver does not start.
     void setPrintConfirmedFlag(int* flag) { printConfirmed_ = flag; }
 

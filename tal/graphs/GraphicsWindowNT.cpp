@@ -5,9 +5,13 @@
 #include "tal/core/Messages.h"
 #include "tal/widgets/talGlobal.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
@@ -23,12 +27,25 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string askExportFile(QWidget* parent) {
-    QString file = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Hard Copy"), QString(),
-        QStringLiteral("PostScript (*.ps);;Encapsulated PostScript (*.eps);;PDF (*.pdf);;PNG image (*.png);;"
-                       "JPEG image (*.jpg);;TIFF image (*.tiff *.tif);;Metafile (*.cgm)"));
-    return file.toStdString();
+// The finest resolution a page is printed at: 12 pixels to the millimetre, about 300 per inch.
+constexpr double kPrintPixelsPerMm = 12.0;
+
+// Asks for a printer (or a PDF file) and prints the page there. The print dialog is the plot
+// dialog's child: when the plot dialog goes away while it is up, nothing more is done.
+void choosePrinterAndPrint(QorDialog* owner, GraphPage* page, const std::string& title) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(title));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPointer<QPrintDialog> chooser = new QPrintDialog(&printer, owner);
+    chooser->setObjectName(QStringLiteral("talPrintDialog"));
+    chooser->setWindowTitle(QStringLiteral("Hard Copy"));
+    chooser->setOption(QAbstractPrintDialog::PrintToFile, true);
+    const int answer = chooser->exec();
+    if (!chooser) return;
+    delete chooser;
+    if (answer != QDialog::Accepted) return;
+    std::string error;
+    if (printPage(page, printer, &error) != 0) postMessage(error, kSeverityNote, kMessageNotice);
 }
 
 int exportPage(GraphPage* page, const std::string& path, std::string* error) {
@@ -39,10 +56,6 @@ int exportPage(GraphPage* page, const std::string& path, std::string* error) {
         return 1;
     }
     return page->exportTo(path, kind, error);
-}
-
-void reportExportFailure(const std::string& why) {
-    postMessage(why, kSeverityNote, kMessageNotice);
 }
 
 int closeCommand(const QString&, plat::kit::CommandContext& context) {
@@ -66,6 +79,34 @@ const plat::kit::CommandEntry kWindowCommands[] = {
 const plat::kit::CommandEntry kDialogCommands[] = {
     {"CloseButton", closeCommand}, {"HardCopyButton", dialogHardCopy}, {nullptr, nullptr}};
 }  // namespace
+
+int printPage(GraphPage* page, QPrinter& printer, std::string* error) {
+    auto failWith = [&](const std::string& why) {
+        if (error) *error = why;
+        return 1;
+    };
+    if (!page) return failWith("There is no graph to print.");
+    // The printable area inside the printer's margins, drawn by the kit at the printer's
+    // resolution (within bounds) and laid on the page whole.
+    const QRectF paintMm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    if (!(paintMm.width() > 1.0 && paintMm.height() > 1.0)) return failWith("The printer's page has no printable area.");
+    const double pixelsPerMm = std::clamp(printer.resolution() / 25.4, 1.0, kPrintPixelsPerMm);
+    QTemporaryDir folder;
+    if (!folder.isValid()) return failWith("Cannot make a folder for the printed page.");
+    const std::string file = folder.filePath(QStringLiteral("page.png")).toStdString();
+    std::string why;
+    if (page->exportTo(file, "png", &why, GraphPoint(static_cast<float>(paintMm.width()), static_cast<float>(paintMm.height())),
+                       pixelsPerMm) != 0)
+        return failWith(why);
+    const QImage image(QString::fromStdString(file));
+    if (image.isNull()) return failWith("The printed page could not be read back.");
+    QPainter painter;
+    if (!painter.begin(&printer)) return failWith("Unable to open printer for printing.");
+    const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+    painter.drawImage(QRect(0, 0, target.width(), target.height()), image);
+    if (!painter.end()) return failWith("Unable to open printer for printing.");
+    return 0;
+}
 
 std::string exportKindOf(const std::string& path) {
     size_t dot = path.find_last_of('.');
@@ -164,10 +205,12 @@ int GraphicsWindowNT::hardCopyTo(const std::string& path, std::string* error) {
 
 int GraphicsWindowNT::hardCopy() {
     if (!page_) return 1;
-    std::string path = askExportFile(dialog_);
-    if (path.empty()) return 0;
-    std::string error;
-    if (hardCopyTo(path, &error) != 0) reportExportFailure(error);
+    QPointer<PlotDialog> dialog = dialog_;
+    choosePrinterAndPrint(dialog_, page_.get(), title_);
+    // The window went with its dialog while the printer was being chosen.
+    if (!dialog) return 0;
+    redraw();
+    if (box_) box_->update();
     return 0;
 }
 
@@ -212,10 +255,11 @@ void TalPlotDialog::close() {
 
 int TalPlotDialog::hardCopy() {
     if (!canvas_ || !canvas_->page()) return 1;
-    std::string path = askExportFile(this);
-    if (path.empty()) return 0;
-    std::string error;
-    if (canvas_->hardCopyTo(path, &error) != 0) reportExportFailure(error);
+    QPointer<TalPlotDialog> self = this;
+    choosePrinterAndPrint(this, canvas_->page(), windowTitle().toStdString());
+    if (!self || !canvas_) return 0;
+    canvas_->refresh();
+    if (box_) box_->update();
     return 0;
 }
 

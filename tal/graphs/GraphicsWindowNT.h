@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+class QPrinter;
+
 #include <functional>
 
 #include <memory>
@@ -53,8 +55,8 @@ public:
     void updateGeometry();
     virtual void redraw();
     virtual int repaint();
-    // The "HardCopyButton" command: asks for a file and writes the page to it (PostScript,
-    // EPS, PDF, PNG, JPEG, TIFF or CGM by its extension). 1 without a page.
+    // The "HardCopyButton" command: asks for a printer (or a PDF file) in the print dialog
+    // ("talPrintDialog") and prints the page there. 1 without a page.
     int hardCopy();
     // Writes the page to a file of the kind its extension names; 0 when done.
     int hardCopyTo(const std::string& path, std::string* error = nullptr);
@@ -124,6 +126,11 @@ private:
     GraphPoint blitOrigin_;
     std::unique_ptr<GraphPage> page_;
 };
+
+// Prints a page on a printer already chosen (a printer, or a PDF file): the page fills the
+// printable area inside the margins. 0 when printed; otherwise error says why ("Unable to open
+// printer for printing." when the printer does not open).
+int printPage(GraphPage* page, QPrinter& printer, std::string* error = nullptr);
 
 // The export kind of a file name by its extension ("ps", "eps", "pdf", "png", "jpg", "tiff",
 // "cgm"), empty when the extension names none.

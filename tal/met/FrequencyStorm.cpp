@@ -220,13 +220,18 @@ int FrequencyStormMethod::hyetograph(double areaKm2, int n, std::vector<double> 
         for (double &d : depths)
             d *= kMillimetresPerInch;
     values.assign(static_cast<std::size_t>(n), 0.0);
-    const std::int32_t interval = run.interval, count = static_cast<std::int32_t>(depths.size()),
-                       peak = peak_, size = n;
     std::int32_t computed = 0, code = 0;
     std::memset(routineMessage, ' ', kRoutineMessageLength);
-    freqbasedhypstorm1_(&interval, &returnPeriod, &areaKm2, &count, depths.data(), &peak, &size,
-                        &computed, values.data(), &code, routineMessage,
-                        static_cast<std::int32_t>(kRoutineMessageLength));
+    hydro::FreqBasedHypStorm1({.interval = run.interval,
+                               .returnPeriod = returnPeriod,
+                               .area = areaKm2,
+                               .depthCount = static_cast<std::int32_t>(depths.size()),
+                               .depths = depths.data(),
+                               .peakPercent = peak_,
+                               .arraySize = n,
+                               .precipitation = values.data()},
+                              computed, code,
+                              {routineMessage, static_cast<std::int32_t>(kRoutineMessageLength)});
     if (code != 0 && postLibraryError(what, subbasin, routineMessage, code) != 0)
         return -1;
     for (int i = 0; i < n; ++i) {

@@ -1,7 +1,7 @@
 // GriddedRecord: reading one gridded record and checking its header against what was read.
 #include "tal/met/GriddedKstRecord.h"
 
-#include "QorLib42/mixed/EntryRecords.h"
+#include "QorLib42/KST/KstRecords.h"
 #include "tal/core/GriddedRecord.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
@@ -92,14 +92,16 @@ int GriddedRecord::griddedData() {
     const std::int32_t dataCapacity = recordSize > 0 ? recordSize : 1;
     std::vector<std::int32_t> data(static_cast<std::size_t>(dataCapacity), 0);
 
-    std::int32_t internal[1] = {0}, compression[1] = {0};
-    std::int32_t kih = 0, nih = 0, kch = 0, nch = 0, kuh = headerWords, nuh = 0;
-    std::int32_t kdata = dataCapacity, ndata = 0, plan = 0, found = 0;
-    zreadx_(entry->fileTable.data(), fullPathname.c_str(), internal, &kih, &nih, compression, &kch,
-            &nch, header.data(), &kuh, &nuh, data.data(), &kdata, &ndata, &plan, &found,
-            static_cast<std::int32_t>(fullPathname.size()));
-    if (!found)
+    // Only the user header and the data are wanted.
+    qor::kst::RecordRead request;
+    request.userHeader = {header.data(), headerWords};
+    request.data = {data.data(), dataCapacity};
+    qor::kst::RecordReadResult read;
+    qor::kst::ZREADX(entry->fileTable.data(), fullPathname, request, read);
+    if (!read.found)
         return 1;
+    const std::int32_t nuh = read.stored.nuhead, ndata = read.stored.ndata;
+    const std::int32_t kdata = dataCapacity;
     if (nuh != headerWords) {
         postMessage1("Error in griddedData: Header size does not match needed;  Path %s",
                      fullPathname, kSeverityError, kMessageList);

@@ -40,7 +40,7 @@ double greatCircleKm(const DmsAngle &lat1, const DmsAngle &lon1, const DmsAngle 
                      const DmsAngle &lon2) {
     const double a = lat1.radians(), b = lon1.radians(), c = lat2.radians(), d = lon2.radians();
     double distance = 0.0;
-    earthdistance_(&a, &b, &c, &d, &distance);
+    hydro::EarthDistance(a, b, c, d, distance);
     return distance;
 }
 
@@ -126,7 +126,7 @@ std::vector<double> PrecipitationNode::compute(int n, const DateTime &start, dou
             const double dlat = lat - nodeLat, dlon = lon - nodeLon;
             const int q = dlat > 0 ? (dlon <= 0 ? 0 : 1) : (dlon > 0 ? 2 : 3);
             double d = 0.0;
-            earthdistance_(&nodeLat, &nodeLon, &lat, &lon, &d);
+            hydro::EarthDistance(nodeLat, nodeLon, lat, lon, d);
             gage->periodValues(n, start);
             if (d > 0.0) {
                 quadrants[q].push_back({d, 1.0 / (d * d), gage});

@@ -593,7 +593,7 @@ int NonRecordingPrecipGage::periodValues(int n, const DateTime &start) {
     for (PrecipGage *gage : recording) {
         double distance = 0.0;
         const double glat = gage->gageLatitude().radians(), glon = gage->gageLongitude().radians();
-        earthdistance_(&lat, &lon, &glat, &glon, &distance);
+        hydro::EarthDistance(lat, lon, glat, glon, distance);
         byDistance.emplace_back(distance, gage);
         gage->periodValues(n, start);
     }

@@ -62,9 +62,15 @@ int StandardProjectStormSubbasin::computePrecip(double ratio) {
     std::vector<double> storm(static_cast<std::size_t>(size), 0.0);
     std::int32_t returned = 0, code = 0;
     std::memset(routineMessage, ' ', kRoutineMessageLength);
-    standardprojectstorm_(&interval, &index, &transposition, &area, &nwq, &size, &returned,
-                          storm.data(), &code, routineMessage,
-                          static_cast<std::int32_t>(kRoutineMessageLength));
+    hydro::StandardProjectStorm({.interval = interval,
+                                 .indexPrecipitation = index,
+                                 .transposition = transposition,
+                                 .area = area,
+                                 .nwqFlag = nwq,
+                                 .arraySize = size,
+                                 .precipitation = storm.data()},
+                                returned, code,
+                                {routineMessage, static_cast<std::int32_t>(kRoutineMessageLength)});
     if (code != 0 &&
         postLibraryError("Error in computing precipitation for %s", name(), routineMessage,
                          code) != 0)

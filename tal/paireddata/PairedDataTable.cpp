@@ -333,12 +333,11 @@ double PairedDataTable::interpolate(double x) {
     const std::int32_t count = fetchCurve();
     if (count <= 0)
         return kMissingValue;
-    const std::int32_t one = 1;
     double y = kMissingValue;
     std::int32_t code = 0;
     std::memset(routineMessage, ' ', kRoutineMessageLength);
-    interpolatelinear_(&count, xCache_.data(), yCache_.data(), &one, &x, &y, &code,
-                       routineMessage, static_cast<std::int32_t>(kRoutineMessageLength));
+    hydro::InterpolateLinear({count, xCache_.data(), yCache_.data()}, 1, &x, &y, code,
+                             {routineMessage, static_cast<std::int32_t>(kRoutineMessageLength)});
     if (code != 0) {
         postLibraryError("Interpolation error for paired-data %s", name_, routineMessage, code);
         return kMissingValue;

@@ -74,11 +74,10 @@ void pointAtOlderStorage(PairedDataRecord &record, const std::string &elementNam
 int interpolate(const std::vector<double> &x, const std::vector<double> &y, int count,
                 const double *at, double *out) {
     const std::int32_t pairs = static_cast<std::int32_t>(x.size());
-    const std::int32_t values = count;
     std::int32_t code = 0;
     std::memset(routineMessage, ' ', kRoutineMessageLength);
-    interpolatelinear_(&pairs, x.data(), y.data(), &values, at, out, &code, routineMessage,
-                       static_cast<std::int32_t>(kRoutineMessageLength));
+    hydro::InterpolateLinear({pairs, x.data(), y.data()}, count, at, out, code,
+                             {routineMessage, static_cast<std::int32_t>(kRoutineMessageLength)});
     return code;
 }
 
@@ -312,10 +311,8 @@ bool RatingTable::ensureMetricCopies() {
     metricFlows_ = valuesOf(flows_);
     if (unitSystem_ == kUnitSystemEnglish) {
         const std::int32_t n = static_cast<std::int32_t>(metricStages_.size());
-        const std::int32_t feet = hydro::units::FEET, metres = hydro::units::M,
-                           cfs = hydro::units::FT3, cms = hydro::units::M3;
-        englishtometric_(metricFlows_.data(), &n, &cfs, &cms);
-        englishtometric_(metricStages_.data(), &n, &feet, &metres);
+        hydro::englishToMetric(metricFlows_.data(), n, hydro::units::FT3, hydro::units::M3);
+        hydro::englishToMetric(metricStages_.data(), n, hydro::units::FEET, hydro::units::M);
     }
     haveMetric_ = true;
     return true;

@@ -19,7 +19,7 @@
 #include "tal/core/SeriesNames.h"
 #include "tal/core/TimeSeries.h"
 #include "tal/core/UnitValue.h"
-#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/KST/Kst.h"
 
 #include <filesystem>
 #include <fstream>
@@ -124,7 +124,7 @@ void Project::closeProject() {
     controls_.clear();
     clearCurrentProject(this);
     QorDataManager::freeDataBlockCache();
-    closekstoutput_();
+    qor::kst::closeKstOutput();
     if (logOpen_) {
         logLine("Close TAL project: ", name(), ";  ");
         setMessageLogStream(nullptr);
@@ -227,7 +227,7 @@ void Project::activate() {
         postMessage1("KST output file, %s, does not have write permission", out, kSeverityError,
                      kMessageNotice);
     std::int32_t status = 0;
-    openkstoutput_(out.c_str(), &status, static_cast<std::int32_t>(out.size()));
+    qor::kst::openKstOutput(out, status);
     setCurrentProject(this);
 }
 
@@ -324,7 +324,7 @@ int Project::copyFiles(const std::string &newName, const std::string &newDirecto
     ProjectFileServices services;
     services.states = states_.get();
     services.optimizer = optimizationManager();
-    closekstoutput_();
+    qor::kst::closeKstOutput();
     return copyProjectFiles(*this, services, newName, newDirectory);
 }
 
@@ -332,7 +332,7 @@ int Project::deleteFiles(int all) {
     ProjectFileServices services;
     services.states = states_.get();
     services.optimizer = optimizationManager();
-    closekstoutput_();
+    qor::kst::closeKstOutput();
     const int failures = deleteProjectFiles(*this, services, all);
     closeOptimizationManager();
     return failures;

@@ -1,6 +1,6 @@
 #include "tal/project/ProjectFiles.h"
 
-#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/KST/Kst.h"
 #include "tal/core/FileCopy.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
@@ -72,7 +72,7 @@ std::string copyTargetName(const std::string &fileName, const std::string &proje
 // before the storage files are copied or deleted.
 void releaseStorage() {
     QorDataManager::freeDataBlockCache();
-    closekstoutput_();
+    qor::kst::closeKstOutput();
 }
 
 int failCopy(const std::string &source, const std::string &destination, int error,

@@ -1,6 +1,6 @@
 #include "tal/project/ProjectManager.h"
 
-#include "QorLib42/mixed/Entry.h"
+#include "QorLib42/KST/Kst.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
@@ -99,8 +99,7 @@ ProjectManager::ProjectManager(const std::string &projectsHome) {
     defaults_.precipCode = 504;
     defaults_.evapotranspirationCode = 1;
     projectsFile_ = joinPath(projectsHome, "projects.tal");
-    std::int32_t zero = 0;
-    zset_("PROGRAM", "QORTAL", &zero, 7, 6);
+    qor::kst::ZSET("PROGRAM", "QORTAL", 0);
     readProjectsFile();
 }
 

@@ -82,13 +82,18 @@ int ModifiedPulsReservoirRouting::route() {
         }
         std::vector<double> outflows(block.size(), 0.0);
         std::vector<double> storages(block.size(), 0.0);
-        const int32_t table = static_cast<int32_t>(workOutflows_.size());
-        const int32_t count = n;
         int32_t code = 0;
         char message[kRoutineMessageLength] = {};
-        routepulsreservoir_(&interval, &table, workStorages_.data(), workOutflows_.data(), &s0,
-                            &count, block.data(), outflows.data(), storages.data(), &code, message,
-                            static_cast<int32_t>(kRoutineMessageLength));
+        hydro::RoutePulsReservoir({.interval = interval,
+                                   .tableSize = static_cast<int32_t>(workOutflows_.size()),
+                                   .storage = workStorages_.data(),
+                                   .outflowTable = workOutflows_.data(),
+                                   .startStorage = s0,
+                                   .count = n,
+                                   .inflow = block.data(),
+                                   .outflow = outflows.data(),
+                                   .storageSeries = storages.data()},
+                                  code, {message, static_cast<int32_t>(kRoutineMessageLength)});
         if (code != 0 && postLibraryError("Error in routing through reservoir %s", reservoirName(),
                                           message, code) < 0)
             return -1;

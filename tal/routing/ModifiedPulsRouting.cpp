@@ -212,12 +212,10 @@ int ModifiedPulsRouting::routeFromState(const double *inflow, int count, double 
     std::vector<double> final(state_.size());
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::TextField field = message.field();
-    const int32_t interval = intervalMinutes(), points = tableCount_, subreaches = subreaches_,
-                  n = count;
-    routepulschannel_(&interval, &points, metricStorages_.data(), metricOutflows_.data(),
-                      &subreaches, state_.data(), final.data(), &n, inflow, outflow, &code,
-                      field.data(), field.length());
+    hydro::RoutePulsChannel({tableCount_, metricStorages_.data(), metricOutflows_.data()},
+                            {intervalMinutes(), subreaches_, state_.data(), final.data(), count,
+                             inflow, outflow},
+                            code, message.field());
     if (code != 0 &&
         postLibraryError("Error in routing for %s", ownerName(), message.str(), code) != 0)
         return -1;

@@ -169,11 +169,13 @@ int MuskingumCunge8PointRouting::channelHydraulics(double flow, double depthGues
                                                    double &topWidth, double &celerity) {
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::TextField field = message.field();
-    const double slope = slope_.value();
-    channeldepth8point_(&slope, workStations_.data(), workElevations_.data(), workN_.data(), &flow,
-                        &depthGuess, &depth, &area, &topWidth, &celerity, &code, field.data(),
-                        field.length());
+    hydro::ChannelDepthResult result;
+    hydro::ChannelDepth8Point(
+        {slope_.value(), {workStations_.data(), workElevations_.data(), workN_.data()}, flow,
+         depthGuess},
+        result, code, message.field());
+    depth = result.depth, area = result.area, topWidth = result.topWidth;
+    celerity = result.celerity;
     if (code != 0 && hydraulicsError(code, message.str()) != 0)
         return -1;
     return 0;

@@ -233,11 +233,11 @@ int MuskingumCungeRouting::routeFromState(const double *inflow, int n, double *o
     std::vector<double> fine(static_cast<std::size_t>(nt)), lateral(fine.size(), 0.0),
         routed(fine.size());
     const int32_t oldCount = n, newCount = nt;
-    changetimeinterval_(&dt0, &dt, &oldCount, &newCount, inflow, fine.data());
+    hydro::ChangeTimeInterval(dt0, dt, oldCount, newCount, inflow, fine.data());
     const int answer = routeNodes(dt, nt, fine.data(), lateral.data(), routed.data());
     if (answer != 0)
         return answer;
-    changetimeinterval_(&dt, &dt0, &newCount, &oldCount, routed.data(), outflow);
+    hydro::ChangeTimeInterval(dt, dt0, newCount, oldCount, routed.data(), outflow);
     return 0;
 }
 

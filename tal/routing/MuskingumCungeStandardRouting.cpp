@@ -120,15 +120,15 @@ int MuskingumCungeStandardRouting::channelHydraulics(double flow, double depthGu
     const double slope = slope_.value();
     const double n = manningN_.value();
     const double width = width_.metricValue().value();
-    hydro::TextField field = message.field();
     const double side = sideSlope_.value();
-    if (circular()) {
-        channeldepthcircle_(&slope, &n, &width, &flow, &depth, &area, &topWidth, &celerity, &code,
-                            field.data(), field.length());
-    } else {
-        channeldepthprism_(&slope, &n, &width, &side, &flow, &depthGuess, &depth, &area,
-                           &topWidth, &celerity, &code, field.data(), field.length());
-    }
+    hydro::ChannelDepthResult result;
+    if (circular())
+        hydro::ChannelDepthCircle({slope, n, width, flow}, result, code, message.field());
+    else
+        hydro::ChannelDepthPrism({slope, n, width, side, flow, depthGuess}, result, code,
+                                 message.field());
+    depth = result.depth, area = result.area, topWidth = result.topWidth;
+    celerity = result.celerity;
     if (code != 0 && hydraulicsError(code, message.str()) != 0)
         return -1;
     return 0;

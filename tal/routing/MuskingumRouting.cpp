@@ -135,11 +135,10 @@ int MuskingumRouting::routeFromState(const double *inflow, int count, double *ou
     std::vector<double> final(state_.size());
     int32_t code = 0;
     hydro::MessageBuffer message;
-    hydro::TextField field = message.field();
-    const int32_t interval = intervalMinutes(), steps = steps_, n = count;
-    const double k = k_.value(), x = x_.value();
-    routemuskingum_(&interval, &k, &x, &steps, state_.data(), final.data(), &n, inflow, outflow,
-                    &code, field.data(), field.length());
+    hydro::RouteMuskingum({k_.value(), x_.value()},
+                          {intervalMinutes(), steps_, state_.data(), final.data(), count, inflow,
+                           outflow},
+                          code, message.field());
     if (code != 0 && postLibraryError("Error in routing for %s", ownerName(),
                                       message.str(), code) != 0)
         return -1;

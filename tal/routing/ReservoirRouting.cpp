@@ -73,11 +73,11 @@ int interpolate(bool extrapolate, const std::vector<double> &x, const std::vecto
     yv.assign(xv.size(), 0.0);
     int32_t code = 0;
     if (extrapolate)
-        interpolatelinearextrap_(&pairs, x.data(), y.data(), &n, xv.data(), yv.data(), &code,
-                                 message, static_cast<int32_t>(kRoutineMessageLength));
+        hydro::InterpolateLinearExtrap({pairs, x.data(), y.data()}, n, xv.data(), yv.data(), code,
+                                       {message, static_cast<int32_t>(kRoutineMessageLength)});
     else
-        interpolatelinear_(&pairs, x.data(), y.data(), &n, xv.data(), yv.data(), &code, message,
-                           static_cast<int32_t>(kRoutineMessageLength));
+        hydro::InterpolateLinear({pairs, x.data(), y.data()}, n, xv.data(), yv.data(), code,
+                                 {message, static_cast<int32_t>(kRoutineMessageLength)});
     return code;
 }
 
@@ -401,8 +401,9 @@ int ReservoirRouting::prepareCurves() {
         workStorages_.assign(static_cast<std::size_t>(n), 0.0);
         int32_t code = 0;
         char message[kRoutineMessageLength] = {};
-        reservoircapacity_(&n, workElevations_.data(), workAreas_.data(), workStorages_.data(),
-                           &code, message, static_cast<int32_t>(kRoutineMessageLength));
+        hydro::ReservoirCapacity(n, workElevations_.data(), workAreas_.data(),
+                                 workStorages_.data(), code,
+                                 {message, static_cast<int32_t>(kRoutineMessageLength)});
         if (code != 0 && postLibraryError("Error in computing storage-outflow for %s",
                                           reservoirName(), message, code) < 0)
             return -1;

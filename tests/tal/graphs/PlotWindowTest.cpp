@@ -1,5 +1,6 @@
 // Plot windows driven through their named items: the page drawn on expose into the box, one
-// window per title, closing, hard copy to a file, and a real window under a virtual display.
+// window per title, closing, hard copy to a file and to a printer, and a real window under a
+// virtual display.
 #include "GraphTestSupport.h"
 
 #include "platform/kit/Commands.h"
@@ -11,12 +12,21 @@
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/talGlobal.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <filesystem>
@@ -135,6 +145,108 @@ TEST_F(PlotWindow, HardCopyWritesThePageToTheChosenFile) {
     repaintNow(w->box());
     EXPECT_EQ(w->box()->shownImage().pixel(3, 3) & 0xFFFFFF, 0xC0C0C0u) << w->box()->width();
     fs::remove_all(dir);
+}
+
+// What pdfinfo says of a PDF file, and the file's first page as an image at 30 pixels per inch.
+struct PrintedPdf {
+    QString info;
+    QImage page;
+};
+PrintedPdf readPrintedPdf(const QString& pdf) {
+    PrintedPdf out;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(30000);
+    out.info = QString::fromUtf8(info.readAllStandardOutput());
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), pdf, pdf + QStringLiteral(".page")});
+    raster.waitForFinished(30000);
+    out.page = QImage(pdf + QStringLiteral(".page.png"));
+    return out;
+}
+
+// The print dialog that Hard Copy puts up, once it is up: prints to the PDF file.
+void printToFileWhenAsked(const QString& pdf, bool* seen) {
+    QTimer::singleShot(0, [pdf, seen] {
+        auto* chooser = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!chooser || chooser->objectName() != QStringLiteral("talPrintDialog")) return;
+        *seen = true;
+        auto* printers = chooser->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = chooser->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file) {
+            chooser->reject();
+            return;
+        }
+        // The last entry of the printer list prints to a PDF file.
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(pdf);
+        chooser->accept();
+    });
+}
+
+TEST_F(PlotWindow, HardCopyPrintsThePageOnThePrinterChosen) {
+    GraphicsWindowNT* w = openStormWindow("Printed storm");
+    ASSERT_NE(w, nullptr);
+    repaintNow(w->box());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("storm.pdf"));
+    bool asked = false;
+    printToFileWhenAsked(pdf, &asked);
+    auto* button = w->dialog()->findChild<QPushButton*>(QStringLiteral("HardCopyButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    settle();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    PrintedPdf printed = readPrintedPdf(pdf);
+    EXPECT_TRUE(printed.info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << printed.info.toStdString();
+    // A landscape page with the graph on it.
+    ASSERT_FALSE(printed.page.isNull());
+    EXPECT_GT(printed.page.width(), printed.page.height());
+    EXPECT_GT(distinctColours(printed.page), 5);
+    // The window shows its graph again afterwards.
+    repaintNow(w->box());
+    EXPECT_EQ(w->box()->shownImage().pixel(3, 3) & 0xFFFFFF, 0xC0C0C0u);
+}
+
+TEST_F(PlotWindow, APrintFillsThePrintableAreaOrSaysWhyNot) {
+    GraphicsWindowNT* w = openStormWindow("Printed page");
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(150);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        std::string error;
+        ASSERT_EQ(printPage(w->page(), printer, &error), 0) << error;
+    }
+    PrintedPdf printed = readPrintedPdf(dir.filePath(QStringLiteral("page.pdf")));
+    // A letter page, 612 by 792 points.
+    EXPECT_TRUE(printed.info.contains(QStringLiteral("612 x 792 pts"))) << printed.info.toStdString();
+    // At 30 pixels per inch the half-inch margins are 15 pixels wide and stay white; the graph
+    // page inside them has ink near its edges.
+    ASSERT_EQ(printed.page.size(), QSize(255, 330));
+    EXPECT_EQ(printed.page.pixel(5, 165) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(printed.page.pixel(250, 165) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(printed.page.pixel(127, 4) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_GT(distinctColours(printed.page.copy(15, 15, 225, 300)), 5);
+
+    // A printer that cannot be opened is named in the error, and nothing is written.
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(dir.filePath(QStringLiteral("no such folder/page.pdf")));
+    std::string error;
+    EXPECT_EQ(printPage(w->page(), nowhere, &error), 1);
+    EXPECT_EQ(error, "Unable to open printer for printing.");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no such folder/page.pdf"))));
+    EXPECT_EQ(printPage(nullptr, nowhere, &error), 1);
 }
 
 TEST_F(PlotWindow, CanvasDialogRedrawsItsPage) {
