@@ -13,6 +13,7 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
+#include "tal/editors/global/RoutingBaseflowEditors.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
@@ -101,6 +102,7 @@ void TalApplication::startup(int splash) {
     // The element editors and the basin windows that other windows open by name.
     setElementWindowOpener(ElementWindow::Editor, basined::elementEditorOpener());
     basined::installBasinWindows();
+    globaled::installRoutingBaseflowEditors();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {

@@ -1,6 +1,7 @@
 // A trial of a basin model at one location: its element copies, parameters, search and file
 // block.
 #include "tal/optimizer/BasinOptimizer.h"
+#include "tal/optimizer/OptimizerElementObservers.h"
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/HydrologicElement.h"
@@ -64,6 +65,8 @@ BasinOptimizer::BasinOptimizer(const BasinOptimizer &other)
 }
 
 BasinOptimizer::~BasinOptimizer() {
+    // No notice may reach a trial that is going.
+    observers_.clear();
     // Parameters point at the element copies: they go first.
     parameters_.clear();
     pattern_.reset();
@@ -71,9 +74,15 @@ BasinOptimizer::~BasinOptimizer() {
 }
 
 void BasinOptimizer::copyNetwork() {
+    observers_.clear();
     elements_ = basin_->copyNetwork(basin_->getElement(locationName_));
     location_ = element(locationName_);
     name_ = locationName_;
+    for (const auto &copy : elements_)
+        if (HydrologicElement *original = basin_->getElement(copy->name());
+            original && original->name() == copy->name())
+            if (auto observer = makeOptimizerElementObserver(*original, *this))
+                observers_.push_back(std::move(observer));
 }
 
 std::string BasinOptimizer::basinName() const {

@@ -16,6 +16,7 @@
 namespace tal {
 
 class BasinManager;
+class ElementObserver;
 class HydrologicElement;
 class PrecipManager;
 
@@ -97,6 +98,9 @@ private:
     BasinManager *basin_;
     std::string locationName_;
     std::vector<std::unique_ptr<HydrologicElement>> elements_;
+    // On the basin model's own elements of the copies: their method notices reach
+    // elementMethodChanged.
+    std::vector<std::unique_ptr<ElementObserver>> observers_;
     HydrologicElement *location_ = nullptr;
     int optimisedFlag_ = 0;
     std::unique_ptr<LocalFlowPattern> pattern_;

@@ -9,8 +9,8 @@
 
 namespace tal {
 
-const std::vector<std::pair<int, std::string>> &objectiveFunctionNames() {
-    static const std::vector<std::pair<int, std::string>> names{
+const std::vector<OptimizerKindName> &objectiveFunctionNames() {
+    static const std::vector<OptimizerKindName> names{
         {kObjectivePeakWeightedRms, "Peak-Weighted RMS Error"},
         {kObjectiveSumSquaredResiduals, "Sum of Squared Residuals"},
         {kObjectiveSumAbsoluteResiduals, "Sum of Absolute Residuals"},

@@ -2,6 +2,8 @@
 // one over a trial's objective window.
 #pragma once
 
+#include "tal/optimizer/OptimizerKindName.h"
+
 #include "tal/core/DateTime.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/ParameterValue.h"
@@ -27,7 +29,7 @@ enum ObjectiveKind {
 };
 
 // The program-wide name table of objective functions, codes 1 to 6 in order.
-const std::vector<std::pair<int, std::string>> &objectiveFunctionNames();
+const std::vector<OptimizerKindName> &objectiveFunctionNames();
 std::string objectiveFunctionKindName(int kind);
 
 // True for the missing value (and anything a penalty might have made of it).

@@ -205,11 +205,8 @@ void Optimizer::setSearchMethod(int kind) {
 }
 
 void Optimizer::setSearchMethodByName(const std::string &name) {
-    for (const auto &[code, text] : searchMethodNames())
-        if (text == name) {
-            setSearchMethod(code);
-            return;
-        }
+    if (const std::optional<int> kind = kindOfName(searchMethodNames(), name))
+        setSearchMethod(*kind);
 }
 
 void Optimizer::setObjectiveFunction(int kind) {
@@ -218,11 +215,8 @@ void Optimizer::setObjectiveFunction(int kind) {
 }
 
 void Optimizer::setObjectiveFunctionByName(const std::string &name) {
-    for (const auto &[code, text] : objectiveFunctionNames())
-        if (text == name) {
-            setObjectiveFunction(code);
-            return;
-        }
+    if (const std::optional<int> kind = kindOfName(objectiveFunctionNames(), name))
+        setObjectiveFunction(*kind);
 }
 
 void Optimizer::setStartTime(const DateTime &time) {

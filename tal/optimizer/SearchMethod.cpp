@@ -9,8 +9,8 @@
 
 namespace tal {
 
-const std::vector<std::pair<int, std::string>> &searchMethodNames() {
-    static const std::vector<std::pair<int, std::string>> names{
+const std::vector<OptimizerKindName> &searchMethodNames() {
+    static const std::vector<OptimizerKindName> names{
         {kSearchNelderMead, "Nelder Mead"},
         {kSearchUnivariateGradient, "Univariate Gradient"},
     };

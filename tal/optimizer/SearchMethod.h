@@ -2,6 +2,8 @@
 // parabolic search that lower a trial's objective function.
 #pragma once
 
+#include "tal/optimizer/OptimizerKindName.h"
+
 #include "tal/core/ParameterValue.h"
 
 #include <memory>
@@ -20,7 +22,7 @@ enum SearchKind {
 };
 
 // The program-wide name table of search methods, codes 1 and 2.
-const std::vector<std::pair<int, std::string>> &searchMethodNames();
+const std::vector<OptimizerKindName> &searchMethodNames();
 
 class SearchMethod {
 public:

@@ -28,6 +28,10 @@ const std::vector<Launcher> &launchers() {
         {"bm_mmDEdRRMCStd", "smDEdRRMCStd", 4, 0, 505, "The Muskingum Cunge Standard routing method is not currently selected for any reaches.", "bmMuskCungeStdDialog"},
         {"bm_mmDEdRRMC8Pt", "smDEdRRMC8Pt", 4, 0, 506, "The Muskingum Cunge 8-Point routing method is not currently selected for any reaches.", "bmMC8PtDialog"},
         {"bm_mmDEdRRKinWave", "smDEdRRKinWave", 4, 0, 508, "The Kinematic Wave routing method is not currently selected for any reaches.", "bmKinWaveRouteDialog"},
+        {"bm_mmDEdBaseflowRecession", "smDEdBaseflowRecession", 5, 0, 402, "The Recession baseflow method is not currently selected for any subbasins.", "bmRecessionDialog"},
+        {"bm_mmDEdBaseflowBoundedRecession", "smDEdBaseflowBoundedRecession", 5, 0, 405, "The Bounded Recession baseflow method is not currently selected for any subbasins.", "bmBoundedRecessionDialog"},
+        {"bm_mmDEdBaseflowMonthly", "smDEdBaseflowMonthly", 5, 0, 403, "The Constant Monthly baseflow method is not currently selected for any subbasins.", "bmMonthlyBaseflowDialog"},
+        {"bm_mmDEdBaseflowLinearReservoir", "smDEdBaseflowLinearReservoir", 5, 0, 404, "The Linear Reservoir baseflow method is not currently selected for any subbasins.", "bmLinearReservoirBaseflowDialog"},
         {"bm_mmDEdResRoute", "smDEdResRoute", 0, 8, 0, "There are no Reservoir elements in this basin model.", "beReservoirRouteDialog"},
         {"bm_mmDEdDivers", "smDEdDivers", 0, 6, 0, "There are no Diversion elements in this basin model.", "bmDiversionDialog"},
         {"bm_mmDEdSource", "smDEdSource", 0, 4, 0, "There are no Source elements in this basin model.", "beSourceDialog"},
@@ -65,6 +69,9 @@ std::vector<std::string> launcherElements(const Launcher &launcher) {
         break;
     case 4:
         elements = basin->getReachesWithRouting(launcher.code);
+        break;
+    case 5:
+        elements = basin->getSubbasinsWithBaseflow(launcher.code);
         break;
     default:
         break;

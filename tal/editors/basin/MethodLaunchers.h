@@ -19,7 +19,8 @@ struct Launcher {
     const char *setupCommand;
     const char *schematicCommand; // null: the setup window's only
     // What the editor shows: 0 all elements of `kind` (0 every element), 1 subbasins (1 and 9),
-    // 2 subbasins with the loss `code`, 3 with the transform, 4 reaches with the routing;
+    // 2 subbasins with the loss `code`, 3 with the transform, 4 reaches with the routing,
+    // 5 subbasins with the baseflow;
     // -1 nothing asked.
     int ask;
     int kind;

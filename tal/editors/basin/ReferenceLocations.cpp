@@ -135,8 +135,13 @@ ReferenceLocationsDialog::ReferenceLocationsDialog(QWidget *leader) : QorDialog(
     setTitle("TAL * Basin Model * Reference Locations");
     if (TalTextitem *m = asTalTextitem(findItem(QStringLiteral("messageText"))))
         m->setupAsMessageArea();
-    auto *bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("bm_menuBar"));
+    // The layout's menu bar when it has one, else one of the window's own.
+    auto *bar = qobject_cast<QMenuBar *>(findItem(QStringLiteral("bm_menuBar")));
+    const bool own = !bar;
+    if (own) {
+        bar = new QMenuBar(this);
+        bar->setObjectName(QStringLiteral("bm_menuBar"));
+    }
     bar->setNativeMenuBar(false);
     QMenu *sort = bar->addMenu(QStringLiteral("&Sort"));
     QAction *byId = sort->addAction(QStringLiteral("&By ID"));
@@ -145,7 +150,7 @@ ReferenceLocationsDialog::ReferenceLocationsDialog(QWidget *leader) : QorDialog(
     byType->setObjectName(QStringLiteral("bm_edSortByType20"));
     connect(byId, &QAction::triggered, this, [this] { sortRows(0); });
     connect(byType, &QAction::triggered, this, [this] { sortRows(1); });
-    if (layout())
+    if (own && layout())
         layout()->setMenuBar(bar);
     commandSpace()->addDictionary(makeCommandDict(kCommands));
     commandSpace()->bindItems();

@@ -147,6 +147,29 @@ TEST_F(BasinOptimizerTest, NamesOfferedByComponentAndRefusedNames) {
     EXPECT_EQ(p->maximum().storedValue(), 300.0);
 }
 
+TEST_F(BasinOptimizerTest, AMethodReplacedInTheBasinModelReachesTheTrial) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    auto trial = std::make_unique<BasinOptimizer>(basin, *s);
+    ASSERT_NE(trial->addParameter("Sub-1", "Constant Loss Rate"), nullptr);
+    ASSERT_NE(trial->addParameter("Sub-1", "Time of Concentration"), nullptr);
+    // A new description is no method notice: the parameters stay.
+    s->setDescription("Upper part of the basin");
+    EXPECT_EQ(trial->parameterCount(), 2);
+    // Another loss method: the trial's copy follows, the loss parameter goes, the transform's stays.
+    ASSERT_NE(s->setLossRateMethod(204), nullptr);
+    auto *copy = dynamic_cast<Subbasin *>(trial->element("Sub-1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getLossRateType(), 204);
+    ASSERT_EQ(trial->parameterCount(), 1);
+    EXPECT_EQ(trial->basinParameter(0)->parameterName(), "Time of Concentration");
+    // Once the trial is gone, nothing of the subbasin reaches it.
+    const int observers = s->observerCount();
+    trial.reset();
+    EXPECT_EQ(s->observerCount(), observers - 1);
+    ASSERT_NE(s->setLossRateMethod(203), nullptr);
+}
+
 TEST_F(BasinOptimizerTest, MissingObservedFlowFailsWithoutASearch) {
     BasinManager basin("Basin", DefaultAttributes{});
     Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");

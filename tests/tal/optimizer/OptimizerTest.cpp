@@ -1,6 +1,8 @@
 // The trial base and its parameters: kinds by name, iteration list, rounding, locking and the
 // sensitivity probe.
+#include "tal/optimizer/ObjectiveFunction.h"
 #include "tal/optimizer/Optimizer.h"
+#include "tal/optimizer/SearchMethod.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,31 @@ TEST(Optimizer, KindsByExactName) {
     Optimizer copy(trial);
     EXPECT_EQ(copy.searchMethod()->kind(), 1);
     EXPECT_EQ(copy.objectiveFunction(), nullptr);
+}
+
+TEST(Optimizer, KindNameTablesListEveryKindInMenuOrder) {
+    const std::vector<std::pair<int, std::string>> search{{1, "Nelder Mead"}, {2, "Univariate Gradient"}};
+    const std::vector<std::pair<int, std::string>> objective{
+        {1, "Peak-Weighted RMS Error"},    {2, "Sum of Squared Residuals"}, {3, "Sum of Absolute Residuals"},
+        {4, "Percent Error in Peak Flow"}, {5, "Percent Error in Volume"},  {6, "Time-Weighted RMS Error"}};
+    auto pairs = [](const std::vector<OptimizerKindName> &table) {
+        std::vector<std::pair<int, std::string>> out;
+        for (const OptimizerKindName &e : table)
+            out.emplace_back(e.kind, e.name);
+        return out;
+    };
+    EXPECT_EQ(pairs(searchMethodNames()), search);
+    EXPECT_EQ(pairs(objectiveFunctionNames()), objective);
+    // Only the exact name: a trailing blank or another case finds nothing, and the trial
+    // keeps what it had.
+    Optimizer trial;
+    trial.setSearchMethodByName("Univariate Gradient");
+    for (const char *near : {"Nelder Mead ", "nelder Mead", "Nelder  Mead", ""}) {
+        EXPECT_FALSE(kindOfName(searchMethodNames(), near).has_value()) << near;
+        trial.setSearchMethodByName(near);
+        EXPECT_EQ(trial.searchMethod()->kind(), 2) << near;
+    }
+    EXPECT_EQ(kindOfName(objectiveFunctionNames(), "Time-Weighted RMS Error"), 6);
 }
 
 TEST(Optimizer, IterationListKeepsEveryValueAndGrowsGeometrically) {

@@ -149,15 +149,14 @@ TEST_F(ScriptOptimizeTest, UseOptimizerTrialResultsPlacesAllValuesOrNone) {
     trial->basinParameter(0)->setOptimizedValue("0.2");
     trial->basinParameter(1)->setOptimizedValue("0.7");
 
-    // Without its recession baseflow Upper Cedar has no place for the recession constant: the
-    // command fails and leaves the constant loss rate as it was too.
-    EXPECT_EQ(runScript("SetBaseflowMethod('Upper Cedar', 'none')\n"
-                        "UseOptimizerTrialResults('Opt Run', 'Upper Cedar', 1)\n"),
-              -1);
-    EXPECT_TRUE(listed("ERROR:  UseOptimizerTrialResults: Recession Constant is not a parameter "
-                       "of basin element Upper Cedar"))
-        << messages();
-    EXPECT_EQ(basinConstantLoss(), kExampleConstantLoss);
+    // Without its recession baseflow Upper Cedar has no place for the recession constant. The
+    // trial follows its elements' methods: it drops the constant at once, so that the command
+    // then places the value it still has, and only that.
+    ASSERT_EQ(runScript("SetBaseflowMethod('Upper Cedar', 'none')\n"), 0) << messages();
+    ASSERT_EQ(trial->parameterCount(), 1);
+    EXPECT_EQ(trial->basinParameter(0)->parameterName(), "Constant Loss Rate");
+    EXPECT_EQ(runScript("UseOptimizerTrialResults('Opt Run', 'Upper Cedar', 1)\n"), 0) << messages();
+    EXPECT_DOUBLE_EQ(basinConstantLoss(), 0.2);
 }
 
 } // namespace
