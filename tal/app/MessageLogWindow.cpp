@@ -66,6 +66,9 @@ MessageLogWindow::MessageLogWindow(QWidget *leader) : QorDialog(leader) {
     text_ = qobject_cast<QPlainTextEdit *>(findItem(QStringLiteral("errorProcessorText")));
     if (text_)
         text_->setReadOnly(true);
+    // The run header of the shared layout belongs to the run's log, not to a file's.
+    if (QWidget *header = findItem(QStringLiteral("runLogHeader")))
+        header->hide();
     setTitle();
 }
 

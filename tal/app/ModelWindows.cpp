@@ -6,6 +6,8 @@
 #include "tal/editors/met/MetWindowOpeners.h"
 #include "tal/editors/met/CsControlSpecsDialog.h"
 #include "tal/editors/met/MmMetModelDialog.h"
+#include "tal/editors/data/GageDialogs.h"
+#include "tal/met/GageManager.h"
 #include "tal/project/Project.h"
 #include "tal/schematic/SmViewDialog.h"
 #include "tal/widgets/talGlobal.h"
@@ -43,9 +45,24 @@ template <QorDialog *(*Make)(TalMainDialog &)> QorDialog *makeOverMain(QWidget *
     return main ? Make(*main) : nullptr;
 }
 
+// The gage chooser the meteorologic pages open to add a project gage to the model.
+QorDialog *makeGageChooser(QWidget *over, TalTextitem *target, int gageType) {
+    GageManager *gages = currentGageManager();
+    if (!gages)
+        return nullptr;
+    auto *chooser = new GageSelectionListDialog(over);
+    std::vector<Gage *> offered;
+    for (const auto &g : gageType == kFlowGage ? gages->flowGages() : gages->precipitationGages())
+        offered.push_back(g.get());
+    chooser->setGages(offered);
+    chooser->setTarget(target);
+    return chooser;
+}
+
 } // namespace
 
 void installModelEditorOpeners() {
+    installGageChooserMaker(makeGageChooser);
     installEditorDialogMaker("talNewPrecipDialog", makeOverMain<makeNewMetDialog>);
     installEditorDialogMaker("precipIdDialog", makeOverMain<makeMetIdDialog>);
     installEditorDialogMaker("talSavePrecipAsDialog", makeOverMain<makeSaveMetAsDialog>);

@@ -1,7 +1,7 @@
 // The Run Manager and the compute dialog.
 #include "tal/app/RunWindows.h"
 
-#include "tal/app/MessageLogWindow.h"
+#include "tal/app/RunLogDialog.h"
 #include "tal/app/RunDialogs.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/basin/BasinManager.h"
@@ -272,16 +272,7 @@ void ComputeDialog::compute() {
         viewLog();
 }
 
-void ComputeDialog::viewLog() {
-    findOpenDialog("errorMessageDialog", " ", 1);
-    auto *window = new MessageLogWindow(this);
-    Project *project = currentProject();
-    Run *run = project ? project->runManager().findRun(runName_) : nullptr;
-    if (project && run)
-        window->setLogFileName(joinPath(project->projectDirectory(), run->logFile()));
-    window->setInstanceKey(" ");
-    window->open();
-}
+void ComputeDialog::viewLog() { openRunLog(this); }
 
 // ---- the Run Manager ----
 

@@ -146,7 +146,30 @@ int GriddedPrecip::stepCount() const {
     return static_cast<int>((end_.units() - start_.units()) / interval);
 }
 
+void GriddedPrecip::addObserver(GriddedPrecipObserver *observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void GriddedPrecip::removeObserver(GriddedPrecipObserver *observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+GridProgressObserver::GridProgressObserver(GriddedPrecip &gridded, BasinManager *target)
+    : gridded_(gridded), target_(target) {
+    gridded_.addObserver(this);
+}
+
+GridProgressObserver::~GridProgressObserver() { gridded_.removeObserver(this); }
+
+void GridProgressObserver::gridProcessed(const DateTime &time) {
+    if (target_)
+        target_->elementComputed(time.dateText(2) + ",  " + time.timeText());
+}
+
 int GriddedPrecip::step(const DateTime &t, int interval) {
+    for (GriddedPrecipObserver *o : std::vector<GriddedPrecipObserver *>(observers_))
+        o->gridStarting(t);
     GriddedRecord record;
     const int read = method_->readIntervalRecord(record, t, interval);
     if (read < 0)
@@ -168,6 +191,8 @@ int GriddedPrecip::step(const DateTime &t, int interval) {
         if (result != 0)
             return result;
     }
+    for (GriddedPrecipObserver *o : std::vector<GriddedPrecipObserver *>(observers_))
+        o->gridProcessed(t);
     if (computeStopFlag() != 0) {
         postMessage("Compute stopped by user", kSeverityNote, kMessageList);
         return -1;

@@ -62,8 +62,20 @@ private:
     GridCellList cells_;
 };
 
+// Told of every grid a gridded compute takes in: when it starts on the grid of a time and when
+// that grid is done.
+class GriddedPrecipObserver {
+public:
+    virtual ~GriddedPrecipObserver() = default;
+    virtual void gridStarting(const DateTime &time) {}
+    virtual void gridProcessed(const DateTime &time) {}
+};
+
 class GriddedPrecip {
 public:
+    void addObserver(GriddedPrecipObserver *observer);
+    void removeObserver(GriddedPrecipObserver *observer);
+
     void setGriddedMethod(GriddedPrecipMethod *method) { method_ = method; }
     GriddedPrecipMethod *griddedMethod() const { return method_; }
     void setTimeWindow(const DateTime &start, const DateTime &end);
@@ -100,6 +112,22 @@ private:
     // The links to the basin's gridded subbasins made by readBasinGridCells.
     std::vector<std::unique_ptr<GriddedSubbasinLink>> links_;
     GriddedPrecipMethod *method_ = nullptr;
+    std::vector<GriddedPrecipObserver *> observers_;
+};
+
+// Turns the grid steps of a gridded compute into progress of the basin model, as the elements'
+// computes are: each grid done is one step of the run's compute. Attached for its lifetime.
+class GridProgressObserver : public GriddedPrecipObserver {
+public:
+    GridProgressObserver(GriddedPrecip &gridded, BasinManager *target);
+    ~GridProgressObserver() override;
+    GridProgressObserver(const GridProgressObserver &) = delete;
+    GridProgressObserver &operator=(const GridProgressObserver &) = delete;
+    void gridProcessed(const DateTime &time) override;
+
+private:
+    GriddedPrecip &gridded_;
+    BasinManager *target_;
 };
 
 } // namespace tal

@@ -288,8 +288,11 @@ int Project::computeBasin(int force, Run &run) {
         }
         basin_->setMeteorologicModel(met_.get());
         // Gridded subbasins take their precipitation cell by cell before the network computes.
-        if (usesGriddedPrecip())
+        if (usesGriddedPrecip()) {
+            // Each grid is a step of the compute's progress, as each element is.
+            GridProgressObserver gridSteps(gridded_, basin_.get());
             result = gridded_.compute();
+        }
         if (result == 0)
             result = basin_->computeFlows(force);
     }

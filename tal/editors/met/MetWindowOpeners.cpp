@@ -2,6 +2,7 @@
 #include "tal/editors/met/MetWindowOpeners.h"
 
 #include "tal/widgets/QorDialog.h"
+#include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
 
 #include <map>
@@ -15,7 +16,28 @@ std::map<std::string, EditorDialogMaker> &makers() {
     return table;
 }
 
+GageChooserMaker &gageChooserMaker() {
+    static GageChooserMaker maker = nullptr;
+    return maker;
+}
+
 } // namespace
+
+void installGageChooserMaker(GageChooserMaker maker) { gageChooserMaker() = maker; }
+
+QorDialog *openGageChooser(QWidget *over, TalTextitem *target, int gageType) {
+    const std::string key = target ? target->objectName().toStdString() : std::string(" ");
+    if (QorDialog *open = findOpenDialog("gageSelectionListDialog", key, 0))
+        return open;
+    if (!gageChooserMaker())
+        return nullptr;
+    QorDialog *dialog = gageChooserMaker()(over, target, gageType);
+    if (!dialog)
+        return nullptr;
+    dialog->setInstanceKey(key);
+    dialog->open();
+    return dialog;
+}
 
 void installEditorDialogMaker(const std::string &dialogName, EditorDialogMaker maker) {
     if (maker)

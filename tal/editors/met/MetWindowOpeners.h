@@ -11,6 +11,7 @@ class QWidget;
 namespace tal {
 
 class QorDialog;
+class TalTextitem;
 
 // Makes (does not open) the window, placed over the given one.
 using EditorDialogMaker = QorDialog *(*)(QWidget *over);
@@ -22,5 +23,13 @@ bool hasEditorDialogMaker(const std::string &dialogName);
 // Null when neither (no maker, or the maker made nothing).
 QorDialog *openEditorDialog(const std::string &dialogName, const std::string &instanceKey,
                             QWidget *over);
+
+// The gage chooser of the gage manager's layer: the project's gages of a type (2 precipitation),
+// one of which it writes into the target item. The target is watched by the chooser, so a
+// page gone before the choice receives nothing.
+using GageChooserMaker = QorDialog *(*)(QWidget *over, TalTextitem *target, int gageType);
+void installGageChooserMaker(GageChooserMaker maker);
+// Raises the open chooser of that target, else makes and opens one; null without a maker.
+QorDialog *openGageChooser(QWidget *over, TalTextitem *target, int gageType);
 
 } // namespace tal

@@ -4,6 +4,8 @@
 
 #include "tal/editors/met/ControlSpecsDialogs.h"
 #include "tal/editors/met/CsControlSpecsDialog.h"
+#include "tal/editors/met/GageWeightsPage.h"
+#include "tal/editors/met/InvDistPage.h"
 #include "tal/editors/met/MetModelDialogs.h"
 #include "tal/editors/met/MetPages.h"
 #include "tal/editors/met/MetWindowOpeners.h"
@@ -75,12 +77,6 @@ const MethodRow &methodRow(int code) {
     return kMethods[6];
 }
 
-// Methods whose pages (gage weights, inverse-distance gages and nodes) the editor does not
-// have: they cannot be chosen here, and a model that has one keeps it as it is.
-bool methodHasPage(int code) {
-    return code != kWeightedGagesMethod && code != kInverseDistanceMethod;
-}
-
 MmMetModelDialog *dialogOf(const plat::kit::CommandContext &c) {
     return qobject_cast<MmMetModelDialog *>(c.dialog);
 }
@@ -138,6 +134,8 @@ const plat::kit::CommandEntry kCommands[] = {
     {"mmEditCopyETZone", forward<&MmMetModelDialog::openETZoneCopy>},
     {"mmMethodsFreqStorm", switchPrecip<500>},
     {"mmMethodsStandardProjStorm", switchPrecip<501>},
+    {"mmMethodsUserSpecGageWeight", switchPrecip<502>},
+    {"mmMethodsInvDistGageWeight", switchPrecip<503>},
     {"mmMethodsUserSpecHyet", switchPrecip<504>},
     {"mmMethodsGridPrecip", switchPrecip<505>},
     {"mmMethodsNoPrecip", switchPrecip<506>},
@@ -236,6 +234,8 @@ MmMetModelDialog::MmMetModelDialog(QWidget *leader) : QorDialog(leader) {
     etMenu_ = newTalControlOptionMenu(this, QStringLiteral("mmEvapotranspirationMethodCombo"));
     pages_.emplace_back(500, std::make_unique<MmFreqStormPage>(*this));
     pages_.emplace_back(501, std::make_unique<MmSPSPage>(*this));
+    pages_.emplace_back(502, std::make_unique<MmUserGageWeightsPage>(*this));
+    pages_.emplace_back(503, std::make_unique<MmInvDistPage>(*this));
     pages_.emplace_back(504, std::make_unique<MmHyetographPage>(*this));
     pages_.emplace_back(505, std::make_unique<MmGridPrecipPage>(*this));
     pages_.emplace_back(507, std::make_unique<MmSCSStormPage>(*this));
@@ -253,12 +253,8 @@ MmMetModelDialog::MmMetModelDialog(QWidget *leader) : QorDialog(leader) {
         page->afterLoad();
     monthly_->afterLoad();
 
-    for (const MethodRow &row : kMethods) {
+    for (const MethodRow &row : kMethods)
         precipMenu_->addItem(row.title, row.command);
-        if (!methodHasPage(row.code))
-            if (auto *model = qobject_cast<QStandardItemModel *>(precipMenu_->model()))
-                model->item(precipMenu_->count() - 1)->setEnabled(false);
-    }
     precipMenu_->setTracking(false);
     connect(precipMenu_, &QComboBox::activated, this, [this](int index) {
         commandSpace()->issue(precipMenu_->itemData(index).toString());
@@ -350,7 +346,7 @@ void MmMetModelDialog::closeDependentDialogs() {
     for (QorDialog *d : QorDialog::openDialogs())
         if (qobject_cast<MmSubbasinListDialog *>(d) || qobject_cast<MmETZoneListDialog *>(d) ||
             qobject_cast<MmETZoneCopyDialog *>(d) || qobject_cast<MeteorologicAttributesDialog *>(d) ||
-            (qobject_cast<TextEdDialog *>(d) && d->parent() == this))
+            d->parent() == this)
             d->close();
 }
 
@@ -404,8 +400,12 @@ int MmMetModelDialog::applyChanges() {
         project->setMetModelDescription(plat::text::trim(value));
     }
     if (met) {
-        if (MetPage *p = page(met->precipMethodCode()))
-            p->applyToModel(met);
+        // Only the inverse-distance page's errors count; the other pages report their own.
+        if (MetPage *p = page(met->precipMethodCode())) {
+            const int pageErrors = p->applyToModel(met);
+            if (met->precipMethodCode() == kInverseDistanceMethod)
+                errors += pageErrors;
+        }
         if (met->etMethod() && met->etMethod()->methodKind() == kMonthlyEvaporation)
             errors += monthly_->applyToModel();
     }

@@ -375,7 +375,16 @@ TEST_F(ProjectComputeTest, AGriddedSubbasinTakesItsPrecipitationFromTheGrids) {
     run.setMetName("Radar");
     run.setControlName("March");
     ASSERT_EQ(project->addRun(run), 0);
+    Listener listener(project.get());
     ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
+    // The three grids count as steps as the two elements do: five steps of 20 percent each,
+    // then the end of the run tells the whole once more.
+    EXPECT_EQ(project->totalSteps(), 5);
+    const std::vector<double> expected = {20, 40, 60, 80, 100, 100};
+    ASSERT_EQ(listener.percents.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_DOUBLE_EQ(listener.percents[i], expected[i]) << i;
+    EXPECT_EQ(listener.lastSteps, 5);
     // The cells' mean, 5 mm in the first hour over 4 km2, runs off through the modified Clark
     // unit graph of time of concentration 2 h and storage 1 h.
     const std::vector<double> outlet =

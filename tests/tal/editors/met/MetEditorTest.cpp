@@ -163,10 +163,12 @@ TEST_F(MetEditor, MethodSwitchAsksAndARefusalKeepsTheMethod) {
     EXPECT_EQ(currentPrecipPage(editor)->objectName(), QStringLiteral("mmMetModelFreqStormPage"));
     EXPECT_EQ(editor->editMenuCommands(),
               (QStringList{QStringLiteral("mmGridPreicpInsertRow"), QStringLiteral("mmGridPreicpDeleteRow")}));
-    // Pages the editor does not have cannot be chosen.
+    // Every method has its page and can be chosen.
     auto *methods = qobject_cast<TalControlOptionMenu *>(editor->findItem(QStringLiteral("mmMetModelPrecipMethodCombo")));
     auto *model = qobject_cast<QStandardItemModel *>(methods->model());
-    EXPECT_FALSE(model->item(methods->findData(QStringLiteral("mmMethodsUserSpecGageWeight")))->isEnabled());
+    ASSERT_EQ(methods->count(), 8);
+    for (int i = 0; i < methods->count(); ++i)
+        EXPECT_TRUE(model->item(i)->isEnabled()) << methods->itemText(i).toStdString();
 }
 
 TEST_F(MetEditor, NewScsStormWritesTheTypeShown) {
