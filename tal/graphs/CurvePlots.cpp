@@ -2,7 +2,9 @@
 #include "tal/graphs/CurvePlots.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
+#include "tal/routing/ModifiedPulsRouting.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
 #include "tal/core/TsPatternRecord.h"
@@ -95,6 +97,17 @@ QorDialog* plotReservoirCurves(HydrologicElement& element, int unitSystem, QWidg
     default: break;
     }
     return curveWindow(element.name(), x, y, labels, leader);
+}
+
+QorDialog* plotModPulsCurve(HydrologicElement& element, int unitSystem, QWidget* leader) {
+    auto* reach = dynamic_cast<Reach*>(&element);
+    auto* puls = reach ? dynamic_cast<ModifiedPulsRouting*>(reach->routingMethod()) : nullptr;
+    if (!puls) return nullptr;
+    PrecisionNumberArray storages, outflows;
+    puls->getStorageOutflowTable(storages, outflows);
+    const Labels labels{"Storage vs. Outflow", std::string("Storage ") + (unitSystem == 2 ? "(1000 cu m)" : "(acre-feet)"),
+                        outflowLabel(unitSystem), "Modified Puls"};
+    return curveWindow(element.name(), storages, outflows, labels, leader);
 }
 
 QorDialog* plotElevationOutflow(HydrologicElement* element, int unitSystem, QWidget* leader) {

@@ -22,6 +22,10 @@ QorDialog* plotReservoirCurves(HydrologicElement& reservoir, int unitSystem, QWi
 // The element's rating curve; nothing opens without a rating table in use.
 QorDialog* plotElevationOutflow(HydrologicElement* element, int unitSystem, QWidget* leader = nullptr);
 
+// The storage-outflow table of a reach routed by Modified Puls, in a window titled with the
+// reach's name; null when the reach has another routing (or an open window was raised).
+QorDialog* plotModPulsCurve(HydrologicElement& reach, int unitSystem, QWidget* leader = nullptr);
+
 // A unit hydrograph (type 1) or S-graph (type 2) table, drawn once when opened. The dialog
 // closes when the table is deleted.
 class PairedDataPlotDialog : public TalPlotDialog {

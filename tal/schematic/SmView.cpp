@@ -97,6 +97,16 @@ int cmdEditElement(QObject *operand, plat::kit::CommandContext &, int query) {
     return 1;
 }
 
+int cmdRatingTable(QObject *operand, plat::kit::CommandContext &, int query) {
+    SmView *view = viewOf(operand);
+    HydrologicElement *e = view ? view->menuElement() : nullptr;
+    if (query)
+        return e && hasElementWindowOpener(ElementWindow::RatingTable) ? 1 : 0;
+    if (e)
+        openElementWindow(ElementWindow::RatingTable, requestFor(view, e, false));
+    return 1;
+}
+
 int cmdViewResults(QObject *o, plat::kit::CommandContext &, int q) {
     return openResults(o, q, ElementWindow::ResultsGraph);
 }
@@ -225,6 +235,7 @@ SmView::~SmView() = default;
 void SmView::buildCommands() {
     GxCommandTable table;
     table.add(QStringLiteral("EditElement"), cmdEditElement);
+    table.add(QStringLiteral("RatingTable"), cmdRatingTable);
     table.add(QStringLiteral("ViewResults"), cmdViewResults);
     table.add(QStringLiteral("ViewElementSummaryTable"), cmdViewSummary);
     table.add(QStringLiteral("ViewTimeSeries"), cmdViewTimeSeries);

@@ -19,6 +19,7 @@ enum class ElementWindow {
     SummaryTable,     // the element's summary table for a run
     TimeSeriesTable,  // the element's time-series table for a run
     ObservedFlow,     // the choice of the element's observed-flow gage
+    RatingTable,      // the element's stage-discharge rating table
     Count,            // the number of kinds: keep it last
 };
 

@@ -6,7 +6,11 @@
 #include "tal/editors/basin/BasinSetup.h"
 #include "tal/editors/basin/EditorSupport.h"
 #include "tal/editors/basin/ElementFrame.h"
+#include "tal/editors/basin/RatingTableEditor.h"
+#include "tal/editors/basin/ReachEditor.h"
+#include "tal/editors/basin/ReferenceLocations.h"
 #include "tal/editors/basin/ReservoirEditor.h"
+#include "tal/editors/basin/SourceDiversionEditors.h"
 #include "tal/editors/basin/SubbasinEditor.h"
 #include "tal/widgets/NamedWindows.h"
 #include "tal/widgets/talGlobal.h"
@@ -54,8 +58,17 @@ void openElementEditor(const ElementWindowRequest &request) {
         centreOver(editor, request.parent);
         return;
     }
+    case 2:
+        openReachEditor(element->name(), request.parent);
+        return;
     case 3:
         openFrame("beJunctionDialog", makeJunctionEditor, element->name(), {}, request.parent);
+        return;
+    case 4:
+        openFrame("beSourceDialog", makeSourceEditor, element->name(), {}, request.parent);
+        return;
+    case 6:
+        openFrame("bmDiversionDialog", makeDiversionEditor, element->name(), {}, request.parent);
         return;
     case 5:
         openFrame("beSinkDialog", makeSinkEditor, element->name(), {}, request.parent);
@@ -93,6 +106,11 @@ QorDialog *openBasinAttributes(QWidget *parent) {
 }
 
 void installBasinWindows() {
+    setElementWindowOpener(ElementWindow::RatingTable, [](const ElementWindowRequest &r) {
+        if (!r.basinModel.empty() && !basinNamed(r.basinModel))
+            return;
+        openRatingTableEditor(r.element, r.parent);
+    });
     setNamedWindowOpener("bmSetupDialog", [](const NamedWindowRequest &r) { openBasinSetup(r.parent); });
     setNamedWindowOpener("basinAttributesDialog",
                          [](const NamedWindowRequest &r) { openBasinAttributes(r.parent); });
@@ -100,6 +118,13 @@ void installBasinWindows() {
     setNamedWindowOpener("beReservoirRouteDialog", [](const NamedWindowRequest &r) {
         openFrame("beReservoirRouteDialog", makeReservoirEditor, std::string(), r.elements, r.parent);
     });
+    setNamedWindowOpener("beSourceDialog", [](const NamedWindowRequest &r) {
+        openFrame("beSourceDialog", makeSourceEditor, std::string(), r.elements, r.parent);
+    });
+    setNamedWindowOpener("bmDiversionDialog", [](const NamedWindowRequest &r) {
+        openFrame("bmDiversionDialog", makeDiversionEditor, std::string(), r.elements, r.parent);
+    });
+    setNamedWindowOpener("bmRefLocationsDialog", [](const NamedWindowRequest &r) { openReferenceLocations(r.parent); });
 }
 
 } // namespace tal::basined

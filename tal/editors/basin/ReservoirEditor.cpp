@@ -2,6 +2,7 @@
 
 #include "tal/basin/Reservoir.h"
 #include "tal/editors/basin/EditorSupport.h"
+#include "tal/graphs/CurvePlots.h"
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalOptionMenu.h"
@@ -152,8 +153,21 @@ void ReservoirEditor::loaded() {
             d->deleteRow();
         return 1;
     });
+    commands->add(QStringLiteral("be_resRoutePlotButton"), [](const QString &, plat::kit::CommandContext &c) {
+        if (auto *d = reservoirOf(c))
+            d->plot();
+        return 1;
+    });
     commandSpace()->addDictionary(commands);
     commandSpace()->bindItems();
+}
+
+void ReservoirEditor::plot() {
+    // A refused apply is not waited for: the graph then shows the reservoir's applied curve.
+    if (isModified())
+        apply();
+    if (HydrologicElement *element = currentElement())
+        plotReservoirCurves(*element, unitSystem(), this);
 }
 
 void ReservoirEditor::showCurveButtons() {

@@ -30,6 +30,8 @@ public:
     void chooseInitialCondition(int position);
     // A cell edit ended: the table keeps two empty rows at its end.
     void cellEdited();
+    // Applies when modified, then draws the reservoir's curve.
+    void plot();
     TalTable *table() const { return table_; }
 
 protected:

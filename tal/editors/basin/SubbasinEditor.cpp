@@ -6,6 +6,7 @@
 #include "tal/core/MethodParameters.h"
 #include "tal/core/ParameterValue.h"
 #include "tal/editors/basin/EditorSupport.h"
+#include "tal/editors/basin/SubbasinPartEditors.h"
 #include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/GriddedSMALoss.h"
@@ -333,6 +334,18 @@ const plat::kit::CommandEntry kCommands[] = {
              d->close();
          return 1;
      }},
+    {"beSubDCRecoveryEditButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = editorOf(c); d && d->subbasin())
+             openRecoveryRates(d->subbasin()->name(), d);
+         return 1;
+     }},
+    {"beSubTransKWEditPlanesButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = editorOf(c); d && d->subbasin())
+             openFlowPlanes(d->subbasin()->name(), d);
+         return 1;
+     }},
     {"beSubbasinDescContinButton",
      [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = editorOf(c))
@@ -466,8 +479,9 @@ SubbasinEditor::SubbasinEditor(QWidget *leader) : QorDialog(leader) {
     connectMenu("beSubbasinBaseflowOptionMenu", &SubbasinEditor::chooseBaseflowMethod);
     if (TalControlOptionMenu *units = optionMenu("beSubbasinLRSmaUnitOptionMenu"))
         connect(units, &QComboBox::activated, this, [this] { soilMoistureUnitChosen(); });
-    // The flow-plane, channel and recovery-rate editors belong to the kinematic-wave and
-    // deficit-and-constant sub-editors, which this program does not have yet.
+    // The channel editor belongs to the kinematic-wave sub-editors this program does not have
+    // yet; the flow-plane and recovery-rate editors edit the subbasin's own method and are
+    // enabled while its page shows it.
     for (const char *button : {"beSubTransKWEditPlanesButton", "beSubTransKWEditChannelsButton",
                                "beSubDCRecoveryEditButton"})
         if (QWidget *b = findItem(QString::fromUtf8(button)))
@@ -688,6 +702,8 @@ void SubbasinEditor::showLossMethod(int kind) {
     Subbasin *sb = subbasin();
     LossRateMethod *loss = sb ? sb->lossRate() : nullptr;
     const bool own = loss && loss->type() == kind;
+    if (QWidget *recovery = item("beSubDCRecoveryEditButton"))
+        recovery->setEnabled(own && kind == 206);
     if (const MethodPage *page = findPage(lossPages(), kind)) {
         for (const PageField &field : page->fields) {
             TalTextitem *t = text(field.item);
@@ -912,6 +928,8 @@ void SubbasinEditor::showTransformMethod(int kind) {
     Subbasin *sb = subbasin();
     TransformMethod *transform = sb ? sb->transform() : nullptr;
     const bool own = transform && transform->type() == kind;
+    if (QWidget *planes = item("beSubTransKWEditPlanesButton"))
+        planes->setEnabled(own && kind == Subbasin::kKinematicWaveCode);
     if (const MethodPage *page = findPage(transformPages(), kind)) {
         if (own)
             for (const PageField &field : page->fields)
@@ -1497,6 +1515,10 @@ int SubbasinEditor::apply() {
         return 1;
     if (const int refused = checkValues(*sb))
         return refused;
+    // The open part editors write first, into the methods this apply may then replace.
+    for (const char *part : {"beDeficitRecoveryDialog", "beKWFPDialog"})
+        if (QorDialog *open = findOpenDialog(part, sb->name(), 0))
+            open->applyChanges();
     applying_ = true;
     struct Done {
         SubbasinEditor *editor;
@@ -1643,6 +1665,13 @@ void SubbasinEditor::subbasinGone() {
     // A replacement of the same name may be on its way (a kind change): look again once the
     // model has finished.
     QTimer::singleShot(0, this, [this] { rebind(); });
+}
+
+void SubbasinEditor::detachWatch() { watch_.reset(); }
+
+void SubbasinEditor::attachWatch() {
+    if (!applying_)
+        watch(subbasin());
 }
 
 void SubbasinEditor::rebind() {

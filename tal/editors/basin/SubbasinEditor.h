@@ -75,6 +75,9 @@ public:
     // Binds again to the subbasin of the editor's name, or closes when there is none.
     void rebind();
     void unitListChanged();
+    // A part editor writes into the subbasin's method: the editor does not hear of it then.
+    void detachWatch();
+    void attachWatch();
 
 private:
     class Watch;

@@ -5,9 +5,7 @@
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 #include "tal/editors/data/KstPathDialog.h"
-#include "tal/graphs/GraphCurve.h"
-#include "tal/graphs/GraphicsWindowNT.h"
-#include "tal/graphs/PanelGraph.h"
+#include "tal/graphs/CurvePlots.h"
 #include "tal/paireddata/PairedDataManager.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalOptionMenu.h"
@@ -654,51 +652,9 @@ void PairedDataPathnameListDialog::open() {
 void openPairedDataPlot(PairedDataTable *table) {
     if (!table)
         return;
-    findOpenDialog("PlotDialog", table->name(), 1);
-    PrecisionNumberArray x, y;
-    int n = 0;
-    std::string xLabel, yLabel;
-    if (table->type() == kUnitHydrographTable) {
-        PrecisionNumberArray flows;
-        n = std::max(0, table->readOrdinates(flows));
-        const int minutes = table->patternRecord() ? table->patternRecord()->interval() : 60;
-        for (int i = 0; i < n; ++i) {
-            x.at(i).set(i * minutes / 60.0, 2);
-            y.at(i) = flows.at(i);
-        }
-        xLabel = "Time (hours)";
-        yLabel = "Flow (" + plat::text::lower(table->units()) + ")";
-    } else {
-        n = std::max(0, table->readTable(x, y));
-        xLabel = "Percent of Lag";
-        yLabel = "Percent of Unit Depth";
-    }
-    if (n <= 0) {
-        postMessage1("No values to plot for %s.", table->name(), kSeverityNote, kMessageNotice);
-        return;
-    }
-    GraphicsWindowNT *window = GraphicsWindowNT::create(table->name());
-    auto page = std::make_unique<GraphPage>(window->box());
-    page->setOutputMode(kPageOffscreen);
-    auto owned = std::make_unique<PanelGraph>(1, 1, page.get());
-    PanelGraph *graph = owned.get();
-    page->addGraph(std::move(owned));
-    page->initGraphs();
-    const int panel = graph->addPanel(kXYPanelKind, Viewport(0.0, 0.025, 1.0, 0.94));
-    if (GraphCurve *curve = graph->addPointCurve(x, y, panel))
-        curve->setLegendText(table->name());
-    if (PlotPanel *p = graph->panel(panel)) {
-        if (GraphAxis *axis = p->leftAxis())
-            axis->setAxisLabel(yLabel);
-        if (GraphAxis *axis = p->bottomAxis())
-            axis->setAxisLabel(xLabel);
-    }
-    graph->setHeader(table->name(),
-                     table->type() == kUnitHydrographTable ? "Unit Hydrograph" : "S-Graph", "");
-    window->setPage(std::move(page));
-    window->setSize(500, 400);
-    window->setPosition(300, 300);
-    window->open();
+    // The one plot of a table is the graphs' own: an open one is raised.
+    TalApplication *app = TalApplication::instance();
+    viewPairedDataPlot(table->name(), table->type(), app && app->unitSystem() == 2 ? 2 : 1);
 }
 
 } // namespace tal

@@ -123,7 +123,7 @@ private:
 // The clock text of i steps of m minutes from midnight ("24:00" for 0, then "00:15" ...).
 std::string unitHydrographTime(int step, int minutes);
 
-// Plots the table in a plot window keyed by its name (an open one is replaced).
+// Plots the table in the graphs' paired-data plot, keyed by its name (an open one is raised).
 void openPairedDataPlot(PairedDataTable *table);
 
 } // namespace tal
