@@ -10,9 +10,9 @@ using screenshot_test::save;
 
 namespace {
 
-using Screenshot = sma_test::SmaUnitFixture;
+using SmaUnitScreenshot = sma_test::SmaUnitFixture;
 
-TEST_F(Screenshot, SoilMoistureUnitWindowsOnTheDisplay) {
+TEST_F(SmaUnitScreenshot, SoilMoistureUnitWindowsOnTheDisplay) {
     ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
         << "this test needs a display (it runs under xvfb-run)";
     startCedarCreek();
