@@ -49,8 +49,8 @@ int forward(const QString&, plat::kit::CommandContext& context) {
     return 1;
 }
 
-// Replacing the current control specifications asks first when they (or an open control
-// dialog) hold unsaved edits. 0 go on, 1 stop.
+// Replacing the current control model asks first when it (or an open control
+// dialog) holds unsaved edits. 0 go on, 1 stop.
 int controlCheck(Project& project, QWidget* over) {
     if (!project.currentControlSpecs()) return 0;
     if (!project.isControlSpecsModified() && closeDialogsIfNoneModified(kCategoryControl, 1) == 1) return 0;
@@ -187,7 +187,7 @@ void MapSetupDialog::controlChosen() {
     ControlManager* current = project->currentControlSpecs();
     if (current && current->name() == name) return;
     if (controlCheck(*project, this) != 0) {
-        // Kept: the menu shows the control specifications that stay current.
+        // Kept: the menu shows the control model that stays current.
         if (current) m->selectText(current->name());
         return;
     }

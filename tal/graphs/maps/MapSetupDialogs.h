@@ -1,5 +1,5 @@
 // The set-up dialogs of the spatial maps: the user picks a basin model, a meteorologic model,
-// control specifications and a time window (and how to draw), and OK opens the map. The
+// control model and a time window (and how to draw), and OK opens the map. The
 // chosen models become the project's current ones; a model with unsaved edits is never
 // replaced without asking first.
 #pragma once
@@ -30,7 +30,7 @@ public:
     void fillMetMenu();
     void fillControlMenu();
     void showControlWindow(const ControlManager& control);
-    // A control specifications entry was chosen: it becomes current and its window is shown.
+    // A control model entry was chosen: it becomes current and its window is shown.
     void controlChosen();
     void ok();
     void cancel();

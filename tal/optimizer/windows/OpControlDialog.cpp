@@ -103,7 +103,7 @@ QComboBox *choiceCell(const std::vector<std::string> &choices) {
 
 } // namespace
 
-// Hears the compute of the trial end, and the control specifications close.
+// Hears the compute of the trial end, and the control model close down.
 class OpControlDialog::ProjectWatch : public ProjectObserver {
 public:
     ProjectWatch(Project *project, OpControlDialog *dialog)
@@ -116,7 +116,7 @@ private:
     OpControlDialog *dialog_;
 };
 
-// Hears the control specifications' window move.
+// Hears the control model's window move.
 class OpControlDialog::ControlWatch : public ControlEditorObserver {
 public:
     ControlWatch(ControlManager *control, OpControlDialog *dialog)

@@ -1,5 +1,5 @@
 // The optimisation run configuration: a name, a description and one basin model,
-// meteorologic model and control specifications of the project, added to the optimisation
+// meteorologic model and control model of the project, added to the optimisation
 // runs of the project's optimization manager.
 #include "tal/optimizer/windows/OptimizerWindows.h"
 

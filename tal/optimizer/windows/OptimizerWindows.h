@@ -115,7 +115,7 @@ public:
     void openDeleteRun();
     void openDeleteTrial();
     void openRunConfiguration();
-    // The control specifications' window moved: asks whether the objective window's start
+    // The control model's window moved: asks whether the objective window's start
     // (or end) follows it.
     void controlWindowChanged(bool start, const DateTime &time);
 

@@ -43,7 +43,7 @@ TEST_F(MapWindows, SubbasinPropertyMapFromTheMainWindow) {
     trigger(QStringLiteral("viewBasinPropsMenu"));
     QorDialog* dialog = openDialog("viewBasinPropsDialog");
     ASSERT_NE(dialog, nullptr);
-    // The project's models, the first control specifications opened, and their window.
+    // The project's models, the first control model opened, and their window.
     EXPECT_EQ(menu(dialog, "viewBasinPropsBasinOptionMenu")->selectedText(), "Cedar Creek");
     EXPECT_EQ(menu(dialog, "viewBasinPropsPrecipOptionMenu")->selectedText(), "100-Year Storm");
     EXPECT_EQ(menu(dialog, "viewBasinPropsControlOptionMenu")->selectedText(), "Storm Day");
