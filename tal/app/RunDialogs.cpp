@@ -318,7 +318,7 @@ void CsRunOptionsDialog::open() {
         for (int r = 0; r < t->rowCount(); ++r) {
             const bool state = r < count;
             const std::string texts[3] = {state ? states[r]->name() : "", state ? states[r]->description() : "",
-                                          state ? states[r]->time().dateTimeText(2) : ""};
+                                          state ? states[r]->time().dateTimeText(kDateStyleDayMonthYear) : ""};
             for (int c = 0; c < 3; ++c)
                 t->setItem(r, c, new QTableWidgetItem(QString::fromStdString(texts[c])));
         }
@@ -329,7 +329,7 @@ void CsRunOptionsDialog::open() {
     const bool atEnd = run->saveStateAtEndOfRun() == 1;
     button(this, "runOptionsSaveCheck")->setChecked(atEnd);
     if (!atEnd) {
-        setFieldText(this, "runOptionsDateText", shownOrEmpty(run->saveStateTime().dateText(2)));
+        setFieldText(this, "runOptionsDateText", shownOrEmpty(run->saveStateTime().dateText(kDateStyleDayMonthYear)));
         setFieldText(this, "runOptionsTimeText", shownOrEmpty(run->saveStateTime().timeText()));
     }
     saveToggled();
@@ -385,7 +385,7 @@ int CsRunOptionsDialog::applyOptions() {
                 if (state->name() == start) {
                     run->setStartStateName(start);
                     run->setStartStateDescription(state->description());
-                    run->setStartStateDate(state->time().dateText(2));
+                    run->setStartStateDate(state->time().dateText(kDateStyleDayMonthYear));
                     run->setStartStateTime(state->time().timeText());
                 }
         } else {

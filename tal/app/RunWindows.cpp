@@ -279,7 +279,7 @@ void ComputeDialog::viewLog() { openRunLog(this); }
 namespace {
 
 QString computeText(Run &run) {
-    return QString::fromStdString(run.basinLastExecution().dateTimeText(-11));
+    return QString::fromStdString(run.basinLastExecution().dateTimeText(kDateStyleNumeric));
 }
 
 QString cellText(const QTableWidget *table, int row, int column) {

@@ -637,7 +637,7 @@ int TalMainDialog::plotRunOutflow(const std::string &name) {
     request.title = outlet->name() + " Outflow - " + name;
     request.location = basin->name();
     request.runName = name;
-    request.runTime = control->start().dateTimeText(104);
+    request.runTime = control->start().dateTimeText(kDateStyleRecord);
     request.records = {&record};
     request.legends = {outlet->name() + " Outflow"};
     openRecordPlot(request, this);

@@ -28,6 +28,10 @@ inline constexpr int kDateStyleDayMonthYear = 2; // "5 January 2024": the model 
 inline constexpr int kDateStyleLog = 8;          // "5 Jan 2024": log lines
 inline constexpr int kDateStyleShort = 14;       // "05Jan24"
 inline constexpr int kDateStyleRecord = 104;     // "05JAN2024": record pathnames and tables
+inline constexpr int kDateStyleGageTable = 7;     // "05 Jan 2024": gage windows' tables
+inline constexpr int kDateStyleCompact = 15;      // "5Jan24": map titles
+inline constexpr int kDateStyleShortSpaced = 17;  // "05 Jan 24": summary headers
+inline constexpr int kDateStyleNumeric = -11;     // "01/05/24": month, day and year by number
 
 // Whether a date text names a day that exists: a date the parser takes and whose day lies in
 // its month ("31 February 2026" is taken by the parser as 3 March, and is not such a date).

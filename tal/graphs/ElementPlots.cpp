@@ -88,7 +88,7 @@ PlotSource plotSourceOf(const BasinManager& basin, const std::string& run) {
 void setPlotHeader(TitledGraph& graph, const PlotSource& source, const std::string& title) {
     DateTime now(kGranularityMinute);
     now.setCurrent();
-    graph.setHeader(source.basin, source.run, now.dateText(14) + ", " + now.timeTextHHMM());
+    graph.setHeader(source.basin, source.run, now.dateText(kDateStyleShort) + ", " + now.timeTextHHMM());
     graph.setText1(title);
 }
 

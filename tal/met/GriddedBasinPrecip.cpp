@@ -164,7 +164,7 @@ GridProgressObserver::~GridProgressObserver() { gridded_.removeObserver(this); }
 
 void GridProgressObserver::gridProcessed(const DateTime &time) {
     if (target_)
-        target_->elementComputed(time.dateText(2) + ",  " + time.timeText());
+        target_->elementComputed(time.dateText(kDateStyleDayMonthYear) + ",  " + time.timeText());
 }
 
 int GriddedPrecip::step(const DateTime &t, int interval) {

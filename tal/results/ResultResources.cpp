@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> loadUnitSet(const std::string &
 }
 
 std::string summaryDateText(const DateTime &time) {
-    return time.isDefined() ? time.dateText(17) : std::string("Undefined");
+    return time.isDefined() ? time.dateText(kDateStyleShortSpaced) : std::string("Undefined");
 }
 
 std::string summaryTimeOfDay(const DateTime &time) {

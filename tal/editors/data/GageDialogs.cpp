@@ -439,9 +439,9 @@ void TimeParametersDialog::setFromControlSpecs() {
     };
     const DateTime start = windowEnd(control->start(), true);
     const DateTime end = windowEnd(control->end(), false);
-    fields_[0]->setText(start.isDefined() ? start.dateText(7) : "");
+    fields_[0]->setText(start.isDefined() ? start.dateText(kDateStyleGageTable) : "");
     fields_[1]->setText(start.isDefined() ? start.timeText() : "");
-    fields_[2]->setText(end.isDefined() ? end.dateText(7) : "");
+    fields_[2]->setText(end.isDefined() ? end.dateText(kDateStyleGageTable) : "");
     fields_[3]->setText(end.isDefined() ? end.timeText() : "");
     for (TalTextitem *field : fields_)
         field->setModified(1);
@@ -664,9 +664,9 @@ void TimeWindowDialog::open() {
     table_->setRowCount(rows);
     for (int r = 0; r < static_cast<int>(windows.size()); ++r) {
         const auto &[start, end] = windows[static_cast<std::size_t>(r)];
-        table_->setCellText(r, 0, QString::fromStdString(start.dateText(7)));
+        table_->setCellText(r, 0, QString::fromStdString(start.dateText(kDateStyleGageTable)));
         table_->setCellText(r, 1, QString::fromStdString(start.timeText()));
-        table_->setCellText(r, 2, QString::fromStdString(end.dateText(7)));
+        table_->setCellText(r, 2, QString::fromStdString(end.dateText(kDateStyleGageTable)));
         table_->setCellText(r, 3, QString::fromStdString(end.timeText()));
     }
     if (!windows.empty())
@@ -873,7 +873,7 @@ void GageDataEditorDialog::fillTable() {
     table_->setRowCount(static_cast<int>(rows.times.size()));
     for (int i = 0; i < static_cast<int>(rows.times.size()); ++i) {
         const DateTime &t = rows.times[static_cast<std::size_t>(i)];
-        table_->setCell(i, 0, t.dateText(7));
+        table_->setCell(i, 0, t.dateText(kDateStyleGageTable));
         table_->setCell(i, 1, t.timeText());
         table_->setCell(i, 2, valueText(const_cast<PrecisionNumberArray &>(rows.values).at(i)), help,
                         gageDataEditorFieldHelp);
@@ -1026,7 +1026,7 @@ void GageTimeSeriesViewDialog::open() {
     table_->setRowCount(static_cast<int>(rows.times.size()));
     for (int i = 0; i < static_cast<int>(rows.times.size()); ++i) {
         const DateTime &t = rows.times[static_cast<std::size_t>(i)];
-        table_->setCell(i, 0, t.dateText(7));
+        table_->setCell(i, 0, t.dateText(kDateStyleGageTable));
         table_->setCell(i, 1, t.timeText());
         table_->setCell(i, 2, valueText(rows.values.at(i)));
     }

@@ -29,7 +29,7 @@ namespace tal {
 namespace {
 
 std::string timeLine(const char* prefix, const DateTime& t) {
-    return std::string(prefix) + t.dateText(15) + " " + t.timeText();
+    return std::string(prefix) + t.dateText(kDateStyleCompact) + " " + t.timeText();
 }
 
 std::string projectName() {
