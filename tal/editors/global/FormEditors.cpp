@@ -1,6 +1,8 @@
 // Bounded recession baseflow and Muskingum-Cunge eight-point routing, one element at a time.
 #include "tal/editors/global/FormEditors.h"
 
+#include "tal/editors/global/GlobalColumns.h"
+
 #include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/routing/ModifiedPulsRouting.h"
 #include "tal/routing/MuskingumCunge8PointRouting.h"
@@ -72,7 +74,7 @@ const char *mc8Help(unsigned index) {
     case 102: return "Enter the Energy Slope (m/m)";
     case 106: return "Enter the Station (m)";
     case 107: return "Enter the Elevation (m)";
-    default: return "See Users' Documentation";
+    default: return kOtherHelp;
     }
 }
 
@@ -84,7 +86,7 @@ const char *modPulsHelp(unsigned index) {
     case 100: return "Storage (cu m)";
     case 101: return "Outflow (cms)";
     case 102: return "Initial Outflow in cms";
-    default: return "See Users' Documentation";
+    default: return kOtherHelp;
     }
 }
 
@@ -102,9 +104,6 @@ GlobalFormDescription modPulsDescription() {
     d.cancelCommand = "bm_mpRouteCancelButton";
     return d;
 }
-
-const char *const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
 
 void acceptText(TalTextitem *item) {
     item->setStoredText(item->QLineEdit::text().toStdString());
@@ -151,20 +150,11 @@ GlobalFormDescription mc8Description() {
 
 template <class Editor> void install(const char *dialogName) {
     setNamedWindowOpener(dialogName, [dialogName](const NamedWindowRequest &r) {
-        if (QorDialog *open = findOpenDialog(dialogName, " ", 0)) {
-            if (open->isMinimized())
-                open->showNormal();
-            open->show();
-            open->raise();
+        if (raiseOpenEditor(dialogName))
             return;
-        }
         auto *editor = new Editor;
         editor->open();
-        if (r.parent && r.parent->isVisible()) {
-            const QRect base = r.parent->frameGeometry();
-            editor->move(base.x() + (base.width() - editor->width()) / 2,
-                         base.y() + (base.height() - editor->height()) / 2);
-        }
+        placeOver(editor, r.parent);
     });
 }
 

@@ -63,6 +63,15 @@ void resetNameField(TalTextitem *field) {
     field->setFieldIndex(0);
 }
 
+// The new unit's name as typed, without blanks at its ends; the field is emptied for the next
+// name. The add and the copy dialog take their names this way.
+std::string takeNewUnitName(const QorDialog *dialog) {
+    TalTextitem *field = nameField(dialog);
+    const std::string name = field ? field->text() : std::string();
+    resetNameField(field);
+    return name;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -123,12 +132,9 @@ void BmSmaUnitAddDialog::close() {
 }
 
 int BmSmaUnitAddDialog::addNamedUnit() {
-    TalTextitem *field = nameField(this);
-    const std::string name = field ? field->text() : std::string();
-    if (!name.empty())
-        if (SoilMoistureUnitList *list = list_.linked())
-            list->createUnit(name);
-    resetNameField(field);
+    const std::string name = takeNewUnitName(this);
+    if (SoilMoistureUnitList *list = list_.linked(); list && !name.empty())
+        list->createUnit(name);
     return 1;
 }
 
@@ -183,16 +189,11 @@ void BmSmaUnitCopyDialog::close() {
 }
 
 int BmSmaUnitCopyDialog::copyNamedUnit() {
-    SoilMoistureUnitList *list = list_.linked();
-    TalTextitem *field = nameField(this);
-    if (list) {
-        auto *menu = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("smaUnitCopyOptionMenu")));
-        const std::string source = menu ? menu->selectedText() : std::string();
-        const std::string name = field ? field->text() : std::string();
-        if (!source.empty() && !name.empty())
-            list->copyUnit(source, name);
-    }
-    resetNameField(field);
+    const std::string name = takeNewUnitName(this);
+    auto *menu = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("smaUnitCopyOptionMenu")));
+    const std::string source = menu ? menu->selectedText() : std::string();
+    if (SoilMoistureUnitList *list = list_.linked(); list && !source.empty() && !name.empty())
+        list->copyUnit(source, name);
     return 1;
 }
 
