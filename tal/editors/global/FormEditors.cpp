@@ -110,9 +110,8 @@ void acceptText(TalTextitem *item) {
     item->setModified(0);
 }
 
-std::string itemText(const TalTextitem *item, std::size_t limit = 1024) {
-    return trimmed(item->QLineEdit::text().left(static_cast<int>(limit)).toStdString());
-}
+// The whole text: a field that takes more than its layout shows is read to its end.
+std::string itemText(const TalTextitem *item) { return trimmed(item->QLineEdit::text().toStdString()); }
 
 GlobalFormDescription boundedDescription() {
     GlobalFormDescription d;

@@ -3,6 +3,7 @@
 #include "tal/editors/global/SoilMoistureUnitSupport.h"
 
 #include "platform/kit/Notices.h"
+#include "tal/core/Messages.h"
 #include "tal/methods/SoilMoistureUnitList.h"
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
@@ -433,14 +434,18 @@ int BmSmaUnitETDialog::writeBack() {
         return 0;
     if (t->isEditing())
         t->endEdit();
+    std::string gone;
     for (int r = 0; r < t->rowCount(); ++r) {
         const std::string name = t->cellText(r, 0, 1);
         if (name.empty())
             continue;
+        // A unit deleted while the dialog was open is said; the other rows are still theirs.
         SoilMoistureUnit *unit = list->find(name);
-        // A unit deleted while the dialog was open ends the write-back at its row.
-        if (!unit)
-            return 0;
+        if (!unit) {
+            gone += std::string(gone.empty() ? "" : "\n") + "The soil moisture unit " + name +
+                    " is no longer in the project: its months were not applied.";
+            continue;
+        }
         std::vector<std::string> texts;
         for (int m = 1; m <= 12; ++m) {
             auto *toggle = dynamic_cast<TalToggleCell *>(t->talCell(r, m));
@@ -448,6 +453,8 @@ int BmSmaUnitETDialog::writeBack() {
         }
         unit->setETInTensionZone(texts);
     }
+    if (!gone.empty())
+        postMessage(gone, kSeverityNote, kMessageNotice);
     smaunits::resetColours(t);
     return 0;
 }
