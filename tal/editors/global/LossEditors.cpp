@@ -162,11 +162,12 @@ std::vector<EditorEntry> makeEditors() {
         d.sortCommand = "bm_edSortById4";
         d.sortConfirmTitle = "Initial / Constant Loss";
         d.help = initConstHelp;
+        d.extraWidth = 80;
         d.columns = {nameColumn("Subbasin Name", 0, 3),
-                     widened(parameterColumn("Initial Loss (in)", "Initial Loss (mm)", {kParamLossDepth}, 1, true), 2),
+                     widened(parameterColumn("Initial Loss (in)", "Initial Loss (mm)", {kParamLossDepth}, 1, true), 3),
                      widened(parameterColumn("Constant Loss Rate (in/hr)", "Constant Loss Rate (mm/hr)",
                                              {kParamLossRate}, 2, true),
-                             2),
+                             4),
                      widened(imperviousColumn("Imperviousness (%)", 3), 3)};
         editors.push_back({d, [] { return new ChangedCellsEditor(findLossEditor("bmInitConstDialog")); }});
     }
@@ -179,11 +180,12 @@ std::vector<EditorEntry> makeEditors() {
         d.methodName = "SCS Curve Number";
         d.sortCommand = "bm_edSortById5";
         d.help = scsCurveHelp;
+        d.extraWidth = 80;
         d.columns = {nameColumn("Subbasin Name", 0, 3),
-                     widened(parameterColumn("SCS Curve Number", nullptr, {kParamCurveNumber}, 1, true), 2),
+                     widened(parameterColumn("SCS Curve Number", nullptr, {kParamCurveNumber}, 1, true), 3),
                      widened(parameterColumn("Initial Abstraction (in)", "Initial Abstraction (mm)",
                                              {kParamAbstraction}, 2, true),
-                             2),
+                             4),
                      widened(imperviousColumn("Imperviousness (%)", 3), 3)};
         editors.push_back({d, nullptr});
     }
@@ -220,19 +222,19 @@ std::vector<EditorEntry> makeEditors() {
         d.sortCommand = "bm_edSortById6";
         d.sortConfirmTitle = "Green And Ampt Loss";
         d.help = greenAmptHelp;
-        d.extraWidth = 80;
+        d.extraWidth = 160;
         d.columns = {nameColumn("Subbasin Name", 0, 3),
                      widened(parameterColumn("Initial Loss\n(in)", "Initial Loss\n(mm)", {kParamLossDepth}, 1, true),
                              2),
                      widened(parameterColumn("Volumetric\nMoisture Deficit", nullptr, {kParamMoistureDeficit}, 2,
                                              true),
-                             2),
+                             3),
                      widened(parameterColumn("Wetting Front\nSuction (in)", "Wetting Front\nSuction (mm)",
                                              {kParamSuction}, 3, true),
-                             2),
+                             3),
                      widened(parameterColumn("Hydraulic\nConductivity\n(in/hr)", "Hydraulic\nConductivity\n(mm/hr)",
                                              {kParamConductivity}, 4, true),
-                             2),
+                             3),
                      widened(imperviousColumn("Imperviousness (%)", 5), 3)};
         editors.push_back({d, nullptr});
     }
@@ -275,7 +277,7 @@ std::vector<EditorEntry> makeEditors() {
         d.applyBeforeSort = true;
         d.help = smaHelp;
         d.namesInRowHeaders = true;
-        d.extraWidth = 360;
+        d.extraWidth = 420;
         GlobalColumn unit;
         unit.title = "SMA Unit";
         unit.kind = CellKind::Choice;
@@ -521,7 +523,8 @@ void DeficitConstantEditor::columnsReady() {
     if (monthly_->columnGroups().empty())
         monthly_->addColumnGroup(
             {1, 12, 1, QString::fromUtf8(metric ? "Recovery Rate (mm/day)" : "Recovery Rate (in/day)")});
-    const int width = std::max(480, table()->width() > 100 ? table()->width() : this->width() - 40) - 34;
+    // The page's table is not laid out before the dialog shows: its widths come from the dialog's.
+    const int width = std::max(480, this->width() - 100);
     monthly_->setColumnWidth(0, width / 4);
     for (int k = 1; k <= 12; ++k)
         monthly_->setColumnWidth(k, width / 16);
