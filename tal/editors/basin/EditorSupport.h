@@ -3,7 +3,9 @@
 // fill and read, the description editor and the basin file save.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -11,8 +13,10 @@ namespace tal {
 
 class BasinManager;
 class HydrologicElement;
+class PrecisionNumberArray;
 class Project;
 class QorDialog;
+class TalTable;
 class TalTextitem;
 
 namespace basined {
@@ -41,6 +45,27 @@ void acceptText(TalTextitem *item);
 // Opens the pop-up text editor on the field (one per field); it writes the text back into the
 // field and marks it modified. Closed with its owner.
 void openDescriptionEditor(QorDialog *owner, TalTextitem *item, const std::string &leftLabel);
+
+// Curve tables. Insert puts an empty row below the selected one (fillRow makes its cells) and
+// selects it; with nothing selected it selects the first cell instead. Delete removes the
+// selected row. A pending cell edit ends first; each answers the row it worked on, or -1.
+int insertRowBelowSelection(TalTable *table, const std::function<void(int row)> &fillRow);
+// Puts a new row (empty of cells) at the place, the rows from there on moving down one.
+void insertEmptyRow(TalTable *table, int at);
+int deleteSelectedRow(TalTable *table);
+
+// Which rows of a curve table count when it is read.
+enum class CurveRows {
+    FirstFilled, // a row whose first cell holds a text; its empty cells read as unset values
+    AllFilled,   // a row whose cells all hold a text
+    EachColumn,  // every filled cell on its own: each column keeps its filled cells in order
+};
+// Reads the first messages.size() columns into one array per column, checking that each column
+// ascends from 0 (equal values pass; an empty cell is not checked). On a value below the one
+// before it, the cell is selected, its column's message is posted and -1 is answered with
+// nothing else done; else 0. Reading accepts nothing: the caller accepts what it writes.
+int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std::string> &messages,
+                         std::vector<PrecisionNumberArray> &columns);
 
 // Counts the dialog open or closed with the application.
 void countOpened();
