@@ -4,6 +4,7 @@
 #include "tal/core/Messages.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/PrecisionNumber.h"
 #include "tal/widgets/QorDialog.h"
 #include "tal/widgets/TalApplication.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
 
 namespace tal::basined {
 
@@ -163,6 +166,16 @@ void insertEmptyRow(TalTable *table, int at) {
     table->reorderRows(order);
 }
 
+bool cellsModified(TalTable *table, int firstColumn, int lastColumn) {
+    if (table->isEditing())
+        table->endEdit();
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            if (TalTableCell *cell = table->talCell(r, c); cell && cell->isModified())
+                return true;
+    return false;
+}
+
 int deleteSelectedRow(TalTable *table) {
     const int row = selectedRow(table);
     if (row < 0)
@@ -177,6 +190,61 @@ int deleteSelectedRow(TalTable *table) {
     table->setRowCount(count - 1);
     table->redrawAll();
     return row;
+}
+
+int checkParameterText(int code, const std::string &text) {
+    if (text.empty())
+        return 0;
+    ParameterValue value(code, kBasinModelKind);
+    value.setUnitSystem(unitSystem());
+    return value.setTextValidated(text);
+}
+
+namespace {
+
+int refuse(TalTable *table, int row, int column, int result, const std::string &message) {
+    table->clearCellSelection();
+    table->selectCell(row, column);
+    note(message);
+    return result;
+}
+
+} // namespace
+
+int checkCell(TalTable *table, int row, int column, int code, const std::string &message) {
+    const int result = checkParameterText(code, table->cellText(row, column, 0));
+    return result != 0 ? refuse(table, row, column, result, message) : 0;
+}
+
+int checkWholeCell(TalTable *table, int row, int column, const std::string &message) {
+    const std::string text = table->cellText(row, column, 0);
+    if (text.empty())
+        return 0;
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (...) {
+        return refuse(table, row, column, -1, message);
+    }
+    if (used != text.size())
+        return refuse(table, row, column, -1, message);
+    if (value < 1)
+        return refuse(table, row, column, 1, message);
+    if (value > 2147483647LL)
+        return refuse(table, row, column, 2, message);
+    return 0;
+}
+
+int wholeNumber(const std::string &text, int fallback) {
+    if (text.empty())
+        return fallback;
+    try {
+        const long long v = std::stoll(text);
+        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    } catch (...) {
+        return fallback;
+    }
 }
 
 int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std::string> &messages,

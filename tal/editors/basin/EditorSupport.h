@@ -67,6 +67,23 @@ enum class CurveRows {
 int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std::string> &messages,
                          std::vector<PrecisionNumberArray> &columns);
 
+// Checks a text against the limits of a parameter in the basin model's unit system, as its
+// setter would: 0 (an empty text too), -1 not a number, 1 below, 2 above.
+int checkParameterText(int code, const std::string &text);
+// The same for a table cell; on a refusal the cell is selected and the message posted.
+int checkCell(TalTable *table, int row, int column, int code, const std::string &message);
+// A cell that must be empty or a whole number from 1 to 2147483647.
+int checkWholeCell(TalTable *table, int row, int column, const std::string &message);
+// A whole number from a cell's text, the fallback for an empty or unreadable one.
+int wholeNumber(const std::string &text, int fallback);
+
+// The parameter codes of the kinematic-wave transform's planes, channels and cross section.
+inline constexpr int kKwAreaCode = 1, kKwPercentCode = 4, kKwLengthCode = 32, kKwSlopeCode = 33;
+inline constexpr int kKwWidthCode = 34, kKwSideSlopeCode = 35, kKwRoughnessCode = 38;
+
+// Whether a cell of the columns is modified, after a pending cell edit ends.
+bool cellsModified(TalTable *table, int firstColumn, int lastColumn);
+
 // Counts the dialog open or closed with the application.
 void countOpened();
 void countClosed();
