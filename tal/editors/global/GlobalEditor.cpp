@@ -378,9 +378,11 @@ void GlobalEditor::setupColumns() {
     int shares = 0;
     for (const GlobalColumn &c : description_.columns)
         shares += c.width;
-    // The table is laid out before the dialog is widened by its extra width: it grows by as much.
-    const int tableWidth = table_->width() > 100 ? table_->width() + description_.extraWidth : width() - 40;
-    const int available = std::max(200, tableWidth) - 24 - (description_.namesInRowHeaders ? 140 : 0);
+    // The table is laid out before the dialog is widened by its extra width: it grows by as much,
+    // within the dialog's margins.
+    const int tableWidth =
+        table_->width() > 100 ? std::min(table_->width() + description_.extraWidth, width() - 16) : width() - 40;
+    const int available = std::max(200, tableWidth) - 24 - (description_.namesInRowHeaders ? 150 : 0);
     for (int c = 0; c < count; ++c) {
         const GlobalColumn &col = description_.columns[static_cast<std::size_t>(c)];
         table_->setColumnTitle(c, QString::fromStdString(columnTitle(c)));

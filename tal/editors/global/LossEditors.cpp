@@ -524,7 +524,7 @@ void DeficitConstantEditor::columnsReady() {
         monthly_->addColumnGroup(
             {1, 12, 1, QString::fromUtf8(metric ? "Recovery Rate (mm/day)" : "Recovery Rate (in/day)")});
     // The page's table is not laid out before the dialog shows: its widths come from the dialog's.
-    const int width = std::max(480, this->width() - 100);
+    const int width = std::max(480, this->width() - 110);
     monthly_->setColumnWidth(0, width / 4);
     for (int k = 1; k <= 12; ++k)
         monthly_->setColumnWidth(k, width / 16);
