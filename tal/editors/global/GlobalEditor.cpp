@@ -382,7 +382,7 @@ void GlobalEditor::setupColumns() {
     // within the dialog's margins.
     const int tableWidth =
         table_->width() > 100 ? std::min(table_->width() + description_.extraWidth, width() - 16) : width() - 40;
-    const int available = std::max(200, tableWidth) - 24 - (description_.namesInRowHeaders ? 150 : 0);
+    const int available = std::max(200, tableWidth) - 24 - (description_.namesInRowHeaders ? 190 : 0);
     for (int c = 0; c < count; ++c) {
         const GlobalColumn &col = description_.columns[static_cast<std::size_t>(c)];
         table_->setColumnTitle(c, QString::fromStdString(columnTitle(c)));

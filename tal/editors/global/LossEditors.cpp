@@ -277,7 +277,7 @@ std::vector<EditorEntry> makeEditors() {
         d.applyBeforeSort = true;
         d.help = smaHelp;
         d.namesInRowHeaders = true;
-        d.extraWidth = 420;
+        d.extraWidth = 480;
         GlobalColumn unit;
         unit.title = "SMA Unit";
         unit.kind = CellKind::Choice;
