@@ -15,6 +15,7 @@
 #include "tal/met/GriddedBasinPrecip.h"
 #include "tal/methods/BaseflowMethod.h"
 #include "tal/methods/LossRateMethod.h"
+#include "tal/methods/SMALoss.h"
 #include "tal/methods/TransformMethod.h"
 #include "tal/routing/RoutingMethod.h"
 
@@ -135,15 +136,19 @@ int BasinOptimizer::firstSubbasinLossKind() const {
     return kLossUnspecified;
 }
 
-// The names follow from the tables of the methods: the factors of the first subbasin's loss
-// kind for every subbasin; a reach's routing parameters; a subbasin's loss, transform and
-// baseflow parameters, in that order.
+// The names follow from the tables the method kinds declare (those a trial takes names from):
+// the factors of the first subbasin's loss kind for every subbasin; a reach's routing
+// parameters; a subbasin's loss, transform and baseflow parameters, in that order.
 std::vector<std::string> BasinOptimizer::parameterNames(const std::string &component) {
     std::vector<std::string> names;
-    auto add = [&names](auto *method) {
-        if (method)
-            for (std::string &name : offeredNames(method->parameters(), method, false))
-                names.push_back(std::move(name));
+    auto append = [&names](auto table, const auto *method) {
+        for (std::string &name : offeredNames(table, method, false))
+            names.push_back(std::move(name));
+    };
+    auto add = [&append](auto kinds, const auto *method) {
+        const auto *kind = method ? findMethodKind(kinds, method->type()) : nullptr;
+        if (kind && kind->parameters)
+            append(kind->parameters(), method);
     };
     if (component == BasinOptimizerParameter::kAllSubbasins) {
         commonLossKind_ = firstSubbasinLossKind();
@@ -154,11 +159,14 @@ std::vector<std::string> BasinOptimizer::parameterNames(const std::string &compo
     }
     HydrologicElement *e = element(component);
     if (auto *reach = dynamic_cast<Reach *>(e)) {
-        add(reach->routingMethod());
+        const RoutingMethod *routing = reach->routingMethod();
+        const RoutingKind *kind = routing ? findRoutingKind(routing->kind()) : nullptr;
+        if (kind && kind->parameters)
+            append(kind->parameters(), routing);
     } else if (auto *sub = dynamic_cast<Subbasin *>(e)) {
-        add(sub->lossRate());
-        add(sub->transform());
-        add(sub->baseflow());
+        add(lossRateRegistry(), sub->lossRate());
+        add(transformRegistry(), sub->transform());
+        add(baseflowRegistry(), sub->baseflow());
     }
     return names;
 }
@@ -278,7 +286,7 @@ void BasinOptimizer::resetSoilMoistureStates() {
     // what an earlier compute left.
     for (const auto &e : elements_) {
         auto *sub = dynamic_cast<Subbasin *>(e.get());
-        if (!sub || sub->getLossRateType() != 208)
+        if (!sub || sub->getLossRateType() != SMALoss::kCode)
             continue;
         int startState = 0;
         for (LossRateMethod *loss : {sub->lossRate(), sub->secondLossRate()})
