@@ -36,8 +36,6 @@ SubbasinPartEditor *partOf(const plat::kit::CommandContext &c) { return qobject_
 
 std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
 
-DeficitConstantLoss *deficitLoss(Subbasin &s) { return dynamic_cast<DeficitConstantLoss *>(s.lossRate()); }
-KinematicWaveTransform *kinematicWave(Subbasin &s) { return dynamic_cast<KinematicWaveTransform *>(s.transform()); }
 
 } // namespace
 
@@ -68,6 +66,49 @@ SubbasinPartEditor::SubbasinPartEditor(const char *resource, const char *nameIte
 }
 
 SubbasinPartEditor::~SubbasinPartEditor() { watch_.reset(); }
+
+SubbasinEditor *SubbasinPartEditor::ownerEditor() const {
+    return qobject_cast<SubbasinEditor *>(findOpenDialog("beSubbasinDialog", name_, 0));
+}
+
+KinematicWaveTransform *SubbasinPartEditor::kinematicWaveOf(Subbasin &s) const {
+    if (auto *own = dynamic_cast<KinematicWaveTransform *>(s.transform()))
+        return own;
+    SubbasinEditor *owner = ownerEditor();
+    return owner ? owner->pendingKinematicWave() : nullptr;
+}
+
+DeficitConstantLoss *SubbasinPartEditor::deficitLossOf(Subbasin &s) const {
+    if (auto *own = dynamic_cast<DeficitConstantLoss *>(s.lossRate()))
+        return own;
+    SubbasinEditor *owner = ownerEditor();
+    return owner ? owner->pendingDeficitLoss() : nullptr;
+}
+
+void SubbasinPartEditor::bindButtons(const char *ok, const char *apply, const char *cancel) {
+    const plat::kit::CommandEntry table[] = {
+        {ok,
+         [](const QString &, plat::kit::CommandContext &c) {
+             if (auto *d = partOf(c))
+                 d->ok();
+             return 1;
+         }},
+        {apply,
+         [](const QString &, plat::kit::CommandContext &c) {
+             if (auto *d = partOf(c))
+                 d->apply();
+             return 1;
+         }},
+        {cancel,
+         [](const QString &, plat::kit::CommandContext &c) {
+             if (auto *d = partOf(c))
+                 d->close();
+             return 1;
+         }},
+        {nullptr, nullptr},
+    };
+    commandSpace()->addDictionary(makeCommandDict(table));
+}
 
 void SubbasinPartEditor::setSubbasin(const std::string &name) {
     name_ = name;
@@ -121,8 +162,10 @@ int SubbasinPartEditor::apply() {
     Subbasin *s = subbasin();
     if (!s)
         return -1;
+    if (const int refused = checkPart(*s))
+        return refused;
     // The subbasin editor keeps its unapplied pages: it does not hear of this write.
-    auto *owner = qobject_cast<SubbasinEditor *>(findOpenDialog("beSubbasinDialog", name_, 0));
+    SubbasinEditor *owner = ownerEditor();
     if (owner)
         owner->detachWatch();
     applying_ = true;
@@ -167,28 +210,6 @@ namespace {
 
 const char *const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-const plat::kit::CommandEntry kRecoveryCommands[] = {
-    {"beDeficitRecoveryOKButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->ok();
-         return 1;
-     }},
-    {"beDeficitRecoveryApplyButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->apply();
-         return 1;
-     }},
-    {"beDeficitRecoveryCancelButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->close();
-         return 1;
-     }},
-    {nullptr, nullptr},
-};
-
 } // namespace
 
 RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
@@ -222,15 +243,15 @@ RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
     };
     connect(first_, &QAbstractItemView::pressed, this, [this, only] { only(second_); });
     connect(second_, &QAbstractItemView::pressed, this, [this, only] { only(first_); });
-    commandSpace()->addDictionary(makeCommandDict(kRecoveryCommands));
+    bindButtons("beDeficitRecoveryOKButton", "beDeficitRecoveryApplyButton", "beDeficitRecoveryCancelButton");
     commandSpace()->bindItems();
 }
 
-bool RecoveryRatesEditor::hasPart(Subbasin &s) const { return deficitLoss(s) != nullptr; }
+bool RecoveryRatesEditor::hasPart(Subbasin &s) const { return deficitLossOf(s) != nullptr; }
 
 void RecoveryRatesEditor::fillPart(Subbasin &s) {
     PrecisionNumberArray rates;
-    deficitLoss(s)->getRecoveryRates(rates);
+    deficitLossOf(s)->getRecoveryRates(rates);
     for (int m = 0; m < 12; ++m)
         monthTable(m)->setCell(monthRow(m), 0, m < rates.count() ? numberText(rates.at(m)) : std::string(), m,
                                recoveryRateFieldHelp);
@@ -253,50 +274,12 @@ void RecoveryRatesEditor::writePart(Subbasin &s) {
     std::string texts[12];
     for (int m = 0; m < 12; ++m)
         texts[m] = monthTable(m)->cellText(monthRow(m), 0, 1);
-    deficitLoss(s)->setRecoveryRates(texts, 12);
+    deficitLossOf(s)->setRecoveryRates(texts, 12);
     first_->redrawAll();
     second_->redrawAll();
 }
 
 // ---- flow planes ----
-
-namespace {
-
-const plat::kit::CommandEntry kPlaneCommands[] = {
-    {"beKWFPOKButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->ok();
-         return 1;
-     }},
-    {"beKWFPApplyButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->apply();
-         return 1;
-     }},
-    {"beKWFPCancelButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->close();
-         return 1;
-     }},
-    {nullptr, nullptr},
-};
-
-// A whole number from a cell's text (at most 2147483647); the fallback for an empty text.
-int wholeNumber(const std::string &text, int fallback) {
-    if (text.empty())
-        return fallback;
-    try {
-        const long long v = std::stoll(text);
-        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    } catch (...) {
-        return fallback;
-    }
-}
-
-} // namespace
 
 FlowPlanesEditor::FlowPlanesEditor(QWidget *leader) : SubbasinPartEditor("beKWFPDialog", "beKWFPBasinText", leader) {
     table_ = newTalTable(this, QStringLiteral("beKWFPTable"));
@@ -322,14 +305,14 @@ FlowPlanesEditor::FlowPlanesEditor(QWidget *leader) : SubbasinPartEditor("beKWFP
         table_->setCellText(r, 0, QString::fromUtf8(captions[r]));
         table_->setCellReadOnly(r, 0, 1);
     }
-    commandSpace()->addDictionary(makeCommandDict(kPlaneCommands));
+    bindButtons("beKWFPOKButton", "beKWFPApplyButton", "beKWFPCancelButton");
     commandSpace()->bindItems();
 }
 
-bool FlowPlanesEditor::hasPart(Subbasin &s) const { return kinematicWave(s) != nullptr; }
+bool FlowPlanesEditor::hasPart(Subbasin &s) const { return kinematicWaveOf(s) != nullptr; }
 
 void FlowPlanesEditor::fillPart(Subbasin &s) {
-    KinematicWaveTransform *kw = kinematicWave(s);
+    KinematicWaveTransform *kw = kinematicWaveOf(s);
     for (int p = 1; p <= 2; ++p) {
         KinematicWavePlane plane;
         kw->getPlane(p, plane);
@@ -340,20 +323,28 @@ void FlowPlanesEditor::fillPart(Subbasin &s) {
     }
 }
 
-bool FlowPlanesEditor::isModified() const {
+bool FlowPlanesEditor::isModified() const { return cellsModified(table_, 1, 2) || QorDialog::isModified(); }
+
+int FlowPlanesEditor::checkPart(Subbasin &) {
     if (table_->isEditing())
         table_->endEdit();
-    for (int r = 0; r < 5; ++r)
-        for (int c = 1; c <= 2; ++c)
-            if (TalTableCell *cell = table_->talCell(r, c); cell && cell->isModified())
-                return true;
-    return QorDialog::isModified();
+    const char *captions[] = {"Length", "Slope", "Roughness", "Percent of Subbasin Area"};
+    const int codes[] = {kKwLengthCode, kKwSlopeCode, kKwRoughnessCode, kKwPercentCode};
+    for (int p = 1; p <= 2; ++p) {
+        const std::string plane = "Plane " + std::to_string(p) + " ";
+        for (int r = 0; r < 4; ++r)
+            if (const int refused = checkCell(table_, r, p, codes[r], "Invalid value for " + plane + captions[r]))
+                return refused;
+        if (const int refused = checkWholeCell(table_, 4, p, "Invalid value for " + plane + "Distance Steps"))
+            return refused;
+    }
+    return 0;
 }
 
 void FlowPlanesEditor::writePart(Subbasin &s) {
     if (table_->isEditing())
         table_->endEdit();
-    KinematicWaveTransform *kw = kinematicWave(s);
+    KinematicWaveTransform *kw = kinematicWaveOf(s);
     for (int p = 1; p <= 2; ++p) {
         KinematicWavePlane plane;
         PrecisionNumber *values[4] = {&plane.length, &plane.slope, &plane.roughness, &plane.percentOfArea};
@@ -381,12 +372,19 @@ void FlowPlanesEditor::writePart(Subbasin &s) {
 namespace {
 
 template <class Editor> SubbasinPartEditor *openPart(const char *dialog, const std::string &name, QWidget *owner) {
+    return openPartEditor(dialog, name, owner, [] { return new Editor; });
+}
+
+} // namespace
+
+SubbasinPartEditor *openPartEditor(const char *dialog, const std::string &name, QWidget *owner,
+                                   const std::function<SubbasinPartEditor *()> &make) {
     if (QorDialog *open = findOpenDialog(dialog, name, 0)) {
         open->show();
         open->raise();
         return qobject_cast<SubbasinPartEditor *>(open);
     }
-    auto *editor = new Editor;
+    SubbasinPartEditor *editor = make();
     editor->setSubbasin(name);
     if (!editor->subbasin()) {
         delete editor;
@@ -398,8 +396,6 @@ template <class Editor> SubbasinPartEditor *openPart(const char *dialog, const s
     centreOver(editor, nullptr);
     return editor;
 }
-
-} // namespace
 
 SubbasinPartEditor *openRecoveryRates(const std::string &subbasin, QWidget *owner) {
     return openPart<RecoveryRatesEditor>("beDeficitRecoveryDialog", subbasin, owner);
