@@ -15,6 +15,7 @@
 #include "tal/editors/data/DataWindows.h"
 #include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/editors/global/RoutingBaseflowEditors.h"
+#include "tal/editors/global/LossEditors.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
@@ -118,6 +119,7 @@ void TalApplication::startup(int splash) {
     basined::installBasinWindows();
     installSoilMoistureUnitWindows();
     globaled::installRoutingBaseflowEditors();
+    globaled::installLossEditors();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {
