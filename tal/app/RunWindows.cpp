@@ -35,32 +35,10 @@ namespace tal {
 
 namespace {
 
-// The event loop gets a turn at most this often during a compute.
-constexpr int kEventsEveryMs = 50;
-
 Project *currentProject() {
     TalApplication *app = TalApplication::instance();
     ProjectManager *projects = app ? app->projectManager() : nullptr;
     return projects ? projects->currentProject() : nullptr;
-}
-
-ComputeDialog *runningCompute = nullptr;
-
-bool isUserInput(const QEvent *event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -111,7 +89,7 @@ private:
 };
 
 ComputeDialog::ComputeDialog(QWidget *parent, const std::string &runName)
-    : QorDialog(parent), runName_(runName), parent_(parent) {
+    : ComputeDialogBase(parent), runName_(runName), parent_(parent) {
     gauge_ = new TalPercentGauge;
     registerItemForLoad(QStringLiteral("talComputeGauge"), gauge_);
     loadInit(QStringLiteral("TalMainDictionary"), QStringLiteral("talComputeDialog"));
@@ -139,12 +117,7 @@ ComputeDialog::ComputeDialog(QWidget *parent, const std::string &runName)
     }
 }
 
-ComputeDialog::~ComputeDialog() {
-    if (runningCompute == this)
-        runningCompute = nullptr;
-}
-
-bool ComputeDialog::computeRunning() { return runningCompute != nullptr; }
+ComputeDialog::~ComputeDialog() = default;
 
 void ComputeDialog::open() {
     if (parent_) {
@@ -160,66 +133,20 @@ void ComputeDialog::open() {
     }
 }
 
-void ComputeDialog::close() {
-    if (computing_)
-        return; // Stop ends a compute; the window stays until it has ended.
-    QorDialog::close();
-}
-
-void ComputeDialog::closeEvent(QCloseEvent *event) {
-    if (computing_) {
-        event->ignore();
-        return;
-    }
-    QorDialog::closeEvent(event);
-}
-
-void ComputeDialog::reject() {
-    if (!computing_)
-        QorDialog::reject();
-}
-
-void ComputeDialog::showEvent(QShowEvent *event) {
-    QorDialog::showEvent(event);
-    // The compute starts from the event loop once the window has been drawn, and only once.
-    if (!started_) {
-        started_ = true;
-        QTimer::singleShot(0, this, &ComputeDialog::compute);
-    }
-}
-
 void ComputeDialog::setProgress(double value) {
     gauge_->setPercent(static_cast<int>(value < 1.0 ? value * 100.0 : value));
-}
-
-void ComputeDialog::stop() {
-    if (computing_)
-        setComputeStop(1);
 }
 
 void ComputeDialog::progress(double percent) {
     gauge_->setPercent(static_cast<int>(percent));
     if (onProgress)
         onProgress(percent);
-    if (sinceEvents_.elapsed() >= kEventsEveryMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventsEveryMs);
-        sinceEvents_.restart();
-    }
-}
-
-bool ComputeDialog::eventFilter(QObject *watched, QEvent *event) {
-    // During the compute only this window takes input; the others wait for its end.
-    if (computing_ && watched->isWidgetType() && isUserInput(event)) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() != this)
-            return true;
-    }
-    return QorDialog::eventFilter(watched, event);
+    giveEventsTurn();
 }
 
 void ComputeDialog::compute() {
     Project *project = currentProject();
-    if (runningCompute) {
+    if (!beginCompute()) {
         // Another window computes now: this one tells why it did not start.
         if (results_)
             results_->setText(QStringLiteral("Compute Failed."));
@@ -229,12 +156,8 @@ void ComputeDialog::compute() {
         result_ = -1;
         return;
     }
-    runningCompute = this;
-    computing_ = true;
     if (messageCount() > 0)
         clearMessages();
-    qApp->installEventFilter(this);
-    sinceEvents_.start();
     int result = -1;
     if (project) {
         Observer observer(project, this);
@@ -242,9 +165,7 @@ void ComputeDialog::compute() {
     } else {
         postMessage("Compute failed; Run has not been selected", kSeverityError, kMessageList);
     }
-    qApp->removeEventFilter(this);
-    computing_ = false;
-    runningCompute = nullptr;
+    endCompute();
     result_ = result;
 
     if (results_) {

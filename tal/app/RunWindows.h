@@ -2,9 +2,8 @@
 // the compute dialog that computes the current run with a percent gauge and a Stop button.
 #pragma once
 
-#include "tal/widgets/QorDialog.h"
+#include "tal/widgets/ComputeDialogBase.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
@@ -39,11 +38,9 @@ private:
     int last_ = -1;
 };
 
-// Computes the current run once it is on the screen. The window stays live during the compute:
-// the project's progress moves the gauge and gives the event loop its turn (about 20 times a
-// second), so the window repaints and Stop can end the compute at any time. Other windows take
-// no input until the compute ends. Then the result and the message counts are shown.
-class ComputeDialog : public QorDialog {
+// Computes the current run once it is on the screen (the window's guards are those of every
+// compute window); then the result and the message counts are shown.
+class ComputeDialog : public ComputeDialogBase {
     Q_OBJECT
 public:
     // Loads "talComputeDialog" of "TalMainDictionary"; destroyed when it closes.
@@ -51,18 +48,12 @@ public:
     ~ComputeDialog() override;
 
     void open() override;
-    void close() override;
     bool isModified() const override { return false; }
     int applyChanges() override { return 0; }
 
     // A value below 1 is a fraction of the whole, any other a percentage.
     void setProgress(double value);
     TalPercentGauge *gauge() const { return gauge_; }
-    // Asks the running compute to stop at its next step.
-    void stop();
-    bool isComputing() const { return computing_; }
-    // Whether any compute dialog is computing now: only one compute runs at a time.
-    static bool computeRunning();
     // The compute's result (0 success), once it has ended; -2 before.
     int result() const { return result_; }
 
@@ -73,24 +64,17 @@ public:
     std::function<void(double percent)> onProgress;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void compute() override;
 
 private:
     class Observer;
-    void compute();
     void progress(double percent);
 
     std::string runName_;
     QPointer<QWidget> parent_;
     TalPercentGauge *gauge_ = nullptr;
     QLabel *results_ = nullptr;
-    bool started_ = false;
-    bool computing_ = false;
     int result_ = -2;
-    QElapsedTimer sinceEvents_;
 };
 
 enum class RunDialogKind { New, Copy, Rename, Delete, Options };

@@ -25,30 +25,10 @@ namespace tal {
 
 namespace {
 
-// The event loop gets a turn at most this often during a search.
-constexpr int kEventsEveryMs = 50;
-
 Project *currentProject() {
     TalApplication *app = TalApplication::instance();
     ProjectManager *projects = app ? app->projectManager() : nullptr;
     return projects ? projects->currentProject() : nullptr;
-}
-
-bool isUserInput(const QEvent *event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
 }
 
 OptimizerComputeDialog *computeOf(const plat::kit::CommandContext &c) {
@@ -105,7 +85,7 @@ private:
 
 OptimizerComputeDialog::OptimizerComputeDialog(QWidget *owner, const std::string &runName,
                                                OptimizationManager *manager)
-    : QorDialog(owner), runName_(runName), owner_(owner) {
+    : ComputeDialogBase(owner), runName_(runName), owner_(owner) {
     gauge_ = new TalOptimizePercentGauge;
     registerItemForLoad(QStringLiteral("talComputeGauge"), gauge_);
     newTalTextitem(this, QStringLiteral("talComputeRunText"));
@@ -123,13 +103,13 @@ OptimizerComputeDialog::OptimizerComputeDialog(QWidget *owner, const std::string
     watch_->onClosing = [this](BasinOptimizer *trial) {
         if (trial == trial_) {
             trial_ = nullptr;
-            if (!computing_)
+            if (!isComputing())
                 QorDialog::close();
         }
     };
     watch_->onGone = [this] {
         trial_ = nullptr;
-        if (!computing_)
+        if (!isComputing())
             QorDialog::close();
     };
     if (plat::kit::CommandSpace *space = commandSpace()) {
@@ -164,49 +144,6 @@ void OptimizerComputeDialog::open() {
     }
 }
 
-void OptimizerComputeDialog::close() {
-    if (computing_)
-        return; // Stop ends the search; the window stays until it has ended.
-    QorDialog::close();
-}
-
-void OptimizerComputeDialog::closeEvent(QCloseEvent *event) {
-    if (computing_) {
-        event->ignore();
-        return;
-    }
-    QorDialog::closeEvent(event);
-}
-
-void OptimizerComputeDialog::reject() {
-    if (!computing_)
-        QorDialog::reject();
-}
-
-void OptimizerComputeDialog::showEvent(QShowEvent *event) {
-    QorDialog::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        QTimer::singleShot(0, this, &OptimizerComputeDialog::computeOptimization);
-    }
-}
-
-bool OptimizerComputeDialog::eventFilter(QObject *watched, QEvent *event) {
-    // While the search runs only this window takes input: no other window can change or
-    // delete the trial under it.
-    if (computing_ && watched->isWidgetType() && isUserInput(event)) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() != this)
-            return true;
-    }
-    return QorDialog::eventFilter(watched, event);
-}
-
-void OptimizerComputeDialog::stop() {
-    if (computing_)
-        setComputeStop(1);
-}
-
 void OptimizerComputeDialog::showIterations() {
     iterations_ = trial_ ? trial_->iterationCount() : 0;
     if (iterationText_)
@@ -219,29 +156,32 @@ void OptimizerComputeDialog::setProgress(double value) {
     showIterations();
     if (onProgress)
         onProgress(value);
-    if (computing_ && sinceEvents_.elapsed() >= kEventsEveryMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventsEveryMs);
-        sinceEvents_.restart();
-    }
+    giveEventsTurn();
 }
 
-void OptimizerComputeDialog::computeOptimization() {
+void OptimizerComputeDialog::compute() {
+    if (!beginCompute()) {
+        // Another window computes now: this one tells why it did not start.
+        result_ = -1;
+        if (results_)
+            results_->setText(QStringLiteral("Compute Failed."));
+        postMessage("A compute is already running", kSeverityError, kMessageList);
+        if (plat::kit::CommandSpace *space = commandSpace())
+            space->setCommandEnabled(QStringLiteral("talClose"), true);
+        return;
+    }
     if (messageCount() > 0)
         clearMessages();
     setComputeStop(0);
     OptimizationManager *manager = watch_ ? watch_->manager() : nullptr;
     Project *project = currentProject();
-    computing_ = true;
-    qApp->installEventFilter(this);
-    sinceEvents_.start();
     QCoreApplication::processEvents();
     int result = -1;
     if (manager && project) {
         Observer observer(project, this);
         result = manager->computeTrial();
     }
-    qApp->removeEventFilter(this);
-    computing_ = false;
+    endCompute();
     result_ = result;
     showIterations();
     if (results_) {

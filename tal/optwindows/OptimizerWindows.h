@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tal/optimizer/OptimizationManager.h"
+#include "tal/widgets/ComputeDialogBase.h"
 #include "tal/widgets/QorDialog.h"
 
 #include <QElapsedTimer>
@@ -221,7 +222,7 @@ private:
 // turn, so the window redraws, counts the search's iterations and takes Stop at any time.
 // The dialog never outlives the trial it computes: when the manager drops the trial, the
 // dialog closes (a running search keeps the other windows from deleting it).
-class OptimizerComputeDialog : public QorDialog {
+class OptimizerComputeDialog : public ComputeDialogBase {
     Q_OBJECT
 public:
     OptimizerComputeDialog(QWidget *owner, const std::string &runName,
@@ -229,14 +230,11 @@ public:
     ~OptimizerComputeDialog() override;
 
     void open() override;
-    void close() override;
     bool isModified() const override { return false; }
 
     // A value below 1 is a fraction, any other a percentage.
     void setProgress(double value);
-    void stop();
     void viewLog();
-    bool isComputing() const { return computing_; }
     // 0 success; -2 before the compute has ended.
     int result() const { return result_; }
     int iterations() const { return iterations_; }
@@ -247,14 +245,10 @@ public:
     std::function<void(double percent)> onProgress;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void compute() override;
 
 private:
     class Observer;
-    void computeOptimization();
     void showIterations();
 
     std::string runName_;
@@ -264,11 +258,8 @@ private:
     TalOptimizePercentGauge *gauge_ = nullptr;
     QLabel *results_ = nullptr;
     QLabel *iterationText_ = nullptr;
-    bool started_ = false;
-    bool computing_ = false;
     int result_ = -2;
     int iterations_ = 0;
-    QElapsedTimer sinceEvents_;
 };
 
 // ---- the trial results ----

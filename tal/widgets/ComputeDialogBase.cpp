@@ -1,0 +1,117 @@
+// The compute windows' common guards.
+#include "tal/widgets/ComputeDialogBase.h"
+
+#include "tal/core/ComputeStop.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace tal {
+
+namespace {
+
+// The event loop gets a turn at most this often during a compute.
+constexpr int kEventsEveryMs = 50;
+
+ComputeDialogBase *running = nullptr;
+
+bool isUserInput(const QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ComputeDialogBase::ComputeDialogBase(QWidget *leader) : QorDialog(leader) {}
+
+ComputeDialogBase::~ComputeDialogBase() {
+    if (running == this) {
+        running = nullptr;
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool ComputeDialogBase::computeRunning() { return running != nullptr; }
+
+void ComputeDialogBase::stop() {
+    if (computing_)
+        setComputeStop(1);
+}
+
+bool ComputeDialogBase::beginCompute() {
+    if (running)
+        return false;
+    running = this;
+    computing_ = true;
+    qApp->installEventFilter(this);
+    sinceEvents_.start();
+    return true;
+}
+
+void ComputeDialogBase::endCompute() {
+    if (running != this)
+        return;
+    qApp->removeEventFilter(this);
+    computing_ = false;
+    running = nullptr;
+}
+
+void ComputeDialogBase::giveEventsTurn() {
+    if (computing_ && sinceEvents_.elapsed() >= kEventsEveryMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventsEveryMs);
+        sinceEvents_.restart();
+    }
+}
+
+void ComputeDialogBase::close() {
+    if (computing_)
+        return; // Stop ends a compute; the window stays until it has ended.
+    QorDialog::close();
+}
+
+void ComputeDialogBase::closeEvent(QCloseEvent *event) {
+    if (computing_) {
+        event->ignore();
+        return;
+    }
+    QorDialog::closeEvent(event);
+}
+
+void ComputeDialogBase::reject() {
+    if (!computing_)
+        QorDialog::reject();
+}
+
+void ComputeDialogBase::showEvent(QShowEvent *event) {
+    QorDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        QTimer::singleShot(0, this, [this] { compute(); });
+    }
+}
+
+bool ComputeDialogBase::eventFilter(QObject *watched, QEvent *event) {
+    // During the compute only this window takes input; the others wait for its end, so none
+    // can change or delete what the compute works on.
+    if (computing_ && watched->isWidgetType() && isUserInput(event)) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != this)
+            return true;
+    }
+    return QorDialog::eventFilter(watched, event);
+}
+
+} // namespace tal

@@ -1,0 +1,50 @@
+// The base of the windows that run a compute inside one of their own callbacks (a run's
+// compute, an optimisation trial). The compute starts from the event loop once the window is
+// on the screen, and only once. While it runs the window stays live: each progress report gives
+// the event loop a turn (at most about 20 times a second), so the window repaints and Stop can
+// end the compute at any time; no other window takes input, and the window cannot be closed
+// until the compute has ended. Only one compute runs at a time in the program, whichever window
+// asks for it.
+#pragma once
+
+#include "tal/widgets/QorDialog.h"
+
+#include <QElapsedTimer>
+
+namespace tal {
+
+class ComputeDialogBase : public QorDialog {
+    Q_OBJECT
+public:
+    explicit ComputeDialogBase(QWidget *leader = nullptr);
+    ~ComputeDialogBase() override;
+
+    void close() override;
+    bool isComputing() const { return computing_; }
+    // Asks the running compute to stop at its next step.
+    void stop();
+    // Whether any window computes now.
+    static bool computeRunning();
+
+protected:
+    // The compute itself, called once from the event loop after the window is shown.
+    virtual void compute() = 0;
+    // Called by compute() first: false, with nothing started, while another window computes.
+    bool beginCompute();
+    // Called by compute() when the compute has returned.
+    void endCompute();
+    // Called with each progress report during the compute.
+    void giveEventsTurn();
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool started_ = false;
+    bool computing_ = false;
+    QElapsedTimer sinceEvents_;
+};
+
+} // namespace tal
