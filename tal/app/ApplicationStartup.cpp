@@ -13,6 +13,7 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
+#include "tal/editors/global/TransformEditors.h"
 #include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/editors/global/RoutingBaseflowEditors.h"
 #include "tal/graphs/ElementPlots.h"
@@ -118,6 +119,7 @@ void TalApplication::startup(int splash) {
     basined::installBasinWindows();
     installSoilMoistureUnitWindows();
     globaled::installRoutingBaseflowEditors();
+    globaled::installTransformEditors();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {

@@ -8,6 +8,7 @@
 #include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/KinematicWaveTransform.h"
 #include "tal/widgets/FieldHelp.h"
+#include "tal/widgets/KinematicWaveTexts.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
@@ -284,18 +285,6 @@ const plat::kit::CommandEntry kPlaneCommands[] = {
     {nullptr, nullptr},
 };
 
-// A whole number from a cell's text (at most 2147483647); the fallback for an empty text.
-int wholeNumber(const std::string &text, int fallback) {
-    if (text.empty())
-        return fallback;
-    try {
-        const long long v = std::stoll(text);
-        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    } catch (...) {
-        return fallback;
-    }
-}
-
 } // namespace
 
 FlowPlanesEditor::FlowPlanesEditor(QWidget *leader) : SubbasinPartEditor("beKWFPDialog", "beKWFPBasinText", leader) {
@@ -333,10 +322,9 @@ void FlowPlanesEditor::fillPart(Subbasin &s) {
     for (int p = 1; p <= 2; ++p) {
         KinematicWavePlane plane;
         kw->getPlane(p, plane);
-        const std::string texts[5] = {numberText(plane.length), numberText(plane.slope), numberText(plane.roughness),
-                                      numberText(plane.percentOfArea), std::to_string(plane.increments)};
+        const PlaneTexts texts = planeTexts(plane);
         for (int r = 0; r < 5; ++r)
-            table_->setCell(r, p, texts[r], r, planesFieldHelp);
+            table_->setCell(r, p, texts[static_cast<std::size_t>(r)], r, planesFieldHelp);
     }
 }
 
@@ -355,22 +343,11 @@ void FlowPlanesEditor::writePart(Subbasin &s) {
         table_->endEdit();
     KinematicWaveTransform *kw = kinematicWave(s);
     for (int p = 1; p <= 2; ++p) {
-        KinematicWavePlane plane;
-        PrecisionNumber *values[4] = {&plane.length, &plane.slope, &plane.roughness, &plane.percentOfArea};
-        // The first plane is always defined; the second when any of its cells says so (a
-        // distance-step count of 5, the default, alone does not).
-        int defined = p == 1 ? 1 : 0;
-        for (int r = 0; r < 4; ++r) {
-            const std::string text = table_->cellText(r, p, 1);
-            if (!text.empty()) {
-                *values[r] = PrecisionNumber(text);
-                defined = 1;
-            }
-        }
-        const std::string steps = table_->cellText(4, p, 1);
-        plane.increments = wholeNumber(steps, 5);
-        if (plane.increments != 5)
-            defined = 1;
+        PlaneTexts texts;
+        for (int r = 0; r < 5; ++r)
+            texts[static_cast<std::size_t>(r)] = table_->cellText(r, p, 1);
+        int defined = 0;
+        const KinematicWavePlane plane = planeFromTexts(texts, p, defined);
         kw->setPlane(p, plane, defined);
     }
     table_->redrawAll();
