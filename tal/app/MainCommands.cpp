@@ -22,7 +22,7 @@
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/FlowStagePlots.h"
 #include "tal/graphs/SmaPlotDialog.h"
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 #include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"

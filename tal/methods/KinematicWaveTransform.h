@@ -74,6 +74,10 @@ public:
     int setCrossSection(PrecisionNumberArray &stations, PrecisionNumberArray &elevations);
     int getCrossSection(PrecisionNumberArray &stations, PrecisionNumberArray &elevations) const;
     const ParameterValue &manningsNFactor() const { return factor_; }
+    // The 8-point main channel's Manning's n: left overbank, channel, right overbank.
+    const ParameterValue &leftOverbankN() const { return overbankN_[0]; }
+    const ParameterValue &mainChannelN() const { return overbankN_[1]; }
+    const ParameterValue &rightOverbankN() const { return overbankN_[2]; }
 
     // The flow profiles (m3/s), component-fastest, kProfilePoints each.
     const std::vector<double> &profiles() const { return profiles_; }

@@ -559,14 +559,7 @@ void BasinSetupDialog::insertRow() {
         if (!name.empty())
             others.push_back(name);
     }
-    table_->setRowCount(count + 1);
-    std::vector<int> order;
-    for (int r = 0; r < at; ++r)
-        order.push_back(r);
-    order.push_back(count);
-    for (int r = at; r < count; ++r)
-        order.push_back(r);
-    table_->reorderRows(order);
+    insertEmptyRow(table_, at);
     table_->setRowTitle(at, QStringLiteral(">"));
     table_->setCell(at, kName, "", 0, basinSetupHelp);
     table_->setCell(at, kDescription, "");

@@ -4,14 +4,20 @@
 #include "tal/core/Messages.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
+#include "tal/core/ParameterValue.h"
+#include "tal/core/PrecisionNumber.h"
 #include "tal/widgets/QorDialog.h"
 #include "tal/widgets/TalApplication.h"
+#include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/TextDialogs.h"
 #include "tal/widgets/talGlobal.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
+#include <climits>
 
 namespace tal::basined {
 
@@ -117,6 +123,168 @@ void centreOver(QWidget *window, QWidget *over) {
     const QSize own = window->frameGeometry().size();
     window->move(base.x() + base.width() / 2 - own.width() / 2,
                  base.y() + base.height() / 2 - own.height() / 2);
+}
+
+namespace {
+
+int selectedRow(TalTable *table) {
+    if (table->isEditing())
+        table->endEdit();
+    int row = -1, column = -1;
+    return table->firstSelectedCell(&row, &column) && row >= 0 ? row : -1;
+}
+
+} // namespace
+
+int insertRowBelowSelection(TalTable *table, const std::function<void(int row)> &fillRow) {
+    const int selected = selectedRow(table);
+    if (selected < 0) {
+        if (table->rowCount() > 0)
+            table->selectCell(0, 0);
+        return -1;
+    }
+    const int at = selected + 1;
+    insertEmptyRow(table, at);
+    fillRow(at);
+    table->clearCellSelection();
+    table->selectCell(at, 0);
+    return at;
+}
+
+void insertEmptyRow(TalTable *table, int at) {
+    const int count = table->rowCount();
+    table->setRowCount(count + 1);
+    if (at >= count)
+        return;
+    // The new last row moves up to its place.
+    std::vector<int> order;
+    for (int r = 0; r < at; ++r)
+        order.push_back(r);
+    order.push_back(count);
+    for (int r = at; r < count; ++r)
+        order.push_back(r);
+    table->reorderRows(order);
+}
+
+bool cellsModified(TalTable *table, int firstColumn, int lastColumn) {
+    if (table->isEditing())
+        table->endEdit();
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            if (TalTableCell *cell = table->talCell(r, c); cell && cell->isModified())
+                return true;
+    return false;
+}
+
+int deleteSelectedRow(TalTable *table) {
+    const int row = selectedRow(table);
+    if (row < 0)
+        return -1;
+    const int count = table->rowCount();
+    std::vector<int> order;
+    for (int r = 0; r < count; ++r)
+        if (r != row)
+            order.push_back(r);
+    order.push_back(row);
+    table->reorderRows(order);
+    table->setRowCount(count - 1);
+    table->redrawAll();
+    return row;
+}
+
+int checkParameterText(int code, const std::string &text) {
+    if (text.empty())
+        return 0;
+    ParameterValue value(code, kBasinModelKind);
+    value.setUnitSystem(unitSystem());
+    return value.setTextValidated(text);
+}
+
+namespace {
+
+int refuse(TalTable *table, int row, int column, int result, const std::string &message) {
+    table->clearCellSelection();
+    table->selectCell(row, column);
+    note(message);
+    return result;
+}
+
+} // namespace
+
+int checkCell(TalTable *table, int row, int column, int code, const std::string &message) {
+    const int result = checkParameterText(code, table->cellText(row, column, 0));
+    return result != 0 ? refuse(table, row, column, result, message) : 0;
+}
+
+int checkWholeCell(TalTable *table, int row, int column, const std::string &message) {
+    const std::string text = table->cellText(row, column, 0);
+    if (text.empty())
+        return 0;
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (...) {
+        return refuse(table, row, column, -1, message);
+    }
+    if (used != text.size())
+        return refuse(table, row, column, -1, message);
+    if (value < 1)
+        return refuse(table, row, column, 1, message);
+    if (value > 2147483647LL)
+        return refuse(table, row, column, 2, message);
+    return 0;
+}
+
+int wholeNumber(const std::string &text, int fallback) {
+    if (text.empty())
+        return fallback;
+    try {
+        const long long v = std::stoll(text);
+        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std::string> &messages,
+                         std::vector<PrecisionNumberArray> &columns) {
+    if (table->isEditing())
+        table->endEdit();
+    const int count = static_cast<int>(messages.size());
+    columns.assign(count, PrecisionNumberArray());
+    std::vector<double> previous(count, 0.0);
+    int n = 0; // rows read, for the row-wise kinds
+    for (int r = 0; r < table->rowCount(); ++r) {
+        std::vector<std::string> texts(count);
+        bool all = true;
+        for (int c = 0; c < count; ++c) {
+            texts[c] = table->cellText(r, c, 0);
+            all = all && !texts[c].empty();
+        }
+        if ((rows == CurveRows::FirstFilled && (count == 0 || texts[0].empty())) ||
+            (rows == CurveRows::AllFilled && !all))
+            continue;
+        for (int c = 0; c < count; ++c) {
+            if (texts[c].empty()) {
+                if (rows != CurveRows::EachColumn)
+                    columns[c].at(n) = PrecisionNumber();
+                continue;
+            }
+            PrecisionNumber number(texts[c]);
+            const double value = number.isDefined() ? number.value() : 0.0;
+            if (value < previous[c]) {
+                table->clearCellSelection();
+                table->selectCell(r, c);
+                note(messages[c]);
+                return -1;
+            }
+            previous[c] = value;
+            columns[c].at(rows == CurveRows::EachColumn ? columns[c].count() : n) = number;
+        }
+        ++n;
+    }
+    return 0;
 }
 
 } // namespace tal::basined

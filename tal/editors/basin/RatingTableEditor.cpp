@@ -233,31 +233,13 @@ int RatingTableEditor::apply(bool ask) {
             return -1;
     }
     // Every row is checked before the table is written.
-    PrecisionNumberArray stages, flows;
-    double previous[2] = {0.0, 0.0};
-    const char *messages[2] = {"Stage values not ascending. Check and re-enter in ascending order.",
-                               "Discharge values not ascending. Check and re-enter in ascending order."};
-    int n = 0;
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        const std::string stage = table_->cellText(r, 0, 0);
-        const std::string flow = table_->cellText(r, 1, 0);
-        if (stage.empty() || flow.empty())
-            continue;
-        const std::string texts[2] = {stage, flow};
-        for (int c = 0; c < 2; ++c) {
-            PrecisionNumber number(texts[c]);
-            const double value = number.isDefined() ? number.value() : 0.0;
-            if (value < previous[c]) {
-                table_->clearCellSelection();
-                table_->selectCell(r, c);
-                note(messages[c]);
-                return -1;
-            }
-            previous[c] = value;
-            (c == 0 ? stages : flows).at(n) = number;
-        }
-        ++n;
-    }
+    std::vector<PrecisionNumberArray> columns;
+    if (readAscendingColumns(table_, CurveRows::AllFilled,
+                             {"Stage values not ascending. Check and re-enter in ascending order.",
+                              "Discharge values not ascending. Check and re-enter in ascending order."},
+                             columns) != 0)
+        return -1;
+    PrecisionNumberArray &stages = columns[0], &flows = columns[1];
     for (int r = 0; r < table_->rowCount(); ++r)
         for (int c = 0; c < 2; ++c)
             table_->cellText(r, c, 1);
@@ -307,41 +289,12 @@ void RatingTableEditor::deleteTable() {
 }
 
 void RatingTableEditor::insertRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column) || row < 0)
-        return;
     guard_ = true;
-    const int count = table_->rowCount();
-    table_->setRowCount(count + 1);
-    std::vector<int> order;
-    for (int r = 0; r <= row; ++r)
-        order.push_back(r);
-    order.push_back(count);
-    for (int r = row + 1; r < count; ++r)
-        order.push_back(r);
-    table_->reorderRows(order);
-    emptyRow(row + 1);
+    insertRowBelowSelection(table_, [this](int row) { emptyRow(row); });
     guard_ = false;
 }
 
-void RatingTableEditor::deleteRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column) || row < 0)
-        return;
-    const int count = table_->rowCount();
-    std::vector<int> order;
-    for (int r = 0; r < count; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    table_->reorderRows(order);
-    table_->setRowCount(count - 1);
-    table_->redrawAll();
-}
+void RatingTableEditor::deleteRow() { deleteSelectedRow(table_); }
 
 void RatingTableEditor::cellEdited() {
     if (guard_)

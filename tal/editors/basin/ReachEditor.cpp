@@ -599,17 +599,8 @@ void ReachEditor::chooseKinematicWaveShape(int position) {
 
 void ReachEditor::addEmptyRow(int at) {
     guard_ = true;
-    const int count = table_->rowCount();
-    table_->setRowCount(count + 1);
-    if (at < count) {
-        std::vector<int> order;
-        for (int r = 0; r < at; ++r)
-            order.push_back(r);
-        order.push_back(count);
-        for (int r = at; r < count; ++r)
-            order.push_back(r);
-        table_->reorderRows(order);
-    }
+    if (table_->rowCount() <= at)
+        table_->setRowCount(at + 1);
     const bool metric = isMetric();
     table_->setCell(at, 0, "", storageHelp(metric), reachFieldHelp);
     table_->setCell(at, 1, "", outflowHelp(metric), reachFieldHelp);
@@ -620,32 +611,12 @@ void ReachEditor::addEmptyRow(int at) {
 }
 
 void ReachEditor::insertRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column)) {
-        table_->selectCell(0, 0);
-        return;
-    }
-    addEmptyRow(row + 1);
-    table_->selectCell(row + 1, 0);
+    insertRowBelowSelection(table_, [this](int row) { addEmptyRow(row); });
 }
 
 void ReachEditor::deleteRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column) || row < 0)
-        return;
     guard_ = true;
-    const int count = table_->rowCount();
-    std::vector<int> order;
-    for (int r = 0; r < count; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    table_->reorderRows(order);
-    table_->setRowCount(count - 1);
+    deleteSelectedRow(table_);
     guard_ = false;
 }
 
@@ -662,26 +633,11 @@ void ReachEditor::cellEdited() {
 }
 
 int ReachEditor::checkStorageOutflow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    double previous[2] = {0.0, 0.0};
-    const char *messages[2] = {"Storage values not ascending. Check and re-enter in ascending order.",
-                               "Outflow values not ascending. Check and re-enter in ascending order."};
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        if (table_->cellText(r, 0, 0).empty())
-            continue;
-        for (int c = 0; c < 2; ++c) {
-            PrecisionNumber n(table_->cellText(r, c, 0));
-            const double value = n.isDefined() ? n.value() : 0.0;
-            if (value < previous[c]) {
-                note(messages[c]);
-                table_->selectCell(r, c);
-                return -1;
-            }
-            previous[c] = value;
-        }
-    }
-    return 0;
+    std::vector<PrecisionNumberArray> columns;
+    return readAscendingColumns(table_, CurveRows::FirstFilled,
+                                {"Storage values not ascending. Check and re-enter in ascending order.",
+                                 "Outflow values not ascending. Check and re-enter in ascending order."},
+                                columns);
 }
 
 bool ReachEditor::confirmMethodChange(int from, int to) {

@@ -184,17 +184,8 @@ int ReservoirEditor::columnQuantity(int column) const {
 
 void ReservoirEditor::addEmptyRow(int at) {
     guard_ = true;
-    const int count = table_->rowCount();
-    table_->setRowCount(count + 1);
-    if (at < count) {
-        std::vector<int> order;
-        for (int r = 0; r < at; ++r)
-            order.push_back(r);
-        order.push_back(count);
-        for (int r = at; r < count; ++r)
-            order.push_back(r);
-        table_->reorderRows(order);
-    }
+    if (table_->rowCount() <= at)
+        table_->setRowCount(at + 1);
     const int help = isMetric() ? 100 : 0;
     for (int c = 0; c < table_->columnCount(); ++c) {
         table_->setCell(at, c, "", columnQuantity(c) + help, reservoirFieldHelp);
@@ -287,29 +278,14 @@ bool ReservoirEditor::fieldsModified() const {
 bool ReservoirEditor::switchNeedsQuestion() const { return descriptionItem()->isModified(); }
 
 int ReservoirEditor::checkFields(HydrologicElement &) {
-    if (table_->isEditing())
-        table_->endEdit();
-    const int columns = table_->columnCount();
-    for (auto &a : checked_)
-        a = PrecisionNumberArray();
-    std::vector<double> previous(columns, 0.0);
-    for (int r = 0; r < table_->rowCount(); ++r)
-        for (int c = 0; c < columns && c < 3; ++c) {
-            const std::string text = table_->cellText(r, c, 0);
-            if (text.empty())
-                continue;
-            PrecisionNumber number;
-            number.setText(text);
-            const double value = number.isDefined() ? number.value() : 0.0;
-            if (value < previous[c]) {
-                note(descendingNote(columnQuantity(c)));
-                table_->selectCell(r, c);
-                return -1;
-            }
-            previous[c] = value;
-            checked_[c].at(checked_[c].count()) = number;
-        }
-    return 0;
+    std::vector<std::string> messages;
+    for (int c = 0; c < table_->columnCount() && c < 3; ++c)
+        messages.push_back(descendingNote(columnQuantity(c)));
+    std::vector<PrecisionNumberArray> columns;
+    const int answer = readAscendingColumns(table_, CurveRows::EachColumn, messages, columns);
+    for (std::size_t c = 0; c < checked_.size(); ++c)
+        checked_[c] = c < columns.size() ? columns[c] : PrecisionNumberArray();
+    return answer;
 }
 
 int ReservoirEditor::writeFields(HydrologicElement &element) {
@@ -370,32 +346,12 @@ void ReservoirEditor::chooseInitialCondition(int position) {
 }
 
 void ReservoirEditor::insertRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column)) {
-        table_->selectCell(0, 0);
-        return;
-    }
-    addEmptyRow(row + 1);
-    table_->selectCell(row + 1, 0);
+    insertRowBelowSelection(table_, [this](int row) { addEmptyRow(row); });
 }
 
 void ReservoirEditor::deleteRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column) || row < 0)
-        return;
     guard_ = true;
-    const int count = table_->rowCount();
-    std::vector<int> order;
-    for (int r = 0; r < count; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    table_->reorderRows(order);
-    table_->setRowCount(count - 1);
+    deleteSelectedRow(table_);
     guard_ = false;
 }
 

@@ -322,37 +322,15 @@ bool DiversionEditor::fieldsModified() const {
 }
 
 int DiversionEditor::checkFields(HydrologicElement &) {
-    if (table_->isEditing())
-        table_->endEdit();
-    inflows_ = PrecisionNumberArray();
-    diverted_ = PrecisionNumberArray();
-    double previous[2] = {0.0, 0.0};
-    const char *messages[2] = {"Inflow values not ascending. Check and re-enter in ascending order.",
-                               "Diverted flow values not ascending. Check and re-enter in ascending order."};
-    int n = 0;
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        const std::string inflow = table_->cellText(r, 0, 0);
-        if (inflow.empty())
-            continue;
-        const std::string texts[2] = {inflow, table_->cellText(r, 1, 0)};
-        for (int c = 0; c < 2; ++c) {
-            if (texts[c].empty())
-                continue;
-            PrecisionNumber number(texts[c]);
-            const double value = number.isDefined() ? number.value() : 0.0;
-            if (value < previous[c]) {
-                note(messages[c]);
-                table_->selectCell(r, 0);
-                return -1;
-            }
-            previous[c] = value;
-            (c == 0 ? inflows_ : diverted_).at(n) = number;
-        }
-        if (texts[1].empty())
-            diverted_.at(n) = PrecisionNumber();
-        ++n;
-    }
-    return 0;
+    std::vector<PrecisionNumberArray> columns;
+    const int answer =
+        readAscendingColumns(table_, CurveRows::FirstFilled,
+                             {"Inflow values not ascending. Check and re-enter in ascending order.",
+                              "Diverted flow values not ascending. Check and re-enter in ascending order."},
+                             columns);
+    inflows_ = columns[0];
+    diverted_ = columns[1];
+    return answer;
 }
 
 int DiversionEditor::writeFields(HydrologicElement &element) {
@@ -373,39 +351,10 @@ int DiversionEditor::writeFields(HydrologicElement &element) {
 }
 
 void DiversionEditor::insertRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column) || row < 0)
-        return;
-    const int count = table_->rowCount();
-    table_->setRowCount(count + 1);
-    std::vector<int> order;
-    for (int r = 0; r <= row; ++r)
-        order.push_back(r);
-    order.push_back(count);
-    for (int r = row + 1; r < count; ++r)
-        order.push_back(r);
-    table_->reorderRows(order);
-    emptyRow(row + 1);
-    table_->selectCell(row + 1, 0);
+    insertRowBelowSelection(table_, [this](int row) { emptyRow(row); });
 }
 
-void DiversionEditor::deleteRow() {
-    if (table_->isEditing())
-        table_->endEdit();
-    int row = -1, column = -1;
-    if (!table_->firstSelectedCell(&row, &column) || row < 0)
-        return;
-    const int count = table_->rowCount();
-    std::vector<int> order;
-    for (int r = 0; r < count; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    table_->reorderRows(order);
-    table_->setRowCount(count - 1);
-}
+void DiversionEditor::deleteRow() { deleteSelectedRow(table_); }
 
 void DiversionEditor::cellEdited() {
     if (guard_)

@@ -7,7 +7,11 @@
 #include "tal/core/ParameterValue.h"
 #include "tal/editors/basin/EditorSupport.h"
 #include "tal/editors/basin/SubbasinPartEditors.h"
+#include "tal/core/MissingValue.h"
+#include "tal/core/TimeSeries.h"
+#include "tal/editors/basin/ChannelEditors.h"
 #include "tal/methods/BoundedRecessionBaseflow.h"
+#include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/GriddedSMALoss.h"
 #include "tal/methods/KinematicWaveTransform.h"
@@ -249,13 +253,7 @@ std::string second(const char *item) { return std::string(item) + "2"; }
 
 // Checks a text against the limits of a parameter in the basin model's units, as its setter
 // would: 0, -1 not a number, 1 below, 2 above.
-int checkText(int code, const std::string &text) {
-    if (text.empty())
-        return 0;
-    ParameterValue value(code, kBasinModelKind);
-    value.setUnitSystem(unitSystem());
-    return value.setTextValidated(text);
-}
+int checkText(int code, const std::string &text) { return checkParameterText(code, text); }
 
 std::string lossValueText(const LossRateMethod &loss, ParameterCode code) {
     if (code == kParamPercentImpervious)
@@ -336,14 +334,27 @@ const plat::kit::CommandEntry kCommands[] = {
      }},
     {"beSubDCRecoveryEditButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c); d && d->subbasin())
+         if (auto *d = editorOf(c); d && d->subbasin()) {
+             d->pendingDeficitLoss(true);
              openRecoveryRates(d->subbasin()->name(), d);
+         }
          return 1;
      }},
     {"beSubTransKWEditPlanesButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c); d && d->subbasin())
+         if (auto *d = editorOf(c); d && d->subbasin()) {
+             d->pendingKinematicWave(true);
              openFlowPlanes(d->subbasin()->name(), d);
+         }
+         return 1;
+     }},
+    {"beSubTransKWEditChannelsButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = editorOf(c); d && d->subbasin()) {
+             d->pendingKinematicWave(true);
+             const bool mc = QorDialog::itemValue(d->findItem(QStringLiteral("beSubTransChannelMCButton"))).value_or("0") == "1";
+             openChannels(d->subbasin()->name(), mc, d);
+         }
          return 1;
      }},
     {"beSubbasinDescContinButton",
@@ -479,13 +490,6 @@ SubbasinEditor::SubbasinEditor(QWidget *leader) : QorDialog(leader) {
     connectMenu("beSubbasinBaseflowOptionMenu", &SubbasinEditor::chooseBaseflowMethod);
     if (TalControlOptionMenu *units = optionMenu("beSubbasinLRSmaUnitOptionMenu"))
         connect(units, &QComboBox::activated, this, [this] { soilMoistureUnitChosen(); });
-    // The channel editor belongs to the kinematic-wave sub-editors this program does not have
-    // yet; the flow-plane and recovery-rate editors edit the subbasin's own method and are
-    // enabled while its page shows it.
-    for (const char *button : {"beSubTransKWEditPlanesButton", "beSubTransKWEditChannelsButton",
-                               "beSubDCRecoveryEditButton"})
-        if (QWidget *b = findItem(QString::fromUtf8(button)))
-            b->setEnabled(false);
     for (const auto &pages : {&lossPages(), &transformPages()})
         for (const MethodPage &page : *pages)
             for (const PageField &field : page.fields) {
@@ -511,7 +515,70 @@ SubbasinEditor::SubbasinEditor(QWidget *leader) : QorDialog(leader) {
     commandSpace()->bindItems();
 }
 
+// Owns the pending methods: a quiet owner, so that filling them tells no one and marks nothing
+// dirty; the subbasin hears of the values only when Apply copies them into its own method.
+class SubbasinEditor::PendingOwner : public MethodOwner {
+public:
+    explicit PendingOwner(const SubbasinEditor *editor) : editor_(editor) {}
+    std::string ownerName() const override {
+        const Subbasin *sb = editor_->subbasin();
+        return sb ? sb->name() : std::string();
+    }
+    double ownerAreaKm2() const override { return kMissingValue; }
+    int ownerIsComputed() const override { return 0; }
+    TimeSeriesRecord &ownerOutflowRecord() override { return outflow_; }
+    void lossRateChanged() override {}
+    void transformChanged() override {}
+    void baseflowChanged() override {}
+
+private:
+    const SubbasinEditor *editor_;
+    TimeSeriesRecord outflow_;
+};
+
+KinematicWaveTransform *SubbasinEditor::pendingKinematicWave(bool make) {
+    Subbasin *sb = subbasin();
+    if (make && !pendingKinematicWave_ && sb && sb->getTransformType() != Subbasin::kKinematicWaveCode) {
+        if (!pendingOwner_)
+            pendingOwner_ = std::make_unique<PendingOwner>(this);
+        pendingKinematicWave_ = std::make_unique<KinematicWaveTransform>(*pendingOwner_);
+    }
+    return pendingKinematicWave_.get();
+}
+
+DeficitConstantLoss *SubbasinEditor::pendingDeficitLoss(bool make) {
+    Subbasin *sb = subbasin();
+    if (make && !pendingDeficitLoss_ && sb && sb->getLossRateType() != 206) {
+        if (!pendingOwner_)
+            pendingOwner_ = std::make_unique<PendingOwner>(this);
+        pendingDeficitLoss_ = std::make_unique<DeficitConstantLoss>(*pendingOwner_);
+    }
+    return pendingDeficitLoss_.get();
+}
+
+void SubbasinEditor::tellPartEditors() {
+    for (const char *part : {"beDeficitRecoveryDialog", "beKWFPDialog", "beChannelsDialog", "be8PtCrossSectionDialog"})
+        if (auto *open = qobject_cast<SubbasinPartEditor *>(findOpenDialog(part, name_, 0)))
+            open->methodChanged();
+}
+
+void SubbasinEditor::dropPendingKinematicWave() {
+    if (!pendingKinematicWave_)
+        return;
+    pendingKinematicWave_.reset();
+    tellPartEditors();
+}
+
+void SubbasinEditor::dropPendingDeficitLoss() {
+    if (!pendingDeficitLoss_)
+        return;
+    pendingDeficitLoss_.reset();
+    tellPartEditors();
+}
+
 SubbasinEditor::~SubbasinEditor() {
+    pendingKinematicWave_.reset();
+    pendingDeficitLoss_.reset();
     watch_.reset();
     unitWatch_.reset();
     unitListWatch_.reset();
@@ -639,6 +706,10 @@ void SubbasinEditor::close() {
     unitWatch_.reset();
     unitListWatch_.reset();
     QorDialog::close();
+    // The part editors closed with the editor (they are its dependents): nothing is left
+    // pending for them.
+    pendingKinematicWave_.reset();
+    pendingDeficitLoss_.reset();
     if (wasOpen)
         countClosed();
 }
@@ -702,8 +773,6 @@ void SubbasinEditor::showLossMethod(int kind) {
     Subbasin *sb = subbasin();
     LossRateMethod *loss = sb ? sb->lossRate() : nullptr;
     const bool own = loss && loss->type() == kind;
-    if (QWidget *recovery = item("beSubDCRecoveryEditButton"))
-        recovery->setEnabled(own && kind == 206);
     if (const MethodPage *page = findPage(lossPages(), kind)) {
         for (const PageField &field : page->fields) {
             TalTextitem *t = text(field.item);
@@ -872,6 +941,20 @@ int SubbasinEditor::applyLossPages(Subbasin &sb) {
             return -1;
         if (int result = writePage(*loss, *page, false))
             return result;
+        // The monthly recovery rates filled before the method was the subbasin's own.
+        auto copyRates = [](const DeficitConstantLoss *from, LossRateMethod *to) {
+            auto *target = dynamic_cast<DeficitConstantLoss *>(to);
+            if (!from || !target || from == target)
+                return;
+            PrecisionNumberArray rates;
+            from->getRecoveryRates(rates);
+            std::string texts[12];
+            for (int m = 0; m < 12 && m < rates.count(); ++m)
+                texts[m] = rates.at(m).isDefined() ? rates.at(m).text() : std::string();
+            target->setRecoveryRates(texts, 12);
+        };
+        if (lossKind_ == 206)
+            copyRates(pendingDeficitLoss_.get(), loss);
         if (kinematic && lossKind_ != 207) {
             LossRateMethod *secondLoss = sb.secondLossRate();
             if (!secondLoss || secondLoss->type() != lossKind_)
@@ -879,7 +962,12 @@ int SubbasinEditor::applyLossPages(Subbasin &sb) {
             if (secondLoss)
                 if (int result = writePage(*secondLoss, *page, true))
                     return result;
+            if (lossKind_ == 206)
+                copyRates(pendingDeficitLoss_ ? pendingDeficitLoss_.get() : dynamic_cast<DeficitConstantLoss *>(loss),
+                          secondLoss);
         }
+        if (lossKind_ == 206)
+            dropPendingDeficitLoss();
         return 0;
     }
     auto writeStorages = [&](LossRateMethod *target, TalTable *table, TalControlOptionMenu *menu) {
@@ -928,8 +1016,6 @@ void SubbasinEditor::showTransformMethod(int kind) {
     Subbasin *sb = subbasin();
     TransformMethod *transform = sb ? sb->transform() : nullptr;
     const bool own = transform && transform->type() == kind;
-    if (QWidget *planes = item("beSubTransKWEditPlanesButton"))
-        planes->setEnabled(own && kind == Subbasin::kKinematicWaveCode);
     if (const MethodPage *page = findPage(transformPages(), kind)) {
         if (own)
             for (const PageField &field : page->fields)
@@ -1087,6 +1173,27 @@ int SubbasinEditor::applyTransformPage(Subbasin &sb) {
             kw->setRouteUpstream(upstream ? 1 : 0);
         if (mc != (kw->routeWithMuskingumCunge() == 1))
             kw->setRouteWithMuskingumCunge(mc ? 1 : 0);
+        if (KinematicWaveTransform *pending = pendingKinematicWave_.get()) {
+            // What the part editors filled goes into the subbasin's own transform: the planes,
+            // the channels and the main channel's cross section.
+            for (int p = 1; p <= 2; ++p) {
+                KinematicWavePlane plane;
+                pending->getPlane(p, plane);
+                kw->setPlane(p, plane, pending->planeDefined(p));
+            }
+            for (int ch = 1; ch <= 3; ++ch) {
+                KinematicWaveChannel channel;
+                pending->getChannel(ch, channel);
+                kw->setChannel(ch, channel, pending->channelDefined(ch));
+            }
+            PrecisionNumberArray stations, elevations;
+            pending->getCrossSection(stations, elevations);
+            kw->setCrossSection(stations, elevations);
+            kw->setLeftOverbankManningsN(pending->leftOverbankN().text());
+            kw->setMainChannelManningsN(pending->mainChannelN().text());
+            kw->setRightOverbankManningsN(pending->rightOverbankN().text());
+            dropPendingKinematicWave();
+        }
         return 0;
     }
     case 308: {
@@ -1519,6 +1626,8 @@ int SubbasinEditor::apply() {
     for (const char *part : {"beDeficitRecoveryDialog", "beKWFPDialog"})
         if (QorDialog *open = findOpenDialog(part, sb->name(), 0))
             open->applyChanges();
+    if (auto *channels = qobject_cast<ChannelsEditor *>(findOpenDialog("beChannelsDialog", sb->name(), 0)))
+        channels->applyTable();
     applying_ = true;
     struct Done {
         SubbasinEditor *editor;
@@ -1605,8 +1714,12 @@ int SubbasinEditor::apply() {
     }
     if (const int result = applyTransformPage(*sb))
         return result;
+    if (transformKind_ != Subbasin::kKinematicWaveCode)
+        dropPendingKinematicWave();
     if (const int result = applyLossPages(*sb))
         return result;
+    if (lossKind_ != 206)
+        dropPendingDeficitLoss();
     if (const int result = applyBaseflowPage(*sb))
         return result;
     for (const char *n : {"beConstMonthlyTable1", "beConstMonthlyTable2"})

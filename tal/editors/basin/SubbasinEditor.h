@@ -30,6 +30,7 @@ class TalTable;
 class TalTextitem;
 class TransformMethod;
 class DeficitConstantLoss;
+class KinematicWaveTransform;
 
 namespace basined {
 
@@ -79,10 +80,23 @@ public:
     void detachWatch();
     void attachWatch();
 
+    // The methods the part editors fill while the subbasin's own method is of another kind:
+    // Apply copies what they hold into the subbasin once it has that kind, then drops them.
+    // With make, one is made when missing and the subbasin's own method is of another kind.
+    KinematicWaveTransform *pendingKinematicWave(bool make = false);
+    DeficitConstantLoss *pendingDeficitLoss(bool make = false);
+
 private:
     class Watch;
     class UnitWatch;
     class UnitListWatch;
+    class PendingOwner;
+
+    // Drops a pending method and tells the part editors, which refill from the subbasin's own
+    // method or close.
+    void dropPendingKinematicWave();
+    void dropPendingDeficitLoss();
+    void tellPartEditors();
 
     void showSubbasin();
     void showLossMethod(int kind);
@@ -125,6 +139,10 @@ private:
     std::unique_ptr<Watch> watch_;
     std::unique_ptr<UnitWatch> unitWatch_;
     std::unique_ptr<UnitListWatch> unitListWatch_;
+    // The pending methods' owner outlives them.
+    std::unique_ptr<PendingOwner> pendingOwner_;
+    std::unique_ptr<KinematicWaveTransform> pendingKinematicWave_;
+    std::unique_ptr<DeficitConstantLoss> pendingDeficitLoss_;
 };
 
 } // namespace basined

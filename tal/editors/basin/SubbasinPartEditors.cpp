@@ -37,8 +37,6 @@ SubbasinPartEditor *partOf(const plat::kit::CommandContext &c) { return qobject_
 
 std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
 
-DeficitConstantLoss *deficitLoss(Subbasin &s) { return dynamic_cast<DeficitConstantLoss *>(s.lossRate()); }
-KinematicWaveTransform *kinematicWave(Subbasin &s) { return dynamic_cast<KinematicWaveTransform *>(s.transform()); }
 
 } // namespace
 
@@ -69,6 +67,24 @@ SubbasinPartEditor::SubbasinPartEditor(const char *resource, const char *nameIte
 }
 
 SubbasinPartEditor::~SubbasinPartEditor() { watch_.reset(); }
+
+SubbasinEditor *SubbasinPartEditor::ownerEditor() const {
+    return qobject_cast<SubbasinEditor *>(findOpenDialog("beSubbasinDialog", name_, 0));
+}
+
+KinematicWaveTransform *SubbasinPartEditor::kinematicWaveOf(Subbasin &s) const {
+    if (auto *own = dynamic_cast<KinematicWaveTransform *>(s.transform()))
+        return own;
+    SubbasinEditor *owner = ownerEditor();
+    return owner ? owner->pendingKinematicWave() : nullptr;
+}
+
+DeficitConstantLoss *SubbasinPartEditor::deficitLossOf(Subbasin &s) const {
+    if (auto *own = dynamic_cast<DeficitConstantLoss *>(s.lossRate()))
+        return own;
+    SubbasinEditor *owner = ownerEditor();
+    return owner ? owner->pendingDeficitLoss() : nullptr;
+}
 
 void SubbasinPartEditor::setSubbasin(const std::string &name) {
     name_ = name;
@@ -122,8 +138,10 @@ int SubbasinPartEditor::apply() {
     Subbasin *s = subbasin();
     if (!s)
         return -1;
+    if (const int refused = checkPart(*s))
+        return refused;
     // The subbasin editor keeps its unapplied pages: it does not hear of this write.
-    auto *owner = qobject_cast<SubbasinEditor *>(findOpenDialog("beSubbasinDialog", name_, 0));
+    SubbasinEditor *owner = ownerEditor();
     if (owner)
         owner->detachWatch();
     applying_ = true;
@@ -227,11 +245,11 @@ RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
     commandSpace()->bindItems();
 }
 
-bool RecoveryRatesEditor::hasPart(Subbasin &s) const { return deficitLoss(s) != nullptr; }
+bool RecoveryRatesEditor::hasPart(Subbasin &s) const { return deficitLossOf(s) != nullptr; }
 
 void RecoveryRatesEditor::fillPart(Subbasin &s) {
     PrecisionNumberArray rates;
-    deficitLoss(s)->getRecoveryRates(rates);
+    deficitLossOf(s)->getRecoveryRates(rates);
     for (int m = 0; m < 12; ++m)
         monthTable(m)->setCell(monthRow(m), 0, m < rates.count() ? numberText(rates.at(m)) : std::string(), m,
                                recoveryRateFieldHelp);
@@ -254,7 +272,7 @@ void RecoveryRatesEditor::writePart(Subbasin &s) {
     std::string texts[12];
     for (int m = 0; m < 12; ++m)
         texts[m] = monthTable(m)->cellText(monthRow(m), 0, 1);
-    deficitLoss(s)->setRecoveryRates(texts, 12);
+    deficitLossOf(s)->setRecoveryRates(texts, 12);
     first_->redrawAll();
     second_->redrawAll();
 }
@@ -315,10 +333,10 @@ FlowPlanesEditor::FlowPlanesEditor(QWidget *leader) : SubbasinPartEditor("beKWFP
     commandSpace()->bindItems();
 }
 
-bool FlowPlanesEditor::hasPart(Subbasin &s) const { return kinematicWave(s) != nullptr; }
+bool FlowPlanesEditor::hasPart(Subbasin &s) const { return kinematicWaveOf(s) != nullptr; }
 
 void FlowPlanesEditor::fillPart(Subbasin &s) {
-    KinematicWaveTransform *kw = kinematicWave(s);
+    KinematicWaveTransform *kw = kinematicWaveOf(s);
     for (int p = 1; p <= 2; ++p) {
         KinematicWavePlane plane;
         kw->getPlane(p, plane);
@@ -328,20 +346,28 @@ void FlowPlanesEditor::fillPart(Subbasin &s) {
     }
 }
 
-bool FlowPlanesEditor::isModified() const {
+bool FlowPlanesEditor::isModified() const { return cellsModified(table_, 1, 2) || QorDialog::isModified(); }
+
+int FlowPlanesEditor::checkPart(Subbasin &) {
     if (table_->isEditing())
         table_->endEdit();
-    for (int r = 0; r < 5; ++r)
-        for (int c = 1; c <= 2; ++c)
-            if (TalTableCell *cell = table_->talCell(r, c); cell && cell->isModified())
-                return true;
-    return QorDialog::isModified();
+    const char *captions[] = {"Length", "Slope", "Roughness", "Percent of Subbasin Area"};
+    const int codes[] = {kKwLengthCode, kKwSlopeCode, kKwRoughnessCode, kKwPercentCode};
+    for (int p = 1; p <= 2; ++p) {
+        const std::string plane = "Plane " + std::to_string(p) + " ";
+        for (int r = 0; r < 4; ++r)
+            if (const int refused = checkCell(table_, r, p, codes[r], "Invalid value for " + plane + captions[r]))
+                return refused;
+        if (const int refused = checkWholeCell(table_, 4, p, "Invalid value for " + plane + "Distance Steps"))
+            return refused;
+    }
+    return 0;
 }
 
 void FlowPlanesEditor::writePart(Subbasin &s) {
     if (table_->isEditing())
         table_->endEdit();
-    KinematicWaveTransform *kw = kinematicWave(s);
+    KinematicWaveTransform *kw = kinematicWaveOf(s);
     for (int p = 1; p <= 2; ++p) {
         PlaneTexts texts;
         for (int r = 0; r < 5; ++r)
@@ -358,12 +384,19 @@ void FlowPlanesEditor::writePart(Subbasin &s) {
 namespace {
 
 template <class Editor> SubbasinPartEditor *openPart(const char *dialog, const std::string &name, QWidget *owner) {
+    return openPartEditor(dialog, name, owner, [] { return new Editor; });
+}
+
+} // namespace
+
+SubbasinPartEditor *openPartEditor(const char *dialog, const std::string &name, QWidget *owner,
+                                   const std::function<SubbasinPartEditor *()> &make) {
     if (QorDialog *open = findOpenDialog(dialog, name, 0)) {
         open->show();
         open->raise();
         return qobject_cast<SubbasinPartEditor *>(open);
     }
-    auto *editor = new Editor;
+    SubbasinPartEditor *editor = make();
     editor->setSubbasin(name);
     if (!editor->subbasin()) {
         delete editor;
@@ -375,8 +408,6 @@ template <class Editor> SubbasinPartEditor *openPart(const char *dialog, const s
     centreOver(editor, nullptr);
     return editor;
 }
-
-} // namespace
 
 SubbasinPartEditor *openRecoveryRates(const std::string &subbasin, QWidget *owner) {
     return openPart<RecoveryRatesEditor>("beDeficitRecoveryDialog", subbasin, owner);

@@ -1,21 +1,30 @@
-// Small editors beside the subbasin editor for parts of a subbasin's own method: the twelve
-// monthly recovery rates of the deficit and constant loss, and the two overland flow planes of
-// the kinematic-wave transform. Each is bound to its subbasin by name and observes it: a
-// rename renames the editor, the method replaced under it (another kind chosen, the subbasin
-// deleted or replaced) closes it or refills it, and nothing is written through a stale method.
+// Small editors beside the subbasin editor for parts of a subbasin's method: the twelve monthly
+// recovery rates of the deficit and constant loss, and the two overland flow planes of the
+// kinematic-wave transform (ChannelEditors.h holds its channels and cross section). Each edits
+// the subbasin's own method when it is of the kind, else the pending method of the open subbasin
+// editor, which Apply there installs. Each is bound to its subbasin by name, looks its method up
+// afresh on every use and observes the subbasin: a rename renames the editor, the method
+// replaced or dropped under it (another kind applied, the subbasin deleted or replaced) refills
+// or closes it, and nothing is written through a stale method. Every value is checked before
+// anything is written.
 #pragma once
 
 #include "tal/widgets/QorDialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace tal {
 
+class DeficitConstantLoss;
+class KinematicWaveTransform;
 class Subbasin;
 class TalTable;
 
 namespace basined {
+
+class SubbasinEditor;
 
 class SubbasinPartEditor : public QorDialog {
     Q_OBJECT
@@ -36,10 +45,20 @@ public:
 
 protected:
     SubbasinPartEditor(const char *resource, const char *nameItem, QWidget *leader);
-    // Whether the subbasin's own method is the kind the editor edits.
+    // Whether there is a method of the kind the editor edits, the subbasin's own or pending.
     virtual bool hasPart(Subbasin &subbasin) const = 0;
     virtual void fillPart(Subbasin &subbasin) = 0;
+    // 0 when every value may be written, else the refusal (its message posted).
+    virtual int checkPart(Subbasin &) { return 0; }
     virtual void writePart(Subbasin &subbasin) = 0;
+
+    // The open subbasin editor of the subbasin, or null.
+    SubbasinEditor *ownerEditor() const;
+    // The method edited: the subbasin's own when of the kind, else the subbasin editor's
+    // pending one; null when there is neither.
+    KinematicWaveTransform *kinematicWaveOf(Subbasin &subbasin) const;
+    DeficitConstantLoss *deficitLossOf(Subbasin &subbasin) const;
+    const std::string &subbasinName() const { return name_; }
 
 private:
     class Watch;
@@ -85,6 +104,7 @@ public:
 protected:
     bool hasPart(Subbasin &subbasin) const override;
     void fillPart(Subbasin &subbasin) override;
+    int checkPart(Subbasin &subbasin) override;
     void writePart(Subbasin &subbasin) override;
 
 private:
@@ -92,7 +112,9 @@ private:
 };
 
 // Open the editor of the subbasin of the current basin model (an open one is raised); null when
-// the subbasin's own method is of another kind.
+// neither the subbasin's own method nor a pending one of the owner is of the kind.
+SubbasinPartEditor *openPartEditor(const char *dialog, const std::string &subbasin, QWidget *owner,
+                                   const std::function<SubbasinPartEditor *()> &make);
 SubbasinPartEditor *openRecoveryRates(const std::string &subbasin, QWidget *owner = nullptr);
 SubbasinPartEditor *openFlowPlanes(const std::string &subbasin, QWidget *owner = nullptr);
 

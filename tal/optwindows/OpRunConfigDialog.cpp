@@ -1,7 +1,7 @@
 // The optimisation run configuration: a name, a description and one basin model,
 // meteorologic model and control model of the project, added to the optimisation
 // runs of the project's optimization manager.
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"

@@ -1,11 +1,11 @@
 // The optimizer schematic: the trial's elements on a canvas of their own, drawn with the
 // schematic's glyphs, whose pop-up menus open the results windows of the element.
-#include "tal/optimizer/windows/OptimizerViewDialog.h"
+#include "tal/optwindows/OptimizerViewDialog.h"
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/BasinMap.h"
 #include "tal/basin/HydrologicElement.h"
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
 #include "tal/schematic/SmGlyph.h"

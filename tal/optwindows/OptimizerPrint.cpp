@@ -1,5 +1,5 @@
 // The prints of the optimisation windows.
-#include "tal/optimizer/windows/OptimizerPrint.h"
+#include "tal/optwindows/OptimizerPrint.h"
 
 #include "tal/core/Messages.h"
 

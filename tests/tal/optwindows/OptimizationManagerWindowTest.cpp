@@ -5,7 +5,7 @@
 
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/Messages.h"
-#include "tal/optimizer/windows/OptimizerViewDialog.h"
+#include "tal/optwindows/OptimizerViewDialog.h"
 #include "tal/project/ControlManager.h"
 #include "tal/schematic/SmGlyph.h"
 #include "tal/widgets/LayoutItems.h"

@@ -1,7 +1,7 @@
 // The optimisation compute: the search of the current trial runs once the window is on the
 // screen, in steps of the event loop, with a percent gauge, the count of its iterations and a
 // Stop button that works at any time.
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/core/ComputeStop.h"
 #include "tal/core/FilePaths.h"

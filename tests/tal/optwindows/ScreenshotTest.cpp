@@ -3,7 +3,7 @@
 #include "OptimizerWindowsTestSupport.h"
 #include "tests/support/ScreenshotSupport.h"
 
-#include "tal/optimizer/windows/OptimizerViewDialog.h"
+#include "tal/optwindows/OptimizerViewDialog.h"
 
 #include <QGuiApplication>
 

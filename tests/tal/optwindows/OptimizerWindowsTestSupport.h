@@ -6,7 +6,7 @@
 #include "WindowsTestSupport.h"
 
 #include "tal/optimizer/OptimizationManager.h"
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 #include "tal/project/Project.h"
 #include "tal/widgets/SmFileChooser.h"
 #include "tal/widgets/TalPrinter.h"

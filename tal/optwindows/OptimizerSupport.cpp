@@ -1,6 +1,6 @@
 // What the optimisation windows share: the project's manager, the watch over it, the openers
 // that the main window names and the padding of printed figures.
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"

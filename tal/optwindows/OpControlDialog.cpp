@@ -1,15 +1,15 @@
 // The optimization manager: chooses the optimisation run, location and trial, edits the
 // trial's objective set-up and its table of parameters, saves and optimises the trial and
 // opens the windows of its results.
-#include "tal/optimizer/windows/OptimizerViewDialog.h"
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerViewDialog.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 #include "tal/graphs/OptimizerPlots.h"
-#include "tal/optimizer/windows/OptimizerPrint.h"
+#include "tal/optwindows/OptimizerPrint.h"
 #include "tal/project/ControlManager.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
@@ -65,13 +65,20 @@ OpControlDialog *controlOf(const CommandContext &c) {
     return qobject_cast<OpControlDialog *>(commandDialog(c));
 }
 
-template <void (OpControlDialog::*Act)()> int command(const QString &, CommandContext &c) {
+// A command of the dialog: a member to call, whatever it returns.
+template <auto Act> int command(const QString &, CommandContext &c) {
     if (OpControlDialog *d = controlOf(c))
         (d->*Act)();
     return 1;
 }
 
-void plotHydrograph(OpControlDialog &d) { d.viewPlot(0); }
+// A plot command: 0 the hydrographs, 1 the scatter, 2 the differences, 3 the objective
+// function by iteration.
+template <int Which> int plotCommand(const QString &, CommandContext &c) {
+    if (OpControlDialog *d = controlOf(c))
+        d->viewPlot(Which);
+    return 1;
+}
 
 QTableWidgetItem *textItem(const std::string &text, bool editable) {
     auto *item = new QTableWidgetItem(QString::fromStdString(text));
@@ -252,68 +259,22 @@ OpControlDialog::OpControlDialog(QWidget *leader) : QorDialog(leader) {
             {"opControlViewTrialMessageLog", command<&OpControlDialog::viewTrialLog>},
             {"opControlViewSchematicMenu", command<&OpControlDialog::viewSchematic>},
             {"SchematicViewButton", command<&OpControlDialog::viewSchematic>},
-            {"opControlHydrographPlot",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(0);
-                 return 1;
-             }},
-            {"HydrographPlotButton",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(0);
-                 return 1;
-             }},
-            {"opControlScatterPlot",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(1);
-                 return 1;
-             }},
-            {"ScatterPlotButton",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(1);
-                 return 1;
-             }},
-            {"opControlDifferencePlot",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(2);
-                 return 1;
-             }},
-            {"DifferencePlotButton",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(2);
-                 return 1;
-             }},
-            {"opControlObjFunctionPlot",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(3);
-                 return 1;
-             }},
-            {"ObjectiveFunctionPlotButton",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->viewPlot(3);
-                 return 1;
-             }},
+            {"opControlHydrographPlot", plotCommand<0>},
+            {"HydrographPlotButton", plotCommand<0>},
+            {"opControlScatterPlot", plotCommand<1>},
+            {"ScatterPlotButton", plotCommand<1>},
+            {"opControlDifferencePlot", plotCommand<2>},
+            {"DifferencePlotButton", plotCommand<2>},
+            {"opControlObjFunctionPlot", plotCommand<3>},
+            {"ObjectiveFunctionPlotButton", plotCommand<3>},
             {"opControlCloseButton", command<&OpControlDialog::closeAsking>},
-            {"opControlSaveButton",
-             [](const QString &, CommandContext &c) {
-                 if (OpControlDialog *d = controlOf(c))
-                     d->save();
-                 return 1;
-             }},
+            {"opControlSaveButton", command<&OpControlDialog::save>},
             {"opEditorCancelButton", command<&OpControlDialog::closeWithoutSaving>},
             {"opControlInsertRow", command<&OpControlDialog::insertRow>},
             {"opControlDeleteRow", command<&OpControlDialog::deleteRow>},
             {nullptr, nullptr}};
         space->addDictionary(makeCommandDict(table));
     }
-    (void)plotHydrograph;
 }
 
 OpControlDialog::~OpControlDialog() = default;
@@ -449,6 +410,36 @@ void OpControlDialog::fillObjective() {
 
 // ---- the parameter table ----
 
+// Empties a row's units, lock flag and values.
+void OpControlDialog::blankValues(int row) {
+    table_->setItem(row, kUnits, textItem("", false));
+    table_->setItem(row, kLocked, textItem("No", false));
+    for (int c = kInitial; c <= kSensitivity; ++c)
+        table_->setItem(row, c, textItem("", false));
+}
+
+// Puts a pop-down of choices in a row's element or parameter cell; a choice goes to
+// componentChosen or parameterChosen for the row the pop-down stands in when it is made.
+QComboBox *OpControlDialog::placeChoice(int row, int column,
+                                        const std::vector<std::string> &choices) {
+    QComboBox *combo = choiceCell(choices);
+    const bool element = column == kComponent;
+    combo->setAccessibleName(element ? QStringLiteral("Element") : QStringLiteral("Parameter"));
+    table_->setCellWidget(row, column, combo);
+    connect(combo, &QComboBox::activated, this, [this, combo, column, element](int) {
+        for (int r = 0; r < table_->rowCount(); ++r) {
+            if (table_->cellWidget(r, column) != combo)
+                continue;
+            const std::string choice = combo->currentText().toStdString();
+            if (element)
+                componentChosen(r, choice);
+            else
+                parameterChosen(r, choice);
+        }
+    });
+    return combo;
+}
+
 void OpControlDialog::makeRow(int row) {
     OptimizationManager *m = manager();
     BasinOptimizer *trial = m ? m->currentTrial() : nullptr;
@@ -460,23 +451,10 @@ void OpControlDialog::makeRow(int row) {
         rows_.resize(static_cast<std::size_t>(table_->rowCount()));
     rows_[static_cast<std::size_t>(row)] = Row{};
     if (trial) {
-        QComboBox *component = choiceCell(trial->componentNames());
-        component->setAccessibleName(QStringLiteral("Element"));
-        table_->setCellWidget(row, kComponent, component);
-        connect(component, &QComboBox::activated, this, [this, component](int) {
-            for (int r = 0; r < table_->rowCount(); ++r)
-                if (table_->cellWidget(r, kComponent) == component)
-                    componentChosen(r, component->currentText().toStdString());
-        });
-        auto *parameter = choiceCell({});
-        parameter->setEnabled(false);
-        parameter->setAccessibleName(QStringLiteral("Parameter"));
-        table_->setCellWidget(row, kParameter, parameter);
+        placeChoice(row, kComponent, trial->componentNames());
+        placeChoice(row, kParameter, {})->setEnabled(false);
     }
-    table_->setItem(row, kUnits, textItem("", false));
-    table_->setItem(row, kLocked, textItem("No", false));
-    for (int c = kInitial; c <= kSensitivity; ++c)
-        table_->setItem(row, c, textItem("", false));
+    blankValues(row);
     filling_ = was;
 }
 
@@ -523,20 +501,10 @@ void OpControlDialog::componentChosen(int row, const std::string &component) {
     filling_ = true;
     Row &state = rows_[static_cast<std::size_t>(row)];
     state.componentModified = component != state.filledComponent ? 1 : 0;
-    QComboBox *parameter = choiceCell(component.empty() ? std::vector<std::string>{}
-                                                        : trial->parameterNames(component));
-    parameter->setAccessibleName(QStringLiteral("Parameter"));
-    parameter->setEnabled(!component.empty());
-    table_->setCellWidget(row, kParameter, parameter);
-    connect(parameter, &QComboBox::activated, this, [this, parameter](int) {
-        for (int r = 0; r < table_->rowCount(); ++r)
-            if (table_->cellWidget(r, kParameter) == parameter)
-                parameterChosen(r, parameter->currentText().toStdString());
-    });
-    table_->setItem(row, kUnits, textItem("", false));
-    table_->setItem(row, kLocked, textItem("No", false));
-    for (int c = kInitial; c <= kSensitivity; ++c)
-        table_->setItem(row, c, textItem("", false));
+    placeChoice(row, kParameter,
+                component.empty() ? std::vector<std::string>{} : trial->parameterNames(component))
+        ->setEnabled(!component.empty());
+    blankValues(row);
     filling_ = was;
     if (row == table_->rowCount() - 1 && !component.empty())
         makeRow(row + 1);
@@ -567,11 +535,13 @@ void OpControlDialog::fillRowFromParameter(int row) {
     locked->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     locked->setCheckState(p->isLocked() ? Qt::Checked : Qt::Unchecked);
     table_->setItem(row, kLocked, locked);
-    table_->setItem(row, kInitial, textItem(p->initialValue().text(), true));
-    table_->setItem(row, kMinimum, textItem(p->minimum().text(), true));
-    table_->setItem(row, kMaximum, textItem(p->maximum().text(), true));
-    table_->setItem(row, kOptimized, textItem(p->optimizedValue().text(), false));
-    table_->setItem(row, kSensitivity, textItem(p->sensitivity().text(), false));
+    // The user sets the start value and the bounds; the search fills in the rest.
+    const std::pair<int, std::string> values[] = {
+        {kInitial, p->initialValue().text()},     {kMinimum, p->minimum().text()},
+        {kMaximum, p->maximum().text()},          {kOptimized, p->optimizedValue().text()},
+        {kSensitivity, p->sensitivity().text()}};
+    for (const auto &[column, text] : values)
+        table_->setItem(row, column, textItem(text, column <= kMaximum));
     if (!p->optimizedValue().isDefined() || !p->sensitivity().isDefined())
         value_->setText(std::string());
     filling_ = was;

@@ -1,7 +1,7 @@
 // The trial results: how the current trial's simulated flow at its location fits the observed
 // flow, as volume (or depth), peak, time of peak and time of the centre of mass.
-#include "tal/optimizer/windows/OptimizerPrint.h"
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerPrint.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/basin/ElementResults.h"
 #include "tal/basin/HydrologicElement.h"

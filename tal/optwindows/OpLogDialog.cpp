@@ -1,7 +1,7 @@
 // The parameter summary across trials: how one optimised parameter of one element came out in
 // every trial with results at a location, and a value applied to a basin model.
-#include "tal/optimizer/windows/OptimizerPrint.h"
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerPrint.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/basin/ElementObserver.h"
 #include "tal/basin/HydrologicElement.h"

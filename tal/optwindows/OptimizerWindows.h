@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -130,6 +131,8 @@ private:
         int parameterModified = 0;
     };
     void makeRow(int row);
+    void blankValues(int row);
+    QComboBox *placeChoice(int row, int column, const std::vector<std::string> &choices);
     void fillRowFromParameter(int row);
     void valueEdited(int row, int column);
     bool rowModified(int row) const;

@@ -1,5 +1,5 @@
 // Deleting optimisation runs (with their trials) and single trials.
-#include "tal/optimizer/windows/OptimizerWindows.h"
+#include "tal/optwindows/OptimizerWindows.h"
 
 #include "tal/widgets/talGlobal.h"
 
