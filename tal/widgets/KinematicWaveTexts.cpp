@@ -64,7 +64,8 @@ KinematicWavePlane planeFromTexts(const PlaneTexts &texts, int index, int &defin
 
 KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int index, int shape, int &defined) {
     KinematicWaveChannel channel;
-    defined = index == 3 ? 1 : 0;
+    (void)index;
+    defined = 0;
     PrecisionNumber *values[] = {&channel.length, &channel.slope, &channel.manningsN, nullptr,
                                  &channel.width,  &channel.sideSlope, &channel.contributingArea};
     for (std::size_t k = 0; k < 7; ++k) {
@@ -76,6 +77,8 @@ KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int index, int 
     }
     const int code = channelShapeCode(texts[3]);
     channel.shape = code >= 0 ? code : shape;
+    if (channel.shape != 0)
+        defined = 1;
     channel.increments = wholeNumberText(texts[7], 2);
     if (channel.increments != 2)
         defined = 1;

@@ -29,9 +29,8 @@ ChannelTexts channelTexts(const KinematicWaveChannel &channel);
 // the default of 5). `defined` tells whether the plane is in use: the first plane always, the
 // second when any of its texts says so (a step count of 5, the default, alone does not).
 KinematicWavePlane planeFromTexts(const PlaneTexts &texts, int index, int &defined);
-// A channel from its texts; a shape text that names no shape keeps `shape`. The main channel
-// (index 3) is always in use, a collector when any of its texts says so (a step count of 2,
-// the default, alone does not).
+// A channel from its texts; a shape text that names no shape keeps `shape`. A channel is in use
+// when any of its texts says so (a trapezoid and a step count of 2, the defaults, alone do not).
 KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int index, int shape, int &defined);
 
 // A whole number from a text (clamped to the int range); the fallback for an empty text or one

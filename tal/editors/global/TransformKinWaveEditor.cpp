@@ -435,9 +435,7 @@ void KinWaveTransformEditor::editEightPointSection() {
     request.parent = this;
     request.basinModel = basinName_;
     request.elements = {trimmed(latin1(channels_->htable::cellText(row, 0)))};
-    if (!openNamedWindow("be8PtCrossSectionDialog", request))
-        note("The eight-point cross-section editor is not available in this program: the section of " +
-             request.elements.front() + " is kept as it is.");
+    openNamedWindow("be8PtCrossSectionDialog", request);
 }
 
 KinematicWaveTransform *KinWaveTransformEditor::transformOfRow(int row, TalTable *table) const {
