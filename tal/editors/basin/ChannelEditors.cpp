@@ -52,24 +52,6 @@ const char *const kShapes[] = {"TRAPEZOID", "DEEP", "CIRCULAR", "8 POINT"};
 const char *const kChannelColumns[] = {"Collector Channel 1", "Collector Channel 2", "Main Channel"};
 
 const plat::kit::CommandEntry kChannelCommands[] = {
-    {"beChannelsOKButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf<ChannelsEditor>(c))
-             d->ok();
-         return 1;
-     }},
-    {"beChannelsApplyButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf<ChannelsEditor>(c))
-             d->apply();
-         return 1;
-     }},
-    {"beChannelsCancelButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf<ChannelsEditor>(c))
-             d->close();
-         return 1;
-     }},
     {"beChannels8PtCrossToggle",
      [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = editorOf<ChannelsEditor>(c))
@@ -138,6 +120,7 @@ ChannelsEditor::ChannelsEditor(QWidget *leader) : SubbasinPartEditor("beChannels
         table_->setCellJustify(r, 0, 0);
         shade(r, 0, true);
     }
+    bindButtons("beChannelsOKButton", "beChannelsApplyButton", "beChannelsCancelButton");
     commandSpace()->addDictionary(makeCommandDict(kChannelCommands));
     commandSpace()->bindItems();
 }
@@ -324,28 +307,6 @@ const char *const kPointNames[8] = {"1. far left",    "2. left overbank",  "3. l
 const char *const kNItems[3] = {"be8PtLeftOverbankText", "be8PtMainChannelText", "be8PtRightOverbankText"};
 const char *const kNNames[3] = {"Left Overbank", "Main Channel", "Right Overbank"};
 
-const plat::kit::CommandEntry kCrossSectionCommands[] = {
-    {"be8PtCrossSectionOKButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf<CrossSectionEditor>(c))
-             d->ok();
-         return 1;
-     }},
-    {"be8PtCrossSectionApplyButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf<CrossSectionEditor>(c))
-             d->apply();
-         return 1;
-     }},
-    {"be8PtCrossSectionCancelButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf<CrossSectionEditor>(c))
-             d->close();
-         return 1;
-     }},
-    {nullptr, nullptr},
-};
-
 } // namespace
 
 CrossSectionEditor::CrossSectionEditor(QWidget *leader)
@@ -376,7 +337,7 @@ CrossSectionEditor::CrossSectionEditor(QWidget *leader)
         table_->setCellReadOnly(r, 0, 1);
         table_->setCellJustify(r, 0, 0);
     }
-    commandSpace()->addDictionary(makeCommandDict(kCrossSectionCommands));
+    bindButtons("be8PtCrossSectionOKButton", "be8PtCrossSectionApplyButton", "be8PtCrossSectionCancelButton");
     commandSpace()->bindItems();
 }
 

@@ -86,6 +86,31 @@ DeficitConstantLoss *SubbasinPartEditor::deficitLossOf(Subbasin &s) const {
     return owner ? owner->pendingDeficitLoss() : nullptr;
 }
 
+void SubbasinPartEditor::bindButtons(const char *ok, const char *apply, const char *cancel) {
+    const plat::kit::CommandEntry table[] = {
+        {ok,
+         [](const QString &, plat::kit::CommandContext &c) {
+             if (auto *d = partOf(c))
+                 d->ok();
+             return 1;
+         }},
+        {apply,
+         [](const QString &, plat::kit::CommandContext &c) {
+             if (auto *d = partOf(c))
+                 d->apply();
+             return 1;
+         }},
+        {cancel,
+         [](const QString &, plat::kit::CommandContext &c) {
+             if (auto *d = partOf(c))
+                 d->close();
+             return 1;
+         }},
+        {nullptr, nullptr},
+    };
+    commandSpace()->addDictionary(makeCommandDict(table));
+}
+
 void SubbasinPartEditor::setSubbasin(const std::string &name) {
     name_ = name;
     setInstanceKey(name);
@@ -186,28 +211,6 @@ namespace {
 
 const char *const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-const plat::kit::CommandEntry kRecoveryCommands[] = {
-    {"beDeficitRecoveryOKButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->ok();
-         return 1;
-     }},
-    {"beDeficitRecoveryApplyButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->apply();
-         return 1;
-     }},
-    {"beDeficitRecoveryCancelButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->close();
-         return 1;
-     }},
-    {nullptr, nullptr},
-};
-
 } // namespace
 
 RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
@@ -241,7 +244,7 @@ RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
     };
     connect(first_, &QAbstractItemView::pressed, this, [this, only] { only(second_); });
     connect(second_, &QAbstractItemView::pressed, this, [this, only] { only(first_); });
-    commandSpace()->addDictionary(makeCommandDict(kRecoveryCommands));
+    bindButtons("beDeficitRecoveryOKButton", "beDeficitRecoveryApplyButton", "beDeficitRecoveryCancelButton");
     commandSpace()->bindItems();
 }
 
@@ -279,32 +282,6 @@ void RecoveryRatesEditor::writePart(Subbasin &s) {
 
 // ---- flow planes ----
 
-namespace {
-
-const plat::kit::CommandEntry kPlaneCommands[] = {
-    {"beKWFPOKButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->ok();
-         return 1;
-     }},
-    {"beKWFPApplyButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->apply();
-         return 1;
-     }},
-    {"beKWFPCancelButton",
-     [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = partOf(c))
-             d->close();
-         return 1;
-     }},
-    {nullptr, nullptr},
-};
-
-} // namespace
-
 FlowPlanesEditor::FlowPlanesEditor(QWidget *leader) : SubbasinPartEditor("beKWFPDialog", "beKWFPBasinText", leader) {
     table_ = newTalTable(this, QStringLiteral("beKWFPTable"));
     loadInit(QStringLiteral("BasinDictionary"), QStringLiteral("beKWFPDialog"));
@@ -329,7 +306,7 @@ FlowPlanesEditor::FlowPlanesEditor(QWidget *leader) : SubbasinPartEditor("beKWFP
         table_->setCellText(r, 0, QString::fromUtf8(captions[r]));
         table_->setCellReadOnly(r, 0, 1);
     }
-    commandSpace()->addDictionary(makeCommandDict(kPlaneCommands));
+    bindButtons("beKWFPOKButton", "beKWFPApplyButton", "beKWFPCancelButton");
     commandSpace()->bindItems();
 }
 

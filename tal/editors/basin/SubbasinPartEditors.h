@@ -54,6 +54,8 @@ protected:
 
     // The open subbasin editor of the subbasin, or null.
     SubbasinEditor *ownerEditor() const;
+    // Binds the dialog's OK, Apply and Cancel buttons.
+    void bindButtons(const char *ok, const char *apply, const char *cancel);
     // The method edited: the subbasin's own when of the kind, else the subbasin editor's
     // pending one; null when there is neither.
     KinematicWaveTransform *kinematicWaveOf(Subbasin &subbasin) const;
