@@ -179,6 +179,23 @@ void openDescriptionEditor(QorDialog *owner, const char *item, const char *leftL
     editor->open();
 }
 
+void openDescriptionViewer(QorDialog *owner, const char *item, const char *leftLabel) {
+    const std::string key = item;
+    if (QorDialog *open = findOpenDialog("textViewDialog", key, 0)) {
+        open->raise();
+        return;
+    }
+    const QString text =
+        QorDialog::itemValue(owner->findItem(QString::fromUtf8(item))).value_or(QString()).left(1023);
+    auto *viewer = new TextViewDialog(owner);
+    viewer->setInstanceKey(key);
+    QorDialog::setItemValue(viewer->findItem(QStringLiteral("leftLabel")), QString::fromUtf8(leftLabel));
+    QorDialog::setItemValue(viewer->findItem(QStringLiteral("rightLabel")), QString());
+    QorDialog::setItemValue(viewer->findItem(QStringLiteral("textViewTextItem")), text);
+    owner->addDependent(viewer);
+    viewer->open();
+}
+
 void closeOtherWindows(const std::vector<const QorDialog *> &keep) {
     TalMainDialog *main = programMainWindow();
     for (QorDialog *d : QorDialog::openDialogs()) {

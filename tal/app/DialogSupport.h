@@ -64,6 +64,9 @@ int showHelpCommand(const QString &, plat::kit::CommandContext &);
 
 // The text editor of a field's description: none twice for one field.
 void openDescriptionEditor(QorDialog *owner, const char *item, const char *leftLabel);
+// The read-only viewer of a field's text (at most 1023 characters), keyed by the field's
+// name: a second request raises the open one.
+void openDescriptionViewer(QorDialog *owner, const char *item, const char *leftLabel);
 
 // Closes every open window of the program but the main window and the named ones, each
 // through its own close; the project they show is about to change.

@@ -1,6 +1,7 @@
 // The main window's command table and its handlers.
 #include "tal/app/MainCommands.h"
 
+#include "tal/app/CsSimManager.h"
 #include "tal/app/ImportDialogs.h"
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/ModelDialogs.h"
@@ -150,6 +151,7 @@ const WindowCommand kWindowCommands[] = {
     {"optionsDefaultMenu", ChangeCheck::None, "talProjectAttribDialog", " ", true, makeProjectAttributes},
     {"toolsRunConfigMenu", ChangeCheck::None, "runConfigurationDialog", " ", true, makeRunConfigDialog},
     {"toolsSimManagerMenu", ChangeCheck::None, "runManagerDialog", " ", true, makeRunManager},
+    {"toolsSimulationManagerMenu", ChangeCheck::None, "csSimulationManagerDialog", " ", true, makeSimulationManager},
     {"optimizerRunConfigMenu", ChangeCheck::None, "opRunConfigurationDialog", " ", true, makeOptimizationRunConfig},
     {"optimizerControlMenu", ChangeCheck::None, "opControlDialog", " ", true, makeOptimizationManager},
     {"viewGlobalSummaryMenu", ChangeCheck::None, "talGlobalSummary", " ", true, makeGlobalSummary},

@@ -136,15 +136,31 @@ private:
     RunConfigDialog *dialog_;
 };
 
-RunConfigDialog::RunConfigDialog(QWidget *leader) : QorDialog(leader) {
-    makeFields(this, {"runConfigRunIdText", "runConfigRunDescText"});
-    loadInit(QStringLiteral("ControlDictionary"), QStringLiteral("runConfigurationDialog"));
+namespace {
+const RunConfigItems kMainRunConfig{
+    "runConfigurationDialog", "runConfigRunIdText", "runConfigRunDescText", "runConfigRunDescButton",
+    {"runConfigBasinIdTable", "runConfigPrecipIdTable", "runConfigControlIdTable"}};
+} // namespace
+
+RunConfigDialog::RunConfigDialog(QWidget *leader) : RunConfigDialog(leader, kMainRunConfig) {
+    static const plat::kit::CommandEntry commands[] = {
+        {"runConfigOKButton", dialogCommand<RunConfigDialog, &RunConfigDialog::ok>},
+        {"runConfigAddRun", dialogCommand<RunConfigDialog, &RunConfigDialog::addRun>},
+        {"runConfigApplyButton", dialogCommand<RunConfigDialog, &RunConfigDialog::addRun>},
+        {nullptr, nullptr}};
+    commandSpace()->addDictionary(makeCommandDict(commands));
+}
+
+RunConfigDialog::RunConfigDialog(QWidget *leader, const RunConfigItems &items)
+    : QorDialog(leader), items_(items) {
+    makeFields(this, {items_.idText, items_.descText});
+    loadInit(QStringLiteral("ControlDictionary"), QString::fromUtf8(items_.layout));
     finishLoad(this);
     setCategoryFlags(kCategoryControl);
-    setHelp(this, "runConfigRunIdText", runConfigHelp, 0, 20);
-    setHelp(this, "runConfigRunDescText", runConfigHelp, 1);
+    setHelp(this, items_.idText, runConfigHelp, 0, 20);
+    setHelp(this, items_.descText, runConfigHelp, 1);
     Project *project = openProjectNow();
-    setFieldText(this, "runConfigRunIdText", project ? project->newRunName() : std::string());
+    setFieldText(this, items_.idText, project ? project->newRunName() : std::string());
     for (int kind = 1; kind <= 3; ++kind) {
         QTableWidget *t = table(kind);
         if (!t)
@@ -154,29 +170,27 @@ RunConfigDialog::RunConfigDialog(QWidget *leader) : QorDialog(leader) {
             if (row >= 0) {
                 selections_[kind - 1] = {toTrimmedString(t->item(row, 0)->text()),
                                          toTrimmedString(t->item(row, 1)->text())};
+                picked(kind);
             }
-            if (TalTextitem *id = textItem(this, "runConfigRunIdText"))
+            if (TalTextitem *id = textItem(this, items_.idText))
                 id->setFocus();
         });
         refillTable(kind);
     }
     if (project)
         observer_ = std::make_unique<Observer>(project, this);
-    static const plat::kit::CommandEntry commands[] = {
-        {"runConfigOKButton", dialogCommand<RunConfigDialog, &RunConfigDialog::ok>},
-        {"runConfigAddRun", dialogCommand<RunConfigDialog, &RunConfigDialog::addRun>},
-        {"runConfigApplyButton", dialogCommand<RunConfigDialog, &RunConfigDialog::addRun>},
-        {"runConfigRunDescButton", dialogCommand<RunConfigDialog, &RunConfigDialog::editDescription>},
-        {nullptr, nullptr}};
-    commandSpace()->addDictionary(makeCommandDict(commands));
+    auto commands = std::make_shared<plat::kit::CommandDictionary>();
+    commands->add(QString::fromUtf8(items_.descButton),
+                  dialogCommand<RunConfigDialog, &RunConfigDialog::editDescription>);
+    commandSpace()->addDictionary(commands);
 }
 
 RunConfigDialog::~RunConfigDialog() = default;
 
 QTableWidget *RunConfigDialog::table(int kind) const {
-    static const char *const names[] = {"runConfigBasinIdTable", "runConfigPrecipIdTable", "runConfigControlIdTable"};
-    return kind >= 1 && kind <= 3 ? qobject_cast<QTableWidget *>(findItem(QString::fromUtf8(names[kind - 1])))
-                                  : nullptr;
+    return kind >= 1 && kind <= 3
+               ? qobject_cast<QTableWidget *>(findItem(QString::fromUtf8(items_.tables[kind - 1])))
+               : nullptr;
 }
 
 void RunConfigDialog::refillTable(int kind) {
@@ -196,6 +210,8 @@ void RunConfigDialog::refillTable(int kind) {
     t->setColumnWidth(0, 180);
 }
 
+void RunConfigDialog::dropObserver() { observer_.reset(); }
+
 void RunConfigDialog::close() {
     observer_.reset();
     QorDialog::close();
@@ -205,8 +221,8 @@ int RunConfigDialog::applyChanges() {
     Project *project = openProjectNow();
     if (!project)
         return 1;
-    TalTextitem *id = textItem(this, "runConfigRunIdText");
-    TalTextitem *description = textItem(this, "runConfigRunDescText");
+    TalTextitem *id = textItem(this, items_.idText);
+    TalTextitem *description = textItem(this, items_.descText);
     const std::string idText = id ? id->QLineEdit::text().left(79).toStdString() : std::string();
     const std::string descText = description ? description->QLineEdit::text().left(1023).toStdString() : std::string();
     if (id) {
@@ -240,7 +256,7 @@ int RunConfigDialog::ok() {
 }
 
 int RunConfigDialog::editDescription() {
-    openDescriptionEditor(this, "runConfigRunDescText", "Run Description :");
+    openDescriptionEditor(this, items_.descText, "Run Description :");
     return 1;
 }
 
@@ -277,13 +293,24 @@ CsRunOptionsDialog::CsRunOptionsDialog(QWidget *leader) : QorDialog(leader) {
     commandSpace()->addDictionary(makeCommandDict(commands));
 }
 
+CsRunOptionsDialog::~CsRunOptionsDialog() = default;
+
 void CsRunOptionsDialog::setRun(const std::string &name) {
+    own_.reset();
     run_ = name;
     setInstanceKey(name);
 }
 
+void CsRunOptionsDialog::setOwnRun(std::unique_ptr<Run> run) {
+    own_ = std::move(run);
+    run_ = own_ ? own_->name() : std::string();
+    setInstanceKey(run_);
+}
+
+Run *CsRunOptionsDialog::run() const { return own_ ? own_.get() : findRunNamed(run_); }
+
 void CsRunOptionsDialog::open() {
-    Run *run = findRunNamed(run_);
+    Run *run = this->run();
     Project *project = openProjectNow();
     if (!run || !project)
         return;
@@ -355,7 +382,7 @@ void CsRunOptionsDialog::saveToggled() {
 }
 
 int CsRunOptionsDialog::applyOptions() {
-    Run *run = findRunNamed(run_);
+    Run *run = this->run();
     Project *project = openProjectNow();
     if (!run || !project) {
         postNote("Run " + run_ + " is no longer in the project.");

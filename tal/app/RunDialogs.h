@@ -14,6 +14,14 @@ namespace tal {
 
 class TalMainDialog;
 
+// The items of a run configuration window: the main window's and the Simulation Manager's
+// are the same window under two sets of names.
+struct RunConfigItems {
+    const char *layout;
+    const char *idText, *descText, *descButton;
+    const char *tables[3]; // basin, meteorologic, control
+};
+
 class RunConfigDialog : public QorDialog {
     Q_OBJECT
 public:
@@ -34,20 +42,36 @@ public:
     };
     const Selection &selection(int kind) const { return selections_[kind - 1]; }
 
+protected:
+    RunConfigDialog(QWidget *leader, const RunConfigItems &items);
+    // A row of the table of that kind has been picked.
+    virtual void picked(int) {}
+    const RunConfigItems &items() const { return items_; }
+    QTableWidget *table(int kind) const;
+    void dropObserver();
+
 private:
     class Observer;
-    QTableWidget *table(int kind) const;
+    RunConfigItems items_;
     Selection selections_[3];
     std::unique_ptr<Observer> observer_;
 };
+
+class Run;
 
 class CsRunOptionsDialog : public QorDialog {
     Q_OBJECT
 public:
     // Loads "runOptionsDialog" of "ControlDictionary".
     explicit CsRunOptionsDialog(QWidget *leader = nullptr);
-    // The run edited: its name is the dialog's instance key.
+    ~CsRunOptionsDialog() override;
+    // The run edited, one of the project's: its name is the dialog's instance key.
     void setRun(const std::string &name);
+    // A run that the project does not hold (a run still being defined): the dialog owns it
+    // and frees it when it is destroyed.
+    void setOwnRun(std::unique_ptr<Run> run);
+    // The run the items are written into; null when the project's run has gone.
+    Run *run() const;
     void open() override;
     bool isModified() const override { return false; }
     // Writes the items into the run: 0, or 1 when the start state was refused (the rest is
@@ -59,6 +83,7 @@ public:
 
 private:
     std::string run_;
+    std::unique_ptr<Run> own_;
 };
 
 class TalSaveRunAsDialog : public QorDialog {

@@ -424,24 +424,29 @@ void RunManagerDialog::initialise() {
         return;
     }
     // A project of one model of each kind gets its first run at once.
-    if (p->basinList().size() == 1 && p->metList().size() == 1 && p->controlList().size() == 1) {
-        if (!p->currentBasinModel())
-            p->openBasinModel(p->basinList().front().name);
-        if (!p->currentMetModel())
-            p->openMetModel(p->metList().front().name);
-        if (!p->currentControlSpecs())
-            p->openControlSpecs(p->controlList().front().name);
-        Run run("Run 1");
-        if (BasinManager *basin = p->currentBasinModel())
-            run.setBasinName(static_cast<ProjectComponent *>(basin)->name());
-        if (PrecipManager *met = p->currentMetModel())
-            run.setMetName(static_cast<ProjectComponent *>(met)->name());
-        if (ControlManager *control = p->currentControlSpecs())
-            run.setControlName(control->name());
-        p->addRun(run);
-        if (table_->rowCount() == 0)
-            fill();
-    }
+    addFirstRun(*p);
+    if (table_->rowCount() == 0)
+        fill();
+}
+
+void addFirstRun(Project &p) {
+    if (!p.runManager().runs().empty() || p.basinList().size() != 1 || p.metList().size() != 1 ||
+        p.controlList().size() != 1)
+        return;
+    if (!p.currentBasinModel())
+        p.openBasinModel(p.basinList().front().name);
+    if (!p.currentMetModel())
+        p.openMetModel(p.metList().front().name);
+    if (!p.currentControlSpecs())
+        p.openControlSpecs(p.controlList().front().name);
+    Run run("Run 1");
+    if (BasinManager *basin = p.currentBasinModel())
+        run.setBasinName(static_cast<ProjectComponent *>(basin)->name());
+    if (PrecipManager *met = p.currentMetModel())
+        run.setMetName(static_cast<ProjectComponent *>(met)->name());
+    if (ControlManager *control = p.currentControlSpecs())
+        run.setControlName(control->name());
+    p.addRun(run);
 }
 
 void RunManagerDialog::clearTable() {

@@ -143,6 +143,10 @@ private:
     std::vector<std::unique_ptr<RowObserver>> rows_;
 };
 
+// A project without runs whose lists hold one basin model, one meteorologic model and one
+// control specification gets "Run 1" made of them (they are opened when not current).
+void addFirstRun(Project &project);
+
 // The makers the main window's command table names.
 QorDialog *makeRunManager(TalMainDialog &main);
 
