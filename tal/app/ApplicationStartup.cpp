@@ -16,6 +16,7 @@
 #include "tal/editors/global/TransformEditors.h"
 #include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/editors/global/RoutingBaseflowEditors.h"
+#include "tal/editors/global/LossEditors.h"
 #include "tal/graphs/ElementPlots.h"
 #include "tal/graphs/maps/MapSetupDialogs.h"
 #include "tal/import/Qor1Importer.h"
@@ -119,6 +120,7 @@ void TalApplication::startup(int splash) {
     basined::installBasinWindows();
     installSoilMoistureUnitWindows();
     globaled::installRoutingBaseflowEditors();
+    globaled::installLossEditors();
     globaled::installTransformEditors();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);

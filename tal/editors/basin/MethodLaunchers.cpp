@@ -16,6 +16,8 @@ const std::vector<Launcher> &launchers() {
         {"bm_mmDEdLRGriddedSCS", "smDEdLRGriddedSCS", 2, 0, 207, "The Gridded SCS Curve Number loss rate method is not currently selected for any subbasins.", "bmGriddedSCSCurveDialog"},
         {"bm_mmDEdLRGreen", "smDEdLRGreen", 2, 0, 205, "The Green Ampt loss rate method is not selected for any subbasins.", "bmGreenAmptDialog"},
         {"bm_mmDEdLRDefConst", "smDEdLRDefConst", 2, 0, 206, "The Deficit Constant loss rate method is not selected for any subbasins.", "bmDeficitConstantDialog"},
+        {"bm_mmDEdLRSMA", "smDEdLRSMA", 2, 0, 208, "The Soil Moisture Account loss rate method is not currently selected for any subbasins.", "bmSMALossRateDialog"},
+        {"bm_mmDEdLRGriddedSMA", "smDEdLRGriddedSMA", 2, 0, 209, "The Gridded Soil Moisture Account loss rate method is not currently selected for any subbasins.", "bmGriddedSMALossDialog"},
         {"bm_mmDEdUHClark", "smDEdUHClark", 3, 0, 303, "The Clark UH transform method is not currently selected for any subbasins.", "bmClarkUHDialog"},
         {"bm_mmDEdUHSnyder", "smDEdUHSnyder", 3, 0, 302, "The Snyder UH transform method is not currently selected for any subbasins.", "bmSnyderUHDialog"},
         {"bm_mmDEdUHSCS", "smDEdUHSCS", 3, 0, 304, "The SCS UH transform method is not currently selected for any subbasins.", "bmSCSUHDialog"},

@@ -1,6 +1,8 @@
 // Bounded recession baseflow and Muskingum-Cunge eight-point routing, one element at a time.
 #include "tal/editors/global/FormEditors.h"
 
+#include "tal/editors/global/GlobalColumns.h"
+
 #include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/routing/ModifiedPulsRouting.h"
 #include "tal/routing/MuskingumCunge8PointRouting.h"
@@ -72,7 +74,7 @@ const char *mc8Help(unsigned index) {
     case 102: return "Enter the Energy Slope (m/m)";
     case 106: return "Enter the Station (m)";
     case 107: return "Enter the Elevation (m)";
-    default: return "See Users' Documentation";
+    default: return kOtherHelp;
     }
 }
 
@@ -84,7 +86,7 @@ const char *modPulsHelp(unsigned index) {
     case 100: return "Storage (cu m)";
     case 101: return "Outflow (cms)";
     case 102: return "Initial Outflow in cms";
-    default: return "See Users' Documentation";
+    default: return kOtherHelp;
     }
 }
 
@@ -103,17 +105,13 @@ GlobalFormDescription modPulsDescription() {
     return d;
 }
 
-const char *const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-
 void acceptText(TalTextitem *item) {
     item->setStoredText(item->QLineEdit::text().toStdString());
     item->setModified(0);
 }
 
-std::string itemText(const TalTextitem *item, std::size_t limit = 1024) {
-    return trimmed(item->QLineEdit::text().left(static_cast<int>(limit)).toStdString());
-}
+// The whole text: a field that takes more than its layout shows is read to its end.
+std::string itemText(const TalTextitem *item) { return trimmed(item->QLineEdit::text().toStdString()); }
 
 GlobalFormDescription boundedDescription() {
     GlobalFormDescription d;
@@ -151,20 +149,11 @@ GlobalFormDescription mc8Description() {
 
 template <class Editor> void install(const char *dialogName) {
     setNamedWindowOpener(dialogName, [dialogName](const NamedWindowRequest &r) {
-        if (QorDialog *open = findOpenDialog(dialogName, " ", 0)) {
-            if (open->isMinimized())
-                open->showNormal();
-            open->show();
-            open->raise();
+        if (raiseOpenEditor(dialogName))
             return;
-        }
         auto *editor = new Editor;
         editor->open();
-        if (r.parent && r.parent->isVisible()) {
-            const QRect base = r.parent->frameGeometry();
-            editor->move(base.x() + (base.width() - editor->width()) / 2,
-                         base.y() + (base.height() - editor->height()) / 2);
-        }
+        placeOver(editor, r.parent);
     });
 }
 

@@ -227,6 +227,8 @@ GlobalEditor::GlobalEditor(GlobalEditorDescription description, QWidget *leader)
     : QorDialog(leader), description_(std::move(description)) {
     const QString tableItem = QString::fromUtf8(description_.tableItem);
     table_ = newTalTable(this, tableItem);
+    for (const char *other : description_.otherTables)
+        newTalTable(this, QString::fromUtf8(other));
     basinText_ = newTalTextitem(this, QString::fromUtf8(description_.basinItem));
     auto *message = newTalTextitem(this, QStringLiteral("messageText"));
     loadInit(QStringLiteral("BasinDictionary"), QString::fromUtf8(description_.layout));
@@ -381,8 +383,9 @@ void GlobalEditor::setupColumns() {
     int shares = 0;
     for (const GlobalColumn &c : description_.columns)
         shares += c.width;
-    const int available = std::max(200, table_->width() > 100 ? table_->width() : width() - 40) -
-                          24 - (description_.namesInRowHeaders ? 140 : 0);
+    // The table is laid out before the dialog is widened by its extra width: it grows by as much.
+    const int tableWidth = table_->width() > 100 ? table_->width() + description_.extraWidth : width() - 40;
+    const int available = std::max(200, tableWidth) - 24 - (description_.namesInRowHeaders ? 140 : 0);
     for (int c = 0; c < count; ++c) {
         const GlobalColumn &col = description_.columns[static_cast<std::size_t>(c)];
         table_->setColumnTitle(c, QString::fromStdString(columnTitle(c)));
@@ -662,26 +665,37 @@ int GlobalEditor::writeBack(int saveNow) {
         }
         note(text);
     }
-    if (b && (saveNow == 1 || description_.alwaysSave || (modified && saveToDiskSetting()))) {
+    if (b && (saveNow == 1 || description_.alwaysSave ||
+              (modified && (description_.saveWhenChanged || saveToDiskSetting())))) {
         if (Project *project = currentProject())
             project->saveBasinModel();
     }
     resetColours();
+    written();
     return 0;
 }
 
-int GlobalEditor::sortByName() {
+bool GlobalEditor::confirmSort() {
     endCellEdit();
-    if (description_.sortConfirmTitle && isModified()) {
-        auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("BasinDictionary"),
-                                                      QStringLiteral("bmSetupSortConfirm"), this);
-        if (confirm) {
-            confirm->setWindowTitle(QString::fromUtf8(description_.sortConfirmTitle));
-            const QString answer = confirm->run();
-            if (answer == QLatin1String("Cancel") || answer == QLatin1String("Reset"))
-                return 0;
-        }
-    }
+    if (!description_.sortConfirmTitle || !isModified())
+        return true;
+    auto confirm =
+        plat::kit::ConfirmDialog::load(QStringLiteral("BasinDictionary"), QStringLiteral("bmSetupSortConfirm"), this);
+    if (!confirm)
+        return true;
+    confirm->setWindowTitle(QString::fromUtf8(description_.sortConfirmTitle));
+    const QString answer = confirm->run();
+    confirm.reset();
+    if (answer == QLatin1String("Cancel") || answer == QLatin1String("Reset"))
+        return false;
+    if (description_.applyBeforeSort && (answer == QLatin1String("Ok") || answer == QLatin1String("Apply")))
+        return writeBack(0) == 0;
+    return true;
+}
+
+int GlobalEditor::sortByName() {
+    if (!confirmSort())
+        return 0;
     const std::vector<std::string> names = rowNames();
     std::vector<int> order(names.size());
     std::iota(order.begin(), order.end(), 0);
@@ -697,6 +711,7 @@ int GlobalEditor::sortByName() {
     if (description_.namesInRowHeaders)
         for (int r = 0; r < table_->rowCount(); ++r)
             table_->setRowTitle(r, table_->htable::cellText(r, 0));
+    rowsSorted();
     return 1;
 }
 
@@ -704,24 +719,33 @@ void GlobalEditor::choiceChanged(int, int) {}
 
 // --- opening ---
 
-GlobalEditor *openGlobalEditor(const GlobalEditorDescription &description, GlobalEditorMaker maker,
-                               QWidget *parent) {
-    if (QorDialog *open = findOpenDialog(description.dialogName, " ", 0)) {
+QorDialog *raiseOpenEditor(const char *dialogName) {
+    QorDialog *open = findOpenDialog(dialogName, " ", 0);
+    if (open) {
         if (open->isMinimized())
             open->showNormal();
         open->show();
         open->raise();
-        return qobject_cast<GlobalEditor *>(open);
     }
+    return open;
+}
+
+void placeOver(QWidget *editor, QWidget *parent) {
+    if (!editor || !parent || !parent->isVisible())
+        return;
+    const QRect base = parent->frameGeometry();
+    editor->move(base.x() + (base.width() - editor->width()) / 2, base.y() + (base.height() - editor->height()) / 2);
+}
+
+GlobalEditor *openGlobalEditor(const GlobalEditorDescription &description, GlobalEditorMaker maker,
+                               QWidget *parent) {
+    if (QorDialog *open = raiseOpenEditor(description.dialogName))
+        return qobject_cast<GlobalEditor *>(open);
     if (!currentBasin())
         return nullptr;
     GlobalEditor *editor = maker ? maker() : new GlobalEditor(description);
     editor->open();
-    if (parent && parent->isVisible()) {
-        const QRect base = parent->frameGeometry();
-        editor->move(base.x() + (base.width() - editor->width()) / 2,
-                     base.y() + (base.height() - editor->height()) / 2);
-    }
+    placeOver(editor, parent);
     return editor;
 }
 

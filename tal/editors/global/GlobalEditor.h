@@ -153,6 +153,9 @@ struct GlobalEditorDescription {
     FieldHelpFunction help = nullptr;
     int extraWidth = 0;                     // pixels added to the layout's width
     bool alwaysSave = false;                // Apply writes the basin file in every case
+    bool saveWhenChanged = false;           // Apply of a change writes it whatever the setting
+    bool applyBeforeSort = false;           // "Ok" to the sort question applies the edits first
+    std::vector<const char *> otherTables;  // further tables of the layout, made program tables
     bool namesInRowHeaders = false;         // the names also head the rows
     int minimumRows = 0;                    // blank rows up to this count
 };
@@ -215,6 +218,12 @@ protected:
     virtual void writeCell(int row, int column, const std::string &text, MethodRef &method);
     // Called after the columns are set up at open (titles, widths).
     virtual void columnsReady() {}
+    // Called after a sort has reordered the rows, and after a write-back that was not refused.
+    virtual void rowsSorted() {}
+    virtual void written() {}
+    // Asks before a sort of the modified table (when the description has a question); false
+    // when the answer was "Cancel" or "Reset", or the edits it applied first were refused.
+    bool confirmSort();
     // Called when the window closes by any path, before it is hidden: drop observers here.
     virtual void closing() {}
 
@@ -262,6 +271,10 @@ using GlobalEditorMaker = std::function<GlobalEditor *()>;
 // one opens on the current basin model.
 void installGlobalEditor(const GlobalEditorDescription &description,
                          GlobalEditorMaker maker = nullptr);
+// The open editor of that name raised (restored first when iconified); null when none is open.
+QorDialog *raiseOpenEditor(const char *dialogName);
+// Centres a newly opened editor over the window it was opened from (when that is shown).
+void placeOver(QWidget *editor, QWidget *parent);
 // Opens (or raises) the editor now; null without a current basin model.
 GlobalEditor *openGlobalEditor(const GlobalEditorDescription &description,
                                GlobalEditorMaker maker = nullptr, QWidget *parent = nullptr);

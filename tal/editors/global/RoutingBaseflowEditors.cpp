@@ -4,6 +4,7 @@
 #include "tal/editors/global/RoutingBaseflowEditors.h"
 
 #include "tal/editors/global/FormEditors.h"
+#include "tal/editors/global/GlobalColumns.h"
 
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Subbasin.h"
@@ -25,8 +26,6 @@
 namespace tal::globaled {
 
 namespace {
-
-constexpr const char *kOtherHelp = "See Users' Documentation";
 
 const LayoutItemDeclaration kItems{
     {"BasinDictionary", "bmEditorDialog", "bmEditTable", "QTableView"},
@@ -112,14 +111,11 @@ const char *recessionHelp(unsigned index) {
     }
 }
 
-const char *const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
 const char *monthlyHelp(unsigned index) {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> t;
         for (const char *unit : {"cfs", "cms"})
-            for (const char *month : kMonths)
+            for (const char *month : kMonthNames)
                 t.push_back(std::string("Enter the baseflow for ") + month + " in " + unit + ".");
         return t;
     }();
@@ -139,45 +135,6 @@ const char *linearReservoirHelp(unsigned index) {
 }
 
 // --- columns ---
-
-GlobalColumn nameColumn(const char *title, int help, int width) {
-    GlobalColumn c;
-    c.title = title;
-    c.kind = CellKind::Name;
-    c.help = help;
-    c.width = width;
-    return c;
-}
-
-GlobalColumn parameterColumn(const char *title, const char *metricTitle, ParameterKey key, int help,
-                             bool metricHelp = false, CellKind kind = CellKind::Number) {
-    GlobalColumn c;
-    c.title = title;
-    c.metricTitle = metricTitle ? metricTitle : "";
-    c.kind = kind;
-    c.parameter = key;
-    c.help = help;
-    c.metricHelp = metricHelp;
-    return c;
-}
-
-// A value the method keeps but does not list in its parameter table, through its own text
-// getter and setter (the setters compare by text and keep the typed decimals).
-template <class Method>
-GlobalColumn valueColumn(const char *title, const char *metricTitle, int help, bool metricHelp,
-                         const ParameterValue &(Method::*get)() const,
-                         int (Method::*set)(const std::string &)) {
-    GlobalColumn c = parameterColumn(title, metricTitle, {}, help, metricHelp);
-    c.read = [get](const MethodRef &m) {
-        const Method *method = m.as<Method>();
-        return method && (method->*get)().isDefined() ? (method->*get)().text() : std::string();
-    };
-    c.write = [set](MethodRef &m, const std::string &text) {
-        Method *method = m.as<Method>();
-        return method ? (method->*set)(text) : -1;
-    };
-    return c;
-}
 
 std::string kinWaveShapeText(int shape) {
     if (shape == KinematicWaveRouting::kDeep)
@@ -340,12 +297,10 @@ std::vector<EditorEntry> makeEditors() {
         d.extraWidth = 200;
         GlobalColumn names = nameColumn(" \n ", -1, 0);
         d.columns = {names};
-        static const char *const shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         for (int k = 0; k < 12; ++k) {
             GlobalColumn c = parameterColumn("", "", {}, k, true);
-            c.title = std::string(shortMonths[k]) + "\n(cfs)";
-            c.metricTitle = std::string(shortMonths[k]) + "\n(cms)";
+            c.title = std::string(kMonthShortNames[k]) + "\n(cfs)";
+            c.metricTitle = std::string(kMonthShortNames[k]) + "\n(cms)";
             d.columns.push_back(c);
         }
         editors.push_back({d, [] { return new MonthlyBaseflowEditor; }});

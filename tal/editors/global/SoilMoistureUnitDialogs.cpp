@@ -3,6 +3,7 @@
 #include "tal/editors/global/SoilMoistureUnitSupport.h"
 
 #include "platform/kit/Notices.h"
+#include "tal/core/Messages.h"
 #include "tal/methods/SoilMoistureUnitList.h"
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
@@ -61,6 +62,15 @@ void resetNameField(TalTextitem *field) {
     field->setModified(0);
     field->setHelpFunction(newUnitHelp);
     field->setFieldIndex(0);
+}
+
+// The new unit's name as typed, without blanks at its ends; the field is emptied for the next
+// name. The add and the copy dialog take their names this way.
+std::string takeNewUnitName(const QorDialog *dialog) {
+    TalTextitem *field = nameField(dialog);
+    const std::string name = field ? field->text() : std::string();
+    resetNameField(field);
+    return name;
 }
 
 } // namespace
@@ -123,12 +133,9 @@ void BmSmaUnitAddDialog::close() {
 }
 
 int BmSmaUnitAddDialog::addNamedUnit() {
-    TalTextitem *field = nameField(this);
-    const std::string name = field ? field->text() : std::string();
-    if (!name.empty())
-        if (SoilMoistureUnitList *list = list_.linked())
-            list->createUnit(name);
-    resetNameField(field);
+    const std::string name = takeNewUnitName(this);
+    if (SoilMoistureUnitList *list = list_.linked(); list && !name.empty())
+        list->createUnit(name);
     return 1;
 }
 
@@ -183,16 +190,11 @@ void BmSmaUnitCopyDialog::close() {
 }
 
 int BmSmaUnitCopyDialog::copyNamedUnit() {
-    SoilMoistureUnitList *list = list_.linked();
-    TalTextitem *field = nameField(this);
-    if (list) {
-        auto *menu = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("smaUnitCopyOptionMenu")));
-        const std::string source = menu ? menu->selectedText() : std::string();
-        const std::string name = field ? field->text() : std::string();
-        if (!source.empty() && !name.empty())
-            list->copyUnit(source, name);
-    }
-    resetNameField(field);
+    const std::string name = takeNewUnitName(this);
+    auto *menu = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("smaUnitCopyOptionMenu")));
+    const std::string source = menu ? menu->selectedText() : std::string();
+    if (SoilMoistureUnitList *list = list_.linked(); list && !source.empty() && !name.empty())
+        list->copyUnit(source, name);
     return 1;
 }
 
@@ -432,14 +434,18 @@ int BmSmaUnitETDialog::writeBack() {
         return 0;
     if (t->isEditing())
         t->endEdit();
+    std::string gone;
     for (int r = 0; r < t->rowCount(); ++r) {
         const std::string name = t->cellText(r, 0, 1);
         if (name.empty())
             continue;
+        // A unit deleted while the dialog was open is said; the other rows are still theirs.
         SoilMoistureUnit *unit = list->find(name);
-        // A unit deleted while the dialog was open ends the write-back at its row.
-        if (!unit)
-            return 0;
+        if (!unit) {
+            gone += std::string(gone.empty() ? "" : "\n") + "The soil moisture unit " + name +
+                    " is no longer in the project: its months were not applied.";
+            continue;
+        }
         std::vector<std::string> texts;
         for (int m = 1; m <= 12; ++m) {
             auto *toggle = dynamic_cast<TalToggleCell *>(t->talCell(r, m));
@@ -447,6 +453,8 @@ int BmSmaUnitETDialog::writeBack() {
         }
         unit->setETInTensionZone(texts);
     }
+    if (!gone.empty())
+        postMessage(gone, kSeverityNote, kMessageNotice);
     smaunits::resetColours(t);
     return 0;
 }

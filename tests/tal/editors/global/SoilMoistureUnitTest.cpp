@@ -302,4 +302,25 @@ TEST_F(SmaUnits, EtMonthsAreWrittenAsClickedAndAskedForOnClose) {
     EXPECT_EQ(units()->find("Clay")->etInTensionZone(11), 0);
 }
 
+TEST_F(SmaUnits, AUnitDeletedUnderTheEtDialogIsSaidAndTheOtherRowsAreApplied) {
+    startCedarCreek();
+    makeUnits({"Clay", "Silt", "Loam"});
+    BmSmaUnitEditorDialog *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    choosePage(editor, 2);
+    press(editor, "EditETButton");
+    auto *et = qobject_cast<BmSmaUnitETDialog *>(openDialog("bmSmaUnitETDialog"));
+    ASSERT_NE(et, nullptr);
+    clickCell(et->table(), 0, 1); // Clay, January
+    clickCell(et->table(), 2, 1); // Loam, January
+    ASSERT_TRUE(units()->removeUnit("Clay"));
+    takeNotices();
+    press(et, "bm_smaETApplyButton");
+    EXPECT_EQ(units()->find("Loam")->etInTensionZone(0), 0); // the row below the gone unit
+    EXPECT_EQ(units()->find("Silt")->etInTensionZone(0), 1);
+    EXPECT_EQ(takeNotices(), std::vector<std::string>{
+                                 "The soil moisture unit Clay is no longer in the project: its months were not applied."});
+    et->close();
+}
+
 } // namespace
