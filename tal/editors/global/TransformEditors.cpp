@@ -3,6 +3,7 @@
 // lag's minutes and hours, rows that follow the basin model).
 #include "tal/editors/global/TransformEditors.h"
 
+#include "tal/editors/global/GlobalColumns.h"
 #include "tal/editors/global/TransformKinWaveEditor.h"
 
 #include "tal/basin/BasinManager.h"
@@ -28,8 +29,6 @@
 namespace tal::globaled {
 
 namespace {
-
-constexpr const char *kOtherHelp = "See Users' Documentation";
 
 const LayoutItemDeclaration kItems{
     {"BasinDictionary", "bmUHEditorDialog", "bmEditTable", "QTableView"},
@@ -121,21 +120,8 @@ const char *modClarkHelp(unsigned index) {
 
 // --- columns ---
 
-GlobalColumn nameColumn(const char *title, int help, int width = 1) {
-    GlobalColumn c;
-    c.title = title;
-    c.kind = CellKind::Name;
-    c.help = help;
-    c.width = width;
-    return c;
-}
-
 GlobalColumn numberColumn(const char *title, ParameterCode code, int help) {
-    GlobalColumn c;
-    c.title = title;
-    c.parameter = {code};
-    c.help = help;
-    return c;
+    return parameterColumn(title, nullptr, {code}, help);
 }
 
 // The table of the project's tables a choice column offers: unit graphs or S-graphs.
@@ -171,7 +157,7 @@ std::vector<EditorEntry> makeEditors() {
         d.sortCommand = "bm_edSortById7";
         d.sortConfirmTitle = "Clark Unit Hydrograph";
         d.help = clarkHelp;
-        d.columns = {nameColumn("Subbasin Name", 0),
+        d.columns = {nameColumn("Subbasin Name", 0, 1),
                      numberColumn("Time of Concentration\n (hrs)", kParamTimeOfConcentration, 1),
                      numberColumn("Storage Coefficient\n (hrs)", kParamStorageCoefficient, 2), timeArea};
         editors.push_back({d, [] { return new UnitGraphEditor("bmClarkUHDialog"); }});
@@ -187,7 +173,7 @@ std::vector<EditorEntry> makeEditors() {
         d.sortCommand = "bm_edSortById8";
         d.sortConfirmTitle = "Snyder Unit Hydrograph";
         d.help = snyderHelp;
-        d.columns = {nameColumn("Subbasin Name", 0),
+        d.columns = {nameColumn("Subbasin Name", 0, 1),
                      numberColumn("Snyder Standard Lag\n(tp) (hrs)", kParamSnyderLag, 1),
                      numberColumn("Snyder Peaking\nCoefficient (cp)", kParamPeakingCoefficient, 2), timeArea};
         editors.push_back({d, [] { return new UnitGraphEditor("bmSnyderUHDialog"); }});
@@ -205,7 +191,7 @@ std::vector<EditorEntry> makeEditors() {
         d.alwaysSave = true;
         d.minimumRows = 7;
         GlobalColumn lag = numberColumn("SCS Lag (min)", kParamScsLag, 1);
-        d.columns = {nameColumn("Subbasin Name", 0), lag};
+        d.columns = {nameColumn("Subbasin Name", 0, 1), lag};
         editors.push_back({d, [] { return new ScsUnitGraphEditor; }});
     }
     {
@@ -229,7 +215,7 @@ std::vector<EditorEntry> makeEditors() {
             auto *t = m.as<SpecifiedUHTransform>();
             return t ? t->setUnitHydrographName(text) : -1;
         };
-        d.columns = {nameColumn("Subbasin Name", 0), table};
+        d.columns = {nameColumn("Subbasin Name", 0, 1), table};
         editors.push_back({d, [] { return new PairedTableEditor("bmSpecUHOrdsDialog"); }});
     }
     {
@@ -254,15 +240,8 @@ std::vector<EditorEntry> makeEditors() {
             auto *t = m.as<SGraphTransform>();
             return t ? t->setSGraphName(text) : -1;
         };
-        GlobalColumn lag = numberColumn("Lag (hr)", ParameterCode{}, 2);
-        lag.read = [](const MethodRef &m) {
-            auto *t = m.as<SGraphTransform>();
-            return t ? valueText(t->lag()) : std::string();
-        };
-        lag.write = [](MethodRef &m, const std::string &text) {
-            auto *t = m.as<SGraphTransform>();
-            return t ? t->setLag(text) : -1;
-        };
+        GlobalColumn lag = valueColumn<SGraphTransform>("Lag (hr)", nullptr, 2, false, &SGraphTransform::lag,
+                                                        &SGraphTransform::setLag);
         d.columns = {nameColumn("Subbasin Name", 0, 2), table, lag};
         editors.push_back({d, [] { return new PairedTableEditor("bmSGraphDialog"); }});
     }
@@ -282,7 +261,7 @@ std::vector<EditorEntry> makeEditors() {
         d.sortEntry = "By Name";
         d.help = modClarkHelp;
         d.minimumRows = 9;
-        d.columns = {nameColumn("Subbasin", 2),
+        d.columns = {nameColumn("Subbasin", 2, 1),
                      numberColumn("Time of\nConcentration\n(hrs)", kParamTimeOfConcentration, 3),
                      numberColumn("Storage\nCoefficient\n(hrs)", kParamStorageCoefficient, 4)};
         editors.push_back({d, [] { return new ModClarkEditor; }});

@@ -594,19 +594,11 @@ void KinWaveTransformEditor::sortRows(int direction) {
 
 void installKinWaveTransformEditor() {
     setNamedWindowOpener("bmKinWaveDialog", [](const NamedWindowRequest &r) {
-        if (QorDialog *open = findOpenDialog("bmKinWaveDialog", " ", 0)) {
-            open->show();
-            open->raise();
-            return;
-        }
-        if (!currentBasin())
+        if (raiseOpenEditor("bmKinWaveDialog") || !currentBasin())
             return;
         auto *editor = new KinWaveTransformEditor;
         editor->open();
-        if (r.parent && r.parent->isVisible()) {
-            const QRect base = r.parent->frameGeometry();
-            editor->move(base.x() + (base.width() - editor->width()) / 2, base.y() + (base.height() - editor->height()) / 2);
-        }
+        placeOver(editor, r.parent);
     });
 }
 
