@@ -5,10 +5,12 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/ParameterValue.h"
 
+#include <algorithm>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tal {
 
@@ -82,12 +84,24 @@ template <class Base> struct MethodParameter {
     bool factorOfAll = false;
     // A figure of the whole element that the optimiser names under one of its parts; -1 none.
     int namedPart = -1;
+    // The trial's list of names: whether it offers the parameter (the optimiser takes the name
+    // either way), its place in the list (rows of one place keep the table's order) and, where
+    // set, the set-up of the method that the offer waits for (a soil layer that is there).
+    bool offered = true;
+    int offerPlace = 0;
+    bool (*offeredWhen)(const Base &) = nullptr;
+    // Where set, the form the method must be in for the parameter to hold at all (the initial
+    // flow given per area, say): a trial neither offers nor keeps it in another form.
+    bool (*inForm)(const Base &) = nullptr;
 
     int unitKind() const { return parameterLimit(code).unitKind; }
     // Bounds in metric units.
     double minimum() const { return parameterLimit(code).minimum; }
     double maximum() const { return parameterLimit(code).maximum; }
     bool optimisable() const { return !optimiserName.empty(); }
+    // A row with no way to the value only names it: the optimiser lists the name but sets
+    // nothing through it.
+    bool reachesValue() const { return value || get || set; }
 };
 
 // A member of a method as a member of its family's base, for the method's own table.
@@ -129,9 +143,32 @@ template <class Base>
 const MethodParameter<Base> *findOptimiserParameter(std::span<const MethodParameter<Base>> table,
                                                     std::string_view name) {
     for (const auto &row : table)
-        if (!row.optimiserName.empty() && row.optimiserName == name)
+        if (!row.optimiserName.empty() && row.optimiserName == name && row.reachesValue())
             return &row;
     return nullptr;
+}
+
+// The optimiser's names a trial offers from a method's table, in the list's order: the factors
+// of every subbasin of the method's kind (factorOfAll), or else the parameters of the method as
+// it stands (method; null when only the kind is known).
+template <class Base>
+std::vector<std::string> offeredNames(std::span<const MethodParameter<Base>> table,
+                                      const Base *method, bool factorOfAll) {
+    std::vector<const MethodParameter<Base> *> rows;
+    for (const auto &row : table) {
+        if (row.optimiserName.empty() || !row.offered || row.factorOfAll != factorOfAll)
+            continue;
+        if (method && ((row.offeredWhen && !row.offeredWhen(*method)) ||
+                       (row.inForm && !row.inForm(*method))))
+            continue;
+        rows.push_back(&row);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto *a, const auto *b) { return a->offerPlace < b->offerPlace; });
+    std::vector<std::string> names;
+    for (const auto *row : rows)
+        names.emplace_back(row->optimiserName);
+    return names;
 }
 
 // By the optimiser's name, or else by the label, as the script commands name parameters.
@@ -139,10 +176,10 @@ template <class Base>
 const MethodParameter<Base> *findParameter(std::span<const MethodParameter<Base>> table,
                                            std::string_view name) {
     for (const auto &row : table)
-        if (!row.optimiserName.empty() && row.optimiserName == name)
+        if (!row.optimiserName.empty() && row.optimiserName == name && row.reachesValue())
             return &row;
     for (const auto &row : table)
-        if (!row.label.empty() && row.label == name)
+        if (!row.label.empty() && row.label == name && row.reachesValue())
             return &row;
     return nullptr;
 }

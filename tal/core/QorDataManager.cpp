@@ -280,9 +280,14 @@ void QorDataManager::freeDataBlockCache() {
     }
     removed.clear();
     for (auto &entry : state().openFiles) {
-        for (QorDataManager *user : entry->users)
+        for (QorDataManager *user = entry->firstUser; user;) {
+            QorDataManager *next = user->nextUser_;
             user->fileEntry_ = nullptr;
-        entry->users.clear();
+            user->previousUser_ = user->nextUser_ = nullptr;
+            user = next;
+        }
+        entry->firstUser = nullptr;
+        entry->userCount = 0;
         if (entry->isOpen)
             qor::kst::ZCLOSE(entry->fileTable.data());
     }
@@ -376,7 +381,14 @@ void QorDataManager::releaseBlock() {
 void QorDataManager::leaveFileEntry() {
     if (!fileEntry_)
         return;
-    fileEntry_->users.erase(this);
+    if (previousUser_)
+        previousUser_->nextUser_ = nextUser_;
+    else
+        fileEntry_->firstUser = nextUser_;
+    if (nextUser_)
+        nextUser_->previousUser_ = previousUser_;
+    previousUser_ = nextUser_ = nullptr;
+    --fileEntry_->userCount;
     fileEntry_ = nullptr;
 }
 
@@ -384,7 +396,12 @@ void QorDataManager::joinFileEntry(KstFileEntry *entry) {
     fileEntry_ = entry;
     if (!entry)
         return;
-    entry->users.insert(this);
+    previousUser_ = nullptr;
+    nextUser_ = entry->firstUser;
+    if (nextUser_)
+        nextUser_->previousUser_ = this;
+    entry->firstUser = this;
+    ++entry->userCount;
 }
 
 void QorDataManager::newDataBlock() {

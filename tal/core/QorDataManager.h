@@ -79,8 +79,10 @@ struct KstFileEntry {
     std::string fileName;
     int isOpen = 0;
     int existenceTest = 0;
-    // A set, not a list: a run makes and drops records of one file by the thousand.
-    std::unordered_set<QorDataManager *> users;
+    // The records that use it, linked through the records themselves: a basin model makes
+    // records of one file by the hundred thousand, and joining or leaving allocates nothing.
+    QorDataManager *firstUser = nullptr;
+    std::size_t userCount = 0;
 };
 
 // Asks a record's copy for the record's settings without its data.
@@ -214,6 +216,9 @@ private:
 
     std::shared_ptr<KstDataBlock> block_;
     KstFileEntry *fileEntry_ = nullptr;
+    // Neighbours among the users of the file entry.
+    QorDataManager *previousUser_ = nullptr;
+    QorDataManager *nextUser_ = nullptr;
 };
 
 // The named parts of a parts text (A=X, C=FLOW ...): 0, or -3 when it names no part.

@@ -22,10 +22,23 @@ LossRateMethod::Table DeficitConstantLoss::parameterTable() {
          parameterMember<LossRateMethod>(&DeficitConstantLoss::initialDeficit_)},
         {kParamMaximumDeficit, "Maximum Deficit", "Maximum Deficit", nullptr, nullptr,
          parameterMember<LossRateMethod>(&DeficitConstantLoss::maximumDeficit_)},
-        {kParamLossRate, "Constant Loss Rate", "Constant Loss Rate", nullptr, nullptr,
-         parameterMember<LossRateMethod>(&DeficitConstantLoss::constantRate_)},
+        // A trial lists the rate first.
+        {.code = kParamLossRate,
+         .label = "Constant Loss Rate",
+         .optimiserName = "Constant Loss Rate",
+         .value = parameterMember<LossRateMethod>(&DeficitConstantLoss::constantRate_),
+         .offerPlace = -1},
         {kParamRecoveryFactor, "Recovery Factor", "Recovery Factor", nullptr, nullptr,
          parameterMember<LossRateMethod>(&DeficitConstantLoss::recoveryFactor_)},
+        // Factors a trial offers for every subbasin; the method keeps none, so none takes.
+        {.code = kParamScaleFactor, .optimiserName = "Const Rate Scale Factor", .factorOfAll = true},
+        {.code = kParamScaleFactor,
+         .optimiserName = "Init Deficit Scale Factor",
+         .factorOfAll = true},
+        {.code = kParamScaleFactor,
+         .optimiserName = "Max Deficit Scale Factor",
+         .factorOfAll = true},
+        {.code = kParamScaleFactor, .optimiserName = "Recovery Scale Factor", .factorOfAll = true},
     };
     return kTable;
 }

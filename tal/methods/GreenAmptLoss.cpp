@@ -25,6 +25,15 @@ LossRateMethod::Table GreenAmptLoss::parameterTable() {
          "No Green and Ampt hydraulic conductivity set for subbasin %s",
          "Invalid Green and Ampt hydraulic conductivity for subbasin %s",
          parameterMember<LossRateMethod>(&GreenAmptLoss::conductivity_)},
+        // Factors a trial offers for every subbasin; the method keeps none, so none takes.
+        {.code = kParamScaleFactor, .optimiserName = "Init Loss Scale Factor", .factorOfAll = true},
+        {.code = kParamScaleFactor,
+         .optimiserName = "Moist Deficit Scale Factor",
+         .factorOfAll = true},
+        {.code = kParamScaleFactor,
+         .optimiserName = "WetFront Suct Scale Factor",
+         .factorOfAll = true},
+        {.code = kParamScaleFactor, .optimiserName = "Hydr Cond Scale Factor", .factorOfAll = true},
     };
     return kTable;
 }

@@ -5,14 +5,19 @@
 
 namespace tal {
 
-namespace {
-constexpr int kAbstractionRatioCode = 11;
-constexpr int kScaleFactorCode = 12;
-} // namespace
+// The method reads, writes and checks its two values itself, and a trial of a gridded subbasin
+// offers both by name but sets neither: the cells keep the model's values.
+LossRateMethod::Table GriddedSCSLoss::parameterTable() {
+    static const Parameter kTable[] = {
+        {.code = kParamAbstractionRatio, .optimiserName = "Init Abstraction Ratio"},
+        {.code = kParamRetentionScale, .optimiserName = "Pot Retention Scale Factor"},
+    };
+    return kTable;
+}
 
 GriddedSCSLoss::GriddedSCSLoss(MethodOwner &owner)
-    : LossRateMethod(owner), scaleFactor_(kScaleFactorCode, kBasinModelKind),
-      abstractionRatio_(kAbstractionRatioCode, kBasinModelKind) {
+    : LossRateMethod(owner), scaleFactor_(kParamRetentionScale, kBasinModelKind),
+      abstractionRatio_(kParamAbstractionRatio, kBasinModelKind) {
     scaleFactor_.setText("1.0", basinUnitSystem());
     abstractionRatio_.setText("0.2", basinUnitSystem());
 }

@@ -13,6 +13,8 @@ public:
     GriddedSCSLoss(const GriddedSCSLoss &other, MethodOwner &owner);
     int type() const override { return kCode; }
     std::unique_ptr<LossRateMethod> clone(MethodOwner &owner) const override;
+    static Table parameterTable();
+    Table parameters() const override { return parameterTable(); }
     void setUnitSystem(int unitSystem) override;
     int hasParameters() const override;
     int validate() override;

@@ -16,6 +16,9 @@ LossRateMethod::Table InitialConstantLoss::parameterTable() {
          "No constant loss rate set for subbasin %s",
          "Constant loss rate exceeds range for subbasin %s",
          parameterMember<LossRateMethod>(&InitialConstantLoss::constantRate_)},
+        // Factors a trial offers for every subbasin; the method keeps none, so none takes.
+        {.code = kParamScaleFactor, .optimiserName = "Init Loss Scale Factor", .factorOfAll = true},
+        {.code = kParamScaleFactor, .optimiserName = "Const Rate Scale Factor", .factorOfAll = true},
     };
     return kTable;
 }

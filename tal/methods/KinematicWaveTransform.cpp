@@ -101,7 +101,8 @@ TransformMethod::Table KinematicWaveTransform::parameterTable() {
          .optimiserName = "n-value Factor",
          .get = getThrough<TransformMethod, K, &K::manningsNFactor>,
          .set = setThrough<TransformMethod, K, &K::setManningsNFactor>,
-         .namedPart = kMainChannelPart},
+         .namedPart = kMainChannelPart,
+         .offered = false},
     };
     return kTable;
 }

@@ -30,7 +30,7 @@ constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>, GreenAmptLoss::parameterTable},
     {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>,
      DeficitConstantLoss::parameterTable},
-    {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>},
+    {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>, GriddedSCSLoss::parameterTable},
     {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>, SMALoss::parameterTable},
     {209, "Gridded Soil Moisture Account", "gridded soil moisture account", make<GriddedSMALoss>},
 }};

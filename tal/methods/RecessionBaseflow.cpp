@@ -12,8 +12,23 @@ constexpr int kFactorCode = 24, kInitialFlowCode = 25, kFlowPerAreaCode = 26,
               kThresholdCode = 27, kRatioCode = 28;
 }
 
+namespace {
+
+bool initialPerArea(const BaseflowMethod &m) {
+    return static_cast<const RecessionBaseflow &>(m).initialFlowForm() ==
+           RecessionBaseflow::kPerArea;
+}
+bool initialAsFlow(const BaseflowMethod &m) { return !initialPerArea(m); }
+bool thresholdAsRatio(const BaseflowMethod &m) {
+    return static_cast<const RecessionBaseflow &>(m).thresholdForm() ==
+           RecessionBaseflow::kRatioToPeak;
+}
+bool thresholdAsFlow(const BaseflowMethod &m) { return !thresholdAsRatio(m); }
+
+} // namespace
+
 // The method files its values itself: which of the initial and threshold forms it writes
-// follows the one last set.
+// follows the one last set. A trial lists the initial flow first, in the method's form.
 BaseflowMethod::Table RecessionBaseflow::parameterTable() {
     using R = RecessionBaseflow;
     static const Parameter kTable[] = {
@@ -24,20 +39,26 @@ BaseflowMethod::Table RecessionBaseflow::parameterTable() {
         {.code = kParamInitialFlow,
          .optimiserName = "Initial Baseflow",
          .get = getThrough<BaseflowMethod, R, &R::initialFlow>,
-         .set = setThrough<BaseflowMethod, R, &R::setInitialFlowValue>},
+         .set = setThrough<BaseflowMethod, R, &R::setInitialFlowValue>,
+         .offerPlace = -1,
+         .inForm = initialAsFlow},
         {.code = kParamInitialFlowPerArea,
          .optimiserName = "Initial Baseflow Rate",
          .get = getThrough<BaseflowMethod, R, &R::flowAreaRatio>,
-         .set = setThrough<BaseflowMethod, R, &R::setFlowAreaRatioValue>},
+         .set = setThrough<BaseflowMethod, R, &R::setFlowAreaRatioValue>,
+         .offerPlace = -1,
+         .inForm = initialPerArea},
         // The bounded recession has no threshold: these two are the plain recession's alone.
         {.code = kParamThresholdFlow,
          .optimiserName = "Recession Threshold Flow",
          .get = getThrough<BaseflowMethod, R, &R::thresholdFlow>,
-         .set = setThrough<BaseflowMethod, R, &R::setThresholdFlowValue>},
+         .set = setThrough<BaseflowMethod, R, &R::setThresholdFlowValue>,
+         .inForm = thresholdAsFlow},
         {.code = kParamThresholdRatio,
          .optimiserName = "Recession Threshold Ratio",
          .get = getThrough<BaseflowMethod, R, &R::flowToPeakRatio>,
-         .set = setThrough<BaseflowMethod, R, &R::setFlowToPeakRatioValue>},
+         .set = setThrough<BaseflowMethod, R, &R::setFlowToPeakRatioValue>,
+         .inForm = thresholdAsRatio},
     };
     return kTable;
 }

@@ -10,14 +10,26 @@
 namespace tal {
 
 LossRateMethod::Table SCSCurveNumberLoss::parameterTable() {
+    // A trial lists the abstraction first.
     static const Parameter kTable[] = {
-        {kParamCurveNumber, "Curve Number", "Curve Number",
-         "No SCS curve number set for subbasin %s", "Invalid SCS curve number for subbasin %s",
-         parameterMember<LossRateMethod>(&SCSCurveNumberLoss::curveNumber_)},
+        {.code = kParamCurveNumber,
+         .label = "Curve Number",
+         .optimiserName = "Curve Number",
+         .unsetMessage = "No SCS curve number set for subbasin %s",
+         .outsideMessage = "Invalid SCS curve number for subbasin %s",
+         .value = parameterMember<LossRateMethod>(&SCSCurveNumberLoss::curveNumber_),
+         .offerPlace = 1},
         // Unset, the abstraction is 0.2 of the potential retention.
         {kParamAbstraction, "Initial Abstraction", "Initial Abstraction", nullptr,
          "Invalid initial abstraction for subbasin %s",
          parameterMember<LossRateMethod>(&SCSCurveNumberLoss::initialAbstraction_)},
+        // Factors a trial offers for every subbasin; the method keeps none, so none takes.
+        {.code = kParamScaleFactor,
+         .optimiserName = "Init Abstract Scale Factor",
+         .factorOfAll = true},
+        {.code = kParamRetentionScale,
+         .optimiserName = "Pot Retention Scale Factor",
+         .factorOfAll = true},
     };
     return kTable;
 }

@@ -231,24 +231,38 @@ int setLayer(BaseflowMethod &m, int, const PrecisionNumber &number) {
 
 } // namespace
 
+namespace {
+
+bool linearReservoirs(const BaseflowMethod &m) {
+    return static_cast<const SMAGroundwaterBaseflow &>(m).transformKind() ==
+           SMALinearReservoir::kKind;
+}
+
+} // namespace
+
+// A trial offers the four while the layers route through linear reservoirs.
 BaseflowMethod::Table SMAGroundwaterBaseflow::parameterTable() {
     static const Parameter kTable[] = {
         {.code = kParamLayerCoefficient,
          .optimiserName = "BF Res.1 Storage Coef",
          .get = getLayer<1, true>,
-         .set = setLayer<1, true>},
+         .set = setLayer<1, true>,
+         .offeredWhen = linearReservoirs},
         {.code = kParamLayerCoefficient,
          .optimiserName = "BF Res.2 Storage Coef",
          .get = getLayer<2, true>,
-         .set = setLayer<2, true>},
+         .set = setLayer<2, true>,
+         .offeredWhen = linearReservoirs},
         {.code = kParamStepCount,
          .optimiserName = "BF Res.1 Number Steps",
          .get = getLayer<1, false>,
-         .set = setLayer<1, false>},
+         .set = setLayer<1, false>,
+         .offeredWhen = linearReservoirs},
         {.code = kParamStepCount,
          .optimiserName = "BF Res.2 Number Steps",
          .get = getLayer<2, false>,
-         .set = setLayer<2, false>},
+         .set = setLayer<2, false>,
+         .offeredWhen = linearReservoirs},
     };
     return kTable;
 }

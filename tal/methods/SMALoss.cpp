@@ -178,17 +178,36 @@ int setScale(LossRateMethod &m, int, const PrecisionNumber &number) {
     return 0;
 }
 
-template <int i> constexpr MethodParameter<LossRateMethod> unitRow(std::string_view name) {
+// The unit has groundwater layer n with a storage capacity.
+template <int n> bool hasLayer(const LossRateMethod &m) {
+    const SoilMoistureUnit *unit = unitOf(m);
+    return unit && unit->groundwaterLayerCount() >= n &&
+           unit->groundwaterStorageCapacity(n).isDefined();
+}
+
+// Layer 0 for the figures of the surface and soil; 1 or 2 for a groundwater layer's, which a
+// trial lists after them, and offers only while the unit has the layer.
+constexpr bool (*kLayerThere[])(const LossRateMethod &) = {nullptr, hasLayer<1>, hasLayer<2>};
+
+template <int i>
+constexpr MethodParameter<LossRateMethod> unitRow(std::string_view name, int layer = 0) {
     return {.code = kUnitFigures[i].code,
             .optimiserName = name,
             .get = getUnitFigure<i>,
             .set = overrideUnitFigure<i>,
-            .setInModel = setUnitFigure<i>};
+            .setInModel = setUnitFigure<i>,
+            .offerPlace = layer,
+            .offeredWhen = kLayerThere[layer]};
 }
 
 constexpr MethodParameter<LossRateMethod>
-scaleRow(std::string_view name, int (*set)(LossRateMethod &, int, const PrecisionNumber &)) {
-    return {.code = kParamScaleFactor, .optimiserName = name, .set = set, .factorOfAll = true};
+scaleRow(std::string_view name, int (*set)(LossRateMethod &, int, const PrecisionNumber &),
+         int layer = 0) {
+    return {.code = kParamScaleFactor,
+            .optimiserName = name,
+            .set = set,
+            .factorOfAll = true,
+            .offerPlace = layer};
 }
 
 } // namespace
@@ -211,40 +230,44 @@ LossRateMethod::Table SMALoss::parameterTable() {
         {.code = kParamPercentStorage,
          .optimiserName = "GW1 Init Storage",
          .get = getThrough<LossRateMethod, S, &S::initialGroundwater1Storage>,
-         .set = setThrough<LossRateMethod, S, &S::setInitialGroundwater1StorageValue>},
+         .set = setThrough<LossRateMethod, S, &S::setInitialGroundwater1StorageValue>,
+         .offerPlace = 1,
+         .offeredWhen = hasLayer<1>},
         {.code = kParamPercentStorage,
          .optimiserName = "GW2 Init Storage",
          .get = getThrough<LossRateMethod, S, &S::initialGroundwater2Storage>,
-         .set = setThrough<LossRateMethod, S, &S::setInitialGroundwater2StorageValue>},
+         .set = setThrough<LossRateMethod, S, &S::setInitialGroundwater2StorageValue>,
+         .offerPlace = 2,
+         .offeredWhen = hasLayer<2>},
         unitRow<0>("Canopy Capacity"),
         unitRow<1>("Surface Capacity"),
         unitRow<2>("Soil Capacity"),
         unitRow<3>("Tension Zone Capacity"),
-        unitRow<4>("GW1 Capacity"),
-        unitRow<5>("GW2 Capacity"),
+        unitRow<4>("GW1 Capacity", 1),
+        unitRow<5>("GW2 Capacity", 2),
         unitRow<6>("Max Infil Rate"),
         unitRow<7>("Max Soil Perc Rate"),
-        unitRow<8>("GW1 Max Perc Rate"),
-        unitRow<9>("GW2 Max Perc Rate"),
-        unitRow<10>("GW1 Storage Coef"),
-        unitRow<11>("GW2 Storage Coef"),
+        unitRow<8>("GW1 Max Perc Rate", 1),
+        unitRow<9>("GW2 Max Perc Rate", 2),
+        unitRow<10>("GW1 Storage Coef", 1),
+        unitRow<11>("GW2 Storage Coef", 2),
         scaleRow("Init Canopy Stor Scale Fact", setScale<S::kScaleInitialCanopy>),
         scaleRow("Init Surf Stor Scale Factor", setScale<S::kScaleInitialSurface>),
         scaleRow("Init Soil Stor Scale Factor", setScale<S::kScaleInitialSoil>),
-        scaleRow("GW1 Init Stor Scale Factor", setScale<S::kScaleInitialGw1>),
-        scaleRow("GW2 Init Stor Scale Factor", setScale<S::kScaleInitialGw2>),
+        scaleRow("GW1 Init Stor Scale Factor", setScale<S::kScaleInitialGw1>, 1),
+        scaleRow("GW2 Init Stor Scale Factor", setScale<S::kScaleInitialGw2>, 2),
         scaleRow("Canopy Capacity Scale Fact", setScale<S::kScaleCanopyCapacity>),
         scaleRow("Surface Cap. Scale Factor", setScale<S::kScaleSurfaceCapacity>),
         scaleRow("Soil Capacity Scale Factor", setScale<S::kScaleSoilCapacity>),
         scaleRow("Ten. Zone Cap. Scale Factor", setScale<S::kScaleTensionCapacity>),
-        scaleRow("GW1 Capacity Scale Factor", setScale<S::kScaleGw1Capacity>),
-        scaleRow("GW2 Capacity Scale Factor", setScale<S::kScaleGw2Capacity>),
+        scaleRow("GW1 Capacity Scale Factor", setScale<S::kScaleGw1Capacity>, 1),
+        scaleRow("GW2 Capacity Scale Factor", setScale<S::kScaleGw2Capacity>, 2),
         scaleRow("Max Infil Rate Scale Factor", setScale<S::kScaleSoilInfiltration>),
         scaleRow("Soil Perc Rate Scale Factor", setScale<S::kScaleSoilPercolation>),
-        scaleRow("GW1 Perc Rate Scale Factor", setScale<S::kScaleGw1Percolation>),
-        scaleRow("GW2 Perc Rate Scale Factor", setScale<S::kScaleGw2Percolation>),
-        scaleRow("GW1 Stor Coef Scale Factor", setScale<S::kScaleGw1Coefficient>),
-        scaleRow("GW2 Stor Coef Scale Factor", setScale<S::kScaleGw2Coefficient>),
+        scaleRow("GW1 Perc Rate Scale Factor", setScale<S::kScaleGw1Percolation>, 1),
+        scaleRow("GW2 Perc Rate Scale Factor", setScale<S::kScaleGw2Percolation>, 2),
+        scaleRow("GW1 Stor Coef Scale Factor", setScale<S::kScaleGw1Coefficient>, 1),
+        scaleRow("GW2 Stor Coef Scale Factor", setScale<S::kScaleGw2Coefficient>, 2),
     };
     return kTable;
 }

@@ -13,11 +13,11 @@
 #include "tal/core/TextFormat.h"
 #include "tal/core/UnitValue.h"
 #include "tal/met/GriddedBasinPrecip.h"
-#include "tal/methods/BoundedRecessionBaseflow.h"
-#include "tal/methods/RecessionBaseflow.h"
-#include "tal/methods/SMAGroundwaterBaseflow.h"
+#include "tal/methods/BaseflowMethod.h"
+#include "tal/methods/LossRateMethod.h"
 #include "tal/methods/SMALoss.h"
-#include "tal/methods/SoilMoistureUnit.h"
+#include "tal/methods/TransformMethod.h"
+#include "tal/routing/RoutingMethod.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,105 +136,37 @@ int BasinOptimizer::firstSubbasinLossKind() const {
     return kLossUnspecified;
 }
 
+// The names follow from the tables the method kinds declare (those a trial takes names from):
+// the factors of the first subbasin's loss kind for every subbasin; a reach's routing
+// parameters; a subbasin's loss, transform and baseflow parameters, in that order.
 std::vector<std::string> BasinOptimizer::parameterNames(const std::string &component) {
     std::vector<std::string> names;
-    auto add = [&](std::initializer_list<const char *> list) {
-        for (const char *n : list)
-            names.push_back(n);
+    auto append = [&names](auto table, const auto *method) {
+        for (std::string &name : offeredNames(table, method, false))
+            names.push_back(std::move(name));
+    };
+    auto add = [&append](auto kinds, const auto *method) {
+        const auto *kind = method ? findMethodKind(kinds, method->type()) : nullptr;
+        if (kind && kind->parameters)
+            append(kind->parameters(), method);
     };
     if (component == BasinOptimizerParameter::kAllSubbasins) {
         commonLossKind_ = firstSubbasinLossKind();
-        switch (commonLossKind_) {
-        case 203: add({"Init Loss Scale Factor", "Const Rate Scale Factor"}); break;
-        case 204: add({"Init Abstract Scale Factor", "Pot Retention Scale Factor"}); break;
-        case 205:
-            add({"Init Loss Scale Factor", "Moist Deficit Scale Factor",
-                 "WetFront Suct Scale Factor", "Hydr Cond Scale Factor"});
-            break;
-        case 206:
-            add({"Const Rate Scale Factor", "Init Deficit Scale Factor",
-                 "Max Deficit Scale Factor", "Recovery Scale Factor"});
-            break;
-        case 208:
-            add({"Init Canopy Stor Scale Fact", "Init Surf Stor Scale Factor",
-                 "Init Soil Stor Scale Factor", "Canopy Capacity Scale Fact",
-                 "Surface Cap. Scale Factor", "Soil Capacity Scale Factor",
-                 "Ten. Zone Cap. Scale Factor", "Max Infil Rate Scale Factor",
-                 "Soil Perc Rate Scale Factor", "GW1 Init Stor Scale Factor",
-                 "GW1 Capacity Scale Factor", "GW1 Perc Rate Scale Factor",
-                 "GW1 Stor Coef Scale Factor", "GW2 Init Stor Scale Factor",
-                 "GW2 Capacity Scale Factor", "GW2 Perc Rate Scale Factor",
-                 "GW2 Stor Coef Scale Factor"});
-            break;
-        default: break;
-        }
+        const auto *kind = findMethodKind(lossRateRegistry(), commonLossKind_);
+        if (kind && kind->parameters)
+            names = offeredNames<LossRateMethod>(kind->parameters(), nullptr, true);
         return names;
     }
     HydrologicElement *e = element(component);
-    if (!e)
-        return names;
     if (auto *reach = dynamic_cast<Reach *>(e)) {
-        switch (reach->getRoutingType()) {
-        case 503: add({"Muskingum K", "Muskingum x", "Number of Steps"}); break;
-        case 504: add({"Lag"}); break;
-        case 505: add({"Manning's n"}); break;
-        case 507: add({"Number of Steps"}); break;
-        default: break;
-        }
-        return names;
-    }
-    auto *sub = dynamic_cast<Subbasin *>(e);
-    if (!sub)
-        return names;
-    switch (sub->getLossRateType()) {
-    case 203: add({"Initial Loss", "Constant Loss Rate"}); break;
-    case 204: add({"Initial Abstraction", "Curve Number"}); break;
-    case 205:
-        add({"Initial Loss", "Moisture Deficit", "Wetting Front Suction",
-             "Hydraulic Conductivity"});
-        break;
-    case 206:
-        add({"Constant Loss Rate", "Initial Deficit", "Maximum Deficit", "Recovery Factor"});
-        break;
-    case 207: add({"Init Abstraction Ratio", "Pot Retention Scale Factor"}); break;
-    case 208: {
-        add({"Init Canopy Storage", "Init Surface Storage", "Init Soil Storage",
-             "Canopy Capacity", "Surface Capacity", "Soil Capacity", "Tension Zone Capacity",
-             "Max Infil Rate", "Max Soil Perc Rate"});
-        auto *sma = dynamic_cast<SMALoss *>(sub->lossRate());
-        if (SoilMoistureUnit *unit = sma ? sma->soilMoistureUnit() : nullptr) {
-            if (unit->groundwaterLayerCount() >= 1 &&
-                unit->groundwaterStorageCapacity(1).isDefined())
-                add({"GW1 Init Storage", "GW1 Capacity", "GW1 Max Perc Rate", "GW1 Storage Coef"});
-            if (unit->groundwaterLayerCount() >= 2 &&
-                unit->groundwaterStorageCapacity(2).isDefined())
-                add({"GW2 Init Storage", "GW2 Capacity", "GW2 Max Perc Rate", "GW2 Storage Coef"});
-        }
-        break;
-    }
-    default: break;
-    }
-    switch (sub->getTransformType()) {
-    case 302: add({"Snyder Lag", "Snyder Cp"}); break;
-    case 303:
-    case 306: add({"Time of Concentration", "Clark Storage Coefficient"}); break;
-    case 304: add({"SCS Lag"}); break;
-    case 307: add({"Manning's n"}); break;
-    default: break;
-    }
-    BaseflowMethod *b = sub->baseflow();
-    if (auto *r = dynamic_cast<RecessionBaseflow *>(b)) {
-        add({r->initialFlowForm() == RecessionBaseflow::kPerArea ? "Initial Baseflow Rate"
-                                                                 : "Initial Baseflow"});
-        add({"Recession Constant"});
-        if (r->type() == 402)
-            add({r->thresholdForm() == RecessionBaseflow::kRatioToPeak
-                     ? "Recession Threshold Ratio"
-                     : "Recession Threshold Flow"});
-    } else if (auto *g = dynamic_cast<SMAGroundwaterBaseflow *>(b)) {
-        if (g->transformKind() == SMALinearReservoir::kKind)
-            add({"BF Res.1 Storage Coef", "BF Res.2 Storage Coef", "BF Res.1 Number Steps",
-                 "BF Res.2 Number Steps"});
+        const RoutingMethod *routing = reach->routingMethod();
+        const RoutingKind *kind = routing ? findRoutingKind(routing->kind()) : nullptr;
+        if (kind && kind->parameters)
+            append(kind->parameters(), routing);
+    } else if (auto *sub = dynamic_cast<Subbasin *>(e)) {
+        add(lossRateRegistry(), sub->lossRate());
+        add(transformRegistry(), sub->transform());
+        add(baseflowRegistry(), sub->baseflow());
     }
     return names;
 }
@@ -354,7 +286,7 @@ void BasinOptimizer::resetSoilMoistureStates() {
     // what an earlier compute left.
     for (const auto &e : elements_) {
         auto *sub = dynamic_cast<Subbasin *>(e.get());
-        if (!sub || sub->getLossRateType() != 208)
+        if (!sub || sub->getLossRateType() != SMALoss::kCode)
             continue;
         int startState = 0;
         for (LossRateMethod *loss : {sub->lossRate(), sub->secondLossRate()})
@@ -716,27 +648,16 @@ void BasinOptimizer::dropInvalidParameters(HydrologicElement &copy) {
         const char *format = nullptr;
         if (auto *sub = dynamic_cast<Subbasin *>(&copy); sub && copy.kind() == kElementSubbasin) {
             format = "Method has changed.\nOptimizer parameter %s is not valid for subbasin %s";
-            const int row = p->parameterCode();
             switch (p->family()) {
             case kFamilyLoss: invalid = sub->getLossRateType() != p->lossKind(); break;
             case kFamilyTransform: invalid = sub->getTransformType() != p->transformKind(); break;
             case kFamilyBaseflow: {
-                const int kind = sub->getBaseflowType();
-                invalid = kind != p->baseflowKind();
-                auto *r = dynamic_cast<RecessionBaseflow *>(sub->baseflow());
-                if (!invalid && r) {
-                    const bool perArea = r->initialFlowForm() == RecessionBaseflow::kPerArea;
-                    const bool ratio = r->thresholdForm() == RecessionBaseflow::kRatioToPeak;
-                    if ((row == kParamInitialFlow && perArea) ||
-                        (row == kParamInitialFlowPerArea && !perArea))
-                        invalid = true;
-                    if (kind == RecessionBaseflow::kCode &&
-                        ((row == kParamThresholdFlow && ratio) ||
-                         (row == kParamThresholdRatio && !ratio)))
-                        invalid = true;
-                    if (kind == BoundedRecessionBaseflow::kCode &&
-                        (row == kParamThresholdFlow || row == kParamThresholdRatio))
-                        invalid = true;
+                // Of the same kind, a parameter holds while the method keeps it in its form.
+                invalid = sub->getBaseflowType() != p->baseflowKind();
+                if (BaseflowMethod *baseflow = sub->baseflow(); !invalid && baseflow) {
+                    const auto *row =
+                        findOptimiserParameter(baseflow->parameters(), p->parameterName());
+                    invalid = !row || (row->inForm && !row->inForm(*baseflow));
                 }
                 break;
             }

@@ -189,7 +189,8 @@ RoutingMethod::Table MuskingumCunge8PointRouting::parameterTable() {
         {.code = kParamRoughnessFactor,
          .optimiserName = "n-value Factor",
          .set = [](RoutingMethod &m, int,
-                   const PrecisionNumber &n) { return static_cast<M &>(m).setNFactor(n); }},
+                   const PrecisionNumber &n) { return static_cast<M &>(m).setNFactor(n); },
+         .offered = false},
     };
     return kTable;
 }

@@ -8,6 +8,7 @@
 #include "tal/core/PrecisionNumber.h"
 #include "tal/widgets/QorDialog.h"
 #include "tal/widgets/TalApplication.h"
+#include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/TextDialogs.h"
@@ -151,20 +152,7 @@ int insertRowBelowSelection(TalTable *table, const std::function<void(int row)> 
     return at;
 }
 
-void insertEmptyRow(TalTable *table, int at) {
-    const int count = table->rowCount();
-    table->setRowCount(count + 1);
-    if (at >= count)
-        return;
-    // The new last row moves up to its place.
-    std::vector<int> order;
-    for (int r = 0; r < at; ++r)
-        order.push_back(r);
-    order.push_back(count);
-    for (int r = at; r < count; ++r)
-        order.push_back(r);
-    table->reorderRows(order);
-}
+void insertEmptyRow(TalTable *table, int at) { insertRowAfter(table, at - 1); }
 
 bool cellsModified(TalTable *table, int firstColumn, int lastColumn) {
     if (table->isEditing())
@@ -180,14 +168,7 @@ int deleteSelectedRow(TalTable *table) {
     const int row = selectedRow(table);
     if (row < 0)
         return -1;
-    const int count = table->rowCount();
-    std::vector<int> order;
-    for (int r = 0; r < count; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    table->reorderRows(order);
-    table->setRowCount(count - 1);
+    removeRow(table, row);
     table->redrawAll();
     return row;
 }

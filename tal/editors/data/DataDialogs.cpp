@@ -38,61 +38,11 @@ int textWidthIn(const QWidget *widget, const char *text) {
 
 QColor readOnlyColour() { return shadedColor(1.2); }
 
-namespace {
-
-class WidthFollower : public QObject {
-public:
-    WidthFollower(htable *table, std::function<void()> fit) : QObject(table), fit_(std::move(fit)) {
-        setObjectName(QStringLiteral("widthFollower"));
-        table->installEventFilter(this);
-    }
-    void setFit(std::function<void()> fit) { fit_ = std::move(fit); }
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize && fit_)
-            fit_();
-        return false;
-    }
-
-private:
-    std::function<void()> fit_;
-};
-
-} // namespace
-
-void followTableWidth(htable *table, std::function<void()> fit, bool rowHeader) {
-    table->showRowHeader(rowHeader ? 1 : 0);
-    fit();
-    for (QObject *child : table->children())
-        if (child->objectName() == QStringLiteral("widthFollower"))
-            if (auto *follower = dynamic_cast<WidthFollower *>(child)) {
-                follower->setFit(std::move(fit));
-                return;
-            }
-    new WidthFollower(table, std::move(fit));
-}
-
 void setColumnEditing(htable *table, int column, bool editable) {
     table->setColumnEditor(column, newHtableTextCell(table));
     table->setColumnReadOnly(column, editable ? 0 : 1);
     if (!editable)
         table->setColumnBackground(column, readOnlyColour());
-}
-
-void removeTableRow(htable *table, int row) {
-    const int n = table->rowCount();
-    if (row < 0 || row >= n)
-        return;
-    if (n == 1) {
-        table->clearCellSelection();
-        table->setRowCount(0);
-        return;
-    }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    order.erase(order.begin() + row);
-    order.push_back(row);
-    table->reorderRows(order);
-    table->setRowCount(n - 1);
 }
 
 int findRowByName(const htable *table, const std::string &name) {

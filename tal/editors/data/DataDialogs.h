@@ -7,6 +7,7 @@
 #include "tal/met/GageManager.h"
 #include "tal/paireddata/PairedDataTable.h"
 #include "tal/widgets/FieldHelp.h"
+#include "tal/widgets/TableSupport.h"
 
 #include <QColor>
 #include <QPointer>
@@ -45,15 +46,8 @@ int textWidthIn(const QWidget *widget, const char *text);
 // The dialog's colour of colour-scheme index 2, for read-only columns.
 QColor readOnlyColour();
 
-// Runs fit now and whenever the table's size changes: column widths that are parts of the
-// table's width follow it. Tables of rows that need no row titles show no row header.
-void followTableWidth(htable *table, std::function<void()> fit, bool rowHeader = false);
-
 // Makes a column read-only and shaded, or editable through a text cell editor.
 void setColumnEditing(htable *table, int column, bool editable);
-
-// Removes one row of a table, moving the rows below it up.
-void removeTableRow(htable *table, int row);
 
 // The row whose column 0 text, trimmed, equals the name exactly; -1 when none.
 int findRowByName(const htable *table, const std::string &name);

@@ -142,7 +142,7 @@ void DataListDialog::removeRow(const std::string &name) {
     if (row < 0)
         return;
     const bool wasSelected = selectedRow(table_) == row;
-    removeTableRow(table_, row);
+    tal::removeRow(table_, row);
     if (wasSelected) {
         table_->clearCellSelection();
         setSelectedTexts("", "");

@@ -1143,7 +1143,7 @@ void GageLocationDialog::open() {
         managerLink_->onDeleted = [this](Gage *gage) {
             if (gage->type() != gageType_)
                 return;
-            removeTableRow(table_, findRowByName(table_, gage->name()));
+            tal::removeRow(table_, findRowByName(table_, gage->name()));
             std::erase_if(rowLinks_, [gage](const auto &l) { return l->gage() == gage; });
         };
         const GageList &list = flow ? manager->flowGages() : manager->precipitationGages();
@@ -1316,7 +1316,7 @@ void GageFilePathnameDialog::open() {
         };
         managerLink_->onDeleted = [this](Gage *gage) {
             if (gage->type() == gageType_)
-                removeTableRow(table_, findRowByName(table_, gage->name()));
+                tal::removeRow(table_, findRowByName(table_, gage->name()));
         };
         const GageList &list =
             gageType_ == kFlowGage ? manager->flowGages() : manager->precipitationGages();

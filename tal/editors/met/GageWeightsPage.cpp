@@ -15,6 +15,7 @@
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalOptionMenu.h"
+#include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
@@ -53,44 +54,11 @@ QColor shade(const QWidget *w) { return w->palette().color(QPalette::Window).dar
 
 std::string typeText(int gageKind) { return gageKind == kRecordingGage ? "R" : "NR"; }
 
-// The cell shows and stores the text, not modified, in the normal colour.
 void showCell(TalTable *t, int row, int column, const std::string &text, int help = -1) {
-    t->setCell(row, column, text, help, help >= 0 ? metModelFieldHelp : nullptr);
-    if (TalTableCell *cell = t->talCell(row, column)) {
-        cell->setStoredString(text);
-        cell->setModified(0);
-    }
-    t->setCellForeground(row, column, t->palette().color(QPalette::Text));
+    showStoredCell(t, row, column, text, help, help >= 0 ? metModelFieldHelp : nullptr);
 }
 
 std::string valueText(const PrecisionNumber &value) { return value.isDefined() ? value.text() : std::string(); }
-
-// Removes a row: the rows below move up.
-void deleteTableRow(TalTable *t, int row) {
-    const int n = t->rowCount();
-    if (row < 0 || row >= n)
-        return;
-    std::vector<int> order;
-    for (int r = 0; r < n; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    t->reorderRows(order);
-    t->setRowCount(n - 1);
-}
-
-// Adds an empty row after the given one.
-void insertTableRowAfter(TalTable *t, int row) {
-    const int n = t->rowCount();
-    t->setRowCount(n + 1);
-    std::vector<int> order;
-    for (int r = 0; r <= row; ++r)
-        order.push_back(r);
-    order.push_back(n);
-    for (int r = row + 1; r < n; ++r)
-        order.push_back(r);
-    t->reorderRows(order);
-}
 
 int countText(const std::string &text) {
     try {
@@ -236,12 +204,18 @@ void MmUserGageWeightsPage::afterLoad() {
     TalTable *gages = gageTable();
     setUp(gages, 4);
     gages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int b = std::max(30, (gages->width() - 24) / 7);
-    const int widths[] = {2 * b, b, 2 * b, 2 * b};
-    for (int c = 0; c < 4; ++c) {
-        gages->setColumnWidth(c, widths[c]);
+    // Shares of the table's width: the gage type one, the others two.
+    auto fitShares = [](TalTable *t) {
+        followTableWidth(t, [t] {
+            const int b = std::max(30, (t->width() - 24 - 8 * t->cellMargin()) / 7);
+            const int widths[] = {2 * b, b, 2 * b, 2 * b};
+            for (int c = 0; c < 4; ++c)
+                t->setColumnWidth(c, widths[c]);
+        });
+    };
+    fitShares(gages);
+    for (int c = 0; c < 4; ++c)
         gages->setColumnJustify(c, 2);
-    }
     gages->setColumnTitle(0, QStringLiteral("Gage ID"));
     gages->setColumnTitle(1, QStringLiteral("Gage\nType"));
     for (int c : {0, 1}) {
@@ -251,10 +225,12 @@ void MmUserGageWeightsPage::afterLoad() {
 
     TalTable *subbasins2 = subbasinTable();
     setUp(subbasins2, 3);
-    const int w = std::max(120, subbasins2->width() - 24);
-    subbasins2->setColumnWidth(0, w / 2);
-    subbasins2->setColumnWidth(1, w / 4);
-    subbasins2->setColumnWidth(2, w / 4);
+    followTableWidth(subbasins2, [subbasins2] {
+        const int w = std::max(120, subbasins2->width() - 24 - 6 * subbasins2->cellMargin());
+        subbasins2->setColumnWidth(0, w / 2);
+        subbasins2->setColumnWidth(1, w / 4);
+        subbasins2->setColumnWidth(2, w / 4);
+    });
     subbasins2->setColumnTitle(0, QStringLiteral("Subbasin"));
     subbasins2->setColumnTitle(1, QStringLiteral("Number\nof Gages"));
     subbasins2->setColumnJustify(0, 0);
@@ -268,12 +244,9 @@ void MmUserGageWeightsPage::afterLoad() {
     TalTable *weights = weightsTable();
     setUp(weights, 4);
     weights->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int e = std::max(30, (weights->width() - 24) / 7);
-    const int weightWidths[] = {2 * e, e, 2 * e, 2 * e};
-    for (int c = 0; c < 4; ++c) {
-        weights->setColumnWidth(c, weightWidths[c]);
+    fitShares(weights);
+    for (int c = 0; c < 4; ++c)
         weights->setColumnJustify(c, c == 0 ? 0 : 2);
-    }
     weights->setColumnTitle(0, QStringLiteral("Gage ID"));
     weights->setColumnTitle(1, QStringLiteral("Gage Type"));
     weights->setColumnTitle(2, QStringLiteral("Total Storm\nGage Weight"));
@@ -645,7 +618,7 @@ int MmUserGageWeightsPage::insertRow() {
     t->endEdit();
     int row = -1, column = -1;
     if (t->firstSelectedCell(&row, &column)) {
-        insertTableRowAfter(t, row);
+        insertRowAfter(t, row);
         for (int c = 0; c < 4; ++c)
             showCell(t, row + 1, c, std::string(), c >= 2 ? c : -1);
     }
@@ -684,7 +657,7 @@ int MmUserGageWeightsPage::deleteRow() {
         giveBlankRowsChoices();
         lowerGageCount(subbasin);
         blankWeightsRow(t->rowCount(), choiceList_);
-        deleteTableRow(t, row);
+        removeRow(t, row);
         editor_.itemModified(1, -1, weightsTable());
         return 1;
     }
@@ -705,7 +678,7 @@ int MmUserGageWeightsPage::deleteRow() {
     if (choice != choiceList_.end())
         choiceList_.erase(choice);
     fillWeightsTable(currentSubbasin_);
-    deleteTableRow(t, row);
+    removeRow(t, row);
     editor_.itemModified(1, -1, weightsTable());
     return 1;
 }

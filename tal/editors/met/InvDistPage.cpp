@@ -16,6 +16,7 @@
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalOptionMenu.h"
+#include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
 
@@ -45,12 +46,7 @@ const char *const kRadios[] = {"mmMetModelGagesRadio", "mmMetModelSubbasinsRadio
 QColor shade(const QWidget *w) { return w->palette().color(QPalette::Window).darker(107); }
 
 void showCell(TalTable *t, int row, int column, const std::string &text, int help = -1) {
-    t->setCell(row, column, text, help, help >= 0 ? metFieldHelp : nullptr);
-    if (TalTableCell *cell = t->talCell(row, column)) {
-        cell->setStoredString(text);
-        cell->setModified(0);
-    }
-    t->setCellForeground(row, column, t->palette().color(QPalette::Text));
+    showStoredCell(t, row, column, text, help, help >= 0 ? metFieldHelp : nullptr);
 }
 
 std::string valueText(const PrecisionNumber &value) { return value.isDefined() ? value.text() : std::string(); }
@@ -61,31 +57,6 @@ std::vector<std::string> angleTexts(const DmsAngle &angle) {
         return {"", "", ""};
     return {std::to_string(angle.degreesPart()), std::to_string(angle.minutesPart()),
             std::to_string(angle.secondsPart())};
-}
-
-void deleteTableRow(TalTable *t, int row) {
-    const int n = t->rowCount();
-    if (row < 0 || row >= n)
-        return;
-    std::vector<int> order;
-    for (int r = 0; r < n; ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    t->reorderRows(order);
-    t->setRowCount(n - 1);
-}
-
-void insertTableRowAfter(TalTable *t, int row) {
-    const int n = t->rowCount();
-    t->setRowCount(n + 1);
-    std::vector<int> order;
-    for (int r = 0; r <= row; ++r)
-        order.push_back(r);
-    order.push_back(n);
-    for (int r = row + 1; r < n; ++r)
-        order.push_back(r);
-    t->reorderRows(order);
 }
 
 MmInvDistPage *pageOf(plat::kit::CommandContext &c) {
@@ -241,11 +212,16 @@ void MmInvDistPage::afterLoad() {
     gages->addColumnGroup({5, 7, 1, QStringLiteral("LONGITUDE")});
     gages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int e = std::max(28, (gages->width() - 28) / 10);
+    // The gage names and the index precipitation title take two shares of the width each; a
+    // column is drawn with the cell margin on both sides of its set width.
+    followTableWidth(gages, [gages] {
+        const int e = std::max(28, (gages->width() - 24 - 18 * gages->cellMargin()) / 11);
+        for (int c = 0; c < 9; ++c)
+            gages->setColumnWidth(c, c == 0 || c == 8 ? 2 * e : e);
+    });
     gages->setColumnTitle(0, QStringLiteral("Gage ID"));
     gages->setColumnTitle(1, QStringLiteral("Gage\nType"));
     for (int c = 0; c < 9; ++c) {
-        gages->setColumnWidth(c, c == 0 ? 2 * e : e);
         gages->setColumnJustify(c, c == 0 ? 0 : 2);
         gages->setColumnReadOnly(c, c == 8 ? 0 : 1);
         if (c >= 2 && c <= 7)
@@ -260,11 +236,14 @@ void MmInvDistPage::afterLoad() {
     subbasins->showColumnHeader(1);
     subbasins->showRowHeader(0);
     subbasins->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const int half = std::max(80, (subbasins->width() - 24) / 2);
+    followTableWidth(subbasins, [subbasins] {
+        const int half = std::max(80, (subbasins->width() - 24) / 2 - 2 * subbasins->cellMargin());
+        for (int c = 0; c < 2; ++c)
+            subbasins->setColumnWidth(c, half);
+    });
     subbasins->setColumnTitle(0, QStringLiteral("Subbasin\nName"));
     subbasins->setColumnTitle(1, QStringLiteral("Number\nof Nodes"));
     for (int c = 0; c < 2; ++c) {
-        subbasins->setColumnWidth(c, half);
         subbasins->setColumnJustify(c, c == 0 ? 0 : 2);
         subbasins->setColumnReadOnly(c, 1);
         subbasins->setColumnBackground(c, shade(subbasins));
@@ -279,11 +258,14 @@ void MmInvDistPage::afterLoad() {
     nodes->addColumnGroup({5, 7, 1, QStringLiteral("LONGITUDE")});
     nodes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     nodes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const int w = std::max(30, (nodes->width() - 24) / 9 - 1);
+    followTableWidth(nodes, [nodes] {
+        const int w = std::max(36, (nodes->width() - 24) / 9 - 2 * nodes->cellMargin());
+        for (int c = 0; c < 9; ++c)
+            nodes->setColumnWidth(c, w);
+    });
     nodes->setColumnTitle(0, QStringLiteral("Node"));
     nodes->setColumnTitle(1, QStringLiteral("Weight"));
     for (int c = 0; c < 9; ++c) {
-        nodes->setColumnWidth(c, w);
         nodes->setColumnJustify(c, c == 0 ? 0 : 2);
         if (c >= 2 && c <= 7)
             nodes->setColumnTitle(c, QString::fromUtf8(angleTitles[(c - 2) % 3]));
@@ -588,7 +570,7 @@ int MmInvDistPage::insertRow() {
     t->endEdit();
     int row = -1, column = -1;
     if (t->firstSelectedCell(&row, &column)) {
-        insertTableRowAfter(t, row);
+        insertRowAfter(t, row);
         for (int c = 0; c < 9; ++c)
             showCell(t, row + 1, c, std::string());
     }
@@ -601,7 +583,7 @@ int MmInvDistPage::deleteRow() {
     int row = -1, column = -1;
     if (subPage_ != Subbasins && t->firstSelectedCell(&row, &column)) {
         const std::string name = plat::text::trim(t->cellText(row, 0, 0));
-        deleteTableRow(t, row);
+        removeRow(t, row);
         if (subPage_ == Gages && !name.empty()) {
             // The gage leaves the model at once; its row is already gone.
             gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
@@ -658,7 +640,7 @@ void MmInvDistPage::gageRemoved(const std::string &name) {
     TalTable *t = gageTable();
     for (int r = 0; r < t->rowCount(); ++r)
         if (TalTableCell *cell = t->talCell(r, 0); cell && cell->storedText() == name) {
-            deleteTableRow(t, r);
+            removeRow(t, r);
             return;
         }
 }

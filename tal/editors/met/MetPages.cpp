@@ -16,6 +16,7 @@
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalOptionMenu.h"
+#include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
@@ -57,17 +58,6 @@ void setMenuItemEnabled(TalControlOptionMenu *menu, int index, bool enabled) {
 void setLabel(QWidget *label, const char *text) {
     if (auto *l = qobject_cast<QLabel *>(label))
         l->setText(QString::fromUtf8(text));
-}
-
-// The table's cell at (row, column) shows and stores the text, not modified.
-void showCell(TalTable *t, int row, int column, const std::string &text, int help = -1,
-              FieldHelpFunction function = nullptr) {
-    t->setCell(row, column, text, help, function);
-    if (TalTableCell *cell = t->talCell(row, column)) {
-        cell->setStoredString(text);
-        cell->setModified(0);
-    }
-    t->setCellForeground(row, column, t->palette().color(QPalette::Text));
 }
 
 bool anyCellModified(const TalTable *t, int column) {
@@ -311,7 +301,7 @@ void MmFreqStormPage::loadFromModel(PrecipManager *met) {
         std::string shown;
         if (r >= first && r <= last && r < depths.count() && depths.at(r).isDefined())
             shown = depths.at(r).text();
-        showCell(t, r, 1, shown, 3, metModelFieldHelp);
+        showStoredCell(t, r, 1, shown, 3, metModelFieldHelp);
     }
     lockRows();
 }
@@ -510,13 +500,13 @@ void MmSPSPage::loadFromModel(PrecipManager *met) {
         auto *sps = dynamic_cast<StandardProjectStormSubbasin *>(s);
         if (!sps || s->precipSubbasinCode() != kStandardProjectStormSubbasin)
             continue;
-        showCell(t, row, 0, s->name(), 4, standardProjectStormHelp);
-        showCell(t, row, 1, sps->transposition().isDefined() ? sps->transposition().text() : std::string(),
+        showStoredCell(t, row, 0, s->name(), 4, standardProjectStormHelp);
+        showStoredCell(t, row, 1, sps->transposition().isDefined() ? sps->transposition().text() : std::string(),
                  5, standardProjectStormHelp);
         ++row;
     }
-    showCell(t, row, 0, std::string(), 4, standardProjectStormHelp);
-    showCell(t, row, 1, std::string(), 5, standardProjectStormHelp);
+    showStoredCell(t, row, 0, std::string(), 4, standardProjectStormHelp);
+    showStoredCell(t, row, 1, std::string(), 5, standardProjectStormHelp);
     if (t->rowCount() < row + 1)
         t->setRowCount(row + 1);
 }
@@ -763,7 +753,7 @@ void MmHyetographPage::loadFromModel(PrecipManager *) {
         auto *hyet = dynamic_cast<SpecifiedAverageSubbasin *>(s);
         if (!hyet)
             continue;
-        showCell(t, row, 0, s->name(), 3, userHyetographHelp);
+        showStoredCell(t, row, 0, s->name(), 3, userHyetographHelp);
         auto cell = std::make_unique<MetChoiceCell>(t);
         cell->setChoiceTexts(choices);
         t->setCellEditor(row, 1, std::move(cell));

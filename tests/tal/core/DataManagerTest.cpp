@@ -6,7 +6,9 @@
 #include "tal/core/SeriesNames.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace tal;
 
@@ -89,7 +91,7 @@ TEST_F(DataManagerTest, FilesAreOpenedOnceAndShared) {
     ASSERT_EQ(a.openFile("Gages", 0), 0);
     ASSERT_EQ(b.openFile("Gages", 0), 0);
     EXPECT_EQ(a.fileEntry(), b.fileEntry());
-    EXPECT_EQ(a.fileEntry()->users.size(), 2u);
+    EXPECT_EQ(a.fileEntry()->userCount, 2u);
     EXPECT_EQ(a.fileName(), dir_ + "/Gages.kst");
 
     // Names differing only in case are different files here, never one shared entry.
@@ -108,13 +110,32 @@ TEST_F(DataManagerTest, FilesAreOpenedOnceAndShared) {
     {
         QorDataManager copy(a);
         EXPECT_EQ(copy.fileEntry(), a.fileEntry());
-        EXPECT_EQ(a.fileEntry()->users.size(), 3u);
+        EXPECT_EQ(a.fileEntry()->userCount, 3u);
     }
-    EXPECT_EQ(a.fileEntry()->users.size(), 2u);
+    EXPECT_EQ(a.fileEntry()->userCount, 2u);
     QorDataManager::freeDataBlockCache();
     EXPECT_EQ(a.fileEntry(), nullptr);
     EXPECT_EQ(b.fileEntry(), nullptr);
     EXPECT_EQ(QorDataManager::openFileCount(), 0);
+}
+
+// Records join and leave a file in any order; closing the files lets go of every one still
+// there.
+TEST_F(DataManagerTest, RecordsLeaveTheirFileInAnyOrder) {
+    auto first = std::make_unique<QorDataManager>();
+    ASSERT_EQ(first->openFile("Gages", 0), 0);
+    KstFileEntry *entry = first->fileEntry();
+    std::vector<std::unique_ptr<QorDataManager>> records;
+    for (int i = 0; i < 4; ++i)
+        records.push_back(std::make_unique<QorDataManager>(*first));
+    EXPECT_EQ(entry->userCount, 5u);
+    records[2].reset(); // from the middle
+    first.reset();      // the first to join
+    records[3].reset(); // the last to join
+    EXPECT_EQ(entry->userCount, 2u);
+    QorDataManager::freeDataBlockCache();
+    EXPECT_EQ(records[0]->fileEntry(), nullptr);
+    EXPECT_EQ(records[1]->fileEntry(), nullptr);
 }
 
 TEST_F(DataManagerTest, AFailedOpenIsTriedAgain) {

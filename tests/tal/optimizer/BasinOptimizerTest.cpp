@@ -2,6 +2,7 @@
 // simulated flow, the constraint penalty, the offered names and the trial block round trip.
 #include "OptimizerTestSupport.h"
 
+#include "tal/basin/BasinFile.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Source.h"
 #include "tal/methods/RecessionBaseflow.h"
@@ -360,6 +361,90 @@ TEST_F(BasinOptimizerTest, StepParameterIsSearchedOneWholeStepAtATime) {
     EXPECT_EQ(steps->optimizedValue().storedValue(), 3.0);
     // Steps 1, 2, 3, 4 (worse: stop), then 3 once more.
     EXPECT_EQ(trial.iterationCount(), 5);
+}
+
+// The names a trial offers for each element of the basin of every method kind, worked out from
+// the methods each element has: loss, then transform, then baseflow names; none for a method
+// the optimiser does not set.
+TEST_F(BasinOptimizerTest, NamesOfferedForEveryMethodKind) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    BasinFileReader reader;
+    ASSERT_EQ(reader.read(std::string(TEST_DATA_DIR) + "/../../basin/data/AllKinds.basin", basin),
+              0);
+    HydrologicElement *outlet = basin.getElement("Sink-1");
+    ASSERT_NE(outlet, nullptr);
+    BasinOptimizer trial(basin, *outlet);
+    using Names = std::vector<std::string>;
+    const Names clark{"Time of Concentration", "Clark Storage Coefficient"};
+    auto joined = [](Names a, const Names &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::pair<const char *, Names>> cases{
+        // Initial and constant, Clark; recession with its initial flow and threshold given as
+        // flows.
+        {"Sub-IC", joined(joined({"Initial Loss", "Constant Loss Rate"}, clark),
+                          {"Initial Baseflow", "Recession Constant", "Recession Threshold Flow"})},
+        // SCS curve number (abstraction first), Snyder; a monthly constant baseflow.
+        {"Sub-SCS", {"Initial Abstraction", "Curve Number", "Snyder Lag", "Snyder Cp"}},
+        {"Sub-None", {"SCS Lag"}},
+        {"Sub-Grid", joined({"Init Abstraction Ratio", "Pot Retention Scale Factor"}, clark)},
+        // A gridded subbasin without a transform line takes the basin's default, Clark.
+        {"Grid-1", joined({"Initial Loss", "Constant Loss Rate"}, clark)},
+        // The first loss only; the kinematic wave's planes share the one name.
+        {"Sub-GA",
+         {"Initial Loss", "Moisture Deficit", "Wetting Front Suction", "Hydraulic Conductivity",
+          "Manning's n"}},
+        // Soil moisture accounting without a unit: no groundwater layer to offer.
+        {"Sub-SMA",
+         {"Init Canopy Storage", "Init Surface Storage", "Init Soil Storage", "Canopy Capacity",
+          "Surface Capacity", "Soil Capacity", "Tension Zone Capacity", "Max Infil Rate",
+          "Max Soil Perc Rate"}},
+        // Deficit and constant (the rate first), modified Clark.
+        {"Sub-MC", joined({"Constant Loss Rate", "Initial Deficit", "Maximum Deficit",
+                           "Recovery Factor"},
+                          clark)},
+        {"Grid-SMA", clark},
+        {"Reach-MP", {"Number of Steps"}},
+        {"Reach-M8", {}},
+        {"Reach-1", {"Muskingum K", "Muskingum x", "Number of Steps"}},
+        {"Reach-2", {"Lag"}},
+        {"Reach-3", {}},
+        {"Reach-4", {"Manning's n"}},
+        {"Reach-5", {}},
+    };
+    for (const auto &[component, names] : cases)
+        EXPECT_EQ(trial.parameterNames(component), names) << component;
+}
+
+// For every subbasin at once: the factors of the first subbasin's loss kind.
+TEST_F(BasinOptimizerTest, FactorsOfferedForEverySubbasinFollowTheFirstLoss) {
+    const std::vector<std::pair<int, std::vector<std::string>>> cases{
+        {203, {"Init Loss Scale Factor", "Const Rate Scale Factor"}},
+        {204, {"Init Abstract Scale Factor", "Pot Retention Scale Factor"}},
+        {205,
+         {"Init Loss Scale Factor", "Moist Deficit Scale Factor", "WetFront Suct Scale Factor",
+          "Hydr Cond Scale Factor"}},
+        {206,
+         {"Const Rate Scale Factor", "Init Deficit Scale Factor", "Max Deficit Scale Factor",
+          "Recovery Scale Factor"}},
+        {208,
+         {"Init Canopy Stor Scale Fact", "Init Surf Stor Scale Factor",
+          "Init Soil Stor Scale Factor", "Canopy Capacity Scale Fact", "Surface Cap. Scale Factor",
+          "Soil Capacity Scale Factor", "Ten. Zone Cap. Scale Factor",
+          "Max Infil Rate Scale Factor", "Soil Perc Rate Scale Factor",
+          "GW1 Init Stor Scale Factor", "GW1 Capacity Scale Factor", "GW1 Perc Rate Scale Factor",
+          "GW1 Stor Coef Scale Factor", "GW2 Init Stor Scale Factor", "GW2 Capacity Scale Factor",
+          "GW2 Perc Rate Scale Factor", "GW2 Stor Coef Scale Factor"}},
+        {201, {}},
+    };
+    for (const auto &[loss, names] : cases) {
+        BasinManager basin("Basin", DefaultAttributes{});
+        Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+        s->setLossRateMethod(loss);
+        BasinOptimizer trial(basin, *s);
+        EXPECT_EQ(trial.parameterNames("All Subbasins"), names) << loss;
+    }
 }
 
 TEST_F(BasinOptimizerTest, InitialValueOutsideItsLimitsStopsTheTrial) {

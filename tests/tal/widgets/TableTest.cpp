@@ -1,6 +1,7 @@
 // The table widget and the program table, driven headless through pointer and key events.
 #include "platform/kit/Kit.h"
 #include "tal/core/UnitValue.h"
+#include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/htable.h"
 
@@ -665,4 +666,56 @@ TEST(TalTableCells, AParameterCellShowsTheValueInTheBasinUnitSystem) {
         EXPECT_FALSE(table.setParameterCell(-1, 1, length));
     }
     tal::resetUnitSystems();
+}
+
+namespace {
+
+// Column 0 of every row, top to bottom.
+std::vector<std::string> firstColumn(const htable &t) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < t.rowCount(); ++r)
+        texts.push_back(t.cellText(r, 0).toStdString());
+    return texts;
+}
+
+} // namespace
+
+// Rows keep their texts when a row goes in or out around them; a blank row lands where asked.
+TEST_F(TableFixture, RowsInsertedAndRemovedKeepTheOthersInOrder) {
+    table->setRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        tal::showStoredCell(table.get(), r, 0, std::string(1, static_cast<char>('a' + r)));
+    struct Step {
+        bool insert;
+        int row;
+        std::vector<std::string> after;
+    };
+    const Step steps[] = {
+        {true, 0, {"a", "", "b", "c"}},  // after the first
+        {true, -1, {"", "a", "", "b", "c"}},  // at the top
+        {true, 4, {"", "a", "", "b", "c", ""}},  // after the last
+        {false, 1, {"", "", "b", "c", ""}},
+        {false, 9, {"", "", "b", "c", ""}},  // outside: nothing happens
+        {false, 0, {"", "b", "c", ""}},
+    };
+    for (const Step &s : steps) {
+        if (s.insert)
+            tal::insertRowAfter(table.get(), s.row);
+        else
+            tal::removeRow(table.get(), s.row);
+        EXPECT_EQ(firstColumn(*table), s.after) << (s.insert ? "insert after " : "remove ") << s.row;
+    }
+    for (int r = table->rowCount() - 1; r >= 0; --r)
+        tal::removeRow(table.get(), r);
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
+// A loaded cell is the stored text and not modified, so a dirty check finds nothing to save.
+TEST_F(TableFixture, AShownCellIsStoredAndNotModified) {
+    tal::showStoredCell(table.get(), 2, 1, "12.5");
+    tal::TalTableCell *cell = table->talCell(2, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->storedText(), "12.5");
+    EXPECT_FALSE(cell->isModified());
+    EXPECT_EQ(table->cellText(2, 1).toStdString(), "12.5");
 }

@@ -62,11 +62,11 @@ TEST_F(Screenshot, GageWeightsOnTheDisplay) {
     choose(met, "mmMetModelPrecipMethodCombo", "mmMethodsInvDistGageWeight");
     auto *inverse = dynamic_cast<MmInvDistPage *>(met->page(kInverseDistanceMethod));
     ASSERT_NE(inverse, nullptr);
-    TalTextitem *gageName = inverse->hiddenItem();
-    for (const char *gage : {"North", "South"}) {
-        gageName->setText(gage);
-        emit gageName->textEdited(gageName->QLineEdit::text());
-    }
+    // The model's recording gages are listed already.
+    auto *gages = qobject_cast<TalTable *>(met->findItem(QStringLiteral("mmInvDistanceGageTable")));
+    ASSERT_NE(gages, nullptr);
+    EXPECT_EQ(gages->cellText(0, 0).toStdString(), "North");
+    EXPECT_EQ(gages->cellText(1, 0).toStdString(), "South");
     save(met, "mmMetModelDialog-inverseDistance");
     press(met, "mmMetModeNodesRadio");
     auto *nodes = qobject_cast<TalTable *>(met->findItem(QStringLiteral("mmSubbasinNodesTable")));
