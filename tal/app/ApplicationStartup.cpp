@@ -13,6 +13,7 @@
 #include "tal/core/KeywordBlock.h"
 #include "tal/core/Messages.h"
 #include "tal/editors/data/DataWindows.h"
+#include "tal/editors/global/TransformEditors.h"
 #include "tal/editors/global/SoilMoistureUnitEditor.h"
 #include "tal/editors/global/RoutingBaseflowEditors.h"
 #include "tal/editors/global/LossEditors.h"
@@ -120,6 +121,7 @@ void TalApplication::startup(int splash) {
     installSoilMoistureUnitWindows();
     globaled::installRoutingBaseflowEditors();
     globaled::installLossEditors();
+    globaled::installTransformEditors();
     auto *main = new TalMainDialog;
     main->setDestroyOnClose(true);
     if (splash) {

@@ -1,5 +1,7 @@
 #include "tal/editors/basin/BasinEditors.h"
 
+#include "tal/editors/basin/ChannelEditors.h"
+
 #include "tal/basin/BasinManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/editors/basin/BasinAttributes.h"
@@ -125,6 +127,11 @@ void installBasinWindows() {
         openFrame("bmDiversionDialog", makeDiversionEditor, std::string(), r.elements, r.parent);
     });
     setNamedWindowOpener("bmRefLocationsDialog", [](const NamedWindowRequest &r) { openReferenceLocations(r.parent); });
+    // The kinematic-wave transform's global editor opens a main channel's eight-point section.
+    setNamedWindowOpener("be8PtCrossSectionDialog", [](const NamedWindowRequest &r) {
+        if (!r.elements.empty() && (r.basinModel.empty() || basinNamed(r.basinModel)))
+            openCrossSection(r.elements.front(), r.parent);
+    });
 }
 
 } // namespace tal::basined

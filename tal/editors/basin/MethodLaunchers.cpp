@@ -22,6 +22,7 @@ const std::vector<Launcher> &launchers() {
         {"bm_mmDEdUHSnyder", "smDEdUHSnyder", 3, 0, 302, "The Snyder UH transform method is not currently selected for any subbasins.", "bmSnyderUHDialog"},
         {"bm_mmDEdUHSCS", "smDEdUHSCS", 3, 0, 304, "The SCS UH transform method is not currently selected for any subbasins.", "bmSCSUHDialog"},
         {"bm_mmDEdUHInputOrd", "smDEdUHInputOrd", 3, 0, 305, "The User-Specified UH transform method is not currently selected for any subbasins.", "bmSpecUHOrdsDialog"},
+        {"bm_mmDEdSGraph", "smDEdSGraph", 3, 0, 308, "The User-Specified S-Graph transform method is not currently selected for any subbasins.", "bmSGraphDialog"},
         {"bm_mmDEdUHKW", "smDEdUHKW", 3, 0, 307, "The Kinematic Wave transform method is not currently selected for any subbasins.", "bmKinWaveDialog"},
         {"bm_mmDEdUHModClark", "smDEdUHModClark", 3, 0, 306, "The ModClark transform method is not currently selected for any subbasins.", "bmModClarkDialog"},
         {"bm_mmDEdRRLag", "smDEdRRLag", 4, 0, 504, "The Lag routing method is not currently selected for any reaches.", "bmLagRouteDialog"},

@@ -8,6 +8,7 @@
 #include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/KinematicWaveTransform.h"
 #include "tal/widgets/FieldHelp.h"
+#include "tal/widgets/KinematicWaveTexts.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/TalTextitem.h"
@@ -316,10 +317,9 @@ void FlowPlanesEditor::fillPart(Subbasin &s) {
     for (int p = 1; p <= 2; ++p) {
         KinematicWavePlane plane;
         kw->getPlane(p, plane);
-        const std::string texts[5] = {numberText(plane.length), numberText(plane.slope), numberText(plane.roughness),
-                                      numberText(plane.percentOfArea), std::to_string(plane.increments)};
+        const PlaneTexts texts = planeTexts(plane);
         for (int r = 0; r < 5; ++r)
-            table_->setCell(r, p, texts[r], r, planesFieldHelp);
+            table_->setCell(r, p, texts[static_cast<std::size_t>(r)], r, planesFieldHelp);
     }
 }
 
@@ -346,22 +346,11 @@ void FlowPlanesEditor::writePart(Subbasin &s) {
         table_->endEdit();
     KinematicWaveTransform *kw = kinematicWaveOf(s);
     for (int p = 1; p <= 2; ++p) {
-        KinematicWavePlane plane;
-        PrecisionNumber *values[4] = {&plane.length, &plane.slope, &plane.roughness, &plane.percentOfArea};
-        // The first plane is always defined; the second when any of its cells says so (a
-        // distance-step count of 5, the default, alone does not).
-        int defined = p == 1 ? 1 : 0;
-        for (int r = 0; r < 4; ++r) {
-            const std::string text = table_->cellText(r, p, 1);
-            if (!text.empty()) {
-                *values[r] = PrecisionNumber(text);
-                defined = 1;
-            }
-        }
-        const std::string steps = table_->cellText(4, p, 1);
-        plane.increments = wholeNumber(steps, 5);
-        if (plane.increments != 5)
-            defined = 1;
+        PlaneTexts texts;
+        for (int r = 0; r < 5; ++r)
+            texts[static_cast<std::size_t>(r)] = table_->cellText(r, p, 1);
+        int defined = 0;
+        const KinematicWavePlane plane = planeFromTexts(texts, p, defined);
         kw->setPlane(p, plane, defined);
     }
     table_->redrawAll();

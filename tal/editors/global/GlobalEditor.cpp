@@ -77,6 +77,7 @@ const char *methodWord(MethodSlot slot) {
     case MethodSlot::Loss: return "loss rate";
     case MethodSlot::Transform: return "transform";
     case MethodSlot::Baseflow: return "baseflow";
+    case MethodSlot::Element: return "subbasin";
     case MethodSlot::Routing: break;
     }
     return "routing";
@@ -119,6 +120,9 @@ int numberText(const std::string &text, PrecisionNumber &number) {
 
 std::unique_ptr<MethodRef> MethodRef::of(HydrologicElement &element, MethodSlot slot) {
     auto ref = std::unique_ptr<MethodRef>(new MethodRef);
+    ref->element_ = &element;
+    if (slot == MethodSlot::Element)
+        return dynamic_cast<Subbasin *>(&element) ? std::move(ref) : nullptr;
     if (slot == MethodSlot::Routing) {
         auto *reach = dynamic_cast<Reach *>(&element);
         ref->routing_ = reach ? reach->routingMethod() : nullptr;
@@ -298,6 +302,7 @@ std::vector<HydrologicElement *> GlobalEditor::elementsWithMethod() const {
     case MethodSlot::Loss: return b->getSubbasinsWithLossRate(description_.code);
     case MethodSlot::Transform: return b->getSubbasinsWithTransform(description_.code);
     case MethodSlot::Baseflow: return b->getSubbasinsWithBaseflow(description_.code);
+    case MethodSlot::Element: return b->getElementsOfKinds(1, 9);
     case MethodSlot::Routing: break;
     }
     return b->getReachesWithRouting(description_.code);
@@ -414,13 +419,27 @@ void GlobalEditor::fillRows() {
     int r = 0;
     for (HydrologicElement *e : elements)
         fillRow(r++, *e);
-    for (; r < rows; ++r) {
-        setTextCell(r, 0, std::string());
-        table_->setCellBackground(r, 0, nameBackground());
-        for (int c = 1; c < table_->columnCount(); ++c)
-            if (description_.columns[static_cast<std::size_t>(c)].kind != CellKind::Choice)
-                setTextCell(r, c, std::string());
-    }
+    for (; r < rows; ++r)
+        blankRow(r);
+}
+
+void GlobalEditor::blankRow(int row) {
+    setTextCell(row, 0, std::string());
+    table_->setCellBackground(row, 0, nameBackground());
+    if (description_.namesInRowHeaders)
+        table_->setRowTitle(row, QString());
+    for (int c = 1; c < table_->columnCount(); ++c)
+        if (description_.columns[static_cast<std::size_t>(c)].kind != CellKind::Choice)
+            setTextCell(row, c, std::string());
+        else
+            table_->setCellText(row, c, QString());
+}
+
+void GlobalEditor::followBasinName(const std::string &name) {
+    basinName_ = name;
+    basinText_->setStoredText(name);
+    basinText_->setText(name);
+    basinText_->setModified(0);
 }
 
 void GlobalEditor::fillRow(int row, HydrologicElement &element) {
@@ -449,6 +468,9 @@ void GlobalEditor::fillCell(int row, int column, const MethodRef &method) {
         return;
     case CellKind::Choice:
         setChoiceCell(row, column, c.read ? c.read(method) : std::string());
+        return;
+    case CellKind::Text:
+        setTextCell(row, column, c.read ? c.read(method) : std::string());
         return;
     case CellKind::Number:
     case CellKind::Whole:
@@ -518,6 +540,7 @@ std::string GlobalEditor::refusal(int row, int column, const std::string &text) 
     const std::string title = QString::fromStdString(columnTitle(column)).replace('\n', ' ').toStdString();
     switch (c.kind) {
     case CellKind::Name:
+    case CellKind::Text:
         return {};
     case CellKind::Choice: {
         // The cell's own list: a column may offer each row the texts of its unit system.
@@ -626,8 +649,12 @@ int GlobalEditor::writeBack(int saveNow) {
         std::string text;
         for (const std::string &name : skipped)
             text += std::string(text.empty() ? "" : "\n") + "The " + elementWord(description_.slot) +
-                    " " + name + " is gone or no longer uses the " + description_.methodName + " " +
-                    methodWord(description_.slot) + " method: its row was not applied.";
+                    " " + name +
+                    (description_.slot == MethodSlot::Element
+                         ? std::string(" is gone")
+                         : " is gone or no longer uses the " + std::string(description_.methodName) + " " +
+                               methodWord(description_.slot) + " method") +
+                    ": its row was not applied.";
         for (auto it = staleRows.rbegin(); it != staleRows.rend(); ++it) {
             // The row leaves the table: it no longer stands for an element of the method.
             std::vector<int> order;

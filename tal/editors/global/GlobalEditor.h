@@ -65,8 +65,9 @@ class TransformMethod;
 
 namespace globaled {
 
-// Which method of an element an editor shows.
-enum class MethodSlot { Loss, Transform, Baseflow, Routing };
+// Which method of an element an editor shows; Element: no method, the subbasins themselves
+// (plain and gridded), for properties of the element such as its area.
+enum class MethodSlot { Loss, Transform, Baseflow, Routing, Element };
 
 // A parameter of a method's parameter table: by code, or by the optimiser's name or the label
 // when the table has several rows of one code (the layers of a groundwater baseflow).
@@ -89,6 +90,8 @@ public:
     // The family's setter convention: 0, or the validation answer; -1 for a parameter the
     // method does not have.
     int setNumber(const ParameterKey &key, const PrecisionNumber &number);
+    // The element the method belongs to.
+    HydrologicElement &element() const { return *element_; }
     // The concrete method, for values that are no parameter (a shape); null for another one.
     template <class Method> Method *as() const {
         if constexpr (std::is_base_of_v<LossRateMethod, Method>)
@@ -102,13 +105,15 @@ public:
     }
 
 private:
+    HydrologicElement *element_ = nullptr;
     LossRateMethod *loss_ = nullptr;
     TransformMethod *transform_ = nullptr;
     BaseflowMethod *baseflow_ = nullptr;
     RoutingMethod *routing_ = nullptr;
 };
 
-enum class CellKind { Name, Number, Whole, Choice };
+// Text: a free text the frame never refuses (read and written by the column's functions).
+enum class CellKind { Name, Number, Whole, Choice, Text };
 
 struct GlobalColumn {
     std::string title;        // "\n" breaks the title
@@ -227,6 +232,12 @@ protected:
     std::unique_ptr<MethodRef> methodOfRow(int row) const;
     // The elements that use the method now, in basin order.
     std::vector<HydrologicElement *> elementsWithMethod() const;
+    // The basin model was given a new name: the editor follows it.
+    void followBasinName(const std::string &name);
+    // Fills one row for the element (the name and every value cell, as stored texts).
+    void fillElementRow(int row, HydrologicElement &element) { fillRow(row, element); }
+    // Makes a row blank (an empty name and empty values).
+    void blankRow(int row);
     // The column's title in the basin's unit system.
     std::string columnTitle(int column) const;
     int helpIndex(int column) const;
