@@ -168,27 +168,7 @@ void ComputeDialog::compute() {
     endCompute();
     result_ = result;
 
-    if (results_) {
-        results_->setText(result == 0 ? QStringLiteral("Compute Successful.")
-                                      : QStringLiteral("Compute Failed."));
-        results_->repaint();
-    }
-    if (plat::kit::CommandSpace *space = commandSpace()) {
-        space->setCommandEnabled(QStringLiteral("talClose"), true);
-        space->setCommandEnabled(QStringLiteral("talViewLog"), true);
-        space->setCommandEnabled(QStringLiteral("talComputeStop"), false);
-    }
-    const struct {
-        const char *item;
-        int count;
-        const char *words;
-    } counts[] = {{"warningLabel", warningCount(), " Warnings"},
-                  {"notesLabel", noteCount(), " Notes"},
-                  {"errorLabel", errorCount(), " Errors"}};
-    for (const auto &c : counts)
-        if (c.count > 0)
-            setItemValue(findItem(QString::fromUtf8(c.item)),
-                         QString::number(c.count) + QString::fromUtf8(c.words));
+    showOutcome(results_, result, QStringLiteral("talComputeStop"));
     if (errorCount() > 0)
         viewLog();
 }

@@ -184,27 +184,7 @@ void OptimizerComputeDialog::compute() {
     endCompute();
     result_ = result;
     showIterations();
-    if (results_) {
-        results_->setText(result == 0 ? QStringLiteral("Compute Successful.")
-                                      : QStringLiteral("Compute Failed."));
-        results_->repaint();
-    }
-    if (plat::kit::CommandSpace *space = commandSpace()) {
-        space->setCommandEnabled(QStringLiteral("talClose"), true);
-        space->setCommandEnabled(QStringLiteral("talViewLog"), true);
-        space->setCommandEnabled(QStringLiteral("talStopCompute"), false);
-    }
-    const struct {
-        const char *item;
-        int count;
-        const char *words;
-    } counts[] = {{"warningLabel", warningCount(), " Warnings"},
-                  {"notesLabel", noteCount(), " Notes"},
-                  {"errorLabel", errorCount(), " Errors"}};
-    for (const auto &c : counts)
-        if (c.count > 0)
-            setItemValue(findItem(QString::fromUtf8(c.item)),
-                         QString::number(c.count) + QString::fromUtf8(c.words));
+    showOutcome(results_, result, QStringLiteral("talStopCompute"));
     // The trial went while the search ran (its manager closed): nothing of it is left to show.
     if (!trial_ && !(watch_ && watch_->manager())) {
         QorDialog::close();

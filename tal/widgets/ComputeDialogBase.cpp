@@ -2,9 +2,11 @@
 #include "tal/widgets/ComputeDialogBase.h"
 
 #include "tal/core/ComputeStop.h"
+#include "tal/core/Messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QTimer>
 
 namespace tal {
@@ -112,6 +114,30 @@ bool ComputeDialogBase::eventFilter(QObject *watched, QEvent *event) {
             return true;
     }
     return QorDialog::eventFilter(watched, event);
+}
+
+void ComputeDialogBase::showOutcome(QLabel *results, int result, const QString &stopCommand) {
+    if (results) {
+        results->setText(result == 0 ? QStringLiteral("Compute Successful.")
+                                     : QStringLiteral("Compute Failed."));
+        results->repaint();
+    }
+    if (plat::kit::CommandSpace *space = commandSpace()) {
+        space->setCommandEnabled(QStringLiteral("talClose"), true);
+        space->setCommandEnabled(QStringLiteral("talViewLog"), true);
+        space->setCommandEnabled(stopCommand, false);
+    }
+    const struct {
+        const char *item;
+        int count;
+        const char *words;
+    } counts[] = {{"warningLabel", warningCount(), " Warnings"},
+                  {"notesLabel", noteCount(), " Notes"},
+                  {"errorLabel", errorCount(), " Errors"}};
+    for (const auto &c : counts)
+        if (c.count > 0)
+            setItemValue(findItem(QString::fromUtf8(c.item)),
+                         QString::number(c.count) + QString::fromUtf8(c.words));
 }
 
 } // namespace tal

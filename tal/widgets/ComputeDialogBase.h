@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+class QLabel;
+
 namespace tal {
 
 class ComputeDialogBase : public QorDialog {
@@ -35,6 +37,9 @@ protected:
     void endCompute();
     // Called with each progress report during the compute.
     void giveEventsTurn();
+    // After the compute: the outcome in the results label, Close and View Log on, the stop
+    // command off, and the counts of warnings, notes and errors the compute posted.
+    void showOutcome(QLabel *results, int result, const QString &stopCommand);
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
