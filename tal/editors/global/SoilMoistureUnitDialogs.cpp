@@ -102,14 +102,7 @@ BmSmaUnitAddDialog::BmSmaUnitAddDialog(QWidget *leader) : QorDialog(leader) {
     setObjectName(QStringLiteral("bmSmaUnitAddDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaUnitAddOKButton",
-         [](const QString &, plat::kit::CommandContext &c) {
-             if (auto *d = qobject_cast<BmSmaUnitAddDialog *>(c.dialog)) {
-                 d->addNamedUnit();
-                 d->close();
-             }
-             return 1;
-         }},
+        {"bm_smaUnitAddOKButton", smaunits::forwardAndClose<BmSmaUnitAddDialog, &BmSmaUnitAddDialog::addNamedUnit>},
         {"bm_smaUnitAddApplyButton", smaunits::forward<BmSmaUnitAddDialog, &BmSmaUnitAddDialog::addNamedUnit>},
         {nullptr, nullptr},
     };
@@ -149,14 +142,7 @@ BmSmaUnitCopyDialog::BmSmaUnitCopyDialog(QWidget *leader) : QorDialog(leader) {
     setObjectName(QStringLiteral("bmSmaUnitCopyDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaUnitCopyOKButton",
-         [](const QString &, plat::kit::CommandContext &c) {
-             if (auto *d = qobject_cast<BmSmaUnitCopyDialog *>(c.dialog)) {
-                 d->copyNamedUnit();
-                 d->close();
-             }
-             return 1;
-         }},
+        {"bm_smaUnitCopyOKButton", smaunits::forwardAndClose<BmSmaUnitCopyDialog, &BmSmaUnitCopyDialog::copyNamedUnit>},
         {"bm_smaUnitCopyApplyButton", smaunits::forward<BmSmaUnitCopyDialog, &BmSmaUnitCopyDialog::copyNamedUnit>},
         {nullptr, nullptr},
     };
@@ -311,7 +297,7 @@ BmSmaUnitETDialog::BmSmaUnitETDialog(QWidget *leader) : QorDialog(leader) {
     setObjectName(QStringLiteral("bmSmaUnitETDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaETOKButton", smaunits::applyAndClose<BmSmaUnitETDialog>},
+        {"bm_smaETOKButton", smaunits::forwardAndClose<BmSmaUnitETDialog, &BmSmaUnitETDialog::applyChanges>},
         {"bm_smaETApplyButton", smaunits::applyOnly<BmSmaUnitETDialog>},
         {nullptr, nullptr},
     };

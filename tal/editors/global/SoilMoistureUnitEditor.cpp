@@ -133,7 +133,7 @@ BmSmaUnitEditorDialog::BmSmaUnitEditorDialog(QWidget *leader) : QorDialog(leader
     setObjectName(QStringLiteral("bmSmaUnitEditorDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaEditorOKButton", smaunits::applyAndClose<BmSmaUnitEditorDialog>},
+        {"bm_smaEditorOKButton", smaunits::forwardAndClose<BmSmaUnitEditorDialog, &BmSmaUnitEditorDialog::applyChanges>},
         {"bm_smaEditorApplyButton", smaunits::applyOnly<BmSmaUnitEditorDialog>},
         {"EditETButton", forward<BmSmaUnitEditorDialog, &BmSmaUnitEditorDialog::editET>},
         {"bm_smaEditAddUnit", forward<BmSmaUnitEditorDialog, &BmSmaUnitEditorDialog::addUnit>},

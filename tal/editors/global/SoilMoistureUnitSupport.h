@@ -22,9 +22,11 @@ int forward(const QString &, plat::kit::CommandContext &c) {
     return 1;
 }
 
-template <class Dialog> int applyAndClose(const QString &, plat::kit::CommandContext &c) {
+// The OK buttons: the button's action, then the dialog closes.
+template <class Dialog, int (Dialog::*Method)()>
+int forwardAndClose(const QString &, plat::kit::CommandContext &c) {
     if (auto *d = qobject_cast<Dialog *>(c.dialog)) {
-        d->applyChanges();
+        (d->*Method)();
         d->close();
     }
     return 1;
