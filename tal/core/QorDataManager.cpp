@@ -301,8 +301,7 @@ int QorDataManager::openFileCount() { return static_cast<int>(state().openFiles.
 
 // ---- construction ----
 
-QorDataManager::QorDataManager() : block_(std::make_shared<KstDataBlock>()) {
-    block_->owner = this;
+QorDataManager::QorDataManager() {
     if (!state().fileName.empty())
         openFile(state().fileName, 0);
 }
@@ -315,9 +314,9 @@ QorDataManager::QorDataManager(const QorDataManager &other)
       windowStart(other.windowStart), windowEnd(other.windowEnd), blockStart(other.blockStart),
       blockEnd(other.blockEnd), blockCount(other.blockCount), blockCached(0),
       partA_(other.partA_), partB_(other.partB_), partC_(other.partC_), partD_(other.partD_),
-      partE_(other.partE_), partF_(other.partF_), block_(std::make_shared<KstDataBlock>()) {
-    block_->owner = this;
-    *block_ = *other.block_;
+      partE_(other.partE_), partF_(other.partF_) {
+    if (other.block_)
+        block() = *other.block_;
     joinFileEntry(other.fileEntry_);
 }
 
@@ -328,10 +327,9 @@ QorDataManager::QorDataManager(const QorDataManager &other, WithoutData)
       dataChanged(1), pathnameStale(other.pathnameStale), windowStart(other.windowStart),
       windowEnd(other.windowEnd), blockStart(other.blockStart), blockEnd(other.blockEnd),
       blockCount(other.blockCount), blockCached(0), partA_(other.partA_), partB_(other.partB_),
-      partC_(other.partC_), partD_(other.partD_), partE_(other.partE_), partF_(other.partF_),
-      block_(std::make_shared<KstDataBlock>()) {
-    block_->owner = this;
-    block_->copyWithoutData(*other.block_);
+      partC_(other.partC_), partD_(other.partD_), partE_(other.partE_), partF_(other.partF_) {
+    if (other.block_)
+        block().copyWithoutData(*other.block_);
     joinFileEntry(other.fileEntry_);
 }
 
@@ -356,7 +354,10 @@ QorDataManager &QorDataManager::operator=(const QorDataManager &other) {
     blockStart = other.blockStart;
     blockEnd = other.blockEnd;
     blockCount = other.blockCount;
-    *block_ = *other.block_;
+    if (other.block_)
+        block() = *other.block_;
+    else if (block_)
+        block() = KstDataBlock{};
     if (fileEntry_ != other.fileEntry_) {
         leaveFileEntry();
         joinFileEntry(other.fileEntry_);
@@ -372,6 +373,8 @@ QorDataManager::~QorDataManager() {
 void QorDataManager::releaseBlock() {
     // A cached block stays in the cache for other records, unless it only mirrors the file or
     // another block; an uncached one goes with us.
+    if (!block_)
+        return;
     block_->owner = nullptr;
     if (block_->mirror && block_->cacheId != 0)
         DataBlockCache::instance().take(*block_);
@@ -404,10 +407,12 @@ void QorDataManager::joinFileEntry(KstFileEntry *entry) {
     ++entry->userCount;
 }
 
-void QorDataManager::newDataBlock() {
-    releaseBlock();
+void QorDataManager::newDataBlock() { releaseBlock(); }
+
+void QorDataManager::makeBlock() const {
     block_ = std::make_shared<KstDataBlock>();
-    block_->owner = this;
+    // Made on a const look too: the block is the record's all the same.
+    block_->owner = const_cast<QorDataManager *>(this);
 }
 
 // ---- parts and pathname ----
@@ -746,13 +751,13 @@ DateTime QorDataManager::endTime() const {
 // ---- units ----
 
 int QorDataManager::unitSystem() {
-    dataUnitSystem = unitSystemOfLabel(block_->unitsLabel);
+    dataUnitSystem = unitSystemOfLabel(block_ ? block_->unitsLabel : std::string());
     return dataUnitSystem;
 }
 
 void QorDataManager::setUnitSystem(int system) {
     dataUnitSystem = system;
-    if (system != 0) {
+    if (system != 0 && block_) {
         block_->unitsLabel.clear();
         block_->yUnitsLabel.clear();
     }
@@ -762,7 +767,7 @@ void QorDataManager::setUnitSystem(int system) {
 int QorDataManager::convertDataUnits(int wanted) {
     if (wanted == 0)
         return 0;
-    KstDataBlock &block = *block_;
+    KstDataBlock &block = this->block();
     if (!block.valid || block.count == 0)
         return -1;
     if (unitSystem() == wanted)
@@ -808,7 +813,7 @@ int QorDataManager::retrieveDataBlock() {
     if (!entry)
         return -3;
     DataBlockCache &cache = DataBlockCache::instance();
-    KstDataBlock &block = *block_;
+    KstDataBlock &block = this->block();
     if (block.fileName != entry->fileName || block.pathname != fullPathname) {
         block.valid = 0;
         cache.rename(block, entry->fileName, fullPathname);
@@ -841,7 +846,7 @@ int QorDataManager::cacheDataBlock() {
     if (!entry)
         return -3;
     DataBlockCache &cache = DataBlockCache::instance();
-    KstDataBlock &block = *block_;
+    KstDataBlock &block = this->block();
     // What is written now is this block's own.
     block.mirror = 0;
     cache.rename(block, entry->fileName, fullPathname);

@@ -167,8 +167,10 @@ public:
                                        const std::string &c, const std::string &d,
                                        const std::string &e, const std::string &f);
 
-    KstDataBlock &dataBlock() { return *block_; }
-    const KstDataBlock &dataBlock() const { return *block_; }
+    // The record's block, made on first use: a basin model makes records by the hundred
+    // thousand and most of them are never read or written.
+    KstDataBlock &dataBlock() { return block(); }
+    const KstDataBlock &dataBlock() const { return block(); }
     KstFileEntry *fileEntry() const { return fileEntry_; }
 
     std::string fullPathname;
@@ -213,8 +215,14 @@ private:
     // record has no file at all).
     KstFileEntry *openFileForBlock();
     void joinFileEntry(KstFileEntry *entry);
+    KstDataBlock &block() const {
+        if (!block_)
+            makeBlock();
+        return *block_;
+    }
+    void makeBlock() const;
 
-    std::shared_ptr<KstDataBlock> block_;
+    mutable std::shared_ptr<KstDataBlock> block_;
     KstFileEntry *fileEntry_ = nullptr;
     // Neighbours among the users of the file entry.
     QorDataManager *previousUser_ = nullptr;

@@ -350,4 +350,41 @@ TEST_F(DataManagerTest, ABlockCopyKeepsItsIdentity) {
     EXPECT_EQ(target.unitsLabel, "CFS");
 }
 
+TEST_F(DataManagerTest, ARecordCopiedOrAssignedFromAnUnusedOneHoldsNoData) {
+    // A record that never looked at its block has none yet; what is copied from it must still
+    // be an empty block, and one the copy owns.
+    QorDataManager unused;
+    QorDataManager filled;
+    KstDataBlock &block = filled.dataBlock();
+    block.values = {1, 2, 3};
+    block.count = 3;
+    block.valid = 1;
+    block.unitsLabel = "CFS";
+
+    filled = unused;
+    EXPECT_TRUE(filled.dataBlock().values.empty());
+    EXPECT_EQ(filled.dataBlock().count, 0);
+    EXPECT_EQ(filled.dataBlock().valid, 0);
+    EXPECT_EQ(filled.dataBlock().unitsLabel, "");
+    EXPECT_EQ(filled.dataBlock().owner, &filled);
+
+    QorDataManager copy(unused);
+    QorDataManager bare(unused, WithoutData{});
+    EXPECT_EQ(copy.dataBlock().count, 0);
+    EXPECT_EQ(copy.dataBlock().owner, &copy);
+    EXPECT_EQ(bare.dataBlock().count, 0);
+    EXPECT_EQ(bare.dataBlock().owner, &bare);
+    const QorDataManager &seen = unused;
+    EXPECT_EQ(seen.dataBlock().owner, &unused);
+
+    // And a block that is used comes over whole.
+    KstDataBlock &again = filled.dataBlock();
+    again.values = {4, 5};
+    again.count = 2;
+    again.valid = 1;
+    QorDataManager second(filled);
+    EXPECT_EQ(second.dataBlock().values, (std::vector<double>{4, 5}));
+    EXPECT_EQ(second.dataBlock().owner, &second);
+}
+
 } // namespace
