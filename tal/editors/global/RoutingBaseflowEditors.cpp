@@ -1,6 +1,6 @@
 // The routing and baseflow global editors as descriptions over the frame, and the few
 // behaviours of their own: the lag's minutes and hours, the kinematic wave's locked side slope,
-// the recession's forms and observers, the monthly flows and the groundwater layers.
+// the recession's forms, the monthly flows and the groundwater layers.
 #include "tal/editors/global/RoutingBaseflowEditors.h"
 
 #include "tal/editors/global/FormEditors.h"
@@ -14,12 +14,10 @@
 #include "tal/routing/KinematicWaveRouting.h"
 #include "tal/routing/LagRouting.h"
 #include "tal/routing/MuskingumCungeStandardRouting.h"
-#include "tal/widgets/EditorObserver.h"
 #include "tal/widgets/LayoutItems.h"
 #include "tal/widgets/TalTable.h"
 
 #include <QAction>
-#include <QMetaObject>
 
 #include <climits>
 
@@ -455,89 +453,7 @@ void KinematicWaveEditor::choiceChanged(int row, int column) {
 
 // --- recession ---
 
-struct RecessionEditor::Observers {
-    class Basin : public BasinEditorObserver {
-    public:
-        Basin(BasinManager *basin, RecessionEditor *editor) : BasinEditorObserver(basin, editor), editor_(editor) {}
-        void elementAdded(HydrologicElement *) override { editor_->basinChanged(); }
-        void elementDeleted(HydrologicElement *) override { editor_->basinChanged(); }
-
-    private:
-        RecessionEditor *editor_;
-    };
-    class Sub : public SubbasinObserver {
-    public:
-        Sub(Element *element, RecessionEditor *editor, std::string name)
-            : SubbasinObserver(element), editor_(editor), name_(std::move(name)) {}
-        void nameChanged(const std::string &newName) override {
-            const std::string old = name_;
-            name_ = newName;
-            editor_->subbasinRenamed(old, newName);
-        }
-        void baseflowChanged(const BaseflowMethod *) override { editor_->basinChanged(); }
-
-    private:
-        RecessionEditor *editor_;
-        std::string name_;
-    };
-    std::unique_ptr<Basin> basin;
-    std::vector<std::unique_ptr<Sub>> subbasins;
-};
-
-RecessionEditor::RecessionEditor() : GlobalEditor(describe("bmRecessionDialog")) {}
-
-RecessionEditor::~RecessionEditor() { detach(); }
-
-void RecessionEditor::attach() {
-    detach();
-    BasinManager *b = basin();
-    if (!b)
-        return;
-    observers_ = std::make_unique<Observers>();
-    observers_->basin = std::make_unique<Observers::Basin>(b, this);
-    for (HydrologicElement *e : b->getElementsOfKinds(1, 9))
-        observers_->subbasins.push_back(std::make_unique<Observers::Sub>(e, this, e->name()));
-}
-
-void RecessionEditor::detach() { observers_.reset(); }
-
-int RecessionEditor::observerCount() const {
-    if (!observers_)
-        return 0;
-    return (observers_->basin ? 1 : 0) + static_cast<int>(observers_->subbasins.size());
-}
-
-void RecessionEditor::open() {
-    GlobalEditor::open();
-    attach();
-    const bool metric = unitSystem() == 2;
-    // The units cells offer the two forms in the basin's unit system.
-    (void)metric;
-}
-
-void RecessionEditor::closing() { detach(); }
-
-void RecessionEditor::basinChanged() {
-    if (writing_)
-        return;
-    // An element is told of before it goes: the rows are made again once the change is done.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!isOpen())
-                return;
-            attach();
-            refill();
-        },
-        Qt::QueuedConnection);
-}
-
-void RecessionEditor::subbasinRenamed(const std::string &oldName, const std::string &newName) {
-    const std::vector<std::string> names = rowNames();
-    for (std::size_t r = 0; r < names.size(); ++r)
-        if (names[r] == oldName)
-            setTextCell(static_cast<int>(r), 0, newName);
-}
+RecessionEditor::RecessionEditor() : FollowingEditor(describe("bmRecessionDialog")) {}
 
 void RecessionEditor::fillCell(int row, int column, const MethodRef &method) {
     const auto *r = method.as<RecessionBaseflow>();
@@ -589,14 +505,10 @@ void RecessionEditor::writeCell(int row, int column, const std::string &text, Me
         numberText(text, number);
         const ParameterCode code = column == 1 ? (firstForm ? kParamInitialFlow : kParamInitialFlowPerArea)
                                                : (firstForm ? kParamThresholdFlow : kParamThresholdRatio);
-        writing_ = true;
-        method.setNumber({code}, number);
-        writing_ = false;
+        writeQuietly([&] { method.setNumber({code}, number); });
         return;
     }
-    writing_ = true;
-    GlobalEditor::writeCell(row, column, text, method);
-    writing_ = false;
+    FollowingEditor::writeCell(row, column, text, method);
 }
 
 // --- monthly ---

@@ -4,7 +4,7 @@
 // linear-reservoir editors add what their method needs.
 #pragma once
 
-#include "tal/editors/global/GlobalEditor.h"
+#include "tal/editors/global/FollowingEditor.h"
 
 namespace tal::globaled {
 
@@ -55,29 +55,14 @@ private:
 
 // The recession editor follows the basin model while it is open: rows come and go with the
 // subbasins that use the method, and follow their names.
-class RecessionEditor : public GlobalEditor {
+class RecessionEditor : public FollowingEditor {
     Q_OBJECT
 public:
     RecessionEditor();
-    ~RecessionEditor() override;
-    void open() override;
-    // The number of observers attached (the basin model's and one per subbasin).
-    int observerCount() const;
-    // From the observers.
-    void basinChanged();
-    void subbasinRenamed(const std::string &oldName, const std::string &newName);
 
 protected:
     void fillCell(int row, int column, const MethodRef &method) override;
     void writeCell(int row, int column, const std::string &text, MethodRef &method) override;
-    void closing() override;
-
-private:
-    struct Observers;
-    void attach();
-    void detach();
-    std::unique_ptr<Observers> observers_;
-    bool writing_ = false;
 };
 
 class MonthlyBaseflowEditor : public GlobalEditor {

@@ -1,13 +1,12 @@
 // The transform global editors over the frame, and the subbasin area editor: their columns,
 // and what each does beyond the frame (the time-area button, the project's tables, the SCS
-// lag's minutes and hours, rows that follow the basin model).
+// lag's minutes and hours).
 #include "tal/editors/global/TransformEditors.h"
 
 #include "tal/editors/global/GlobalColumns.h"
 #include "tal/editors/global/TransformKinWaveEditor.h"
 
 #include "tal/basin/BasinManager.h"
-#include "tal/basin/ElementObserver.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/methods/ClarkTransform.h"
 #include "tal/methods/SCSTransform.h"
@@ -446,159 +445,6 @@ void ScsUnitGraphEditor::writeCell(int row, int column, const std::string &text,
         number = lag;
     }
     method.setNumber({kParamScsLag}, number);
-}
-
-// --- rows that follow the basin model ---
-
-struct FollowingEditor::Observers {
-    class Basin : public BasinEditorObserver {
-    public:
-        Basin(BasinManager *basin, FollowingEditor *editor) : BasinEditorObserver(basin, editor), editor_(editor) {}
-        void elementAdded(HydrologicElement *) override { editor_->basinChanged(); }
-        void elementDeleted(HydrologicElement *) override { editor_->basinChanged(); }
-        void nameChanged(const std::string &name) override { editor_->basinRenamed(name); }
-        void flowRatioSwitchChanged(int flag) override { editor_->flowRatioSwitched(flag); }
-
-    private:
-        FollowingEditor *editor_;
-    };
-    class Sub : public SubbasinObserver {
-    public:
-        Sub(Element *element, FollowingEditor *editor, std::string name)
-            : SubbasinObserver(element), editor_(editor), name_(std::move(name)) {}
-        void nameChanged(const std::string &newName) override {
-            const std::string old = name_;
-            name_ = newName;
-            editor_->subbasinRenamed(old, newName);
-        }
-        void transformChanged(const TransformMethod *) override { editor_->basinChanged(); }
-        void areaChanged(const ParameterValue &) override { editor_->subbasinValueChanged(name_); }
-        void flowRatioChanged(const ParameterValue &) override { editor_->subbasinValueChanged(name_); }
-
-    private:
-        FollowingEditor *editor_;
-        std::string name_;
-    };
-    std::unique_ptr<Basin> basin;
-    std::vector<std::unique_ptr<Sub>> subbasins;
-};
-
-FollowingEditor::FollowingEditor(GlobalEditorDescription description) : GlobalEditor(std::move(description)) {}
-
-FollowingEditor::~FollowingEditor() { detach(); }
-
-void FollowingEditor::open() {
-    GlobalEditor::open();
-    attach();
-}
-
-void FollowingEditor::closing() { detach(); }
-
-void FollowingEditor::attach() {
-    detach();
-    BasinManager *b = basin();
-    if (!b)
-        return;
-    observers_ = std::make_unique<Observers>();
-    observers_->basin = std::make_unique<Observers::Basin>(b, this);
-    // Every subbasin: one that takes up the method later must be heard too.
-    for (HydrologicElement *e : b->getElementsOfKinds(1, 9))
-        observers_->subbasins.push_back(std::make_unique<Observers::Sub>(e, this, e->name()));
-}
-
-void FollowingEditor::detach() { observers_.reset(); }
-
-int FollowingEditor::observerCount() const {
-    if (!observers_)
-        return 0;
-    return (observers_->basin ? 1 : 0) + static_cast<int>(observers_->subbasins.size());
-}
-
-void FollowingEditor::basinChanged() {
-    if (writing_ || pending_)
-        return;
-    // An element is told of before it goes: the rows follow once the change is done.
-    pending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            pending_ = false;
-            if (isOpen())
-                followBasin();
-        },
-        Qt::QueuedConnection);
-}
-
-int FollowingEditor::rowOf(const std::string &name) const {
-    const std::vector<std::string> names = rowNames();
-    for (std::size_t r = 0; r < names.size(); ++r)
-        if (!name.empty() && names[r] == name)
-            return static_cast<int>(r);
-    return -1;
-}
-
-void FollowingEditor::removeRow(int row) {
-    std::vector<int> order;
-    for (int r = 0; r < table()->rowCount(); ++r)
-        if (r != row)
-            order.push_back(r);
-    order.push_back(row);
-    table()->reorderRows(order);
-    table()->setRowCount(table()->rowCount() - 1);
-}
-
-void FollowingEditor::followBasin() {
-    endCellEdit();
-    const std::vector<HydrologicElement *> now = elementsWithMethod();
-    std::vector<std::string> names;
-    for (HydrologicElement *e : now)
-        names.push_back(e->name());
-    // Rows of subbasins that went or left the method leave the table.
-    const std::vector<std::string> shown = rowNames();
-    for (int r = static_cast<int>(shown.size()) - 1; r >= 0; --r) {
-        const std::string &name = shown[static_cast<std::size_t>(r)];
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-            removeRow(r);
-    }
-    // Newcomers take the first blank row, or a row of their own after the last.
-    for (HydrologicElement *e : now) {
-        if (rowOf(e->name()) >= 0)
-            continue;
-        const std::vector<std::string> rows = rowNames();
-        int row = -1;
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].empty()) {
-                row = static_cast<int>(r);
-                break;
-            }
-        if (row < 0) {
-            row = table()->rowCount();
-            table()->setRowCount(row + 1);
-        }
-        fillElementRow(row, *e);
-    }
-    for (int r = table()->rowCount(); r < description().minimumRows; ++r) {
-        table()->setRowCount(r + 1);
-        blankRow(r);
-    }
-    table()->redrawAll();
-    attach();
-}
-
-void FollowingEditor::subbasinRenamed(const std::string &oldName, const std::string &newName) {
-    const int row = rowOf(oldName);
-    if (row >= 0) {
-        setTextCell(row, 0, newName);
-        table()->redrawRow(row);
-    }
-}
-
-void FollowingEditor::basinRenamed(const std::string &name) { followBasinName(name); }
-
-void FollowingEditor::writeCell(int row, int column, const std::string &text, MethodRef &method) {
-    writing_ = true;
-    GlobalEditor::writeCell(row, column, text, method);
-    writing_ = false;
 }
 
 // --- subbasin areas and flow ratios ---
