@@ -432,20 +432,7 @@ int Diversion::compute() {
     freeSummingBuffer();
     branch_->setComputeDirty(0);
     branch_->setComputed(1);
-    if (blending()) {
-        const int blended = blendOutflow();
-        if (blended < 0) {
-            computeFinished(0);
-            return blended;
-        }
-    }
-    const int staged = stageIfRated();
-    if (staged < 0) {
-        computeFinished(0);
-        return staged;
-    }
-    computeFinished(1);
-    return stopRequested() ? -1 : 0;
+    return finishCompute(0);
 }
 
 int Diversion::getDivertedFlow(int &reload, const double *&values) {

@@ -264,20 +264,7 @@ int Reservoir::compute() {
         computeFinished(0);
         return routed;
     }
-    if (blending()) {
-        const int blended = blendOutflow();
-        if (blended < 0) {
-            computeFinished(0);
-            return blended;
-        }
-    }
-    const int staged = stageIfRated();
-    if (staged < 0) {
-        computeFinished(0);
-        return staged;
-    }
-    computeFinished(1);
-    return stopRequested() ? -1 : 0;
+    return finishCompute(0);
 }
 
 void Reservoir::write(std::ostream &out) {
