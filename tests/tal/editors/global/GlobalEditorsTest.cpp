@@ -240,6 +240,8 @@ TEST_F(Faults, TheRecessionEditorFollowsTheBasinModel) {
     dynamic_cast<Subbasin *>(basin()->getElement("Upper Cedar"))->setBaseflowMethod(403);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(editor->rowNames(), (std::vector<std::string>{"Pine Creek", "Mill Run"}));
+    basin()->setName("Cedar Creek Revised");
+    EXPECT_EQ(shown(editor, "bm_editIDText"), "Cedar Creek Revised");
     editor->close();
 }
 
