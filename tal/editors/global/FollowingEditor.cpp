@@ -11,6 +11,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <set>
 
 namespace tal::globaled {
 
@@ -35,9 +36,10 @@ struct FollowingEditor::Observers {
             name_ = newName;
             editor_->subbasinRenamed(old, newName);
         }
-        // A subbasin that takes up or leaves the editor's method, whichever family it is of.
-        void transformChanged(const TransformMethod *) override { editor_->basinChanged(); }
-        void baseflowChanged(const BaseflowMethod *) override { editor_->basinChanged(); }
+        // A subbasin that takes up, leaves or replaces the editor's method, whichever family
+        // it is of.
+        void transformChanged(const TransformMethod *) override { editor_->methodChanged(name_); }
+        void baseflowChanged(const BaseflowMethod *) override { editor_->methodChanged(name_); }
         void areaChanged(const ParameterValue &) override { editor_->subbasinValueChanged(name_); }
         void flowRatioChanged(const ParameterValue &) override { editor_->subbasinValueChanged(name_); }
 
@@ -95,6 +97,13 @@ void FollowingEditor::basinChanged() {
         Qt::QueuedConnection);
 }
 
+void FollowingEditor::methodChanged(const std::string &name) {
+    if (writing_)
+        return;
+    replaced_.insert(name);
+    basinChanged();
+}
+
 int FollowingEditor::rowOf(const std::string &name) const {
     const std::vector<std::string> names = rowNames();
     for (std::size_t r = 0; r < names.size(); ++r)
@@ -114,7 +123,14 @@ void FollowingEditor::removeRow(int row) {
 }
 
 void FollowingEditor::followBasin() {
+    followRows();
+    attach();
+}
+
+void FollowingEditor::followRows() {
     endCellEdit();
+    const std::set<std::string> replaced = std::move(replaced_);
+    replaced_.clear();
     const std::vector<HydrologicElement *> now = elementsWithMethod();
     std::vector<std::string> names;
     for (HydrologicElement *e : now)
@@ -128,8 +144,12 @@ void FollowingEditor::followBasin() {
     }
     // Newcomers take the first blank row, or a row of their own after the last.
     for (HydrologicElement *e : now) {
-        if (rowOf(e->name()) >= 0)
+        if (const int shownRow = rowOf(e->name()); shownRow >= 0) {
+            // A subbasin whose method was replaced shows the new method's values.
+            if (replaced.count(e->name()) != 0)
+                fillElementRow(shownRow, *e);
             continue;
+        }
         const std::vector<std::string> rows = rowNames();
         int row = -1;
         for (std::size_t r = 0; r < rows.size(); ++r)
@@ -148,7 +168,6 @@ void FollowingEditor::followBasin() {
         blankRow(r);
     }
     table()->redrawAll();
-    attach();
 }
 
 void FollowingEditor::subbasinRenamed(const std::string &oldName, const std::string &newName) {

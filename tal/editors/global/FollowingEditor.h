@@ -5,13 +5,15 @@
 #include "tal/editors/global/GlobalEditor.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace tal::globaled {
 
-// Subbasins that come to use the method get a row (in the first blank row), rows of subbasins that go or leave the method
-// are removed, renamed subbasins are renamed in place; the edits of the other rows stay. Its
-// own writes do not make it react.
+// Subbasins that come to use the method get a row (in the first blank row), rows of subbasins
+// that go or leave the method are removed, a subbasin given a new method of the kind shows its
+// values, renamed subbasins are renamed in place; the edits of the other rows stay. Its own
+// writes do not make it react.
 class FollowingEditor : public GlobalEditor {
     Q_OBJECT
 public:
@@ -23,14 +25,19 @@ public:
 
     // From the observers.
     void basinChanged();
+    // The subbasin took up, left or replaced a method.
+    void methodChanged(const std::string &name);
     void subbasinRenamed(const std::string &oldName, const std::string &newName);
     virtual void basinRenamed(const std::string &name);
     virtual void subbasinValueChanged(const std::string &name) { (void)name; }
     virtual void flowRatioSwitched(int flag) { (void)flag; }
-    // The rows made to match the basin model now.
+    // The rows made to match the basin model now, and the observers attached again.
     void followBasin();
 
 protected:
+    // Brings the rows in line with the basin model: rows come and go, the other rows keep
+    // their edits.
+    virtual void followRows();
     void writeCell(int row, int column, const std::string &text, MethodRef &method) override;
     void closing() override;
     int rowOf(const std::string &name) const;
@@ -50,6 +57,8 @@ private:
     std::unique_ptr<Observers> observers_;
     bool writing_ = false;
     bool pending_ = false;
+    // Subbasins whose method changed since the rows last followed the basin model.
+    std::set<std::string> replaced_;
 };
 
 } // namespace tal::globaled

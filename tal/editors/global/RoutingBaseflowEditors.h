@@ -54,13 +54,15 @@ private:
 };
 
 // The recession editor follows the basin model while it is open: rows come and go with the
-// subbasins that use the method, and follow their names.
+// subbasins that use the method, and follow their names. A change of the subbasins or their
+// methods fills every row again, in basin order; edits not yet applied are lost.
 class RecessionEditor : public FollowingEditor {
     Q_OBJECT
 public:
     RecessionEditor();
 
 protected:
+    void followRows() override { refill(); }
     void fillCell(int row, int column, const MethodRef &method) override;
     void writeCell(int row, int column, const std::string &text, MethodRef &method) override;
 };

@@ -240,6 +240,14 @@ TEST_F(Faults, TheRecessionEditorFollowsTheBasinModel) {
     dynamic_cast<Subbasin *>(basin()->getElement("Upper Cedar"))->setBaseflowMethod(403);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(editor->rowNames(), (std::vector<std::string>{"Pine Creek", "Mill Run"}));
+    // A shown subbasin given a new recession method shows the new method's values.
+    ASSERT_EQ(cell(editor->table(), 0, 3), "0.9");
+    auto *pine = dynamic_cast<Subbasin *>(basin()->getElement("Pine Creek"));
+    pine->setBaseflowMethod(403);
+    pine->setBaseflowMethod(402);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(editor->rowNames(), (std::vector<std::string>{"Pine Creek", "Mill Run"}));
+    EXPECT_EQ(cell(editor->table(), 0, 3), "");
     basin()->setName("Cedar Creek Revised");
     EXPECT_EQ(shown(editor, "bm_editIDText"), "Cedar Creek Revised");
     editor->close();

@@ -311,6 +311,12 @@ TEST_F(TransformEditors, ModClarkFollowsItsBasinModelAndPutsRowsBackInBasinOrder
     press(editor, "bmModClarkApplyButton");
     EXPECT_EQ(dynamic_cast<ClarkTransform *>(subbasin("Upper Grid")->transform())->timeOfConcentration().text(),
               "4.75");
+    // A subbasin given a new ModClark transform shows that transform's values, not the old.
+    subbasin("Upper Grid")->setTransformMethod(303);
+    subbasin("Upper Grid")->setTransformMethod(306);
+    settle();
+    EXPECT_EQ(filledRows(editor), (std::vector<std::string>{"Upper Grid", "Lower Grid", "Middle Grid"}));
+    EXPECT_EQ(cell(editor->table(), 0, 1), "");
     editor->close();
 }
 
