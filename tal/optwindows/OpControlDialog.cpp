@@ -234,10 +234,8 @@ OpControlDialog::OpControlDialog(QWidget *leader) : QorDialog(leader) {
             const bool on = item->checkState() == Qt::Checked;
             const QString text = on ? QStringLiteral("Yes") : QStringLiteral("No");
             if (item->text() != text) {
-                const bool was = filling_;
-                filling_ = true;
+                const QScopedValueRollback<bool> filling(filling_, true);
                 item->setText(text);
-                filling_ = was;
             }
             return;
         }
@@ -331,7 +329,7 @@ void OpControlDialog::refreshAll() {
     OptimizationManager *m = manager();
     if (!m)
         return;
-    filling_ = true;
+    const QScopedValueRollback<bool> filling(filling_, true);
     table_->setRowCount(0);
     rows_.clear();
     runs_->clear();
@@ -369,14 +367,12 @@ void OpControlDialog::refreshAll() {
         fillTable();
         fillObjective();
     }
-    filling_ = false;
 }
 
 void OpControlDialog::fillObjective() {
     OptimizationManager *m = manager();
     BasinOptimizer *trial = m ? m->currentTrial() : nullptr;
-    const bool was = filling_;
-    filling_ = true;
+    const QScopedValueRollback<bool> filling(filling_, true);
     function_->clear();
     for (const auto &kind : objectiveFunctionNames())
         function_->addItem(kind.name);
@@ -405,7 +401,6 @@ void OpControlDialog::fillObjective() {
     function_->setModified(false);
     search_->setModified(false);
     value_->setStyleSheet(QString());
-    filling_ = was;
 }
 
 // ---- the parameter table ----
@@ -443,8 +438,7 @@ QComboBox *OpControlDialog::placeChoice(int row, int column,
 void OpControlDialog::makeRow(int row) {
     OptimizationManager *m = manager();
     BasinOptimizer *trial = m ? m->currentTrial() : nullptr;
-    const bool was = filling_;
-    filling_ = true;
+    const QScopedValueRollback<bool> filling(filling_, true);
     if (row >= table_->rowCount())
         table_->setRowCount(row + 1);
     if (static_cast<int>(rows_.size()) < table_->rowCount())
@@ -455,14 +449,12 @@ void OpControlDialog::makeRow(int row) {
         placeChoice(row, kParameter, {})->setEnabled(false);
     }
     blankValues(row);
-    filling_ = was;
 }
 
 void OpControlDialog::fillTable() {
     OptimizationManager *m = manager();
     BasinOptimizer *trial = m ? m->currentTrial() : nullptr;
-    const bool was = filling_;
-    filling_ = true;
+    const QScopedValueRollback<bool> filling(filling_, true);
     table_->setRowCount(0);
     rows_.clear();
     if (trial) {
@@ -489,7 +481,6 @@ void OpControlDialog::fillTable() {
         if (count == 0)
             table_->setCurrentCell(0, kUnits);
     }
-    filling_ = was;
 }
 
 void OpControlDialog::componentChosen(int row, const std::string &component) {
@@ -497,15 +488,15 @@ void OpControlDialog::componentChosen(int row, const std::string &component) {
     BasinOptimizer *trial = m ? m->currentTrial() : nullptr;
     if (!trial || row < 0 || row >= table_->rowCount())
         return;
-    const bool was = filling_;
-    filling_ = true;
-    Row &state = rows_[static_cast<std::size_t>(row)];
-    state.componentModified = component != state.filledComponent ? 1 : 0;
-    placeChoice(row, kParameter,
-                component.empty() ? std::vector<std::string>{} : trial->parameterNames(component))
-        ->setEnabled(!component.empty());
-    blankValues(row);
-    filling_ = was;
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        Row &state = rows_[static_cast<std::size_t>(row)];
+        state.componentModified = component != state.filledComponent ? 1 : 0;
+        placeChoice(row, kParameter,
+                    component.empty() ? std::vector<std::string>{} : trial->parameterNames(component))
+            ->setEnabled(!component.empty());
+        blankValues(row);
+    }
     if (row == table_->rowCount() - 1 && !component.empty())
         makeRow(row + 1);
 }
@@ -528,8 +519,7 @@ void OpControlDialog::fillRowFromParameter(int row) {
     BasinOptimizerParameter *p = trial->addParameter(component, name);
     if (!p)
         return;
-    const bool was = filling_;
-    filling_ = true;
+    const QScopedValueRollback<bool> filling(filling_, true);
     table_->setItem(row, kUnits, textItem(unitLabel(p->parameterCode(), basinUnitSystem()), false));
     QTableWidgetItem *locked = textItem(p->isLocked() ? "Yes" : "No", false);
     locked->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -544,7 +534,6 @@ void OpControlDialog::fillRowFromParameter(int row) {
         table_->setItem(row, column, textItem(text, column <= kMaximum));
     if (!p->optimizedValue().isDefined() || !p->sensitivity().isDefined())
         value_->setText(std::string());
-    filling_ = was;
 }
 
 void OpControlDialog::valueEdited(int row, int column) {
@@ -556,12 +545,12 @@ void OpControlDialog::valueEdited(int row, int column) {
     };
     const bool any = modifiedAt(kInitial) || modifiedAt(kMinimum) || modifiedAt(kMaximum);
     const QColor colour = any ? modifiedColour() : palette().color(QPalette::Text);
-    const bool was = filling_;
-    filling_ = true;
-    for (int c : {kOptimized, kSensitivity})
-        if (QTableWidgetItem *item = table_->item(row, c))
-            item->setForeground(colour);
-    filling_ = was;
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        for (int c : {kOptimized, kSensitivity})
+            if (QTableWidgetItem *item = table_->item(row, c))
+                item->setForeground(colour);
+    }
     if (modifiedAt(column))
         value_->setStyleSheet(QStringLiteral("color: #b00000"));
     else if (!any)
@@ -643,12 +632,12 @@ void OpControlDialog::writeRowsIntoTrial() {
         if (!p)
             continue;
         p->setLocked(cell(table_, row, kLocked) == "Yes" ? 1 : 0);
-        const bool was = filling_;
-        filling_ = true;
-        for (int c = kInitial; c <= kMaximum; ++c)
-            if (QTableWidgetItem *item = table_->item(row, c))
-                item->setData(Qt::UserRole, item->text());
-        filling_ = was;
+        {
+            const QScopedValueRollback<bool> filling(filling_, true);
+            for (int c = kInitial; c <= kMaximum; ++c)
+                if (QTableWidgetItem *item = table_->item(row, c))
+                    item->setData(Qt::UserRole, item->text());
+        }
         p->setInitialValue(cell(table_, row, kInitial));
         p->setMinimum(cell(table_, row, kMinimum));
         p->setMaximum(cell(table_, row, kMaximum));
@@ -686,9 +675,11 @@ int OpControlDialog::save() {
     m->setTrialDescription(text);
     description_->setStoredText(text);
     description_->setModified(0);
-    filling_ = true;
-    const int result = m->saveTrial();
-    filling_ = false;
+    int result = 0;
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        result = m->saveTrial();
+    }
     itemModified(0, -1, this);
     return result;
 }
@@ -722,10 +713,7 @@ void OpControlDialog::runChosen(const std::string &name) {
     if (m->currentRun() && m->currentRun()->name() != name) {
         askToSave();
         controlWatch_.reset();
-        filling_ = true;
-        m->selectBasin(name);
-        filling_ = false;
-        refreshAll();
+        showAfter([&] { m->selectBasin(name); });
         watchControl();
     }
     showRunText(name);
@@ -737,10 +725,7 @@ void OpControlDialog::locationChosen(const std::string &name) {
         return;
     askToSave();
     locationName_ = name;
-    filling_ = true;
-    m->selectLocation(name);
-    filling_ = false;
-    refreshAll();
+    showAfter([&] { m->selectLocation(name); });
 }
 
 void OpControlDialog::trialChosen(const std::string &text) {
@@ -759,35 +744,35 @@ void OpControlDialog::trialChosen(const std::string &text) {
     if (number == currentTrialNumber_ || !m || !m->currentRun())
         return;
     askToSave();
-    filling_ = true;
-    m->selectTrialNumber(number);
-    filling_ = false;
-    currentTrialNumber_ = number;
-    refreshAll();
+    showAfter([&] {
+        m->selectTrialNumber(number);
+        currentTrialNumber_ = number;
+    });
 }
 
 // ---- commands ----
 
+OptimizationManager *OpControlDialog::managerWithRun() {
+    OptimizationManager *m = manager();
+    if (m && m->currentRun())
+        return m;
+    note("No current Run. You must select a Run before optimizing.");
+    return nullptr;
+}
+
 void OpControlDialog::newTrial() {
     askToSave();
-    OptimizationManager *m = manager();
-    if (!m || !m->currentRun()) {
-        note("No current Run. You must select a Run before optimizing.");
+    OptimizationManager *m = managerWithRun();
+    if (!m)
         return;
-    }
-    filling_ = true;
-    m->newTrial();
-    filling_ = false;
-    refreshAll();
+    showAfter([&] { m->newTrial(); });
 }
 
 void OpControlDialog::optimize() {
     askToSave();
-    OptimizationManager *m = manager();
-    if (!m || !m->currentRun()) {
-        note("No current Run. You must select a Run before optimizing.");
+    OptimizationManager *m = managerWithRun();
+    if (!m)
         return;
-    }
     if (findOpenDialog("talOptimizerComputeDialog", " ", 0))
         return;
     optimizing_ = 1;

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <functional>
@@ -141,6 +142,17 @@ private:
     void showRunText(const std::string &runName);
     void closeOptimizerWindows();
     void afterCompute();
+    // The manager when it has a current run; else a note says that one must be chosen.
+    OptimizationManager *managerWithRun();
+    // Lets the manager change what the window shows (the window's own notices meanwhile are
+    // filling, not edits), then shows every part again.
+    template <class Change> void showAfter(Change &&change) {
+        {
+            const QScopedValueRollback<bool> filling(filling_, true);
+            change();
+        }
+        refreshAll();
+    }
 
     TalComboboxPopdown *runs_ = nullptr;
     TalComboboxPopdown *locations_ = nullptr;
