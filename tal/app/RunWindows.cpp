@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -45,35 +44,11 @@ Project *currentProject() {
 
 // ---- the percent gauge ----
 
-TalPercentGauge::TalPercentGauge(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
 void TalPercentGauge::setPercent(int percent) {
     if (percent > last_ || (percent == 0 && last_ == -1) || percent == 100) {
-        percent_ = std::clamp(percent, 0, 100);
+        showPercent(std::clamp(percent, 0, 100));
         last_ = percent;
-        // Drawn at the event loop's next turn, which the compute gives about 20 times a second.
-        update();
     }
-}
-
-QSize TalPercentGauge::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {200, metrics.height() + 8};
-}
-
-void TalPercentGauge::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    const QRect area = rect().adjusted(1, 1, -1, -1);
-    painter.fillRect(area, palette().color(QPalette::Mid));
-    if (percent_ > 0) {
-        const int filled = percent_ >= 100 ? area.width() : area.width() * percent_ / 100;
-        painter.fillRect(QRect(area.left(), area.top(), filled, area.height()),
-                         palette().color(QPalette::Highlight));
-    }
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, QString::asprintf("%d%%", percent_));
 }
 
 // ---- the compute dialog ----

@@ -22,19 +22,13 @@ class TalMainDialog;
 
 // A bar that fills from the left with the percentage written over it. It never goes back,
 // except to 100.
-class TalPercentGauge : public QWidget {
+class TalPercentGauge : public PercentBar {
     Q_OBJECT
 public:
-    explicit TalPercentGauge(QWidget *parent = nullptr);
+    using PercentBar::PercentBar;
     void setPercent(int percent);
-    int percent() const { return percent_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    int percent_ = 0;
     int last_ = -1;
 };
 

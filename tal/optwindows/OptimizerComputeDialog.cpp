@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,35 +38,12 @@ OptimizerComputeDialog *computeOf(const plat::kit::CommandContext &c) {
 
 // ---- the gauge ----
 
-TalOptimizePercentGauge::TalOptimizePercentGauge(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Progress"));
-}
-
 void TalOptimizePercentGauge::setPercent(int p) {
+    // Taken only in steps of more than 5 over the percentage shown before the current one.
     if (p != 0 && p != 100 && p <= previous_ + 5)
         return;
-    previous_ = current_;
-    current_ = p;
-    update();
-}
-
-QSize TalOptimizePercentGauge::sizeHint() const {
-    return {200, fontMetrics().height() + 8};
-}
-
-void TalOptimizePercentGauge::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    const QRect inner = rect().adjusted(1, 1, -1, -1);
-    painter.fillRect(inner, palette().color(QPalette::Mid));
-    if (current_ > 0) {
-        const int filled = current_ >= 100 ? inner.width()
-                                           : static_cast<int>(inner.width() * current_ * 0.01);
-        painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()),
-                         palette().color(QPalette::Highlight));
-    }
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, QString::asprintf("%d%%", current_));
+    previous_ = percent();
+    showPercent(p);
 }
 
 // ---- the dialog ----

@@ -213,20 +213,14 @@ private:
 
 // The percentage as a bar with its number over it. A new value is shown only when it is 0,
 // 100 or more than 5 above the value shown before the current one.
-class TalOptimizePercentGauge : public QWidget {
+class TalOptimizePercentGauge : public PercentBar {
     Q_OBJECT
 public:
-    explicit TalOptimizePercentGauge(QWidget *parent = nullptr);
+    using PercentBar::PercentBar;
     void setPercent(int percent);
-    int percent() const { return current_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     int previous_ = 0;
-    int current_ = 0;
 };
 
 // Runs the optimisation of the current trial once its window is on the screen. The search

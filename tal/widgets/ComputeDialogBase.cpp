@@ -7,9 +7,35 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 namespace tal {
+
+PercentBar::PercentBar(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Progress"));
+}
+
+QSize PercentBar::sizeHint() const { return {200, fontMetrics().height() + 8}; }
+
+void PercentBar::showPercent(int percent) {
+    percent_ = percent;
+    update();
+}
+
+void PercentBar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QRect area = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(area, palette().color(QPalette::Mid));
+    if (percent_ > 0) {
+        const int filled = percent_ >= 100 ? area.width() : area.width() * percent_ / 100;
+        painter.fillRect(QRect(area.left(), area.top(), filled, area.height()),
+                         palette().color(QPalette::Highlight));
+    }
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, QString::asprintf("%d%%", percent_));
+}
 
 namespace {
 

@@ -15,6 +15,24 @@ class QLabel;
 
 namespace tal {
 
+// A bar filled to a percentage, with the percentage written over it in white. Each compute
+// window's gauge decides which percentages it takes.
+class PercentBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit PercentBar(QWidget *parent = nullptr);
+    int percent() const { return percent_; }
+    QSize sizeHint() const override;
+
+protected:
+    // Shows percent at the event loop's next turn (the compute gives it about 20 a second).
+    void showPercent(int percent);
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int percent_ = 0;
+};
+
 class ComputeDialogBase : public QorDialog {
     Q_OBJECT
 public:
