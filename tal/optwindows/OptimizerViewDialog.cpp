@@ -16,7 +16,6 @@
 #include "tal/widgets/talGlobal.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QResizeEvent>
 
@@ -252,23 +251,10 @@ int OptimizerView::viewTimeSeries(HydrologicElement *element) {
 void OptimizerView::setIconStyle(int style) {
     if (style == iconStyle_)
         return;
-    OptimizerDomain *domain = optimizerDomain();
-    if (domain && (style == kStyleSmallIcons || iconStyle_ == kStyleSmallIcons)) {
-        QFont font = QApplication::font();
-        if (style == kStyleSmallIcons)
-            font.setPointSize(8);
-        for (GxObject *o : domain->objects())
-            if (o->domainObjectCode() == kCodeNameLabel)
-                static_cast<SmLabelGlyph *>(o)->setFont(font);
-    }
+    const int old = iconStyle_;
     iconStyle_ = style;
-    if (domain) {
-        for (SmGlyph *g : domain->glyphs())
-            g->styleUpdate(style);
-        for (SmLinkGlyph *l : domain->links())
-            l->updateBounds();
-        domain->update();
-    }
+    if (OptimizerDomain *domain = optimizerDomain())
+        domain->applyIconStyle(old, style);
     viewport()->update();
 }
 

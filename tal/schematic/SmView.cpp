@@ -276,24 +276,11 @@ QColor SmView::backgroundColour() const {
 void SmView::setIconStyle(int style) {
     if (style == iconStyle_)
         return;
-    SmDomain *domain = smDomain();
-    if (domain && (style == kStyleSmallIcons || iconStyle_ == kStyleSmallIcons)) {
-        QFont font = QApplication::font();
-        if (style == kStyleSmallIcons)
-            font.setPointSize(8);
-        for (GxObject *o : domain->objects())
-            if (o->domainObjectCode() == kCodeNameLabel)
-                static_cast<SmLabelGlyph *>(o)->setFont(font);
-    }
+    const int old = iconStyle_;
     iconStyle_ = style;
     setMapLineWidth(style == kStyleSmallIcons ? 1 : 2);
-    if (domain) {
-        for (SmGlyph *g : domain->glyphs())
-            g->styleUpdate(style);
-        for (SmLinkGlyph *l : domain->links())
-            l->updateBounds();
-        domain->update();
-    }
+    if (SmDomain *domain = smDomain())
+        domain->applyIconStyle(old, style);
     viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 #include "tal/schematic/SmMapLayer.h"
 #include "tal/schematic/SmView.h"
 
+#include <QApplication>
 #include <QGraphicsView>
 #include <QScrollBar>
 
@@ -330,6 +331,22 @@ void TalDomain::objectsMoved(const std::vector<GxObject *> &moved) {
             static_cast<SmLinkGlyph *>(o)->endMoved();
     }
     redrawView();
+}
+
+void TalDomain::applyIconStyle(int oldStyle, int newStyle) {
+    if (newStyle == kStyleSmallIcons || oldStyle == kStyleSmallIcons) {
+        QFont font = QApplication::font();
+        if (newStyle == kStyleSmallIcons)
+            font.setPointSize(8);
+        for (GxObject *o : objects())
+            if (o->domainObjectCode() == kCodeNameLabel)
+                static_cast<SmLabelGlyph *>(o)->setFont(font);
+    }
+    for (SmGlyph *g : glyphs())
+        g->styleUpdate(newStyle);
+    for (SmLinkGlyph *l : links())
+        l->updateBounds();
+    update();
 }
 
 } // namespace tal

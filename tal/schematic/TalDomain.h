@@ -117,6 +117,9 @@ public:
     // Whether the object is (still) on this canvas.
     bool holds(const GxObject *object) const;
     std::vector<SmGlyph *> glyphs() const;
+    // Draws every glyph, link and name label in another icon style; labels take the small
+    // font with the small icons and the program's own font otherwise.
+    void applyIconStyle(int oldStyle, int newStyle);
 
 protected:
     // Deletes every object (glyphs first: each takes its label and flow link along).
