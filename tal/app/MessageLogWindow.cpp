@@ -77,9 +77,7 @@ void MessageLogWindow::setTitle() { QorDialog::setTitle("QOR-TAL Message Log"); 
 void MessageLogWindow::fill() {
     lines_.clear();
     if (logFileName_.empty()) {
-        TalApplication *app = TalApplication::instance();
-        ProjectManager *projects = app ? app->projectManager() : nullptr;
-        if (Project *project = projects ? projects->currentProject() : nullptr)
+        if (Project *project = programProject())
             logFileName_ = joinPath(project->projectDirectory(), makeFileName(project->name(), ".out"));
     }
     if (!text_)

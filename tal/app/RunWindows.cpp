@@ -32,16 +32,6 @@
 
 namespace tal {
 
-namespace {
-
-Project *currentProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
-} // namespace
-
 // ---- the percent gauge ----
 
 void TalPercentGauge::setPercent(int percent) {
@@ -120,7 +110,7 @@ void ComputeDialog::progress(double percent) {
 }
 
 void ComputeDialog::compute() {
-    Project *project = currentProject();
+    Project *project = programProject();
     if (!beginCompute()) {
         // Another window computes now: this one tells why it did not start.
         if (results_)
@@ -274,7 +264,7 @@ RunManagerDialog::~RunManagerDialog() {
     observer_.reset();
 }
 
-Project *RunManagerDialog::project() const { return currentProject(); }
+Project *RunManagerDialog::project() const { return programProject(); }
 
 void RunManagerDialog::initialise() {
     if (!table_)

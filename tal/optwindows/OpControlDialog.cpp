@@ -51,12 +51,6 @@ enum Column {
     kColumns = 9,
 };
 
-Project *currentProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 void note(const char *text) {
     postMessage(text, kSeverityNote, kMessageNotice);
 }
@@ -140,7 +134,7 @@ public:
 
 void OpControlDialog::watchControl() {
     controlWatch_.reset();
-    Project *project = currentProject();
+    Project *project = programProject();
     if (project && project->currentControlSpecs())
         controlWatch_ = std::make_unique<ControlWatch>(project->currentControlSpecs(), this);
 }
@@ -308,7 +302,7 @@ void OpControlDialog::open() {
     const double shares[kColumns] = {1.0, 1.25, 0.4, 0.4, 1.0, 1.0, 1.0, 1.0, 1.25};
     for (int c = 0; c < kColumns; ++c)
         table_->setColumnWidth(c, std::max(64, static_cast<int>(shares[c] * u + 0.5)));
-    projectWatch_ = std::make_unique<ProjectWatch>(currentProject(), this);
+    projectWatch_ = std::make_unique<ProjectWatch>(programProject(), this);
     watchControl();
     if (m->runs().runs().empty())
         openRunConfiguration();
@@ -783,7 +777,7 @@ void OpControlDialog::optimize() {
 void OpControlDialog::afterCompute() {
     if (!optimizing_)
         return;
-    Project *project = currentProject();
+    Project *project = programProject();
     if (!project || !project->currentControlSpecs()) {
         note("No Control Manager currently available.");
         return;
@@ -794,7 +788,7 @@ void OpControlDialog::afterCompute() {
 }
 
 void OpControlDialog::setDefaultTimes() {
-    Project *project = currentProject();
+    Project *project = programProject();
     ControlManager *control = project ? project->currentControlSpecs() : nullptr;
     if (!control)
         return;
@@ -862,7 +856,7 @@ void OpControlDialog::close() {
     locations_->clear();
     rows_.clear();
     table_->setRowCount(0);
-    if (Project *project = currentProject())
+    if (Project *project = programProject())
         project->closeOptimizationManager();
     QorDialog::close();
     closing_ = false;

@@ -26,12 +26,6 @@ OpLogDialog *logOf(const plat::kit::CommandContext &c) {
     return qobject_cast<OpLogDialog *>(commandDialog(c));
 }
 
-Project *currentProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 const char *const kValueItems[] = {"opLogAvgValueText", "opLogMinValueText", "opLogMaxValueText",
                                    "opLogNewValueText"};
 
@@ -289,8 +283,8 @@ int OpLogDialog::applyValue() {
     double number = 0.0;
     if (std::sscanf(text.c_str(), "%lf", &number) != 1)
         return 0;
-    if (m && currentProject()) {
-        m->trialList().applyParameterValue(*currentProject(), basin, element, parameter, text);
+    if (m && programProject()) {
+        m->trialList().applyParameterValue(*programProject(), basin, element, parameter, text);
         field->setModified(0);
     }
     return 1;

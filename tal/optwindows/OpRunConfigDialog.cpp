@@ -20,12 +20,6 @@ namespace {
 
 using plat::kit::CommandContext;
 
-Project *currentProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 OpRunConfigDialog *configOf(const CommandContext &c) {
     return qobject_cast<OpRunConfigDialog *>(commandDialog(c));
 }
@@ -129,7 +123,7 @@ void OpRunConfigDialog::open() {
 }
 
 void OpRunConfigDialog::fillTable(int which) {
-    Project *project = currentProject();
+    Project *project = programProject();
     QTableWidget *t = tables_[which];
     t->setRowCount(0);
     chosen_[which].clear();

@@ -24,12 +24,6 @@ namespace tal {
 
 namespace {
 
-Project *currentProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 OptimizerComputeDialog *computeOf(const plat::kit::CommandContext &c) {
     return qobject_cast<OptimizerComputeDialog *>(commandDialog(c));
 }
@@ -150,7 +144,7 @@ void OptimizerComputeDialog::compute() {
         clearMessages();
     setComputeStop(0);
     OptimizationManager *manager = watch_ ? watch_->manager() : nullptr;
-    Project *project = currentProject();
+    Project *project = programProject();
     QCoreApplication::processEvents();
     int result = -1;
     if (manager && project) {

@@ -41,9 +41,7 @@ const LayoutItemDeclaration kItems{
 } // namespace
 
 OptimizationManager *currentOptimizationManager() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    Project *project = projects ? projects->currentProject() : nullptr;
+    Project *project = programProject();
     return project ? dynamic_cast<OptimizationManager *>(project->optimizationManager()) : nullptr;
 }
 

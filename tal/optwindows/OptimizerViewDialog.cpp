@@ -23,12 +23,6 @@ namespace tal {
 
 namespace {
 
-Project *currentProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 // The pop-up menu of an element kind: the three results commands of the view.
 std::unique_ptr<QMenu> makeOptimizerMenu(const std::string &name) {
     auto menu = std::make_unique<QMenu>();
@@ -142,7 +136,7 @@ OptimizerDomain::~OptimizerDomain() {
 WorldRect OptimizerDomain::worldExtents() const {
     if (!trial_)
         return {0.0, 0.0, 1000.0, 1000.0};
-    Project *p = currentProject();
+    Project *p = programProject();
     BasinMap map;
     const std::array<double, 4> box =
         basinExtents(trial_->basin(), map, p ? p->projectDirectory() : std::string());
@@ -159,7 +153,7 @@ void OptimizerDomain::populate() {
             made.push_back(g);
     for (SmGlyph *g : made)
         g->downstreamChanged();
-    Project *p = currentProject();
+    Project *p = programProject();
     BasinMap map;
     for (const MapGeo &geo : map.getMap(p ? p->projectDirectory() : std::string(),
                                         trial_->basin().mapFileName()))

@@ -43,12 +43,6 @@ SmViewDialog *schematic(const plat::kit::CommandContext &context) {
     return qobject_cast<SmViewDialog *>(context.dialog);
 }
 
-Project *theProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 void openProgramWindow(SmViewDialog *window, const char *command, const std::string &run = {}) {
     auto it = programWindows().find(command);
     if (it != programWindows().end() && it->second)
@@ -181,7 +175,7 @@ SmViewDialog::SmViewDialog(QWidget *leader) : TalViewDialog(leader) {
     setObjectName(QStringLiteral("smViewDialog"));
     styleChooser_ = std::make_unique<SmStyleChooser>(this);
 
-    Project *project = theProject();
+    Project *project = programProject();
     TalApplication *app = TalApplication::instance();
     ProjectManager *manager = app ? app->projectManager() : nullptr;
     domain_ = std::make_unique<SmDomain>(project, manager);
@@ -470,7 +464,7 @@ SmViewDialog *openSchematicWindow(QWidget *leader) {
             window->activateWindow();
             return window;
         }
-    Project *p = theProject();
+    Project *p = programProject();
     if (!p || !p->currentBasinModel())
         return nullptr;
     auto *window = new SmViewDialog(leader);

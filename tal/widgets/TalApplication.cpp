@@ -7,6 +7,7 @@
 #include "platform/text/Text.h"
 #include "tal/basin/DefaultAttributes.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/project/ProjectManager.h"
 #include "tal/widgets/MainWindowBase.h"
 #include "tal/widgets/TalNotice.h"
 #include "tal/widgets/talGlobal.h"
@@ -219,5 +220,11 @@ TalHelp &TalApplication::help() {
 }
 
 void TalApplication::quit() { plat::kit::stopEventLoop(0); }
+
+Project *programProject() {
+    TalApplication *app = TalApplication::instance();
+    ProjectManager *projects = app ? app->projectManager() : nullptr;
+    return projects ? projects->currentProject() : nullptr;
+}
 
 } // namespace tal

@@ -20,6 +20,7 @@ namespace tal {
 
 struct DefaultAttributes;
 class MainWindowBase;
+class Project;
 class ProjectManager;
 class TalNotice;
 
@@ -194,5 +195,9 @@ private:
     ProjectAccess *project_ = nullptr;
     std::unique_ptr<TalHelp> help_;
 };
+
+// The project open in the program (the application's project manager's current one); null
+// without an application or an open project. Windows look it up on every use.
+Project *programProject();
 
 } // namespace tal

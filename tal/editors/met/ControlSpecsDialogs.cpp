@@ -154,7 +154,7 @@ void ControlIdDialog::open() {
 }
 
 void ControlIdDialog::fillRows() {
-    Project *project = editedProject();
+    Project *project = programProject();
     static const std::vector<ModelListEntry> none;
     const auto &entries = project ? project->controlList() : none;
     int width = table_->viewport()->width();
@@ -170,7 +170,7 @@ void ControlIdDialog::fillRows() {
 }
 
 void ControlIdDialog::rowChosen(int row, int clickCount) {
-    Project *project = editedProject();
+    Project *project = programProject();
     if (!project || row < 0 || row >= static_cast<int>(project->controlList().size()))
         return;
     chosenName_ = project->controlList()[static_cast<std::size_t>(row)].name;
@@ -181,7 +181,7 @@ void ControlIdDialog::rowChosen(int row, int clickCount) {
 }
 
 int ControlIdDialog::ok() {
-    Project *project = editedProject();
+    Project *project = programProject();
     const int row = table_->selectedRow();
     if (!project || row < 0 || row >= static_cast<int>(project->controlList().size()))
         return 1;
@@ -191,7 +191,7 @@ int ControlIdDialog::ok() {
 
 void ControlIdDialog::openChosen(const std::string &name) {
     QPointer<ControlIdDialog> self(this);
-    Project *project = editedProject();
+    Project *project = programProject();
     if (!project)
         return;
     ControlManager *current = project->currentControlSpecs();
@@ -216,7 +216,7 @@ void ControlIdDialog::openChosen(const std::string &name) {
                 return;
         }
     }
-    if (!self || !(project = editedProject()))
+    if (!self || !(project = programProject()))
         return;
     if (openControlSpecsEditor(*project, name, this)) {
         if (self)
@@ -299,7 +299,7 @@ TalRenameControlDialog::TalRenameControlDialog(QWidget *leader) : QorDialog(lead
 }
 
 void TalRenameControlDialog::open() {
-    Project *project = editedProject();
+    Project *project = programProject();
     ControlManager *specs = project ? project->currentControlSpecs() : nullptr;
     if (auto *from = asTalTextitem(findItem(QStringLiteral("talRenameControlFromText"))))
         from->setText(specs ? specs->name() : std::string());
@@ -324,7 +324,7 @@ int TalRenameControlDialog::renameFromDialog() {
         postMessage("Must enter a new control name.", kSeverityNote, kMessageNotice);
         return -1;
     }
-    Project *project = editedProject();
+    Project *project = programProject();
     if (!project)
         return 0;
     // A refused name is told by the project itself; the description is set all the same.
@@ -397,7 +397,7 @@ void TalDeleteControlDialog::close() {
 }
 
 void TalDeleteControlDialog::fillRows() {
-    Project *project = editedProject();
+    Project *project = programProject();
     static const std::vector<ModelListEntry> none;
     const auto &entries = project ? project->controlList() : none;
     auto *name = asTalTextitem(findItem(QStringLiteral("talDeleteControlNameText")));
@@ -417,7 +417,7 @@ void TalDeleteControlDialog::fillRows() {
 }
 
 void TalDeleteControlDialog::rowChosen(int row, int) {
-    Project *project = editedProject();
+    Project *project = programProject();
     if (!project || row < 0 || row >= static_cast<int>(project->controlList().size()))
         return;
     if (auto *name = asTalTextitem(findItem(QStringLiteral("talDeleteControlNameText"))))
@@ -426,7 +426,7 @@ void TalDeleteControlDialog::rowChosen(int row, int) {
 }
 
 void TalDeleteControlDialog::deleteFromDialog() {
-    Project *project = editedProject();
+    Project *project = programProject();
     auto *item = asTalTextitem(findItem(QStringLiteral("talDeleteControlNameText")));
     if (!project || !item)
         return;

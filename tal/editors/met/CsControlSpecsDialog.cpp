@@ -126,12 +126,6 @@ bool parseWindowEnd(const std::string &date, const std::string &time, DateTime &
 
 } // namespace
 
-Project *editedProject() {
-    TalApplication *app = TalApplication::instance();
-    ProjectManager *projects = app ? app->projectManager() : nullptr;
-    return projects ? projects->currentProject() : nullptr;
-}
-
 class CsControlSpecsDialog::ProjectLink : public ProjectEditorObserver {
 public:
     using ProjectEditorObserver::ProjectEditorObserver;
@@ -175,7 +169,7 @@ CsControlSpecsDialog::CsControlSpecsDialog(QWidget *leader) : QorDialog(leader) 
         intervalMenu_->addItem(interval.title, interval.item);
     setCategoryFlags(kCategoryControl);
     setDestroyOnClose(true);
-    projectObserver_ = std::make_unique<ProjectLink>(this, editedProject());
+    projectObserver_ = std::make_unique<ProjectLink>(this, programProject());
 
     auto commands = makeCommandDict(kCommands);
     // New and Save As open the main window's dialogs: disabled until the program has them.
@@ -309,7 +303,7 @@ void CsControlSpecsDialog::clearFields() {
 }
 
 int CsControlSpecsDialog::apply() {
-    Project *project = editedProject();
+    Project *project = programProject();
     ControlManager *specs = controlSpecs();
     if (!project || !specs)
         return 0;
@@ -418,7 +412,7 @@ int CsControlSpecsDialog::fileNew() {
 int CsControlSpecsDialog::fileOpen() {
     if (!mayGoOn())
         return 1;
-    if (Project *project = editedProject())
+    if (Project *project = programProject())
         openControlChooser(*project, this);
     return 1;
 }

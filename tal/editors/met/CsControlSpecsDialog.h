@@ -16,9 +16,6 @@ class Project;
 class TalControlOptionMenu;
 class TalTextitem;
 
-// The project's current project (null when none is open).
-Project *editedProject();
-
 class CsControlSpecsDialog : public QorDialog {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include "tal/project/Project.h"
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
+#include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalOptionMenu.h"
 #include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
@@ -27,8 +28,6 @@
 #include <functional>
 
 namespace tal {
-
-Project *editedProject();
 
 namespace {
 
@@ -310,7 +309,7 @@ void MmUserGageWeightsPage::showSubPage(int subPage) {
 void MmUserGageWeightsPage::loadFromModel(PrecipManager *) {
     weights_.clear();
     fillGageTable();
-    Project *project = editedProject();
+    Project *project = programProject();
     const bool basins = project && !project->basinList().empty();
     if (basins) {
         subbasinTable()->setRowCount(0);
@@ -749,7 +748,7 @@ int MmUserGageWeightsPage::applyToModel(PrecipManager *) {
             t->setCellForeground(r, c, t->palette().color(QPalette::Text));
     applyWeights(met);
     editor_.itemModified(0, -1, weightsTable());
-    Project *project = editedProject();
+    Project *project = programProject();
     return project ? project->saveMetModel() : 0;
 }
 

@@ -27,8 +27,6 @@
 
 namespace tal {
 
-Project *editedProject();
-
 namespace {
 
 const LayoutItemDeclaration kItems{

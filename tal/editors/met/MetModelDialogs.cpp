@@ -264,7 +264,7 @@ MmSubbasinListDialog::~MmSubbasinListDialog() = default;
 
 PrecipManager *MmSubbasinListDialog::metModel() const {
     // By name: the dialog holds no model that may be replaced under it.
-    Project *project = editedProject();
+    Project *project = programProject();
     PrecipManager *met = project ? project->currentMetModel() : nullptr;
     return met && met->name() == metName_ ? met : nullptr;
 }
@@ -274,7 +274,7 @@ TalTable *MmSubbasinListDialog::table() const {
 }
 
 void MmSubbasinListDialog::open() {
-    Project *project = editedProject();
+    Project *project = programProject();
     PrecipManager *met = project ? project->currentMetModel() : nullptr;
     metName_ = met ? met->name() : std::string();
     QorDialog::open();
@@ -319,7 +319,7 @@ void MmSubbasinListDialog::fill() {
 }
 
 int MmSubbasinListDialog::addSubbasins() {
-    Project *project = editedProject();
+    Project *project = programProject();
     auto *basins = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("mmSubbasinListOptionMenu")));
     const std::string basin = basins ? basins->selectedText() : std::string();
     if (!project || basin.empty())
@@ -451,7 +451,7 @@ TalTable *MmETZoneListDialog::table() const {
 
 void MmETZoneListDialog::open() {
     if (!heldModel())
-        if (Project *project = editedProject())
+        if (Project *project = programProject())
             setMetModel(project->currentMetModel());
     prepareNameTable(table(), "ET Zone");
     table()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -647,7 +647,7 @@ MmETZoneCopyDialog::~MmETZoneCopyDialog() { releaseModel(); }
 
 void MmETZoneCopyDialog::open() {
     if (!heldModel())
-        if (Project *project = editedProject())
+        if (Project *project = programProject())
             setMetModel(project->currentMetModel());
     showField(asTalTextitem(findItem(QStringLiteral("ETZoneCopyNameText"))), std::string());
     auto *menu = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("mmETZoneCopyOptionMenu")));

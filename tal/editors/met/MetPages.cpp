@@ -15,6 +15,7 @@
 #include "tal/project/Project.h"
 #include "tal/widgets/FieldHelp.h"
 #include "tal/widgets/LayoutItems.h"
+#include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalOptionMenu.h"
 #include "tal/widgets/TableSupport.h"
 #include "tal/widgets/TalTable.h"
@@ -30,8 +31,6 @@
 #include <cmath>
 
 namespace tal {
-
-Project *editedProject();
 
 namespace {
 
@@ -420,7 +419,7 @@ int MmFreqStormPage::applyToModel(PrecipManager *met) {
         if (r < first || r > last)
             t->clearCell(r, 1);
     lockRows();
-    if (Project *project = editedProject())
+    if (Project *project = programProject())
         project->saveMetModel();
     return 0;
 }
@@ -480,7 +479,7 @@ void MmSPSPage::pageLeft() {
 }
 
 void MmSPSPage::loadFromModel(PrecipManager *met) {
-    Project *project = editedProject();
+    Project *project = programProject();
     met = project ? project->currentMetModel() : nullptr;
     auto *method = met ? dynamic_cast<StandardProjectStormMethod *>(met->precipMethod()) : nullptr;
     if (!method)
@@ -551,7 +550,7 @@ int MmSPSPage::applyToModel(PrecipManager *met) {
         if (auto *sps = dynamic_cast<StandardProjectStormSubbasin *>(s))
             sps->setTransposition(factor);
     }
-    if (Project *project = editedProject())
+    if (Project *project = programProject())
         project->saveMetModel();
     return 0;
 }
@@ -740,7 +739,7 @@ void MmHyetographPage::pageLeft() {
 }
 
 void MmHyetographPage::loadFromModel(PrecipManager *) {
-    Project *project = editedProject();
+    Project *project = programProject();
     PrecipManager *met = project ? project->currentMetModel() : nullptr;
     PrecipMethod *method = met ? met->precipMethod() : nullptr;
     if (!method)
@@ -804,7 +803,7 @@ int MmHyetographPage::applyToModel(PrecipManager *met) {
     for (const std::string &name : beforeNames)
         if (std::find(kept.begin(), kept.end(), name) == kept.end())
             method->removePrecipSubbasin(name);
-    if (Project *project = editedProject())
+    if (Project *project = programProject())
         project->saveMetModel();
     return 0;
 }

@@ -288,7 +288,7 @@ MmMetModelDialog::MmMetModelDialog(QWidget *leader) : QorDialog(leader) {
     commandSpace()->addDictionary(pageCommands_);
     commandSpace()->bindItems();
     commandSpace()->updateCommandStates();
-    projectObserver_ = std::make_unique<ProjectLink>(this, editedProject());
+    projectObserver_ = std::make_unique<ProjectLink>(this, programProject());
 }
 
 MmMetModelDialog::~MmMetModelDialog() {
@@ -327,7 +327,7 @@ void MmMetModelDialog::bind(PrecipManager *met) {
 
 void MmMetModelDialog::open() {
     if (!metModel()) {
-        Project *project = editedProject();
+        Project *project = programProject();
         bind(project ? project->currentMetModel() : nullptr);
     }
     if (!metModel())
@@ -389,7 +389,7 @@ bool MmMetModelDialog::isModified() const {
 }
 
 int MmMetModelDialog::applyChanges() {
-    Project *project = editedProject();
+    Project *project = programProject();
     PrecipManager *met = metModel();
     int errors = 0;
     TalTextitem *description = text("mmMetModelDescText");
@@ -416,7 +416,7 @@ int MmMetModelDialog::applyChanges() {
 
 void MmMetModelDialog::fillFromModel() {
     if (!metModel()) {
-        Project *project = editedProject();
+        Project *project = programProject();
         bind(project ? project->currentMetModel() : nullptr);
     }
     PrecipManager *met = metModel();
@@ -772,7 +772,7 @@ void MmMetModelDialog::evapotranspirationSwitched(int flag) {
 MmMetModelDialog *openMetModelEditor(QWidget *over) {
     if (auto *open = qobject_cast<MmMetModelDialog *>(findOpenDialog("mmMetModelDialog", " ", 0)))
         return open;
-    Project *project = editedProject();
+    Project *project = programProject();
     if (!project || !project->currentMetModel()) {
         postMessage("No meteorologic model is open.", kSeverityNote, kMessageNotice);
         return nullptr;
