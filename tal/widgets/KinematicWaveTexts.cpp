@@ -62,9 +62,8 @@ KinematicWavePlane planeFromTexts(const PlaneTexts &texts, int index, int &defin
     return plane;
 }
 
-KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int index, int shape, int &defined) {
+KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int shape, int &defined) {
     KinematicWaveChannel channel;
-    (void)index;
     defined = 0;
     PrecisionNumber *values[] = {&channel.length, &channel.slope, &channel.manningsN, nullptr,
                                  &channel.width,  &channel.sideSlope, &channel.contributingArea};

@@ -31,7 +31,7 @@ ChannelTexts channelTexts(const KinematicWaveChannel &channel);
 KinematicWavePlane planeFromTexts(const PlaneTexts &texts, int index, int &defined);
 // A channel from its texts; a shape text that names no shape keeps `shape`. A channel is in use
 // when any of its texts says so (a trapezoid and a step count of 2, the defaults, alone do not).
-KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int index, int shape, int &defined);
+KinematicWaveChannel channelFromTexts(const ChannelTexts &texts, int shape, int &defined);
 
 // A whole number from a text (clamped to the int range); the fallback for an empty text or one
 // that is no number.

@@ -549,7 +549,7 @@ int KinWaveTransformEditor::writeBack() {
                 for (std::size_t k = 0; k < 8; ++k)
                     texts[k] = c[k] >= 0 ? text(channels_, r, c[k]) : std::string();
                 int defined = 0;
-                const KinematicWaveChannel written = channelFromTexts(texts, channel, now.shape, defined);
+                const KinematicWaveChannel written = channelFromTexts(texts, now.shape, defined);
                 kw->setChannel(channel, written, defined);
             }
             kw->setRouteUpstream(text(channels_, r, kRouteColumn) == "Yes" ? 1 : 0);
