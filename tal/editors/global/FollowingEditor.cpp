@@ -10,8 +10,9 @@
 
 #include <QMetaObject>
 
-#include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tal::globaled {
 
@@ -131,37 +132,45 @@ void FollowingEditor::followRows() {
     endCellEdit();
     const std::set<std::string> replaced = std::move(replaced_);
     replaced_.clear();
+    // Looked up by name through sets and maps: a basin model may hold thousands of subbasins.
     const std::vector<HydrologicElement *> now = elementsWithMethod();
-    std::vector<std::string> names;
+    std::unordered_set<std::string> names;
     for (HydrologicElement *e : now)
-        names.push_back(e->name());
+        names.insert(e->name());
     // Rows of subbasins that went or left the method leave the table.
     const std::vector<std::string> shown = rowNames();
     for (int r = static_cast<int>(shown.size()) - 1; r >= 0; --r) {
         const std::string &name = shown[static_cast<std::size_t>(r)];
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+        if (!name.empty() && names.count(name) == 0)
             removeRow(r);
     }
+    std::unordered_map<std::string, int> rowByName;
+    std::vector<int> blankRows;
+    const std::vector<std::string> kept = rowNames();
+    for (std::size_t r = 0; r < kept.size(); ++r) {
+        if (kept[r].empty())
+            blankRows.push_back(static_cast<int>(r));
+        else
+            rowByName.emplace(kept[r], static_cast<int>(r));
+    }
     // Newcomers take the first blank row, or a row of their own after the last.
+    std::size_t nextBlank = 0;
     for (HydrologicElement *e : now) {
-        if (const int shownRow = rowOf(e->name()); shownRow >= 0) {
+        if (const auto shownRow = rowByName.find(e->name()); shownRow != rowByName.end()) {
             // A subbasin whose method was replaced shows the new method's values.
             if (replaced.count(e->name()) != 0)
-                fillElementRow(shownRow, *e);
+                fillElementRow(shownRow->second, *e);
             continue;
         }
-        const std::vector<std::string> rows = rowNames();
         int row = -1;
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].empty()) {
-                row = static_cast<int>(r);
-                break;
-            }
-        if (row < 0) {
+        if (nextBlank < blankRows.size()) {
+            row = blankRows[nextBlank++];
+        } else {
             row = table()->rowCount();
             table()->setRowCount(row + 1);
         }
         fillElementRow(row, *e);
+        rowByName.emplace(e->name(), row);
     }
     for (int r = table()->rowCount(); r < description().minimumRows; ++r) {
         table()->setRowCount(r + 1);
