@@ -194,8 +194,12 @@ void Subbasin::setMeteorologicModel(PrecipManager *model) {
         secondLoss_->setMeteorologicModel(model);
 }
 
-int Subbasin::canAddUpstream(HydrologicElement *) {
-    return transform_ && transform_->type() == kKinematicWaveCode ? 1 : 0;
+int Subbasin::canAddUpstream(HydrologicElement *candidate) {
+    // Only a kinematic-wave subbasin takes inflow, and then under the rules of any element:
+    // no second link from the same element and no loop back through itself.
+    if (!transform_ || transform_->type() != kKinematicWaveCode)
+        return 0;
+    return HydrologicElement::canAddUpstream(candidate);
 }
 
 // ---- notices ----

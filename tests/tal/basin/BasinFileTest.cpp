@@ -195,6 +195,12 @@ TEST_F(BasinFileTest, NetworkReadInPartIsRefusedByValidation) {
         {"Junction: J\n     Downstream: J\nEnd:\n", "Invalid link between components J and J"},
         {"Junction: J\n     Downstream: K\nEnd:\nJunction: K\n     Downstream: J\nEnd:\n",
          "Invalid link between components J and K"},
+        // A kinematic-wave subbasin takes inflow, but not its own nor through a loop.
+        {"Subbasin: S\n     Downstream: S\n     Transform: Kinematic Wave\nEnd:\n",
+         "Invalid link between components S and S"},
+        {"Subbasin: S\n     Downstream: T\n     Transform: Kinematic Wave\nEnd:\n"
+         "Subbasin: T\n     Downstream: S\n     Transform: Kinematic Wave\nEnd:\n",
+         "Invalid link between components S and T"},
         {"Junction: J\nEnd:\nJunction: J\nEnd:\n",
          "cannot be computed: Element J could not be made"},
         {"Junction: J\nEnd:\n" + std::string("Junction: K\0L\nEnd:\n", 19),
