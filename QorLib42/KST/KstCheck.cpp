@@ -954,7 +954,7 @@ void ZNWBIN(std::int32_t* t) {
         T(t, KSTAT) = KST_FILE_FULL;
         return;
     }
-    P(t, FBINUS) += 1;
+    addToCount(P(t, FBINUS), 1);
     std::int32_t zero = 0;
     if (P(t, FSPARE) == 0) {
         // The rest of the record at the next free word is skipped: it is cleared whole, so
@@ -970,7 +970,7 @@ void ZNWBIN(std::int32_t* t) {
         s.bin[125] = P(t, FSPARE) > 0 ? P(t, FNSBIN) : P(t, FNXFRE);
         if (!ZPTREC(t, s.bin.data(), WPR, s.binAddress, 0))
             return;
-        P(t, FOVFL) += 1;
+        addToCount(P(t, FOVFL), 1);
     }
     if (P(t, FSPARE) > 0) {
         P(t, FSPARE) -= 1;

@@ -42,8 +42,9 @@ void ZDELET(std::int32_t *t, std::string_view cpath, std::int32_t npath, bool &l
                     indexDeleted(t, path);
                     T(t, KPNLEN) = 1;
                     T(t, KRBPNL) = 0;
-                    P(t, FNRECS) -= 1;
-                    P(t, FDEAD) += INFO_FIXED + n + std::max(0, nuhead) + std::max(0, ndata);
+                    addToCount(P(t, FNRECS), -1);
+                    addToCount(P(t, FDEAD), std::int64_t{INFO_FIXED} + n + std::max(0, nuhead) +
+                                                  std::max(0, ndata));
                     ZPTREC(t, &P(t, 1), NPERM, 1, 0);
                     msg(3, "(1X,'-----KST---ZDELETE Unit',I4,':  ',A)", {I(T(t, KUNIT)), A(path)});
                     if (P(t, FNRECS) <= 0)

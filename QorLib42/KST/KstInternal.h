@@ -5,6 +5,7 @@
 #include "platform/text/Text.h"
 #include "platform/units/Units.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -47,6 +48,16 @@ inline constexpr int MAX_LOOKUP_PATH = 400;
 
 inline std::int32_t& T(std::int32_t* t, int word) { return t[word - 1]; }
 inline std::int32_t& P(std::int32_t* t, int fileWord) { return t[fileWord + 34]; }
+
+// Arithmetic on the words of a damaged file can leave the 32-bit range; it saturates instead,
+// and what the word then points at or counts fails like any other damage.
+inline std::int32_t saturated(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Moves one of the file's counters (records, tags, dead words, bins in use): a header that
+// already claims the largest count stays there.
+inline void addToCount(std::int32_t& word, std::int64_t by) { word = saturated(word + by); }
 
 struct Buffer {
     std::array<std::int32_t, WPR> words{};

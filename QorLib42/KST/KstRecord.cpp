@@ -243,9 +243,9 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     bool isLong = npath > 80;
 
     if (s.examined == 0) {
-        P(t, FHCUSE) += 1;
+        addToCount(P(t, FHCUSE), 1);
         if (P(t, FTTYPE) == 2)
-            P(t, FBINUS) += 1;
+            addToCount(P(t, FBINUS), 1);
     }
     if (s.examined > P(t, FMXCH)) {
         P(t, FMXCH) = s.examined;
@@ -301,7 +301,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     packChars(&bin[e + n + 7], 1, tag, sw);
     bin[e + n + 9] = s.hashCode;
     bin[e + n + 10] = 0;
-    P(t, FNRECS) += 1;
+    addToCount(P(t, FNRECS), 1);
     msg(14, "(T5,'-ZNWRIT:  Store path bin')");
     if (!ZPTREC(t, bin.data(), WPR, s.binAddress, 1))
         return;
@@ -438,7 +438,7 @@ void ZGETAG(std::int32_t *t, std::string_view cpath, std::int32_t npath, std::st
     const std::string_view path = cpath.substr(0, static_cast<std::size_t>(npath));
     ctag.clear();
     if (tagCode(t, 1) < 1) {
-        P(t, FNTAGS) += 1;
+        addToCount(P(t, FNTAGS), 1);
         ctag = "T" + std::to_string(P(t, FNTAGS));
         return;
     }

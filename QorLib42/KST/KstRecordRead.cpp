@@ -19,12 +19,6 @@ bool readWords(std::int32_t *t, std::int32_t *words, std::int32_t count, std::in
     return ZGTREC(t, words, count, address, 0);
 }
 
-// Address arithmetic on the words of a damaged information block can leave the 32-bit range;
-// it saturates instead, and the read of the far end then fails like any read past the file.
-std::int32_t saturated(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 void ZRDINF(std::int32_t *t, std::string_view cpath, std::int32_t &nhead, std::int32_t &ndata,

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
 #include <numeric>
 
 using namespace kst_test;
@@ -320,6 +322,47 @@ TEST_F(RecordTest, DeletingRecordsAndWritingThemAgain) {
     EXPECT_NE(text.find("ZDELETE; Record Not Found"), std::string::npos);
     EXPECT_NE(text.find("KST File Now Empty."), std::string::npos);
     EXPECT_NE(text.find("-----KST---ZWRITE Unit"), std::string::npos);
+}
+
+// A damaged header may claim the largest counts there are: writing and deleting leave them at
+// the limit instead of wrapping round to nonsense, and the records themselves are kept.
+TEST_F(RecordTest, HeaderCountsAtTheIntegerLimitsStayThere) {
+    struct Case {
+        const char *what;
+        std::int32_t records, dead;
+        std::int32_t recordsAfterWrite, recordsAfterDelete;
+    } cases[] = {
+        {"the most records and dead words", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX - 1},
+        {"the fewest records", INT32_MIN, 0, INT32_MIN + 1, INT32_MIN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("limits") + (c.records > 0 ? "1" : "2") + ".kst";
+        ASSERT_EQ(open(name), 0);
+        ASSERT_EQ(write(kPath, {{}, {}, {}, iota(5, 1)}), 0);
+        ZCLOSE(table());
+        std::vector<unsigned char> bytes = readBytes(path(name));
+        std::memcpy(&bytes[4 * (detail::FNRECS - 1)], &c.records, 4);
+        std::memcpy(&bytes[4 * (detail::FDEAD - 1)], &c.dead, 4);
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+
+        ASSERT_EQ(open(name), 0);
+        ASSERT_EQ(write("/OTHER/////X/", {{}, {}, {}, {7, 8}}), 0);
+        EXPECT_EQ(PW(table(), detail::FNRECS), c.recordsAfterWrite);
+        bool found = false;
+        ZDELET(table(), "/OTHER/////X/", 13, found);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(PW(table(), detail::FNRECS), c.recordsAfterDelete);
+        if (c.dead == INT32_MAX) {
+            EXPECT_EQ(PW(table(), detail::FDEAD), INT32_MAX);
+        }
+        Record back;
+        ASSERT_TRUE(read(kPath, back));
+        EXPECT_EQ(back.data, iota(5, 1));
+        ZCLOSE(table());
+    }
 }
 
 TEST_F(RecordTest, FullBinChainsAndLongPathnames) {
