@@ -207,6 +207,7 @@ public:
     // memory each time.
     void reserve(std::size_t n);
     std::size_t size() const { return used_; }
+    std::size_t capacity() const { return slots_.size() * 3 / 4; }
 
 private:
     struct Slot {

@@ -34,6 +34,8 @@ public:
     }
 
 private:
+    static constexpr int kMaxDepth = 64;
+
     [[noreturn]] void fail(const std::string &why) const {
         throw FormatError("bad format " + std::string(text_) + ": " + why + " at position " +
                           std::to_string(pos_ + 1));
@@ -174,10 +176,15 @@ private:
                 fail("T0");
             return it;
         case '(':
+            // The parser and the writer recurse once a level: a format nested deeper than any
+            // the program writes is refused before it can exhaust the stack.
+            if (++depth_ > kMaxDepth)
+                fail("groups nested too deeply");
             it.kind = ItemKind::Group;
             it.repeat = repeat < 0 ? 1 : repeat;
             it.items = list();
             expect(')');
+            --depth_;
             return it;
         case 'A':
         case 'I':
@@ -232,6 +239,7 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     bool hasData_ = false;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "QorLib42/KST/KstRecords.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +148,30 @@ TEST_F(IndexTest, ALookUpInALongChainReadsOnlyItsOwnBin) {
 
 // New, deleted, renamed and rewritten records are seen at once by the process that changed
 // them, in every access mode, and after a close and a new open.
+// A damaged header may claim any number of records and any size: the index makes room for
+// no more records than the file on disk can hold.
+TEST_F(IndexTest, ADamagedHeaderTakesNoMemoryForRecordsTheFileCannotHold) {
+    ASSERT_EQ(openTiny("claims.kst"), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(put(table(), name(i), 10 * i), 0);
+    qor::kst::ZCLOSE(table());
+    std::vector<unsigned char> bytes = readBytes(path("claims.kst"));
+    const std::int32_t records = 50'000'000, nextFree = INT32_MAX - 4096;
+    std::memcpy(&bytes[4 * (qor::kst::detail::FNRECS - 1)], &records, 4);
+    std::memcpy(&bytes[4 * (qor::kst::detail::FNXFRE - 1)], &nextFree, 4);
+    std::ofstream(path("claims.kst"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    ASSERT_EQ(open("claims.kst"), 0);
+    EXPECT_EQ(get(table(), name(3)), 30);
+    const auto &indexes = qor::kst::detail::S().indexes;
+    const auto index = indexes.find(table()[qor::kst::detail::KHANDL - 1]);
+    ASSERT_NE(index, indexes.end());
+    EXPECT_GE(index->second.entries.capacity(), 5u);
+    EXPECT_LE(index->second.entries.capacity(), bytes.size() / 4);
+}
+
 TEST_F(IndexTest, OwnChangesAreSeenAtOnce) {
     for (const char *mode : {" ", "MULT", "EXCL"}) {
         SCOPED_TRACE(mode);

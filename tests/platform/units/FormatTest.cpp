@@ -184,6 +184,16 @@ TEST(FormatErrors, MalformedFormatsThrow) {
     }
 }
 
+TEST(FormatErrors, DeeplyNestedGroupsThrowInsteadOfExhaustingTheStack) {
+    auto nested = [](int depth) {
+        return "(" + std::string(static_cast<std::size_t>(depth), '(') + "I3" +
+               std::string(static_cast<std::size_t>(depth), ')') + ")";
+    };
+    EXPECT_EQ(format(nested(64), {I{7}}), "  7\n");
+    EXPECT_THROW(format(nested(65), {I{7}}), FormatError);
+    EXPECT_THROW(format(nested(200000), {I{7}}), FormatError);
+}
+
 TEST(FormatErrors, WrongTypeOrEndlessFormatThrows) {
     EXPECT_THROW(format("(I3)", {std::string("x")}), FormatError);
     EXPECT_THROW(format("(F6.2)", {I{1}}), FormatError);
