@@ -40,7 +40,10 @@ for src in "${targets[@]}"; do
     fi
     mkdir -p "$work/artifacts"
     echo "=== fuzzing $name for $seconds s ==="
-    if ! (cd "$work" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # An input may ask for a series of millions of values (a card file's window of years at
+    # one-minute steps), which the sanitizers slow to several seconds: a hang is one that
+    # takes half a minute.
+    if ! (cd "$work" && "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
             -close_fd_mask=1 -artifact_prefix="$work/artifacts/" "$corpus"); then
         echo "fuzz: $name failed" >&2
         status=1

@@ -355,15 +355,18 @@ PathIndex* freshIndex(std::int32_t* t) {
         x.tableType = P(t, FTTYPE);
         x.chains.assign(static_cast<std::size_t>(hashSize), IndexChain{});
         x.entries.clear();
-        // The records the file holds, as many as its size allows (a damaged count must not
-        // take memory): every record takes an information block and a bin entry. The size is
-        // the file's on disk, as a damaged header may claim any next free word.
+        // Room for the records the file holds, as many as its size allows (a damaged count
+        // must not take memory): every record takes an information block and a bin entry.
+        // The size is the file's on disk, as a damaged header may claim any next free word,
+        // and a write at such a word leaves a file of that size with holes: past a million
+        // records the table grows as they are met.
+        constexpr std::int64_t kMostReserved = std::int64_t{1} << 20;
         std::int64_t bytes = 0;
         filesize(T(t, KHANDL), bytes);
         const std::int64_t words =
             std::min<std::int64_t>(std::max(P(t, FNXFRE), 0), std::max<std::int64_t>(bytes, 0) / 4);
-        x.entries.reserve(static_cast<std::size_t>(
-            std::clamp<std::int64_t>(P(t, FNRECS), 0, words / (INFO_FIXED + 12))));
+        x.entries.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
+            P(t, FNRECS), 0, std::min(words / (INFO_FIXED + 12), kMostReserved))));
     }
     std::copy(&P(t, 1), &P(t, 1) + NPERM, x.perm.begin());
     return &x;

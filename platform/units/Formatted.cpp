@@ -13,7 +13,11 @@ namespace {
 // false to stop the transfer (an error, or the end of the input).
 template <typename Sink> class Walker {
 public:
-    explicit Walker(Sink &sink) : sink_(sink) {}
+    // Nested repeat counts multiply: a short format could walk its items for hours. A transfer
+    // walks about one item per value and a few around it, so this many steps, and a few per
+    // value on top, are far more than any record the program writes or reads.
+    explicit Walker(Sink &sink)
+        : sink_(sink), stepsLeft_((std::size_t{1} << 22) + sink.remaining() * 8) {}
 
     // Runs the whole format, reverting to its last top-level group (on a new record) while
     // values remain. Returns false when the sink stopped it.
@@ -46,6 +50,8 @@ private:
     }
 
     Status item(const Item &it) {
+        if (stepsLeft_-- == 0)
+            return sink_.runaway() ? Status::Done : Status::Stopped;
         switch (it.kind) {
         case ItemKind::Data:
             for (int r = 0; r < it.repeat; ++r) {
@@ -88,6 +94,7 @@ private:
     }
 
     Sink &sink_;
+    std::size_t stepsLeft_;
 };
 
 [[noreturn]] void wrongType(const Item &it) {
@@ -114,6 +121,7 @@ public:
     }
 
     bool loop() { throw FormatError("format takes no value but values remain"); }
+    bool runaway() { throw FormatError("format repeats its items too often"); }
 
     bool data(const Item &it) {
         const FmtValue &v = values_[next_++];
@@ -195,6 +203,7 @@ public:
     bool literal(const std::string &) { return fail(kFormatError); }
     bool slash() { return fetch(); }
     bool loop() { return fail(kFormatError); }
+    bool runaway() { return fail(kFormatError); }
 
     bool data(const Item &it) {
         FmtValue &v = values_[index_++];

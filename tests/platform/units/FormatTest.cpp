@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,18 @@ TEST(FormatErrors, DeeplyNestedGroupsThrowInsteadOfExhaustingTheStack) {
     EXPECT_EQ(format(nested(64), {I{7}}), "  7\n");
     EXPECT_THROW(format(nested(65), {I{7}}), FormatError);
     EXPECT_THROW(format(nested(200000), {I{7}}), FormatError);
+}
+
+TEST(FormatErrors, RepeatsThatMultiplyPastAnyRecordAreRefused) {
+    // Nested repeats that write nothing but blanks: 32767 to the fourth items to walk.
+    const std::string runaway = "(32767(32767(32767(32767(1X)))))";
+    EXPECT_THROW(format(runaway, {}), FormatError);
+    std::vector<FmtValue> read{I{0}};
+    EXPECT_EQ(readText("12", "(32767(32767(32767(32767(1X)))),I2)", read), kFormatError);
+    // Long transfers that are sound still run: a hundred thousand values through reversion.
+    std::vector<FmtValue> many(100000, FmtValue{I{1}});
+    const std::string written = format("(20I2)", many);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 5000);
 }
 
 TEST(FormatErrors, WrongTypeOrEndlessFormatThrows) {
