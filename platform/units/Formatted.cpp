@@ -49,9 +49,19 @@ private:
         return Status::Done;
     }
 
+    // Counts one step of the walk: an item, or one pass through a group (an empty group has
+    // no items to count).
+    bool step() {
+        if (stepsLeft_ == 0)
+            return false;
+        --stepsLeft_;
+        return true;
+    }
+    Status ranAway() { return sink_.runaway() ? Status::Done : Status::Stopped; }
+
     Status item(const Item &it) {
-        if (stepsLeft_-- == 0)
-            return sink_.runaway() ? Status::Done : Status::Stopped;
+        if (!step())
+            return ranAway();
         switch (it.kind) {
         case ItemKind::Data:
             for (int r = 0; r < it.repeat; ++r) {
@@ -63,6 +73,8 @@ private:
             return Status::Done;
         case ItemKind::Group:
             for (int r = 0; r < it.repeat; ++r) {
+                if (!step())
+                    return ranAway();
                 const Status s = items(it.items, 0);
                 if (s != Status::Done)
                     return s;
