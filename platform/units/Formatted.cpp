@@ -49,15 +49,19 @@ private:
         return Status::Done;
     }
 
-    // Counts one step of the walk: an item, or one pass through a group (an empty group has
-    // no items to count).
+    // Counts one step of the walk: an item, one pass through a group (an empty group has no
+    // items to count) or one record a repeated slash ends.
     bool step() {
         if (stepsLeft_ == 0)
             return false;
         --stepsLeft_;
         return true;
     }
-    Status ranAway() { return sink_.runaway() ? Status::Done : Status::Stopped; }
+    // The sink reports a walk past its bound as an error of its own kind.
+    Status ranAway() {
+        sink_.runaway();
+        return Status::Stopped;
+    }
 
     Status item(const Item &it) {
         if (!step())
@@ -83,9 +87,12 @@ private:
         case ItemKind::Colon:
             return sink_.remaining() == 0 ? Status::OutOfValues : Status::Done;
         case ItemKind::Slash:
-            for (int r = 0; r < it.repeat; ++r)
+            for (int r = 0; r < it.repeat; ++r) {
+                if (!step())
+                    return ranAway();
                 if (!sink_.slash())
                     return Status::Stopped;
+            }
             return Status::Done;
         case ItemKind::Scale:
             sink_.setScale(it.count);
@@ -133,7 +140,7 @@ public:
     }
 
     bool loop() { throw FormatError("format takes no value but values remain"); }
-    bool runaway() { throw FormatError("format repeats its items too often"); }
+    [[noreturn]] void runaway() { throw FormatError("format repeats its items too often"); }
 
     bool data(const Item &it) {
         const FmtValue &v = values_[next_++];
@@ -215,7 +222,7 @@ public:
     bool literal(const std::string &) { return fail(kFormatError); }
     bool slash() { return fetch(); }
     bool loop() { return fail(kFormatError); }
-    bool runaway() { return fail(kFormatError); }
+    void runaway() { fail(kFormatError); }
 
     bool data(const Item &it) {
         FmtValue &v = values_[index_++];

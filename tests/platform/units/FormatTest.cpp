@@ -203,6 +203,8 @@ TEST(FormatErrors, RepeatsThatMultiplyPastAnyRecordAreRefused) {
     EXPECT_EQ(readText("12", "(32767(32767(32767(32767(1X)))),I2)", read), kFormatError);
     // Empty groups have no items, but every pass through one is a step too.
     EXPECT_THROW(format("(32767(32767(32767(32767()))))", {}), FormatError);
+    // Nor may a repeated slash end records past the bound.
+    EXPECT_THROW(format("(32767(32767(32767/)))", {}), FormatError);
     // Long transfers that are sound still run: a hundred thousand values through reversion.
     std::vector<FmtValue> many(100000, FmtValue{I{1}});
     const std::string written = format("(20I2)", many);
