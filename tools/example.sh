@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program `tal`, computes the Cedar Creek example from its
-# script and shows where the run's files are, then the run's summary.
+# Installs what is missing, builds the optimised program `tal`, computes the Cedar Creek example
+# from its script and shows where the run's files are, then the run's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
-cmake --preset default
-cmake --build --preset default --target tal
+. tools/phases.sh
+phase deps bash tools/deps.sh
+phase configure cmake --preset release
+phase build cmake --build --preset release --target tal
 
 # A fresh copy of the example each time, so that the files in examples/ stay as they are.
 home="$PWD/build/example"
@@ -13,7 +14,7 @@ rm -rf "$home"
 cp -r examples "$home"
 
 # The example's projects home: "projects.tal" lies there and the program starts there.
-TALPROJHOME="$home" build/default/tal/app/tal nosplash -s "$home/compute_storm.script"
+phase example env TALPROJHOME="$home" build/release/tal/app/tal nosplash -s "$home/compute_storm.script"
 
 project="$home/CedarCreek"
 echo

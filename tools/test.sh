@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test.
+# Installs what is missing, configures and builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test on that build, as many at once as there are
+# cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
-cmake --preset default
-cmake --build --preset default
-ctest --preset default
+. tools/phases.sh
+phase deps bash tools/deps.sh
+phase configure cmake --preset asan
+phase build cmake --build --preset asan
+phase tests ctest --preset asan -j "$(nproc)"
