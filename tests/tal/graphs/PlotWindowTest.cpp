@@ -261,7 +261,7 @@ TEST_F(PlotWindow, HardCopyPrintsThePageOnThePrinterChosen) {
     // The page is drawn as lines and texts, not as one picture: its texts are there to read,
     // the legend, the header, the axis titles and the tick labels, each with its blanks.
     const QString words = pdfText(pdf);
-    for (const char* expected : {"Outflow", "Precipitation", "Castro", "Run 1", "800"})
+    for (const char* expected : {"Outflow", "Precipitation", "Castro", "Run 1", "800", "01JUN2001", "Flow (cfs)"})
         EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected << "\n" << words.toStdString();
     // The window shows its graph again afterwards.
     repaintNow(w->box());
