@@ -179,6 +179,32 @@ public:
         cairo_destroy(cr);
     }
 
+    void polygons(const std::vector<std::vector<Pt>>& shapes, const Rgb& fill, int, const Clip& clip) override {
+        cairo_t* cr = begin(clip);
+        if (!cr) return;
+        for (const auto& pts : shapes) {
+            if (pts.size() < 3) continue;
+            // One winding for every piece: with the nonzero rule overlapping or touching
+            // pieces make one covered area.
+            double twiceArea = 0;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const Pt& a = pts[i];
+                const Pt& b = pts[(i + 1) % pts.size()];
+                twiceArea += a.x * b.y - b.x * a.y;
+            }
+            auto vertex = [&](size_t k) { return twiceArea >= 0 ? pts[k] : pts[pts.size() - 1 - k]; };
+            for (size_t i = 0; i < pts.size(); ++i) {
+                Pt p = vertex(i);
+                i ? cairo_line_to(cr, p.x, p.y) : cairo_move_to(cr, p.x, p.y);
+            }
+            cairo_close_path(cr);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    }
+
     void dots(const std::vector<Pt>& pts, const Rgb& rgb, int, double size, const Clip& clip) override {
         cairo_t* cr = begin(clip);
         if (!cr) return;

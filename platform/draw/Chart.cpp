@@ -71,10 +71,12 @@ Runs runsOf(const float* y, int count, int set, int stepped, bool forFill) {
 
 bool gThinning = true;
 
+}  // namespace
+
 // A run with more points than pixel columns keeps, of each column, its first, lowest, highest
 // and last point in their order: the line drawn through them covers the same pixels, as the
 // dropped points lay between the kept ones in that column.
-void thin(std::vector<Pt>& run, double columnMm) {
+void detail::thinRun(std::vector<Pt>& run, double columnMm) {
     if (!gThinning || !(columnMm > 0) || run.size() < 64) return;
     double lo = run.front().x, hi = run.front().x;
     for (const Pt& p : run) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
@@ -100,6 +102,10 @@ void thin(std::vector<Pt>& run, double columnMm) {
     }
     run.swap(out);
 }
+
+namespace {
+
+void thin(std::vector<Pt>& run, double columnMm) { thinRun(run, columnMm); }
 
 int drawLines(const float* y, int count, int set, int stepped) {
     Device* d = currentDevice();

@@ -327,31 +327,41 @@ int XuContourDraw(const float* grid, int columns, int rows) {
     std::vector<double> bounds = {-1e300};
     bounds.insert(bounds.end(), ls.begin(), ls.end());
     bounds.push_back(1e300);
-    Device& d = *currentDevice();
-    Clip clip = currentClip();
-    for (int j = 0; j + 1 < rows; ++j)
-        for (int i = 0; i + 1 < columns; ++i) {
-            float v[4];
-            if (!g.cell(i, j, v)) continue;
-            VPt c[4] = {{g.x(i), g.y(j), v[0]}, {g.x(i + 1), g.y(j), v[1]}, {g.x(i + 1), g.y(j + 1), v[2]}, {g.x(i), g.y(j + 1), v[3]}};
+    // The values stand at the cell centres; the outer half cells take the value of the nearest
+    // centre, so that the bands reach the edge of the grid's box instead of stopping half a
+    // cell short of it.
+    auto latticeX = [&](int i) { return i == 0 ? g.x0 : i == columns + 1 ? g.x0 + columns * g.dx : g.x(i - 1); };
+    auto latticeY = [&](int j) { return j == 0 ? g.y0 : j == rows + 1 ? g.y0 + rows * g.dy : g.y(j - 1); };
+    auto latticeV = [&](int i, int j) { return g.at(std::clamp(i - 1, 0, columns - 1), std::clamp(j - 1, 0, rows - 1)); };
+    // The pieces of one band are filled as one shape: pieces filled one by one leave a faint
+    // line of the background along every shared edge where their antialiased edges meet.
+    std::vector<std::vector<std::vector<Pt>>> bands(bounds.size() - 1);
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i) {
+            float v[4] = {latticeV(i, j), latticeV(i + 1, j), latticeV(i + 1, j + 1), latticeV(i, j + 1)};
+            if (isMissing(v[0]) || isMissing(v[1]) || isMissing(v[2]) || isMissing(v[3])) continue;
+            double x0 = latticeX(i), x1 = latticeX(i + 1), y0 = latticeY(j), y1 = latticeY(j + 1);
+            if (!(x1 != x0) || !(y1 != y0)) continue;
+            VPt c[4] = {{x0, y0, v[0]}, {x1, y0, v[1]}, {x1, y1, v[2]}, {x0, y1, v[3]}};
             for (auto tri : {std::vector<VPt>{c[0], c[1], c[2]}, std::vector<VPt>{c[0], c[2], c[3]}}) {
                 for (size_t b = 0; b + 1 < bounds.size(); ++b) {
                     std::vector<VPt> piece = clipValue(clipValue(tri, bounds[b], 1), bounds[b + 1], -1);
                     if (piece.size() < 3) continue;
-                    double mid = b == 0 ? lo : (b + 1 == bounds.size() - 1 ? hi : (bounds[b] + bounds[b + 1]) / 2);
-                    int index;
-                    Rgb colour = bandColour(b == 0 ? std::min(mid, bounds[1]) - 1e-9 : bounds[b], lo, hi, index);
                     std::vector<Pt> mm;
                     for (const VPt& p : piece) mm.push_back(toMm(p.x, p.y));
-                    // A hairline of the fill colour closes the seams between neighbouring pieces.
-                    Stroke seam;
-                    seam.rgb = colour;
-                    seam.colour = index;
-                    seam.width = 0.05;
-                    d.polygon(mm, &colour, index, &seam, clip);
+                    bands[b].push_back(std::move(mm));
                 }
             }
         }
+    Device& d = *currentDevice();
+    Clip clip = currentClip();
+    for (size_t b = 0; b < bands.size(); ++b) {
+        if (bands[b].empty()) continue;
+        double mid = b == 0 ? lo : (b + 1 == bounds.size() - 1 ? hi : (bounds[b] + bounds[b + 1]) / 2);
+        int index;
+        Rgb colour = bandColour(b == 0 ? std::min(mid, bounds[1]) - 1e-9 : bounds[b], lo, hi, index);
+        d.polygons(bands[b], colour, index, clip);
+    }
     return kAgxOk;
 }
 

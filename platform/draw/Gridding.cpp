@@ -168,28 +168,48 @@ int XuGriddingLeastSquaresCalc(const float* x, const float* y, const float* v, i
     Points p = takePoints(x, y, v, n);
     const int m = static_cast<int>(p.x.size());
     if (m < 1) return fail(kAgxNumeric, "least squares: no defined points");
-    // The smoothing factor is the least number of points per coefficient: the degrees come
-    // down together until the polynomial is that well determined.
-    int dx = degreeX, dy = degreeY;
-    while ((dx + 1) * (dy + 1) * smoothing > m && (dx > 0 || dy > 0)) {
-        if (dx >= dy && dx > 0) --dx;
-        else --dy;
-    }
-    const int terms = (dx + 1) * (dy + 1);
-    auto basis = [&](double px, double py, double* out) {
-        int t = 0;
-        for (int i = 0; i <= dx; ++i)
-            for (int j = 0; j <= dy; ++j) out[t++] = std::pow(px, i) * std::pow(py, j);
+    // Terms come in order of total degree (1; x, y; x^2, xy, y^2; ...), each power bounded by
+    // the degree asked for in its direction. The smoothing factor is the least number of points
+    // per coefficient: the total degree comes down until the polynomial is that well
+    // determined, but never below a plane while three points can carry one, so that a trend
+    // in either direction survives a handful of points.
+    auto termsOf = [&](int total) {
+        std::vector<std::pair<int, int>> powers;
+        for (int d = 0; d <= total; ++d)
+            for (int j = 0; j <= d; ++j)
+                if (d - j <= degreeX && j <= degreeY) powers.push_back({d - j, j});
+        return powers;
     };
-    Eigen::MatrixXd a(m, terms);
+    int total = degreeX + degreeY;
+    while (total > 1 && static_cast<double>(termsOf(total).size()) * smoothing > m) --total;
+    if (total == 1 && m < 3) total = 0;
+    std::vector<std::pair<int, int>> powers = termsOf(total);
+    auto basis = [&](double px, double py, double* out) {
+        for (size_t t = 0; t < powers.size(); ++t)
+            out[t] = std::pow(px, powers[t].first) * std::pow(py, powers[t].second);
+    };
+    auto design = [&](Eigen::MatrixXd& a) {
+        std::vector<double> row(powers.size());
+        for (int k = 0; k < m; ++k) {
+            basis(p.nx(p.x[k]), p.ny(p.y[k]), row.data());
+            for (size_t t = 0; t < powers.size(); ++t) a(k, static_cast<int>(t)) = row[t];
+        }
+    };
+    // Points that cannot tell the terms apart (all on one line, say) take a lower degree.
+    Eigen::MatrixXd a;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr;
+    for (;;) {
+        a.resize(m, static_cast<int>(powers.size()));
+        design(a);
+        qr.compute(a);
+        qr.setThreshold(1e-10);
+        if (qr.rank() == static_cast<int>(powers.size()) || total == 0) break;
+        powers = termsOf(--total);
+    }
+    const int terms = static_cast<int>(powers.size());
     Eigen::VectorXd b(m);
     std::vector<double> row(static_cast<size_t>(terms));
-    for (int k = 0; k < m; ++k) {
-        basis(p.nx(p.x[k]), p.ny(p.y[k]), row.data());
-        for (int t = 0; t < terms; ++t) a(k, t) = row[t];
-        b(k) = p.v[k];
-    }
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
+    for (int k = 0; k < m; ++k) b(k) = p.v[k];
     Eigen::VectorXd c = qr.solve(b);
     return fillGrid(grid, shapeOf(columns, rows), [&](double gx, double gy) {
         basis(p.nx(gx), p.ny(gy), row.data());

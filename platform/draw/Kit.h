@@ -71,6 +71,11 @@ public:
     // fill null: hollow; edge null: no frame
     virtual void polygon(const std::vector<Pt>& points, const Rgb* fill, int fillColour,
                          const Stroke* edge, const Clip& clip) = 0;
+    // Several polygons filled as one shape of one colour (no frame): where they share an edge
+    // nothing of what lies beneath shows through.
+    virtual void polygons(const std::vector<std::vector<Pt>>& shapes, const Rgb& fill, int fillColour, const Clip& clip) {
+        for (const auto& shape : shapes) polygon(shape, &fill, fillColour, nullptr, clip);
+    }
     virtual void dots(const std::vector<Pt>& points, const Rgb& rgb, int colour, double size,
                       const Clip& clip) = 0;
     virtual void text(const TextRun& run, const Clip& clip) = 0;
@@ -241,6 +246,10 @@ int drawTextMm(const std::string& text, double xMm, double yMm);
 std::string formatNumber(double value, int decimals);
 std::vector<std::string> splitLines(const std::string& text, const std::string& breaks);
 
+
+// Thins a run of a curve (mm) with more points than pixel columns of columnMm: of each
+// column its first, lowest, highest and last point stay, in their order.
+void thinRun(std::vector<Pt>& run, double columnMm);
 
 void resetAxis();
 void resetCharts();

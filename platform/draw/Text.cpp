@@ -106,7 +106,10 @@ FontSpec currentFont() {
     f.bold = t.boldness > 0;
     f.family = fontFamily(t.font, f.bold);
     f.height = t.height;
-    f.letterSpacing = t.spacingFactor * t.height;
+    // A negative factor closes up the wide character boxes of stroke fonts; the outline fonts
+    // drawn here are already set close, and closing them further runs the letters together
+    // and eats the blanks between words. Only a positive factor spreads them.
+    f.letterSpacing = std::max(0.0, t.spacingFactor) * t.height;
     return f;
 }
 

@@ -62,4 +62,11 @@ void worldToMillimetres(double x, double y, double& outX, double& outY) {
     XuViewPixelToWorld(px, py, &outX, &outY);
 }
 
+double textHeightOfPoints(double points) {
+    // A point is 1/72 inch; a capital of the kit's fonts is 0.72 of the type size.
+    constexpr double kMmPerPoint = 25.4 / 72.0;
+    constexpr double kCapitalOfTypeSize = 0.72;
+    return points * kMmPerPoint * kCapitalOfTypeSize;
+}
+
 }  // namespace tal

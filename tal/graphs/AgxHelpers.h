@@ -14,6 +14,14 @@ char* agxText(const std::string& text);
 double textWidth(const std::string& text);
 void drawRectangle(const Viewport& v, int colour, int pattern, double frameWidth);
 void drawInnerRectangle(const Viewport& outer, const Viewport& inner, int colour, int pattern, double frameWidth);
+// Texts a reader must make out (legends, header lines, map titles) are never set smaller than
+// this type size in points, on the screen (where the kit's millimetres are the screen's) as
+// on paper.
+inline constexpr double kReadableTextPoints = 8.0;
+// The kit's text height (the height of a capital, in millimetres) of a type size in points.
+double textHeightOfPoints(double points);
+// The least text height of a readable text, in millimetres.
+inline double readableTextHeight() { return textHeightOfPoints(kReadableTextPoints); }
 // World 0..1 over the viewport, a workbox filling it, clipping on.
 void setUnitView(const Viewport& v);
 void setViewportWorkbox(const Viewport& v);

@@ -172,7 +172,12 @@ void GraphPage::computeDrawingArea() {
         oy = H - oy;
     }
     if (outputMode_ == kPageHardCopy) {
-        drawingViewport_ = Viewport(0.05 * W, 0.05 * H, 0.9 * W, 0.9 * H);
+        if (printableMm_.isSet() && printableMm_.width > 1 && printableMm_.height > 1) {
+            const Viewport& p = printableMm_;
+            drawingViewport_ = Viewport(p.x + 0.05 * p.width, p.y + 0.05 * p.height, 0.9 * p.width, 0.9 * p.height);
+        } else {
+            drawingViewport_ = Viewport(0.05 * W, 0.05 * H, 0.9 * W, 0.9 * H);
+        }
         return;
     }
     double w = 0, h = 0;
@@ -310,7 +315,7 @@ struct PrivateFolder {
 }  // namespace
 
 int GraphPage::exportTo(const std::string& target, const std::string& kind, std::string* error,
-                        const GraphPoint& areaMm, double pixelsPerMm) {
+                        const GraphPoint& areaMm, double pixelsPerMm, const Viewport& printableMm) {
     auto failWith = [&](const std::string& why) {
         if (error) *error = why;
         return 1;
@@ -356,7 +361,9 @@ int GraphPage::exportTo(const std::string& target, const std::string& kind, std:
     int previousFormat = exportFormat_;
     exportFormat_ = kind == "jpg" ? kExportJpg : kind == "tiff" ? kExportTiff : kExportPostScript;
     XuDrawingAreaOrientation(1);
+    printableMm_ = printableMm;
     computeDrawingArea();
+    printableMm_ = Viewport();
     setUnitView(drawingViewport_);
     textScale_ = (drawingViewport_.width + drawingViewport_.height) / 2.0;
     if (kind == "png" || kind == "jpg" || kind == "tiff") {

@@ -70,8 +70,11 @@ public:
     // landscape letter page). The file is written whole or not at all; 0 when done, otherwise
     // error says why. The window is drawn again on its next redraw. pixelsPerMm sets the
     // resolution of a PNG (1 to 48; 0: the kit's own).
+    // printableMm, when set, is the part of the area (millimetres from its lower left corner)
+    // the graphs go in, as the printable part of a sheet of paper inside its margins.
     int exportTo(const std::string& path, const std::string& kind, std::string* error,
-                 const GraphPoint& areaMm = GraphPoint(), double pixelsPerMm = 0.0);
+                 const GraphPoint& areaMm = GraphPoint(), double pixelsPerMm = 0.0,
+                 const Viewport& printableMm = Viewport());
     // The hard copy in progress: cleared when the printer driver does not start.
     void setPrintConfirmedFlag(int* flag) { printConfirmed_ = flag; }
 
@@ -97,6 +100,7 @@ private:
     PageWindow* window_;
     Viewport pixelRect_;
     Viewport drawingViewport_;
+    Viewport printableMm_;   // the part of an export's area the graphs go in (unset: all of it)
     std::string hardCopyDevice_ = "HPOSTA";
     int outputMode_ = kPageNoOutput;
     std::string exportDriver_;

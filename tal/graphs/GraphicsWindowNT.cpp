@@ -5,6 +5,7 @@
 #include "tal/core/Messages.h"
 #include "tal/widgets/talGlobal.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -86,6 +87,29 @@ int printPage(GraphPage* page, QPrinter& printer, std::string* error) {
         return 1;
     };
     if (!page) return failWith("There is no graph to print.");
+    const QString chosenFile = printer.outputFileName();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !chosenFile.isEmpty()) {
+        // Printed to a file: the page goes there as the kit's own vector output (lines stay
+        // lines, texts stay texts that a reader can find and copy), on the paper chosen with
+        // the graphs inside its margins. A file named .ps or .eps is written as PostScript.
+        const std::string kind = exportKindOf(chosenFile.toStdString());
+        const std::string written = kind == "ps" || kind == "eps" ? kind : "pdf";
+        const QFileInfo folder(QFileInfo(chosenFile).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) return failWith("Unable to open printer for printing.");
+        const QPageLayout layout = printer.pageLayout();
+        const QRectF paper = layout.fullRectPoints();
+        const QRectF paint = layout.paintRectPoints();
+        constexpr double kMmPerPoint = 25.4 / 72.0;
+        if (!(paint.width() > 3.0 && paint.height() > 3.0)) return failWith("The printer's page has no printable area.");
+        // The printable area from the paper's lower left corner, as the kit measures.
+        const Viewport printable(paint.x() * kMmPerPoint, (paper.height() - paint.y() - paint.height()) * kMmPerPoint,
+                                 paint.width() * kMmPerPoint, paint.height() * kMmPerPoint);
+        return page->exportTo(chosenFile.toStdString(), written, error,
+                              GraphPoint(static_cast<float>(paper.width() * kMmPerPoint),
+                                         static_cast<float>(paper.height() * kMmPerPoint)),
+                              0.0, printable);
+    }
+    // A printer takes the page as an image at up to 300 pixels to the inch.
     // The printable area inside the printer's margins, drawn by the kit at the printer's
     // resolution (within bounds) and laid on the page whole.
     const QRectF paintMm = printer.pageLayout().paintRect(QPageLayout::Millimeter);

@@ -24,20 +24,25 @@ double textBoxWidth(const std::string& text) {
     if (XuTextBoxQuery(text.c_str(), 0, 0, xs, ys) != kAgxOk) return 0.0;
     return std::fabs(xs[2] - xs[0]);
 }
-double textBoxHeight(const std::string& text) {
-    double xs[4], ys[4];
-    if (XuTextBoxQuery(text.c_str(), 0, 0, xs, ys) != kAgxOk) return 0.0;
-    return std::fabs(ys[2] - ys[0]);
-}
 
-// Shrinks the current text height by tenths until the text is at most `room` wide.
-double shrinkToFit(const std::string& text, double height, double room) {
+// Shrinks the current text height by tenths until the text is at most `room` wide, but not
+// below `floor`.
+double shrinkToFit(const std::string& text, double height, double room, double floor = kSmallestText) {
     XuTextHeight(height);
-    for (int i = 0; i < kMostShrinks && height > kSmallestText && textBoxWidth(text) > room; ++i) {
+    for (int i = 0; i < kMostShrinks && height * 0.9 >= floor && height > kSmallestText && textBoxWidth(text) > room;
+         ++i) {
         height *= 0.9;
         XuTextHeight(height);
     }
     return height;
+}
+
+// The title block's share of the graph's height: a tenth, or more when a tenth cannot hold
+// three rows of readable text (a small window), at most a quarter.
+constexpr double kTitleRowsOfText = 5.6;   // three rows with their spacing, in text heights
+double titleShare(double graphHeight) {
+    if (!(graphHeight > 0)) return 0.1;
+    return std::clamp(kTitleRowsOfText * readableTextHeight() / graphHeight, 0.1, 0.25);
 }
 }  // namespace
 
@@ -123,8 +128,12 @@ void TitledGraph::drawMark(const Viewport& v) {
     // Box widths are in the graph's units (fractions of its width).
     h = shrinkToFit(mark_.text, h, 0.95 * markBox_.width);
     markHeight_ = h;
-    double boxH = textBoxHeight(mark_.text);
-    XuTextDraw(mark_.text.c_str(), markBox_.width / 2, markBox_.height / 2 + boxH / 2);
+    // Both lines centred in the box, whatever the justification puts above or below the
+    // anchor.
+    double xs[4], ys[4];
+    double middle = 0.0;
+    if (XuTextBoxQuery(mark_.text.c_str(), 0, 0, xs, ys) == kAgxOk) middle = (ys[0] + ys[2]) / 2;
+    XuTextDraw(mark_.text.c_str(), markBox_.width / 2, markBox_.height / 2 - middle);
     XuTextSpacingFac(0);
     XuTextEscChar(-9, "");
 }
@@ -139,7 +148,8 @@ void TitledGraph::drawHeaderLines(const Viewport& v) {
         double w = textBoxWidth(t->text);
         if (w > widest) widest = w, longest = &t->text;
     }
-    double h = shrinkToFit(*longest, v.height * infoBox_.height * 0.15, 0.9 * infoBox_.width);
+    const double readable = readableTextHeight();
+    double h = shrinkToFit(*longest, std::max(v.height * infoBox_.height * 0.15, readable), 0.9 * infoBox_.width, readable);
     headerHeight_ = h;
     XuTextSpacingFac(-0.2);
     double x = infoBox_.x + 0.01;
@@ -157,7 +167,9 @@ void TitledGraph::drawCentredText(const Viewport& v) {
     if (centred_.text.empty()) return;
     centred_.apply();
     XuTextBoldness(0);
-    double h = shrinkToFit(centred_.text, v.height * infoBox_.height * 0.33, 0.9 * infoBox_.width);
+    const double readable = readableTextHeight();
+    double h = shrinkToFit(centred_.text, std::max(v.height * infoBox_.height * 0.33, readable), 0.9 * infoBox_.width,
+                           readable);
     headerHeight_ = h;
     XuTextDraw(centred_.text.c_str(), infoBox_.x + infoBox_.width / 2, infoBox_.y + infoBox_.height / 2);
 }
@@ -182,7 +194,7 @@ void TitledGraph::drawLegend(const Viewport& v) {
     if (longest->curve()) longest->label.text = longest->curve()->legendText();
     double h = longest->fitText(Viewport(bx, by, cw, bh));
     double cap = infoBox_.height * v.height / (count == 1 ? 4.0 : count == 2 ? 5.0 : 6.0);
-    h = std::min({h, cap, maxLegendHeight_}) * 0.8;
+    h = std::max(std::min({h, cap, maxLegendHeight_}) * 0.8, readableTextHeight());
     for (GraphLegend* l : legends_) {
         l->label.setHeight(h);
         l->label.spacingMode = 1;
@@ -209,13 +221,35 @@ void TitledGraph::drawLegend(const Viewport& v) {
     XuViewWorld();
 }
 
+void TitledGraph::placeTitleBoxes(double share) {
+    // The header lines take the width they need at the readable size (a third of the graph
+    // at least, a half at most); the legend the rest beside the mark.
+    const bool headerLines = locationLine_.text.find("NO LOC NAME") == std::string::npos;
+    std::vector<const GraphText*> lines = {&centred_};
+    if (headerLines) lines = {&locationLine_, &runLine_, &timeLine_};
+    runLine_.apply();
+    XuTextSpacingFac(0);
+    XuTextHeight(readableTextHeight());
+    double widest = 0;
+    for (const GraphText* t : lines) widest = std::max(widest, textBoxWidth(t->text));
+    const double info = std::clamp(widest / 0.9 + 0.02, 0.3, 0.5);
+    markBox_ = Viewport(0.0, 0.0, 0.1, share);
+    legendBox_ = Viewport(0.1, 0.0, 0.9 - info, share);
+    infoBox_ = Viewport(1.0 - info, 0.0, info, share);
+    markSeparator_.setEnds(GraphPoint(0.1, 0.0), GraphPoint(0.1, share));
+    legendSeparator_.setEnds(GraphPoint(1.0 - info, 0.0), GraphPoint(1.0 - info, share));
+    topEdge_.setEnds(GraphPoint(0.0, share), GraphPoint(1.0, share));
+}
+
 int TitledGraph::draw(const Viewport& v) {
     if (!initialised_) initialize();
-    Viewport area(static_cast<double>(v.x), v.y + 0.1 * v.height, static_cast<double>(v.width), 0.9 * v.height);
+    const double share = titleShare(v.height);
+    Viewport area(static_cast<double>(v.x), v.y + share * v.height, static_cast<double>(v.width), (1.0 - share) * v.height);
     GenGraph::draw(area);
     pushViewState();
     setUnitView(v);
     XuViewWorld();
+    placeTitleBoxes(share);
     if (background_ != 34) XuRectangleDraw(0, 0, 1, 1, background_, 0, 0);
     double width = 0.0002 * std::min(textScale_ == kMissingValue ? 100.0 : textScale_, 500.0);
     XuClip(0);

@@ -64,6 +64,9 @@ protected:
     std::string runPrefix_ = "Run:   ", timePrefix_ = "Time:  ", basinPrefix_ = "Basin: ";
 
 private:
+    // The boxes of the title block over the graph's lower `share` of its height (world 0..1
+    // over the graph).
+    void placeTitleBoxes(double share);
     void drawMark(const Viewport& v);
     void drawLegend(const Viewport& v);
     int titleLaidOut_ = 0;

@@ -22,8 +22,8 @@ int nextRegion() {
     return ++last;
 }
 
-// The extent widened to the viewport's proportions, with margins of 5 per cent of the
-// widened length. Works on copies: a map drawn again starts from its extent as it was given.
+// The extent widened to the viewport's proportions, with margins of 5 per cent. Works on
+// copies: a map drawn again starts from its extent as it was given.
 void fitExtent(GraphPoint& p1, GraphPoint& p2, double vw, double vh, bool threeD) {
     vw = std::max(vw, 0.01), vh = std::max(vh, 0.01);
     double dx = p2.x - p1.x, dy = p2.y - p1.y;
@@ -33,17 +33,32 @@ void fitExtent(GraphPoint& p1, GraphPoint& p2, double vw, double vh, bool threeD
         dx = dy = 1;
     }
     const bool widenY = threeD ? std::fabs(dx) / vw > std::fabs(dy) / vh : std::fabs(dy) / vh < std::fabs(dx) / vw;
-    if (widenY) {
-        const double e = dx * vh / vw - dy;
-        p1.y = static_cast<float>(p1.y - e / 2), p2.y = static_cast<float>(p2.y + e / 2);
-        const double h = dy + e;
-        p1.x = static_cast<float>(p1.x - 0.05 * h), p2.x = static_cast<float>(p2.x + 0.05 * h);
-    } else {
-        const double e = threeD ? (vw * dy - vh * dx) / vw : dy * vw / vh - dx;
-        p1.x = static_cast<float>(p1.x - e / 2), p2.x = static_cast<float>(p2.x + e / 2);
-        const double w = dx + e;
-        p1.y = static_cast<float>(p1.y - 0.05 * w), p2.y = static_cast<float>(p2.y + 0.05 * w);
+    if (threeD) {
+        // The surface's box takes its proportions from the work box, not from the viewport.
+        if (widenY) {
+            const double e = dx * vh / vw - dy;
+            p1.y = static_cast<float>(p1.y - e / 2), p2.y = static_cast<float>(p2.y + e / 2);
+            const double h = dy + e;
+            p1.x = static_cast<float>(p1.x - 0.05 * h), p2.x = static_cast<float>(p2.x + 0.05 * h);
+        } else {
+            const double e = (vw * dy - vh * dx) / vw;
+            p1.x = static_cast<float>(p1.x - e / 2), p2.x = static_cast<float>(p2.x + e / 2);
+            const double w = dx + e;
+            p1.y = static_cast<float>(p1.y - 0.05 * w), p2.y = static_cast<float>(p2.y + 0.05 * w);
+        }
+        return;
     }
+    // A map keeps the basin's shape: one axis is widened to the viewport's proportions, then
+    // both get the same share of margin, so that a unit is as long across as upwards.
+    double w = dx, h = dy;
+    if (widenY) {
+        h = dx * vh / vw;
+    } else {
+        w = dy * vw / vh;
+    }
+    const double cx = (static_cast<double>(p1.x) + p2.x) / 2, cy = (static_cast<double>(p1.y) + p2.y) / 2;
+    p1.x = static_cast<float>(cx - 0.55 * w), p2.x = static_cast<float>(cx + 0.55 * w);
+    p1.y = static_cast<float>(cy - 0.55 * h), p2.y = static_cast<float>(cy + 0.55 * h);
 }
 
 void isolineSettings() {

@@ -132,7 +132,7 @@ int Gridder::reportPointCount(bool exceeds, int n) {
         s << " Number of points exceeds " << kGriddingMostPoints << " limit for " << griddingMethodName(method_)
           << " gridding: " << n << ".";
     else
-        s << " Number of points les then " << griddingLeastPoints(method_) << " minimum for "
+        s << " Number of points less than " << griddingLeastPoints(method_) << " minimum for "
           << griddingMethodName(method_) << " gridding: " << n << ".";
     error_ = s.str();
     status_ = 1;

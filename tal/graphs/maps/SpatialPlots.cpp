@@ -21,7 +21,9 @@
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace tal {
@@ -126,7 +128,23 @@ double seriesTotal(TimeSeriesRecord& series) {
     return count * mean;
 }
 
+// The legend shows no classes for a range narrower than this.
+constexpr double kNarrowestPropertyRange = 0.05;
+
 }  // namespace
+
+std::string basinPropertyTitle(int property, bool metric) {
+    const char* depth = metric ? "mm" : "in";
+    const char* rate = metric ? "mm/hr" : "in/hr";
+    switch (property) {
+    case kPropertyConstantRate: return std::string("Constant Loss Rate (") + rate + ")";
+    case kPropertyInitialLoss: return std::string("Initial Loss (") + depth + ")";
+    case kPropertyLosses: return std::string("Precipitation Losses (") + depth + ")";
+    case kPropertyExcess: return std::string("Excess Precipitation (") + depth + ")";
+    case kPropertyPrecip: return std::string("Precipitation (") + depth + ")";
+    default: return "";
+    }
+}
 
 SpatialGraph* spatialGraphOf(QorDialog* plot) {
     auto* d = qobject_cast<PlotDialog*>(plot);
@@ -190,7 +208,7 @@ QorDialog* plotGagedPrecip(const GagedPrecipMapSettings& s, QWidget* leader) {
         }
     }
     if (plotted == 0) {
-        message += "No gages which can be ploted.";
+        message += "No gages which can be plotted.";
         postMessage(message, kSeverityNote, kMessageNotice);
     }
     MapItemSet* items = set.get();
@@ -209,28 +227,18 @@ QorDialog* plotBasinProperties(BasinManager* basin, PrecipManager* met, ControlM
     now.setCurrent();
     PlotFrame f = openFrame(kBasinPropPlotName, 600, 450, 100, 100, leader);
     SpatialGraph& g = *f.graph;
-    g.setValueRange(0, 20.0);
     f.page->initGraphs();
-    static const char* const headers[] = {"Lumped Precip", "Losses", "Losses", "Excess", "Precip"};
-    const char* header = property >= 0 && property <= 4 ? headers[property] : "";
-    if (property == kPropertyConstantRate || property == kPropertyInitialLoss) {
-        g.addTitle(projectName());
-        g.addLine("Basin: " + nameOf(basin));
-        g.addLine("Precip: " + nameOf(met));
-        g.addLine("Control: " + nameOf(control));
-        g.addLine(nameOf(basin));
-        g.addLine(nameOf(met));
-        g.addLine(nameOf(control));
-        g.addLine(header);
-        g.addLine(timeLine("Start: ", start));
-        g.addLine(timeLine("End: ", end));
-        g.addLine(timeLine("Curr: ", now));
-    } else {
-        g.addTitle("Project Name");
-        g.addLine(nameOf(basin));
-        g.addLine(header);
-        g.addLine(timeLine("Curr: ", now));
-    }
+    const bool metric = basinUnitSystem() == kUnitSystemMetric;
+    // The map's title names what it shows and in which unit; the models it comes from follow,
+    // each named once.
+    g.addTitle(basinPropertyTitle(property, metric));
+    g.addLine(projectName());
+    g.addLine("Basin: " + nameOf(basin));
+    g.addLine("Precip: " + nameOf(met));
+    g.addLine("Control: " + nameOf(control));
+    g.addLine(timeLine("Start: ", start));
+    g.addLine(timeLine("End: ", end));
+    g.addLine(timeLine("Curr: ", now));
     auto map = std::make_unique<ContourMap>(kMapLabels, &g);
     placeMap(*map, basin);
     std::vector<MapGeo> maps;
@@ -247,9 +255,9 @@ QorDialog* plotBasinProperties(BasinManager* basin, PrecipManager* met, ControlM
     if (basin)
         elements = property <= kPropertyInitialLoss ? basin->getSubbasinsWithLossRate(InitialConstantLoss::kCode)
                                                     : basin->getElementsOfKinds(kElementGriddedSubbasin, kElementSubbasin);
-    const bool metric = basinUnitSystem() == kUnitSystemMetric;
     std::string message;
     int plotted = 0;
+    double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
     for (HydrologicElement* e : elements) {
         auto polygon = std::make_unique<ValuePolygon>();
         polygon->name = e->name();
@@ -276,6 +284,8 @@ QorDialog* plotBasinProperties(BasinManager* basin, PrecipManager* met, ControlM
             canPlot = false;
         } else {
             polygon->value = static_cast<float>(value);
+            lowest = std::min(lowest, static_cast<double>(polygon->value));
+            highest = std::max(highest, static_cast<double>(polygon->value));
         }
         const SchematicLocation& at = e->location();
         if (!locate(*polygon, at.canvasX(), at.canvasY(), angleRadians(e->longitude()), angleRadians(e->latitude()))) {
@@ -287,8 +297,14 @@ QorDialog* plotBasinProperties(BasinManager* basin, PrecipManager* met, ControlM
         set->add(std::move(polygon));
     }
     if (plotted == 0) {
-        message += "No subbasins which can be ploted.";
+        message += "No subbasins which can be plotted.";
         postMessage(message, kSeverityNote, kMessageNotice);
+    }
+    // The colours span the values shown, from zero (or the least value when one is below
+    // zero) to the greatest; a range too narrow for the legend's classes is widened upwards.
+    if (std::isfinite(lowest)) {
+        const double from = std::min(0.0, lowest);
+        g.setValueRange(from, std::max(highest, from + kNarrowestPropertyRange));
     }
     set->setMaps(maps);
     set->attachOutlines();

@@ -54,6 +54,8 @@ inline constexpr int kPropertyInitialLoss = 1;
 inline constexpr int kPropertyLosses = 2;
 inline constexpr int kPropertyExcess = 3;
 inline constexpr int kPropertyPrecip = 4;
+// The title of the property map: the property and its unit, e.g. "Constant Loss Rate (in/hr)".
+std::string basinPropertyTitle(int property, bool metric);
 
 // Each opens its window and returns its dialog (null when the window could not open).
 QorDialog* plotGagedPrecip(const GagedPrecipMapSettings& settings, QWidget* leader = nullptr);

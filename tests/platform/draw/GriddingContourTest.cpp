@@ -5,6 +5,7 @@
 #include "platform/draw/WindowImage.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -82,6 +83,56 @@ TEST_F(GriddingTest, EveryMethodReproducesAQuadraticSurfaceAtTheDataPoints) {
     errors(quadratic, atData, everywhere);
     EXPECT_LT(atData, 1e-4);
     EXPECT_LT(everywhere, 1e-3);
+}
+
+// Points scattered over 0..10 without pattern (a fixed multiplicative sequence), none on a
+// grid node.
+void scatter(int count, const Surface& f, std::vector<float>& x, std::vector<float>& y, std::vector<float>& v) {
+    x.clear(), y.clear(), v.clear();
+    std::uint32_t state = 12345u;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<float>((state >> 8) % 10000u) / 1000.0f;   // 0.000 .. 9.999
+    };
+    for (int k = 0; k < count; ++k) {
+        x.push_back(next());
+        y.push_back(next());
+        v.push_back(static_cast<float>(f(x.back(), y.back())));
+    }
+}
+
+TEST_F(GriddingTest, APlaneFromAFewScatteredPointsComesBackByEveryMethod) {
+    // 0.25 x - 0.5 y + 4: a trend both ways, values between -1 and 6.5 (floats hold them to
+    // about 5e-7).
+    const Surface tilted = [](double x, double y) { return 0.25 * x - 0.5 * y + 4; };
+    for (int count : {6, 12, 25}) {
+        scatter(count, tilted, x_, y_, v_);
+        for (auto method : {&GriddingTest::thinPlate, &GriddingTest::localFit, &GriddingTest::leastSquares}) {
+            SCOPED_TRACE(::testing::Message() << count << " points, method " << (method == &GriddingTest::thinPlate ? "spline" : method == &GriddingTest::localFit ? "local fit" : "least squares"));
+            ASSERT_EQ((this->*method)(), kAgxOk);
+            double atData, everywhere;
+            errors(tilted, atData, everywhere);
+            EXPECT_LT(everywhere, 1e-6);
+        }
+    }
+}
+
+TEST_F(GriddingTest, LeastSquaresLowersTheTotalDegreeAndKeepsBothTrends) {
+    // 40 points, 5 per coefficient: at most 8 terms, so the quadratic (6 terms) is the
+    // polynomial; the cubic's 10 terms would need 50 points. A quadratic surface comes back
+    // everywhere.
+    scatter(40, quadratic, x_, y_, v_);
+    ASSERT_EQ(leastSquares(), kAgxOk);
+    double atData, everywhere;
+    errors(quadratic, atData, everywhere);
+    EXPECT_LT(everywhere, 1e-4);
+    // Points all on one line (y = x) cannot carry a plane: the fit falls back to a level that
+    // is the mean of their values, rather than a surface no points decide.
+    x_ = {1, 3, 5, 7, 9};
+    y_ = {1, 3, 5, 7, 9};
+    v_ = {1, 2, 3, 4, 5};
+    ASSERT_EQ(leastSquares(), kAgxOk);
+    for (float g : grid_) EXPECT_NEAR(g, 3.0, 1e-5);
 }
 
 TEST_F(GriddingTest, RepeatedOrCollinearPointsAreReportedNotSolved) {
@@ -218,8 +269,55 @@ TEST_F(ContourTest, FilledBandsTileTheGridWithTheirClassColours) {
             EXPECT_EQ(p.fillColour, expected) << r;
         }
     }
-    // Between the outer node centres: 9.75 units square at 10 mm per unit.
-    EXPECT_NEAR(total, 97.5 * 97.5, 1e-6 * 97.5 * 97.5);
+    // The whole box of the grid, out to its edges: 10 units square at 10 mm per unit.
+    EXPECT_NEAR(total, 100.0 * 100.0, 1e-6 * 100.0 * 100.0);
+}
+
+TEST(FilledContourImageTest, BandsAreShadedSolidlyOutToTheEdgeOfTheGrid) {
+    XuClose();
+    WindowImage image(200, 200);
+    ASSERT_EQ(XuDeviceSelect("sel lwin;exit"), kAgxOk);
+    ASSERT_EQ(XuOpen(&image), kAgxOk);
+    XuWindowSize(200, 200);
+    XuWindowSelect(&image);
+    // The grid's box is 10..40 mm both ways (pixels 37.8..151.2), 12 x 12 cells rising from
+    // 1.2 to 2.3 eastwards: two bands, split by the level 2 at the centre of column 8 (world
+    // 8.5, 31.25 mm, pixel 118.1).
+    XuViewMM();
+    XuViewport(10, 10, 30, 30);
+    XuViewWorldLimits(0, 12, 0, 12, 0, 0);
+    XuViewWorkbox(1, 1, 0);
+    XuViewWorld();
+    const float limits[3] = {1, 2, 3};
+    ASSERT_EQ(XuClasses(limits, 3), kAgxOk);
+    ASSERT_EQ(XuShadingScaleLoad(5, 2, 0, 2), kAgxOk);
+    ASSERT_EQ(XuShadingScale(5), kAgxOk);
+    std::vector<float> grid;
+    for (int j = 0; j < 12; ++j)
+        for (int i = 0; i < 12; ++i) grid.push_back(1.2f + 0.1f * static_cast<float>(i));
+    ASSERT_EQ(XuContourDraw(grid.data(), 12, 12), kAgxOk);
+    const std::uint32_t west = image.pixel(60, 100), east = image.pixel(140, 100);
+    EXPECT_NE(west, 0xFFFFFFu);
+    EXPECT_NE(east, 0xFFFFFFu);
+    EXPECT_NE(west, east);
+    // Inside the box every pixel has one of the two colours exactly, but for the column or two
+    // on the line between the bands: no seam between the pieces of a band lets the white
+    // beneath show, and the outer half cells (pixels 38..47 and 142..150) are shaded too.
+    for (int py = 39; py <= 150; ++py) {
+        int mixed = 0;
+        for (int px = 39; px <= 150; ++px) {
+            std::uint32_t c = image.pixel(px, 200 - 1 - py);
+            if (c != west && c != east) {
+                ++mixed;
+                EXPECT_NEAR(px, 118, 1) << "row " << py;
+            }
+        }
+        EXPECT_LE(mixed, 2) << "row " << py;
+    }
+    // Outside the box nothing is drawn.
+    EXPECT_EQ(image.pixel(20, 200 - 1 - 20), 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(170, 200 - 1 - 170), 0xFFFFFFu);
+    XuClose();
 }
 
 TEST_F(ContourTest, ShadingScaleMapsValuesToClassesAndTheLegendShowsThem) {

@@ -2,6 +2,8 @@
 // and the checks on every size and count a caller passes.
 #include "KitFixture.h"
 
+#include "platform/draw/Kit.h"
+
 #include "platform/draw/WindowImage.h"
 
 #include <cmath>
@@ -206,6 +208,65 @@ TEST_F(RecordingTest, TextWidthGrowsWithCharactersAndHeight) {
     double one = width("0", 3.0);
     EXPECT_NEAR(width("0000", 3.0), 4 * one, 0.01 * one);
     EXPECT_NEAR(width("0", 6.0), 2 * one, 0.01 * one);
+}
+
+TEST_F(RecordingTest, ANegativeSpacingFactorKeepsTheBlankBetweenWords) {
+    XuViewMM();
+    XuTextJustification(0, 1);
+    XuTextHeight(3.0);
+    double xs[4], ys[4];
+    auto width = [&](const char* t) {
+        XuTextBoxQuery(t, 0, 0, xs, ys);
+        return xs[2];
+    };
+    const double plain = width("Cedar Creek"), closed = width("CedarCreek");
+    const double blank = plain - closed;
+    ASSERT_GT(blank, 0.3 * 3.0);   // a blank is about half the cap height wide
+    // The legend and header texts are set with a factor of -0.2: the words keep their blank
+    // and their letters their width.
+    XuTextSpacingFac(-0.2);
+    EXPECT_NEAR(width("Cedar Creek"), plain, 1e-9);
+    EXPECT_NEAR(width("Cedar Creek") - width("CedarCreek"), blank, 1e-9);
+    // A positive factor spreads the characters by that fraction of the height: 0.3 mm for
+    // each of the ten gaps between eleven characters (and at most half a gap at either end).
+    XuTextSpacingFac(0.1);
+    EXPECT_GT(width("Cedar Creek"), plain + 10 * 0.3 - 0.01);
+    EXPECT_LT(width("Cedar Creek"), plain + 11 * 0.3 + 0.01);
+    XuTextSpacingFac(0);
+}
+
+TEST(CurveThinning, EachColumnKeepsItsFirstLowestHighestAndLastPointInOrder) {
+    using detail::Pt;
+    // 100 points, 8 to a column of 1 mm (x = i / 8): in every column the highest point (y 5)
+    // comes before the lowest (y -5), at the third and sixth point.
+    std::vector<Pt> run;
+    for (int i = 0; i < 100; ++i) run.push_back(Pt{i / 8.0, i % 8 == 2 ? 5.0 : i % 8 == 5 ? -5.0 : 0.0});
+    std::vector<Pt> thinned = run;
+    detail::thinRun(thinned, 1.0);
+    // Columns 0 to 11 keep points 8k, 8k + 2, 8k + 5 and 8k + 7; the last column (points 96
+    // to 99, its highest the third) keeps 96, 98 and 99.
+    std::vector<int> kept;
+    for (int k = 0; k < 12; ++k)
+        for (int offset : {0, 2, 5, 7}) kept.push_back(8 * k + offset);
+    for (int i : {96, 98, 99}) kept.push_back(i);
+    ASSERT_EQ(thinned.size(), kept.size());
+    for (size_t n = 0; n < kept.size(); ++n) {
+        EXPECT_EQ(thinned[n].x, run[static_cast<size_t>(kept[n])].x) << n;
+        EXPECT_EQ(thinned[n].y, run[static_cast<size_t>(kept[n])].y) << n;
+    }
+    // A run with no more than four points to a column, or of fewer than 64 points, stays whole.
+    std::vector<Pt> sparse;
+    for (int i = 0; i < 80; ++i) sparse.push_back(Pt{i / 4.0, static_cast<double>(i % 3)});
+    std::vector<Pt> kept80 = sparse;
+    detail::thinRun(kept80, 1.0);
+    EXPECT_EQ(kept80.size(), 80u);
+    std::vector<Pt> shortRun(run.begin(), run.begin() + 63);
+    detail::thinRun(shortRun, 1.0);
+    EXPECT_EQ(shortRun.size(), 63u);
+    // No column width (a file of vector output) keeps every point.
+    std::vector<Pt> everything = run;
+    detail::thinRun(everything, 0.0);
+    EXPECT_EQ(everything.size(), 100u);
 }
 
 TEST_F(RecordingTest, DefaultArgumentsLeaveTheKitsSettingInForce) {

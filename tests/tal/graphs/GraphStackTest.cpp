@@ -2,6 +2,8 @@
 // the generic layout, titled, panel and selection graphs. Values come from worked examples.
 #include "GraphTestSupport.h"
 
+#include "tal/graphs/AgxHelpers.h"
+
 #include "tal/graphs/GenGraph.h"
 #include "tal/graphs/GraphAxis.h"
 #include "tal/graphs/PlotPanels.h"
@@ -29,6 +31,11 @@ TEST(NiceScale, WorkedExamples) {
         {0, 3, true, 0, 3, 1},          // decades
         {97, 0, false, 100, 0, 10},     // reversed ends come back reversed
         {0.2, 0.9, false, 0.2, 1.0, 0.1},   // 0.707 / 5 = 0.14: exponent -1, factor 1
+        // Ends off a step: 94.94 / 5 = 18.99, factor 10; 3 rounds down to 0, 97.94 up to 100.
+        {3, 97, false, 0, 100, 10},
+        // 10.1 / 5 = 2.02, factor 2; -3 truncates to -2, below it: one step lower, -4; 7.1
+        // truncates to 6, above it: 8.
+        {-3, 7, false, -4, 8, 2},
     };
     for (const Case& c : cases) {
         double lo, hi, step;
@@ -308,13 +315,21 @@ TEST_F(GraphFixture, TitleBlockLegendColumnsAndHeaderLines) {
     EXPECT_EQ(g.legendColumns(), 3);
     EXPECT_EQ(g.legendBoxes().size(), 9u);   // the tenth is not drawn
 
-    // Header lines shrink together for a long run name.
+    // Header lines shrink together for a long run name, down to the readable size and no
+    // further. On a large page they start above it (a title block 23.8 mm high: 3.6 mm).
+    const Viewport large(0.0, 0.0, 1200.0, 900.0);
     g.setHeader("Castro", "Run 1", "01Jun2001, 00:00");
-    page.redraw(rect, GraphPoint(0.0f, 0.0f));
+    page.redraw(large, GraphPoint(0.0f, 0.0f));
     double shortHeight = g.headerHeight();
-    g.setHeader("Castro", std::string(80, 'R'), "01Jun2001, 00:00");
-    page.redraw(Viewport(0.0, 0.0, 600.0, 449.0), GraphPoint(0.0f, 0.0f));
+    EXPECT_NEAR(shortHeight, 0.1 * 900 * 25.4 / 96 * 0.15, 0.01);
+    g.setHeader("Castro", "Run 1 of the storm of June", "01Jun2001, 00:00");
+    page.redraw(Viewport(0.0, 0.0, 1200.0, 899.0), GraphPoint(0.0f, 0.0f));
     EXPECT_LT(g.headerHeight(), shortHeight);
+    EXPECT_GE(g.headerHeight(), readableTextHeight());
+    g.setHeader("Castro", std::string(80, 'R'), "01Jun2001, 00:00");
+    page.redraw(large, GraphPoint(0.0f, 0.0f));
+    EXPECT_NEAR(g.headerHeight(), readableTextHeight(), 0.25 * readableTextHeight());
+    EXPECT_GE(g.headerHeight(), readableTextHeight());
 }
 
 TEST_F(GraphFixture, TextThatNeverFitsEndsTheFittingLoops) {

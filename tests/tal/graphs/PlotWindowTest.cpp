@@ -123,6 +123,50 @@ TEST_F(PlotWindow, DrawsItsPageIntoTheBoxAndKeepsOneWindowPerTitle) {
     EXPECT_TRUE(dialog.isNull());
 }
 
+// The text height (millimetres, the height of a capital) each text was drawn at, from the
+// kit's recorded calls: the last XuTextHeight before each XuTextDraw.
+std::vector<std::pair<std::string, double>> drawnTextHeights() {
+    std::vector<std::pair<std::string, double>> out;
+    double height = 0;
+    for (const std::string& call : recordedCalls()) {
+        if (call.rfind("XuTextHeight(", 0) == 0) {
+            height = std::stod(call.substr(13));
+        } else if (call.rfind("XuTextDraw(\"", 0) == 0) {
+            const size_t end = call.find('"', 12);
+            out.emplace_back(call.substr(12, end - 12), height);
+        }
+    }
+    return out;
+}
+
+TEST_F(PlotWindow, LegendAndHeaderTextsAreReadableAtTheDefaultSize) {
+    GraphicsWindowNT* w = GraphicsWindowNT::create("Readable");
+    w->setSize(500, 400);   // the size the graph makers give their windows
+    w->setPosition(40, 40);
+    ASSERT_TRUE(w->open());
+    auto page = std::make_unique<GraphPage>(w->box());
+    page->setOutputMode(kPageOffscreen);
+    testing::addStormGraph(*page);
+    w->setPage(std::move(page));
+    settle();
+    startRecording();
+    clearRecordedCalls();
+    w->page()->redraw(w->box()->pixelRect(), GraphPoint(0.0f, 0.0f));
+    stopRecording();
+    // A capital at least 7 pixels high on a screen of 96 pixels to the inch (8-point type),
+    // whatever the box's size: the legend items and the three header lines.
+    const double pixelsPerMm = 96.0 / 25.4;
+    std::set<std::string> seen;
+    for (const auto& [text, height] : drawnTextHeights()) {
+        for (const char* wanted : {"Outflow", "Precipitation", "Basin: Castro", "Run:   Run 1", "Time:  01Jun2001, 00:00"})
+            if (text == wanted) {
+                seen.insert(text);
+                EXPECT_GE(height * pixelsPerMm, 7.0) << text << " at " << height << " mm";
+            }
+    }
+    EXPECT_EQ(seen.size(), 5u);
+}
+
 TEST_F(PlotWindow, HardCopyWritesThePageToTheChosenFile) {
     GraphicsWindowNT* w = openStormWindow("Hard copy");
     ASSERT_NE(w, nullptr);
@@ -166,6 +210,14 @@ PrintedPdf readPrintedPdf(const QString& pdf) {
     return out;
 }
 
+// The words of a PDF file's text, as pdftotext reads them in their places on the page.
+QString pdfText(const QString& pdf) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // The print dialog that Hard Copy puts up, once it is up: prints to the PDF file.
 void printToFileWhenAsked(const QString& pdf, bool* seen) {
     QTimer::singleShot(0, [pdf, seen] {
@@ -206,6 +258,11 @@ TEST_F(PlotWindow, HardCopyPrintsThePageOnThePrinterChosen) {
     ASSERT_FALSE(printed.page.isNull());
     EXPECT_GT(printed.page.width(), printed.page.height());
     EXPECT_GT(distinctColours(printed.page), 5);
+    // The page is drawn as lines and texts, not as one picture: its texts are there to read,
+    // the legend, the header, the axis titles and the tick labels, each with its blanks.
+    const QString words = pdfText(pdf);
+    for (const char* expected : {"Outflow", "Precipitation", "Castro", "Run 1", "800", "01JUN2001", "Flow (cfs)"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected << "\n" << words.toStdString();
     // The window shows its graph again afterwards.
     repaintNow(w->box());
     EXPECT_EQ(w->box()->shownImage().pixel(3, 3) & 0xFFFFFF, 0xC0C0C0u);

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include <map>
+
 using namespace tal;
 
 namespace {
@@ -43,6 +45,21 @@ protected:
         return found;
     }
 };
+
+TEST_F(ResultPlotsMenu, TheViewMenuHoldsEachSubmenuOnce) {
+    start(project_);
+    auto *view = main()->findChild<QMenu *>(QStringLiteral("ViewMenu"));
+    ASSERT_NE(view, nullptr);
+    std::map<QString, int> entries;
+    for (QAction *a : view->actions())
+        if (a->menu())
+            ++entries[a->menu()->objectName()];
+    for (const char *name : {"viewRunLog", "viewRunOutflow", "viewElementSummary", "viewTimeSeriesTable",
+                             "viewElementGraph", "viewFlowStageGraph", "viewCurveGraph"}) {
+        EXPECT_EQ(entries[QString::fromUtf8(name)], 1) << name;
+        EXPECT_EQ(main()->findChildren<QMenu *>(QString::fromUtf8(name)).size(), 1) << name;
+    }
+}
 
 TEST_F(ResultPlotsMenu, ElementGraphEntriesOpenEachElementsResultsGraphOnce) {
     computeExample();

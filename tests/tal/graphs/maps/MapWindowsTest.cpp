@@ -7,6 +7,7 @@
 #include "tal/project/ControlManager.h"
 #include "tal/schematic/SmViewDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tal;
@@ -53,7 +54,8 @@ TEST_F(MapWindows, SubbasinPropertyMapFromTheMainWindow) {
     EXPECT_EQ(text(dialog, "viewBasinPropsEndDateText"), QStringLiteral("3 June 2026"));
 
     // The last entry: the constant loss rate of every initial-and-constant subbasin (Upper
-    // Cedar's 0.12 in the example), under "Lumped Precip", on the fixed range 0 to 20.
+    // Cedar's 0.12 in/hr in the example), titled with the property and its unit, coloured on
+    // the range of the values shown.
     choose(dialog, "viewBasinPropertyOptionMenu", QStringLiteral("Constant Loss Rate"));
     press(dialog, "viewBasinPropsOKButton");
     settle();
@@ -68,14 +70,39 @@ TEST_F(MapWindows, SubbasinPropertyMapFromTheMainWindow) {
     EXPECT_EQ(d.map->mode(), kMapLabels);
     SpatialGraph* g = spatialGraphOf(open[0]);
     ASSERT_NE(g, nullptr);
-    bool header = false;
-    for (const auto& t : g->texts()) header = header || t->text == "Lumped Precip";
-    EXPECT_TRUE(header);
+    ASSERT_FALSE(g->texts().empty());
+    EXPECT_EQ(g->texts()[0]->text, "Constant Loss Rate (in/hr)");
+    // Each model is named once.
+    std::vector<std::string> lines;
+    for (const auto& t : g->texts()) lines.push_back(t->text);
+    for (const char* name : {"Cedar Creek", "100-Year Storm", "Storm Day"}) {
+        int naming = 0;
+        for (const auto& line : lines) naming += line.find(name) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(naming, 1) << name;
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Basin: Cedar Creek"), 1);
     EXPECT_EQ(g->legend().scale(), 2);
     open[0]->repaint();
     settle();
     EXPECT_DOUBLE_EQ(g->rangeMinimum(), 0.0);
-    EXPECT_DOUBLE_EQ(g->rangeMaximum(), 20.0);
+    EXPECT_NEAR(g->rangeMaximum(), 0.12, 1e-6);
+    // The legend has classes to show (a range of 0 to 0.12 is wide enough for them).
+    EXPECT_TRUE(g->legend().valid());
+}
+
+// The other properties are titled with their own names and units.
+TEST(BasinPropertyTitles, NameThePropertyAndItsUnit) {
+    const struct {
+        int property;
+        bool metric;
+        const char* title;
+    } cases[] = {{kPropertyConstantRate, false, "Constant Loss Rate (in/hr)"},
+                 {kPropertyConstantRate, true, "Constant Loss Rate (mm/hr)"},
+                 {kPropertyInitialLoss, false, "Initial Loss (in)"},
+                 {kPropertyLosses, true, "Precipitation Losses (mm)"},
+                 {kPropertyExcess, false, "Excess Precipitation (in)"},
+                 {kPropertyPrecip, true, "Precipitation (mm)"}};
+    for (const auto& c : cases) EXPECT_EQ(basinPropertyTitle(c.property, c.metric), c.title);
 }
 
 TEST_F(MapWindows, GagedPrecipitationMapFromTheSchematic) {
@@ -110,7 +137,7 @@ TEST_F(MapWindows, GagedPrecipitationMapFromTheSchematic) {
     // The gage without a place stays in the set but is no point of the gridding, and as two
     // gages can be plotted no note is posted.
     EXPECT_EQ(d.points, 2);
-    EXPECT_FALSE(noticed(QStringLiteral("No gages which can be ploted.")));
+    EXPECT_FALSE(noticed(QStringLiteral("No gages which can be plotted.")));
     ASSERT_NE(d.map, nullptr);
     EXPECT_EQ(d.map->contourStyle, kContourIsolines);
     EXPECT_EQ(d.map->griddingMethod, 0);
@@ -139,7 +166,7 @@ TEST_F(MapWindows, AMapWithNoGageToPlotSaysSo) {
     dialog->open();
     press(dialog, "viewGagedPrecipOKButton");
     settle();
-    EXPECT_TRUE(noticed(QStringLiteral("No gages which can be ploted.")));
+    EXPECT_TRUE(noticed(QStringLiteral("No gages which can be plotted.")));
     EXPECT_EQ(plots(kGagedPrecipPlotName).size(), 1u);
 }
 

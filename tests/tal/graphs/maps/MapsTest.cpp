@@ -143,8 +143,8 @@ TEST_F(MapTest, TheGridderRefusesPointCountsOutsideItsLimits) {
         int status;
         std::string text;   // after the leading blank
     } cases[] = {
-        {2, 3, 1, "Number of points les then 4 minimum for LOCALFIT gridding: 3."},
-        {4, 3, 1, "Number of points les then 4 minimum for LEASTSQUARES gridding: 3."},
+        {2, 3, 1, "Number of points less than 4 minimum for LOCALFIT gridding: 3."},
+        {4, 3, 1, "Number of points less than 4 minimum for LEASTSQUARES gridding: 3."},
         {2, 512, 1, "Number of points exceeds 400 limit for LOCALFIT gridding: 512."},
         {0, 401, 1, "Number of points exceeds 400 limit for SPLINE gridding: 401."},
         {0, 1, 0, "NO ERROR"},
@@ -210,11 +210,12 @@ TEST_F(MapTest, IsolinesOfTheParaboloidAreCirclesOfTheRightRadius) {
     const Viewport area(0.0, 0.0, 100.0, 100.0);
     ASSERT_EQ(map.draw(area), 0);
     ASSERT_EQ(map.gridOk(), 1);
-    // The world the map chose: -5..5 across, widened to -5.5..5.5 upwards for the margins.
+    // The world the map chose: -5..5 both ways with margins of 5 per cent on both, square
+    // as the viewport.
     const float* w = map.world();
-    EXPECT_FLOAT_EQ(w[0], -5.0f);
+    EXPECT_FLOAT_EQ(w[0], -5.5f);
     EXPECT_FLOAT_EQ(w[1], -5.5f);
-    EXPECT_FLOAT_EQ(w[2], 10.0f);
+    EXPECT_FLOAT_EQ(w[2], 11.0f);
     EXPECT_FLOAT_EQ(w[3], 11.0f);
     // Millimetres back to the world of the map.
     XuViewMM();
@@ -424,8 +425,9 @@ TEST_F(MapTest, TheMapFitsItsExtentIntoTheViewportTheSameOnEveryDraw) {
         float dx, dy;
         float x0, y0, w, h;
     } cases[] = {
-        {100, 10, -5, -45, 110, 100},   // y widened to 100 (45 each side), x margins of 5
-        {10, 100, -45, -5, 100, 110},
+        // y widened to 100 (45 each side), then margins of 5 per cent on both axes.
+        {100, 10, -5, -50, 110, 110},
+        {10, 100, -50, -5, 110, 110},
     };
     for (const Case& c : cases) {
         auto set = sampled({{1, 1}}, plane);
@@ -442,6 +444,25 @@ TEST_F(MapTest, TheMapFitsItsExtentIntoTheViewportTheSameOnEveryDraw) {
             EXPECT_FLOAT_EQ(map.world()[2], c.w);
             EXPECT_FLOAT_EQ(map.world()[3], c.h);
         }
+    }
+    // A square region is drawn square, in a square viewport and in a wide or tall one: a unit
+    // of the world is as many millimetres across as upwards, and the region keeps a margin on
+    // every side.
+    for (const Viewport& v : {Viewport(10.0, 10.0, 80.0, 80.0), Viewport(0.0, 0.0, 120.0, 45.0), Viewport(5.0, 0.0, 30.0, 90.0)}) {
+        auto set = sampled({{1, 1}}, plane);
+        ContourMap map(kMapLabels, nullptr);
+        map.initialize();
+        map.setExtent(GraphPoint(200.0f, 300.0f), GraphPoint(260.0f, 360.0f));
+        auto layer = std::make_unique<ValueLabelLayer>();
+        layer->setSource(set.get());
+        map.addLayer(std::move(layer));
+        ASSERT_EQ(map.draw(v), 0);
+        const double across = v.width / map.world()[2], upwards = v.height / map.world()[3];
+        EXPECT_NEAR(across / upwards, 1.0, 1e-5) << v.width << " x " << v.height;
+        EXPECT_LT(map.world()[0], 200.0f);
+        EXPECT_GT(map.world()[0] + map.world()[2], 260.0f);
+        EXPECT_LT(map.world()[1], 300.0f);
+        EXPECT_GT(map.world()[1] + map.world()[3], 360.0f);
     }
     ContourMap nothing(kMapContours, nullptr);
     nothing.initialize();

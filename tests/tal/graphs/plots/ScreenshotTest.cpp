@@ -83,6 +83,9 @@ TEST_F(Screenshot, ResultPlotsOnTheDisplay) {
     openAndCompute(smaSubbasin);
     BasinManager *basin = project_->currentBasinModel();
     const PlotSource source = plotSourceOf(*basin, "Storm Run");
+    // The outlet's hydrograph at the size it opens at (500 x 400): legend, header and mark
+    // must read at that size.
+    save(viewElementResults(*basin->getElement("Outlet"), source), QStringLiteral("PlotDialog-Outlet"));
     save(viewElementResults(*basin->getElement("Cedar Lake"), source), QStringLiteral("PlotDialog-Reservoir"));
     save(viewElementResults(*basin->getElement("Pine Fork"), source), QStringLiteral("PlotDialog-Subbasin"));
     save(viewElementResults(*basin->getElement("Forks Junction"), source), QStringLiteral("PlotDialog-Junction"));
