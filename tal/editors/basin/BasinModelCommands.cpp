@@ -32,8 +32,8 @@ bool runMainWindowCommand(const char *mainCommand) {
         return false;
     }
     if (!space->isCommandEnabled(name)) {
-        postMessage("The main window cannot open this dialog now: no project or basin model is "
-                    "open.",
+        postMessage("This dialog opens from the main window, where its command is not "
+                    "available now.",
                     kSeverityNote, kMessageNotice);
         return false;
     }

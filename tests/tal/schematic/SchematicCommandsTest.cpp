@@ -164,6 +164,25 @@ TEST_F(SchematicCommands, BasinModelIsRenamedGivenObservedFlowAndSavedFromTheMap
         << saved;
 }
 
+// The basin model commands are the main window's: when it cannot open the dialog the
+// schematic says so instead of doing nothing.
+TEST_F(SchematicCommands, ABasinCommandTheMainWindowCannotRunSaysWhy) {
+    ASSERT_NE(openSchematic(), nullptr);
+    plat::kit::CommandSpace *mainSpace = main()->commandSpace();
+    mainSpace->setCommandEnabled(QStringLiteral("editBMAttributesMenu"), false);
+    clearNotices();
+    menuEntry("basinAttributes")->trigger();
+    EXPECT_EQ(openDialog("basinAttributesDialog"), nullptr);
+    EXPECT_EQ(noteTexts(), std::vector<QString>{QStringLiteral(
+                               "This dialog opens from the main window, where its command is "
+                               "not available now.")});
+    mainSpace->setCommandEnabled(QStringLiteral("editBMAttributesMenu"), true);
+    clearNotices();
+    menuEntry("basinAttributes")->trigger();
+    EXPECT_NE(openDialog("basinAttributesDialog"), nullptr);
+    EXPECT_TRUE(noteTexts().empty());
+}
+
 TEST_F(SchematicCommands, SoilMoistureEntriesOpenTheSummaryAndTheTable) {
     makeUpperCedarSoilMoisture();
     ASSERT_NE(openSchematic(), nullptr);

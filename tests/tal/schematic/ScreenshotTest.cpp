@@ -117,7 +117,6 @@ TEST_F(Screenshot, RightClickOnAGlyphShowsItsPopUpAtOnce) {
     SmViewDialog *w = openSchematic();
     ASSERT_NE(w, nullptr);
     waitExposed(w);
-    w->activateWindow();
     SmGlyph *g = glyph("Cedar Lake");
     ASSERT_NE(g, nullptr);
     const QPoint local = onScreen(g->bounds().center());

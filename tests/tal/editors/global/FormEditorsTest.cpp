@@ -8,6 +8,7 @@
 #include "tal/routing/MuskingumRouting.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalTable.h"
+#include "tal/widgets/talGlobal.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -167,7 +168,7 @@ TEST_F(FormEditors, ModifiedPulsGraphDrawsTheTypedTable) {
         typeInCell(editor->table(), r, 0, rows[r][0]);
         typeInCell(editor->table(), r, 1, rows[r][1]);
     }
-    EXPECT_EQ(findOpenDialog("PlotDialog", "Cedar Reach", 0), nullptr);
+    EXPECT_EQ(tal::findOpenDialog("PlotDialog", "Cedar Reach", 0), nullptr);
     press(editor, "bm_mpRouteGraphButton");
     auto *puls = dynamic_cast<ModifiedPulsRouting *>(
         dynamic_cast<Reach *>(basin()->getElement("Cedar Reach"))->routingMethod());
@@ -177,7 +178,7 @@ TEST_F(FormEditors, ModifiedPulsGraphDrawsTheTypedTable) {
     ASSERT_EQ(storages.count(), 2);
     EXPECT_EQ(outflows.at(1).text(), "650");
     EXPECT_FALSE(editor->isModified());
-    QorDialog *plot = findOpenDialog("PlotDialog", "Cedar Reach", 0);
+    QorDialog *plot = tal::findOpenDialog("PlotDialog", "Cedar Reach", 0);
     ASSERT_NE(plot, nullptr);
     plot->close();
     editor->close();
