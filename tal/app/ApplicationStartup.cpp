@@ -8,6 +8,8 @@
 #include "tal/app/SplashWindow.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/editors/basin/BasinEditors.h"
+#include "tal/editors/basin/BasinModelCommands.h"
+#include "tal/app/RunLogDialog.h"
 #include "platform/text/Text.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/KeywordBlock.h"
@@ -75,10 +77,26 @@ void installWindowOpeners() {
             (new ViewGridPrecipDialog)->open();
     });
     SmViewDialog::setProgramWindow("smSimManager", [](QWidget *, const std::string &) {
-        TalApplication *app = TalApplication::instance();
-        if (auto *main = app ? dynamic_cast<TalMainDialog *>(app->mainWindow()) : nullptr)
-            if (plat::kit::CommandSpace *space = main->commandSpace())
-                space->issue(QStringLiteral("toolsSimManagerMenu"));
+        basined::runMainWindowCommand("toolsSimManagerMenu");
+    });
+    SmViewDialog::setProgramWindow("smRunConfiguration", [](QWidget *, const std::string &) {
+        basined::runMainWindowCommand("toolsRunConfigMenu");
+    });
+    SmViewDialog::setProgramWindow("ViewMessageLog",
+                                   [](QWidget *over, const std::string &) { openRunLog(over); });
+    SmViewDialog::setProgramWindow("ViewSoilMSummary", [](QWidget *, const std::string &) {
+        if (!viewSmaSubbasinSummary())
+            postMessage("No Subbasins have the loss method SMA Units assigned.", kSeverityNote,
+                        kMessageNotice);
+    });
+    SmViewDialog::setProgramWindow("ViewSoilMTSS",
+                                   [](QWidget *, const std::string &) { viewSmaTimeSeries(); });
+    // The schematic's method editors and basin model files are the setup window's, under the
+    // schematic's own names.
+    SmViewDialog::setProgramCommands([](plat::kit::CommandSpace &space) {
+        space.addDictionary(basined::makeBasinModelCommands(basined::LauncherWindow::Schematic));
+        space.addDictionary(basined::makeLauncherCommands(basined::LauncherWindow::Schematic));
+        basined::updateLauncherStates(space, basined::LauncherWindow::Schematic);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/core/KindCodes.h"
+#include "tal/widgets/ElementWindows.h"
 
 namespace tal {
 
@@ -306,6 +307,21 @@ std::vector<std::string> JunctionTSSummary::headings() const {
     if (stage_)
         shown.insert(shown.end(), stageColumns_.begin(), stageColumns_.end());
     return shown;
+}
+
+void ElementTSSummary::graph() {
+    BasinManager *basin = watch_ ? watch_->basin() : nullptr;
+    if (!basin || element_.empty())
+        return;
+    ElementWindowRequest request;
+    request.basinModel = basin->name();
+    request.element = element_;
+    std::map<std::string, std::string> header;
+    watch_->putRunHeader(header);
+    if (const auto run = header.find("RunName"); run != header.end())
+        request.run = run->second;
+    request.parent = this;
+    openElementWindow(ElementWindow::ResultsGraph, request);
 }
 
 } // namespace tal

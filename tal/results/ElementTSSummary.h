@@ -31,6 +31,8 @@ public:
     // 0 filled, -1 the element is not computed (or gone).
     int fillResult() const { return fillResult_; }
     SeriesTableModel *seriesModel() const { return model_; }
+    // The element's results graph for the run the table shows (the window's Graph button).
+    void graph() override;
 
 protected:
     ElementTSSummary(const std::string &element, const Kind &kind);

@@ -39,7 +39,7 @@ std::unique_ptr<QMenu> makeElementMenu(const std::string &name) {
                                                 : QString::fromStdString(name);
     QAction *edit = menu->addAction(QStringLiteral("Edit ") + kind + QStringLiteral("..."));
     edit->setObjectName(QStringLiteral("EditElement"));
-    addEntries(menu.get(), {{"RatingTable", "Rating Table..."}});
+    addEntries(menu.get(), {{"ObservedFlow", "Observed Flow..."}, {"RatingTable", "Rating Table..."}});
     addSubmenu(menu.get(), "ResultsMenu", "Results",
                {{"ViewResults", "Graph..."},
                 {"ViewElementSummaryTable", "Summary Table..."},

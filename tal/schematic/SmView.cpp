@@ -14,6 +14,7 @@
 #include "tal/schematic/SmGlyph.h"
 #include "tal/schematic/SmLinkGlyph.h"
 #include "tal/schematic/SmMenus.h"
+#include "tal/schematic/SmViewDialog.h"
 #include "tal/widgets/ElementWindows.h"
 
 #include <QApplication>
@@ -105,6 +106,35 @@ int cmdRatingTable(QObject *operand, plat::kit::CommandContext &, int query) {
     if (e)
         openElementWindow(ElementWindow::RatingTable, requestFor(view, e, false));
     return 1;
+}
+
+int cmdObservedFlow(QObject *operand, plat::kit::CommandContext &, int query) {
+    SmView *view = viewOf(operand);
+    HydrologicElement *e = view ? view->menuElement() : nullptr;
+    if (query)
+        return e && hasElementWindowOpener(ElementWindow::ObservedFlow) ? 1 : 0;
+    if (e)
+        openElementWindow(ElementWindow::ObservedFlow, requestFor(view, e, false));
+    return 1;
+}
+
+// The soil moisture windows show every subbasin of the basin model that accounts for soil
+// moisture, so they need results but no particular element.
+int openSoilMoisture(QObject *operand, int query, const char *command) {
+    SmView *view = viewOf(operand);
+    HydrologicElement *e = view ? view->menuElement() : nullptr;
+    if (query)
+        return e && e->isComputed() && SmViewDialog::hasProgramWindow(command) ? 1 : 0;
+    if (view)
+        SmViewDialog::openProgramWindow(command, view->window());
+    return 1;
+}
+
+int cmdSoilMoistureSummary(QObject *o, plat::kit::CommandContext &, int q) {
+    return openSoilMoisture(o, q, "ViewSoilMSummary");
+}
+int cmdSoilMoistureTable(QObject *o, plat::kit::CommandContext &, int q) {
+    return openSoilMoisture(o, q, "ViewSoilMTSS");
 }
 
 int cmdViewResults(QObject *o, plat::kit::CommandContext &, int q) {
@@ -236,6 +266,9 @@ void SmView::buildCommands() {
     GxCommandTable table;
     table.add(QStringLiteral("EditElement"), cmdEditElement);
     table.add(QStringLiteral("RatingTable"), cmdRatingTable);
+    table.add(QStringLiteral("ObservedFlow"), cmdObservedFlow);
+    table.add(QStringLiteral("ViewSoilMSummary"), cmdSoilMoistureSummary);
+    table.add(QStringLiteral("ViewSoilMTSS"), cmdSoilMoistureTable);
     table.add(QStringLiteral("ViewResults"), cmdViewResults);
     table.add(QStringLiteral("ViewElementSummaryTable"), cmdViewSummary);
     table.add(QStringLiteral("ViewTimeSeries"), cmdViewTimeSeries);

@@ -32,28 +32,35 @@ namespace tal {
 
 namespace {
 
-constexpr int kFixedSimulateItems = 3;
+// Compute, run configuration, Run Manager and the separator above the run entries.
+constexpr int kFixedSimulateItems = 4;
 
 std::map<std::string, SmViewDialog::ProgramWindow> &programWindows() {
     static std::map<std::string, SmViewDialog::ProgramWindow> windows;
     return windows;
 }
 
-SmViewDialog *schematic(const plat::kit::CommandContext &context) {
-    return qobject_cast<SmViewDialog *>(context.dialog);
+SmViewDialog::ProgramCommands &programCommands() {
+    static SmViewDialog::ProgramCommands install;
+    return install;
 }
 
-void openProgramWindow(SmViewDialog *window, const char *command, const std::string &run = {}) {
-    auto it = programWindows().find(command);
-    if (it != programWindows().end() && it->second)
-        it->second(window, run);
+SmViewDialog *schematic(const plat::kit::CommandContext &context) {
+    return qobject_cast<SmViewDialog *>(context.dialog);
 }
 
 int cmdProgramWindow(const QString &command, plat::kit::CommandContext &context) {
     if (SmViewDialog *d = schematic(context)) {
         const std::string name = command.toStdString();
-        openProgramWindow(d, name == "ViewSummaryTable" ? "SummaryTable" : name.c_str());
+        SmViewDialog::openProgramWindow(name == "ViewSummaryTable" ? "SummaryTable" : name, d);
     }
+    return 1;
+}
+
+// The Edit menu's selection commands are the map's own: they run on the window's view.
+int cmdViewCommand(const QString &command, plat::kit::CommandContext &context) {
+    if (SmViewDialog *d = schematic(context); d && d->domainView())
+        d->domainView()->issueCommand(command);
     return 1;
 }
 
@@ -226,8 +233,8 @@ Project *SmViewDialog::project() const {
 
 void SmViewDialog::buildCommands() {
     auto commands = std::make_shared<plat::kit::CommandDictionary>();
-    for (const char *name :
-         {"SummaryTable", "ViewSummaryTable", "smSimManager", "ViewGagedPrecip", "ViewGriddedPrecip"}) {
+    for (const char *name : {"SummaryTable", "ViewSummaryTable", "smSimManager", "smRunConfiguration",
+                             "ViewMessageLog", "ViewGagedPrecip", "ViewGriddedPrecip"}) {
         const std::string key = std::string(name) == "ViewSummaryTable" ? "SummaryTable" : name;
         commands->add(QString::fromUtf8(name), cmdProgramWindow,
                       [key](const plat::kit::CommandContext &) { return hasProgramWindow(key); });
@@ -238,10 +245,14 @@ void SmViewDialog::buildCommands() {
                       return hasProgramWindow("smComputeRun") && p && p->currentRun();
                   });
     commands->add(QStringLiteral("saveBasinModel"), cmdSaveBasin);
+    for (const char *name : {"SmViewSelectAll", "SmViewDeleteElements"})
+        commands->add(QString::fromUtf8(name), cmdViewCommand);
     commands->add(QStringLiteral("ResetView"), cmdResetView);
     commands->add(QStringLiteral("OpenStyleChooser"), cmdStyleChooser);
     commands->add(QStringLiteral("PrintSm"), cmdPrint);
     commandSpace()->addDictionary(commands);
+    if (programCommands())
+        programCommands()(*commandSpace());
     runCommands_ = std::make_shared<plat::kit::CommandDictionary>();
     commandSpace()->addDictionary(runCommands_);
 }
@@ -388,7 +399,7 @@ void SmViewDialog::computeRun() {
     if (runDirtyCheck(kCategoryAll, this) != 0)
         return;
     if (p->currentRun())
-        openProgramWindow(this, "smComputeRun", p->currentRun()->name());
+        openProgramWindow("smComputeRun", this, p->currentRun()->name());
 }
 
 // ---- view ---------------------------------------------------------------------------------
@@ -453,6 +464,21 @@ void SmViewDialog::setProgramWindow(const std::string &command, ProgramWindow op
 bool SmViewDialog::hasProgramWindow(const std::string &command) {
     auto it = programWindows().find(command);
     return it != programWindows().end() && it->second;
+}
+
+bool SmViewDialog::openProgramWindow(const std::string &command, QWidget *over,
+                                     const std::string &run) {
+    auto it = programWindows().find(command);
+    if (it == programWindows().end() || !it->second)
+        return false;
+    // The opener may replace itself; the copy keeps it alive while it runs.
+    const ProgramWindow opener = it->second;
+    opener(over, run);
+    return true;
+}
+
+void SmViewDialog::setProgramCommands(ProgramCommands install) {
+    programCommands() = std::move(install);
 }
 
 SmViewDialog *openSchematicWindow(QWidget *leader) {

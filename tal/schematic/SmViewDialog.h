@@ -55,11 +55,20 @@ public:
     int printSchematic();
 
     // The windows of the program that the schematic's commands open ("smComputeRun" for a
-    // run name, "smSimManager", "SummaryTable"); installed by the program at
-    // start-up. A command without one is greyed.
+    // run name, "smSimManager", "smRunConfiguration", "ViewMessageLog", "SummaryTable",
+    // "ViewGagedPrecip", "ViewGriddedPrecip", and the pop-up's "ViewSoilMSummary" and
+    // "ViewSoilMTSS"); installed by the program at start-up. A command without one is greyed.
     using ProgramWindow = std::function<void(QWidget *over, const std::string &run)>;
     static void setProgramWindow(const std::string &command, ProgramWindow opener);
     static bool hasProgramWindow(const std::string &command);
+    // Opens it; false (and nothing happens) when the program has none.
+    static bool openProgramWindow(const std::string &command, QWidget *over,
+                                  const std::string &run = {});
+    // The commands the program adds to every schematic window (the method editors and the
+    // basin model files, whose windows this layer does not know), run on the window's
+    // command space when the window is made.
+    using ProgramCommands = std::function<void(plat::kit::CommandSpace &space)>;
+    static void setProgramCommands(ProgramCommands install);
 
 private:
     class ProjectWatch;

@@ -405,9 +405,9 @@ void GxDomainView::prepareMenu(QMenu *menu) {
         action->setProperty("gxView", QVariant::fromValue<QObject *>(this));
         connect(action, &QAction::triggered, this, &GxDomainView::actionTriggered,
                 Qt::UniqueConnection);
+        // An entry that nothing binds would do nothing when chosen: it is greyed.
         const GxResolved found = dialog ? dialog->resolveCommand(name) : resolveCommand(name);
-        if (found)
-            action->setEnabled(issueResolved(found, window(), name, 1) != 0);
+        action->setEnabled(found && issueResolved(found, window(), name, 1) != 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tal/basin/Reach.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/core/KindCodes.h"
+#include "tal/editors/basin/BasinModelCommands.h"
 #include "tal/editors/basin/EditorSupport.h"
 #include "tal/editors/basin/MethodLaunchers.h"
 #include "tal/project/Project.h"
@@ -190,23 +191,7 @@ BasinSetupDialog *setupOf(const plat::kit::CommandContext &context) {
          return 1;                                                                            \
      }}
 
-// The basin model commands are the main window's: its change check, then its dialog.
-int mainWindowCommand(const char *command) {
-    TalApplication *app = TalApplication::instance();
-    if (QorDialog *main = app ? app->mainWindow() : nullptr)
-        if (plat::kit::CommandSpace *space = main->commandSpace())
-            space->issue(QString::fromUtf8(command));
-    return 1;
-}
-
-int openBasinList(const QString &, plat::kit::CommandContext &) { return mainWindowCommand("editBMOpenMenu"); }
-int openNewBasin(const QString &, plat::kit::CommandContext &) { return mainWindowCommand("editBMNewMenu"); }
-int openDeleteBasin(const QString &, plat::kit::CommandContext &) { return mainWindowCommand("editBMDeleteMenu"); }
-
 const plat::kit::CommandEntry kCommands[] = {
-    {"bm_mmFileOpen", openBasinList},
-    {"bm_mmFileOpenNew", openNewBasin},
-    {"bm_mmFileDelete", openDeleteBasin},
     SETUP_COMMAND("bm_mmFileSave", fileSave()),
     SETUP_COMMAND("bm_mmEditInsert", insertRow()),
     SETUP_COMMAND("bm_mmEditDelete", deleteRow()),
@@ -321,6 +306,7 @@ BasinSetupDialog::BasinSetupDialog(QWidget *leader) : QorDialog(leader) {
     }
     connect(table_, &htable::selectionNotified, this, [this](int row, int) { rowSelected(row); });
     commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeBasinModelCommands(LauncherWindow::Setup));
     commandSpace()->addDictionary(makeLauncherCommands(LauncherWindow::Setup));
     commandSpace()->bindItems();
     if (TalApplication *app = TalApplication::instance())

@@ -1,7 +1,9 @@
 // Bounded recession baseflow and Muskingum-Cunge eight-point routing, one element at a time.
 #include "tal/editors/global/FormEditors.h"
 
+#include "tal/basin/BasinManager.h"
 #include "tal/editors/global/GlobalColumns.h"
+#include "tal/graphs/CurvePlots.h"
 
 #include "tal/methods/BoundedRecessionBaseflow.h"
 #include "tal/routing/ModifiedPulsRouting.h"
@@ -47,6 +49,7 @@ const LayoutItemDeclaration kItems{
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteTable", "QTableView"},
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteEditInsert", "QPushButton"},
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteEditDelete", "QPushButton"},
+    {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteGraphButton", "QPushButton"},
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteOKButton", "QPushButton"},
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteApplyButton", "QPushButton"},
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteCancelButton", "QPushButton"},
@@ -400,8 +403,25 @@ ModPulsEditor::ModPulsEditor() : GlobalFormEditor(modPulsDescription()) {
             e->deleteRow();
         return 1;
     });
+    commands->add(QStringLiteral("bm_mpRouteGraphButton"), [](const QString &, plat::kit::CommandContext &c) {
+        if (auto *e = qobject_cast<ModPulsEditor *>(c.dialog))
+            e->graph();
+        return 1;
+    });
     commandSpace()->addDictionary(commands);
     commandSpace()->bindItems();
+}
+
+void ModPulsEditor::graph() {
+    if (table_->isEditing())
+        table_->endEdit();
+    // The curve is drawn from the model, so what is typed is written back first.
+    if (isModified() && writeBack(0) != 0)
+        return;
+    BasinManager *b = basin();
+    HydrologicElement *reach = b ? b->getElement(currentName()) : nullptr;
+    if (reach)
+        plotModPulsCurve(*reach, unitSystem(), this);
 }
 
 void ModPulsEditor::setupForm() {

@@ -61,6 +61,8 @@ public:
     // Inserts a blank row after the selected one; deletes the selected row.
     void insertRow();
     void deleteRow();
+    // The storage-outflow curve of the shown reach, after what is typed has been written back.
+    void graph();
 
 protected:
     void setupForm() override;

@@ -12,6 +12,7 @@
 #include "tal/results/ObservedHydrographSummary.h"
 #include "tal/results/ResultsMenu.h"
 #include "tal/results/SmaTSSummary.h"
+#include "tal/widgets/ElementWindows.h"
 #include "tal/widgets/TalOptionMenu.h"
 #include "platform/kit/Notices.h"
 #include "tal/widgets/SmFileChooser.h"
@@ -384,6 +385,32 @@ TEST_F(ResultWindowsTest, PrintedOutletSummaryLeavesOutTheObservedSection) {
     EXPECT_NE(text.find(sum_.at("Outlet").peak + " (CFS)"), std::string::npos) << text;
     EXPECT_EQ(text.find("Observed Hydrograph"), std::string::npos) << text;
 #endif
+}
+
+// Every element's time-series table has the Graph button of the summary windows: it opens the
+// element's results graph for the run the table shows.
+TEST_F(ResultWindowsTest, EveryTimeSeriesTableGraphsItsElement) {
+    std::vector<tal::ElementWindowRequest> asked;
+    tal::setElementWindowOpener(tal::ElementWindow::ResultsGraph,
+                                [&asked](const tal::ElementWindowRequest &r) { asked.push_back(r); });
+    const std::vector<std::string> elements{"Upper Cedar", "Cedar Reach", "Forks Junction",
+                                            "Cedar Lake", "Outlet"};
+    for (const std::string &name : elements) {
+        SCOPED_TRACE(name);
+        QorDialog *window = tal::viewTimeSeries(name);
+        ASSERT_NE(window, nullptr);
+        auto *graph = qobject_cast<QAbstractButton *>(window->findItem(QStringLiteral("talGraph")));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_TRUE(graph->isEnabled());
+        graph->click();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().element, name);
+        EXPECT_EQ(asked.back().basinModel, "Cedar Creek");
+        EXPECT_EQ(asked.back().run, "Storm Run");
+        window->close();
+    }
+    EXPECT_EQ(asked.size(), elements.size());
+    tal::setElementWindowOpener(tal::ElementWindow::ResultsGraph, {});
 }
 
 } // namespace

@@ -5,11 +5,18 @@
 #include "platform/kit/Kit.h"
 #include "tal/schematic/SmStyleChooser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
 #include <QWindow>
 
 #include <set>
@@ -99,6 +106,63 @@ TEST_F(Screenshot, SchematicOnTheDisplay) {
     // The names-only style, for the record.
     w->commandSpace()->issue(QStringLiteral("NamesOnlyStyle"));
     save(w, "smViewDialogNamesOnly");
+}
+
+// A right click on a glyph, as the display delivers it (xdotool's X events when the machine
+// has it, else Qt's test events on the shown window): the first click shows the element's
+// pop-up menu, one menu, with its entries; the screen is saved with the menu on it.
+TEST_F(Screenshot, RightClickOnAGlyphShowsItsPopUpAtOnce) {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
+        << "this test needs a display (it runs under xvfb-run)";
+    SmViewDialog *w = openSchematic();
+    ASSERT_NE(w, nullptr);
+    waitExposed(w);
+    SmGlyph *g = glyph("Cedar Lake");
+    ASSERT_NE(g, nullptr);
+    const QPoint local = onScreen(g->bounds().center());
+    const QPoint global = view()->viewport()->mapToGlobal(local);
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!xdotool.isEmpty()) {
+        QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(global.x()),
+                                    QString::number(global.y()), QStringLiteral("click"),
+                                    QStringLiteral("3")});
+    } else {
+        QTest::mouseMove(view()->viewport(), local);
+        QTest::mouseClick(view()->viewport(), Qt::RightButton, {}, local);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!QApplication::activePopupWidget() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no pop-up after the first right click";
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ReservoirMenu"));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(g->isSelected());
+    int popups = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        popups += top->isVisible() && qobject_cast<QMenu *>(top) != nullptr;
+    EXPECT_EQ(popups, 1);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts.first(), QStringLiteral("Edit Reservoir..."));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Observed Flow...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Delete")));
+    // The menu lies where the pointer was, so it is drawn over the map.
+    EXPECT_LE((menu->geometry().topLeft() - global).manhattanLength(), 40);
+
+    QScreen *screen = w->screen();
+    ASSERT_NE(screen, nullptr);
+    const QPixmap shot = screen->grabWindow(0);
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    ASSERT_TRUE(shot.copy(w->frameGeometry().united(menu->geometry()))
+                    .save(folder + QStringLiteral("/smViewPopUpMenu.png")));
+    menu->hide();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tal/routing/MuskingumRouting.h"
 #include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalTable.h"
+#include "tal/widgets/talGlobal.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -150,6 +151,36 @@ TEST_F(FormEditors, ModifiedPulsChecksTheInitialOutflowBeforeWritingTheTable) {
     EXPECT_EQ(puls()->initialFlow().text(), "25");
     EXPECT_EQ(puls()->initialOutflowEqualsInflow(), 0);
     EXPECT_FALSE(editor->isModified());
+    editor->close();
+}
+
+// The Graph button writes what is typed back, then draws the reach's storage-outflow curve.
+TEST_F(FormEditors, ModifiedPulsGraphDrawsTheTypedTable) {
+    twoElementsWith(MethodSlot::Routing, 507);
+    QorDialog *setup = openSetup();
+    ASSERT_NE(setup, nullptr);
+    press(setup, "bm_mmDEdRRModPuls");
+    auto *editor = qobject_cast<ModPulsEditor *>(openDialog("bmModPulsRouteDialog"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->currentName(), "Cedar Reach");
+    const char *rows[][2] = {{"0", "0"}, {"200", "650"}};
+    for (int r = 0; r < 2; ++r) {
+        typeInCell(editor->table(), r, 0, rows[r][0]);
+        typeInCell(editor->table(), r, 1, rows[r][1]);
+    }
+    EXPECT_EQ(tal::findOpenDialog("PlotDialog", "Cedar Reach", 0), nullptr);
+    press(editor, "bm_mpRouteGraphButton");
+    auto *puls = dynamic_cast<ModifiedPulsRouting *>(
+        dynamic_cast<Reach *>(basin()->getElement("Cedar Reach"))->routingMethod());
+    ASSERT_NE(puls, nullptr);
+    PrecisionNumberArray storages, outflows;
+    puls->getStorageOutflowTable(storages, outflows);
+    ASSERT_EQ(storages.count(), 2);
+    EXPECT_EQ(outflows.at(1).text(), "650");
+    EXPECT_FALSE(editor->isModified());
+    QorDialog *plot = tal::findOpenDialog("PlotDialog", "Cedar Reach", 0);
+    ASSERT_NE(plot, nullptr);
+    plot->close();
     editor->close();
 }
 
