@@ -1642,6 +1642,23 @@ int SubbasinEditor::apply() {
         }
     } done{this};
 
+    // Every method-change question is asked before anything is written: a Cancel to the
+    // last must leave neither the first method nor the name and description changed.
+    const int oldLoss = sb->getLossRateType();
+    if (oldLoss != lossKind_ && lossPageHasData(oldLoss) &&
+        !confirmChange("Loss Rate Method has changed from", lossKindName(oldLoss), lossKindName(lossKind_),
+                       "Data will be lost for old Loss Rate Method."))
+        return 1;
+    const int oldBaseflow = sb->getBaseflowType();
+    if (oldBaseflow != baseflowKind_ && baseflowPageHasData(oldBaseflow) &&
+        !confirmChange("Baseflow Method has changed from", baseflowKindName(oldBaseflow),
+                       baseflowKindName(baseflowKind_), "Data will be lost for old Baseflow Method."))
+        return 1;
+    const int oldTransform = sb->getTransformType();
+    if (oldTransform != transformKind_ && transformPageHasData(oldTransform) &&
+        !confirmChange("Transform Method has changed from", transformKindName(oldTransform),
+                       transformKindName(transformKind_), "Data will be lost for old Transform Method."))
+        return 1;
     TalTextitem *name = text("beSubbasinNameText");
     if (name->isModified()) {
         const std::string newName = fieldText(name, 79);
@@ -1676,23 +1693,6 @@ int SubbasinEditor::apply() {
         acceptText(ratio);
     }
 
-    // Every method-change question is asked before any method changes: a Cancel to the last
-    // must not leave the first changed.
-    const int oldLoss = sb->getLossRateType();
-    if (oldLoss != lossKind_ && lossPageHasData(oldLoss) &&
-        !confirmChange("Loss Rate Method has changed from", lossKindName(oldLoss), lossKindName(lossKind_),
-                       "Data will be lost for old Loss Rate Method."))
-        return 1;
-    const int oldBaseflow = sb->getBaseflowType();
-    if (oldBaseflow != baseflowKind_ && baseflowPageHasData(oldBaseflow) &&
-        !confirmChange("Baseflow Method has changed from", baseflowKindName(oldBaseflow),
-                       baseflowKindName(baseflowKind_), "Data will be lost for old Baseflow Method."))
-        return 1;
-    const int oldTransform = sb->getTransformType();
-    if (oldTransform != transformKind_ && transformPageHasData(oldTransform) &&
-        !confirmChange("Transform Method has changed from", transformKindName(oldTransform),
-                       transformKindName(transformKind_), "Data will be lost for old Transform Method."))
-        return 1;
     // The part editors write once the user has agreed to every change, into the methods the
     // changes below take over (the subbasin's own, or the pending ones).
     for (const QPointer<SubbasinPartEditor> &part : parts) {
