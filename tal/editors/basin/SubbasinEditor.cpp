@@ -1622,12 +1622,17 @@ int SubbasinEditor::apply() {
         return 1;
     if (const int refused = checkValues(*sb))
         return refused;
-    // The open part editors write first, into the methods this apply may then replace.
-    for (const char *part : {"beDeficitRecoveryDialog", "beKWFPDialog"})
-        if (QorDialog *open = findOpenDialog(part, sb->name(), 0))
-            open->applyChanges();
-    if (auto *channels = qobject_cast<ChannelsEditor *>(findOpenDialog("beChannelsDialog", sb->name(), 0)))
-        channels->applyTable();
+    // The open part editors' values are checked with the editor's own: a value one of them
+    // refuses stops the whole apply before anything is written.
+    std::vector<QPointer<SubbasinPartEditor>> parts;
+    for (const char *part : {"beDeficitRecoveryDialog", "beKWFPDialog", "beChannelsDialog", "be8PtCrossSectionDialog"})
+        if (auto *open = qobject_cast<SubbasinPartEditor *>(findOpenDialog(part, sb->name(), 0)))
+            parts.emplace_back(open);
+    for (const QPointer<SubbasinPartEditor> &part : parts)
+        if (const int refused = part->check()) {
+            part->raise();
+            return refused;
+        }
     applying_ = true;
     struct Done {
         SubbasinEditor *editor;
@@ -1637,6 +1642,23 @@ int SubbasinEditor::apply() {
         }
     } done{this};
 
+    // Every method-change question is asked before anything is written: a Cancel to the
+    // last must leave neither the first method nor the name and description changed.
+    const int oldLoss = sb->getLossRateType();
+    if (oldLoss != lossKind_ && lossPageHasData(oldLoss) &&
+        !confirmChange("Loss Rate Method has changed from", lossKindName(oldLoss), lossKindName(lossKind_),
+                       "Data will be lost for old Loss Rate Method."))
+        return 1;
+    const int oldBaseflow = sb->getBaseflowType();
+    if (oldBaseflow != baseflowKind_ && baseflowPageHasData(oldBaseflow) &&
+        !confirmChange("Baseflow Method has changed from", baseflowKindName(oldBaseflow),
+                       baseflowKindName(baseflowKind_), "Data will be lost for old Baseflow Method."))
+        return 1;
+    const int oldTransform = sb->getTransformType();
+    if (oldTransform != transformKind_ && transformPageHasData(oldTransform) &&
+        !confirmChange("Transform Method has changed from", transformKindName(oldTransform),
+                       transformKindName(transformKind_), "Data will be lost for old Transform Method."))
+        return 1;
     TalTextitem *name = text("beSubbasinNameText");
     if (name->isModified()) {
         const std::string newName = fieldText(name, 79);
@@ -1671,31 +1693,23 @@ int SubbasinEditor::apply() {
         acceptText(ratio);
     }
 
-    const int oldLoss = sb->getLossRateType();
-    if (oldLoss != lossKind_) {
-        if (lossPageHasData(oldLoss) &&
-            !confirmChange("Loss Rate Method has changed from", lossKindName(oldLoss),
-                           lossKindName(lossKind_), "Data will be lost for old Loss Rate Method."))
-            return 1;
-        sb->setLossRateMethod(lossKind_);
+    // The part editors write once the user has agreed to every change, into the methods the
+    // changes below take over (the subbasin's own, or the pending ones).
+    for (const QPointer<SubbasinPartEditor> &part : parts) {
+        if (!part)
+            continue;
+        auto *channels = qobject_cast<ChannelsEditor *>(part.data());
+        if (const int refused = channels ? channels->applyTable() : part->apply())
+            return refused;
     }
+    if (oldLoss != lossKind_)
+        sb->setLossRateMethod(lossKind_);
     if (transformKind_ == Subbasin::kKinematicWaveCode &&
         (!sb->secondLossRate() || sb->secondLossRate()->type() != lossKind_))
         sb->setSecondLossRateMethod(lossKind_);
-    const int oldBaseflow = sb->getBaseflowType();
-    if (oldBaseflow != baseflowKind_) {
-        if (baseflowPageHasData(oldBaseflow) &&
-            !confirmChange("Baseflow Method has changed from", baseflowKindName(oldBaseflow),
-                           baseflowKindName(baseflowKind_), "Data will be lost for old Baseflow Method."))
-            return 1;
+    if (oldBaseflow != baseflowKind_)
         sb->setBaseflowMethod(baseflowKind_);
-    }
-    const int oldTransform = sb->getTransformType();
     if (oldTransform != transformKind_) {
-        if (transformPageHasData(oldTransform) &&
-            !confirmChange("Transform Method has changed from", transformKindName(oldTransform),
-                           transformKindName(transformKind_), "Data will be lost for old Transform Method."))
-            return 1;
         if (transformKind_ == Subbasin::kModClarkCode && sb->kind() != kElementGriddedSubbasin) {
             // The element is replaced: its editor follows the replacement.
             HydrologicElement *made = basin->changeSubbasinKind(sb, kElementGriddedSubbasin);

@@ -3,6 +3,7 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/ElementObserver.h"
 #include "tal/basin/Subbasin.h"
+#include "tal/core/MethodParameters.h"
 #include "tal/editors/basin/EditorSupport.h"
 #include "tal/editors/basin/SubbasinEditor.h"
 #include "tal/methods/DeficitConstantLoss.h"
@@ -177,6 +178,11 @@ int SubbasinPartEditor::apply() {
     return 0;
 }
 
+int SubbasinPartEditor::check() {
+    Subbasin *s = subbasin();
+    return s ? checkPart(*s) : -1;
+}
+
 void SubbasinPartEditor::ok() {
     if (apply() == 0)
         close();
@@ -266,6 +272,21 @@ bool RecoveryRatesEditor::isModified() const {
             return true;
     }
     return QorDialog::isModified();
+}
+
+int RecoveryRatesEditor::checkPart(Subbasin &) {
+    static const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    for (TalTable *t : {first_, second_})
+        if (t->isEditing())
+            t->endEdit();
+    // The loss method would keep a rate it cannot read as unset: refused here, before any
+    // month is written.
+    for (int m = 0; m < 12; ++m)
+        if (const int refused = checkCell(monthTable(m), monthRow(m), 0, kParamLossRate,
+                                          std::string("Invalid value for recovery rate of ") + kMonths[m]))
+            return refused;
+    return 0;
 }
 
 void RecoveryRatesEditor::writePart(Subbasin &s) {

@@ -37,6 +37,9 @@ public:
     void close() override;
     int applyChanges() override { return apply(); }
     int apply();
+    // 0 when every value of the editor may be written, else the refusal (its message posted);
+    // nothing is written.
+    int check();
     void ok();
 
     // The subbasin told the editor something.
@@ -88,6 +91,7 @@ public:
 protected:
     bool hasPart(Subbasin &subbasin) const override;
     void fillPart(Subbasin &subbasin) override;
+    int checkPart(Subbasin &subbasin) override;
     void writePart(Subbasin &subbasin) override;
 
 private:

@@ -904,16 +904,12 @@ bool GageDataEditorDialog::isModified() const {
 
 int GageDataEditorDialog::applyData() {
     Gage *g = gage();
-    if (!g || !isModified())
+    if (!g)
         return 1;
-    filled_ = false;
-    if (descItem_->isModified()) {
-        g->setDescription(descItem_->text());
-        descItem_->setStoredText(descItem_->text());
-        descItem_->setModified(0);
-        g->setModified(1);
-    }
+    // A value still being typed counts as an edit of its cell.
     table_->endEdit();
+    if (!isModified())
+        return 1;
     const bool incremental = g->type() != kFlowGage && g->precipitationType() == kPrecipIncremental;
     PrecisionNumberArray values(table_->rowCount());
     int first = 0;
@@ -921,25 +917,40 @@ int GageDataEditorDialog::applyData() {
         values.at(0).set(0.0, -1);
         first = 1;
     }
-    bool invalid = false;
+    // Every cell is read before anything is written: a text that is not a number refuses the
+    // whole apply, so that neither the description nor any other row is written with it and
+    // the old value is not replaced by a missing one.
+    std::vector<int> invalidRows;
+    for (int r = first; r < table_->rowCount(); ++r)
+        if (values.at(r).setText(table_->cellText(r, 2, 0)) < 0)
+            invalidRows.push_back(r);
+    if (!invalidRows.empty()) {
+        for (int r : invalidRows) {
+            table_->setCellForeground(r, 2, modifiedColour());
+            if (TalTableCell *cell = table_->talCell(r, 2))
+                cell->setModified(1);
+        }
+        table_->scrollTo(table_->model()->index(invalidRows.front(), 2));
+        postDataNote("Invalid data has been entered.  Please re-check data values.");
+        return 0;
+    }
+    filled_ = false;
+    if (descItem_->isModified()) {
+        g->setDescription(descItem_->text());
+        descItem_->setStoredText(descItem_->text());
+        descItem_->setModified(0);
+        g->setModified(1);
+    }
     const QColor normal = table_->palette().color(QPalette::Text);
     for (int r = first; r < table_->rowCount(); ++r) {
-        const std::string text = table_->cellText(r, 2, 0);
-        PrecisionNumber &value = values.at(r);
-        if (value.setText(text) < 0) {
-            invalid = true;
-            continue;
-        }
         table_->cellText(r, 2, 1);
         table_->setCellForeground(r, 2, normal);
     }
-    if (invalid)
-        postDataNote("Invalid data has been entered.  Please re-check data values.");
     TimeSeriesRecord &record = g->record();
     g->storeData(record.startTime(), record.endTime(), g->interval(), values);
     g->setModified(1);
     filled_ = true;
-    return invalid ? 0 : 1;
+    return 1;
 }
 
 void GageDataEditorDialog::ok() {

@@ -314,6 +314,7 @@ TEST_F(ChannelEditing, ARefusedValueStopsTheApplyBeforeAnythingIsWritten) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         restart();
+        TalApplication::instance()->setSaveToDisk(1);
         kinematicWavePineFork(1);
         basined::SubbasinEditor *editor = openPineFork();
         ASSERT_NE(editor, nullptr);
@@ -329,6 +330,17 @@ TEST_F(ChannelEditing, ARefusedValueStopsTheApplyBeforeAnythingIsWritten) {
         press(typed, c.apply);
         EXPECT_EQ(takeNotices(), std::vector<std::string>{c.message});
         EXPECT_NE(openDialog(name.c_str(), "Pine Fork"), nullptr); // still open
+        // The subbasin editor's OK checks the open part editors first: the same refusal stops
+        // it before its own description is written, and it stays open with the part editor.
+        const std::string description = pineFork()->description();
+        const std::string file = basinFile();
+        type(editor, "beSubbasinDescText", "Typed with a refused part");
+        press(editor, "beSubbasinOKButton");
+        EXPECT_EQ(takeNotices(), std::vector<std::string>{c.message});
+        EXPECT_NE(openDialog("beSubbasinDialog", "Pine Fork"), nullptr);
+        EXPECT_NE(openDialog(name.c_str(), "Pine Fork"), nullptr);
+        EXPECT_EQ(pineFork()->description(), description);
+        EXPECT_EQ(basinFile(), file);
         KinematicWaveTransform *kw = kinematicWave();
         for (int ch = 1; ch <= 3; ++ch) {
             KinematicWaveChannel after;

@@ -8,6 +8,10 @@
 #include "tal/editors/basin/SubbasinPartEditors.h"
 #include "tal/methods/DeficitConstantLoss.h"
 #include "tal/methods/KinematicWaveTransform.h"
+#include "tal/widgets/TalApplication.h"
+#include "tal/widgets/TalOptionMenu.h"
+
+#include <functional>
 
 using namespace tal;
 using basin_test::BasinFixture;
@@ -87,6 +91,84 @@ TEST_F(SubbasinParts, ThePlanesEditorDefinesTheSecondPlaneOnlyWhenTold) {
     pineFork()->setTransformMethod(303);
     QCoreApplication::processEvents();
     EXPECT_EQ(openDialog("beKWFPDialog", "Pine Fork"), nullptr);
+}
+
+// The subbasin editor's Apply and OK take the open part editors' values with its own: a value
+// a part editor refuses stops the whole apply, and a method change the user cancels writes none
+// of the part editors' values either.
+TEST_F(SubbasinParts, APartEditorsValuesAreWrittenOnlyWhenTheWholeApplyGoesThrough) {
+    struct Case {
+        const char *what;
+        int transform, loss; // the subbasin's own methods beforehand (0 leaves it)
+        // Opens the part editor from the subbasin editor and types into it.
+        std::function<void(QorDialog *)> type;
+        QStringList answers;
+        std::vector<std::string> notices;
+        // The value of the part editor's cell in the model afterwards.
+        std::function<std::string()> written;
+    };
+    auto openRates = [this](QorDialog *subbasin) {
+        press(subbasin, "beSubDCRecoveryEditButton");
+        auto *rates = qobject_cast<basined::RecoveryRatesEditor *>(openDialog("beDeficitRecoveryDialog", "Pine Fork"));
+        ASSERT_NE(rates, nullptr);
+        typeCell(rates->monthTable(0), 0, 0, "0.2");
+        typeCell(rates->monthTable(1), 1, 0, "fast");
+    };
+    auto january = [this] {
+        PrecisionNumberArray rates;
+        static_cast<DeficitConstantLoss *>(pineFork()->lossRate())->getRecoveryRates(rates);
+        return rates.at(0).isDefined() ? rates.at(0).text() : std::string("unset");
+    };
+    auto openPlanes = [this](QorDialog *subbasin) {
+        press(subbasin, "beSubTransKWEditPlanesButton");
+        auto *planes = qobject_cast<basined::FlowPlanesEditor *>(openDialog("beKWFPDialog", "Pine Fork"));
+        ASSERT_NE(planes, nullptr);
+        typeCell(planes->table(), 0, 1, "444");
+        auto *menu = qobject_cast<TalControlOptionMenu *>(subbasin->findItem(QStringLiteral("beSubTransOptionMenu")));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GE(menu->selectName("beSubbasinTransformClarkMenuItem"), 0);
+        emit menu->activated(menu->currentIndex());
+    };
+    auto firstPlane = [this] {
+        auto *kw = dynamic_cast<KinematicWaveTransform *>(pineFork()->transform());
+        if (!kw)
+            return std::string("replaced");
+        KinematicWavePlane plane;
+        kw->getPlane(1, plane);
+        return plane.length.isDefined() ? plane.length.text() : std::string("unset");
+    };
+    const Case cases[] = {
+        {"a recovery rate that is no number", 0, 206, openRates, {}, {"Invalid value for recovery rate of February"},
+         january},
+        {"a transform change cancelled", KinematicWaveTransform::kCode, 0, openPlanes, {QStringLiteral("Cancel")}, {},
+         firstPlane},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startCedarCreek();
+        TalApplication::instance()->setSaveToDisk(1);
+        if (c.transform)
+            ASSERT_NE(pineFork()->setTransformMethod(c.transform), nullptr);
+        if (c.loss)
+            ASSERT_NE(pineFork()->setLossRateMethod(c.loss), nullptr);
+        QorDialog *subbasin = openEditor("Pine Fork", "beSubbasinDialog", "Pine Fork");
+        ASSERT_NE(subbasin, nullptr);
+        const std::string before = c.written();
+        const std::string description = pineFork()->description();
+        const std::string file = basinFile();
+        c.type(subbasin);
+        type(subbasin, "beSubbasinDescText", "Typed beside the part editor");
+        takeNotices();
+        answerer.answers = c.answers;
+        press(subbasin, "beSubbasinOKButton");
+        EXPECT_EQ(takeNotices(), c.notices);
+        EXPECT_NE(openDialog("beSubbasinDialog", "Pine Fork"), nullptr);
+        EXPECT_EQ(c.written(), before);
+        EXPECT_EQ(pineFork()->description(), description);
+        EXPECT_EQ(basinFile(), file);
+    }
 }
 
 } // namespace

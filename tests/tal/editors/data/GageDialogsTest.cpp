@@ -170,7 +170,7 @@ TEST_F(GageDialogs, AnIntervalTheListLacksIsShownAndKeptAsItIs) {
     EXPECT_EQ(times->selectedInterval(), 12);
 }
 
-TEST_F(GageDialogs, DataEditorStoresClearedCellsAsMissingAndRefusesLettersOnOk) {
+TEST_F(GageDialogs, DataEditorStoresClearedCellsAsMissingAndRefusesLettersBeforeWriting) {
     Gage *flow = storedGage("River", kFlowGage, 0, "CFS", {"10", "20.5", "30", "40"});
     openTimeWindowDialog(flow, TimeWindowDialog::kEdit);
     auto *windows = openOf<TimeWindowDialog>("timeWindowDialog", "River");
@@ -191,16 +191,21 @@ TEST_F(GageDialogs, DataEditorStoresClearedCellsAsMissingAndRefusesLettersOnOk) 
     newNotices();
     press(editor, "gageDataEditorOKButton");
     EXPECT_TRUE(editor->isOpen());
-    const QStringList notices = newNotices();
-    EXPECT_TRUE(notices.contains(QStringLiteral("Invalid data has been entered.  Please re-check data values.")));
-    EXPECT_TRUE(notices.contains(QStringLiteral("Gage record contains 2 undefined values")));
+    // The letters refuse the apply before anything is written: the cleared row keeps its old
+    // value and the gage says nothing of missing values.
+    EXPECT_EQ(newNotices(), QStringList{QStringLiteral("Invalid data has been entered.  Please re-check data values.")});
     EXPECT_TRUE(editor->isModified()); // the refused cell stays modified
+    DateTimeArray times;
+    PrecisionNumberArray values;
+    flow->record().timesChanged();
+    ASSERT_EQ(flow->record().retrieveNumbersWithTimes(times, values, 1), 4);
+    EXPECT_DOUBLE_EQ(values.at(1).value(), 20.5);
+    EXPECT_DOUBLE_EQ(values.at(2).value(), 30.0);
     typeInCell(table, 2, 2, QStringLiteral("35"));
     press(editor, "gageDataEditorOKButton");
     EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(newNotices(), QStringList{QStringLiteral("Gage record contains 1 undefined values")});
     flow->record().timesChanged();
-    DateTimeArray times;
-    PrecisionNumberArray values;
     // A series with a missing value reads as -1 with all its values.
     ASSERT_EQ(flow->record().retrieveNumbersWithTimes(times, values, 1), -1);
     ASSERT_EQ(values.count(), 4);
