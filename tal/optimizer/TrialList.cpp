@@ -229,7 +229,9 @@ void TrialList::readOptimFile(const std::string &path) {
                 } else if (k == "endtime") {
                     end = DateTime(line.value, kGranularityMinute);
                 } else if (k == "objectivefunctionvalue") {
-                    objective.setText(line.value);
+                    // Shown with the one decimal of the trial's own value in the manager.
+                    if (objective.setText(line.value) == 0 && objective.isDefined())
+                        objective.setDecimals(1);
                 } else if (k == "simulatedvolume") {
                     simVolume.setText(line.value);
                 } else if (k == "observedvolume") {

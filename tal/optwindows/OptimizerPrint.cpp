@@ -94,11 +94,11 @@ std::string WidgetPrintTable::printCell(int row, int column) const {
 // ---- the summary ----
 
 std::vector<double> OptimizerSummaryPrint::paddedWidths(const PrintTable &table, const Metrics &m) {
-    // Two characters more than the widest text: the fixed corrections below take up to 20
-    // units from a column, and headings centred in their cells must not run together.
+    // Two characters more than the widest text: the fixed corrections take up to 20 units
+    // from a column, and headings centred in their cells must not run together.
     std::vector<double> widths = naturalWidths(table, m);
     for (double &w : widths)
-        w += 2 * m.charWidth + 20 * kUnit;
+        w += 2 * m.charWidth;
     return widths;
 }
 

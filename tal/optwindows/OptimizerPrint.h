@@ -76,7 +76,7 @@ protected:
 };
 
 // The unit of the printed tables' fixed distances, in millimetres.
-constexpr double kPrintUnit = 0.25;
+constexpr double kPrintUnit = 0.1;
 
 // Prints the layout with the values through the print settings with the job of the kind; a
 // failed print is told in a notice. 0 when printed.

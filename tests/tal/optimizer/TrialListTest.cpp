@@ -171,7 +171,7 @@ TEST_F(TrialListTest, SummaryIndexCollectsResultsAcrossTrials) {
         EXPECT_EQ(line.find("Unrecognized"), std::string::npos) << line;
 }
 
-TEST_F(TrialListTest, OptimisedValuesShowOneDecimalMoreThanTheInitialValue) {
+TEST_F(TrialListTest, ResultValuesShowAsTheManagerShowsThem) {
     // The file keeps every digit of the search's value; the log shows it as the manager does.
     struct Case {
         const char *initial, *optimized, *shown;
@@ -188,7 +188,8 @@ TEST_F(TrialListTest, OptimisedValuesShowOneDecimalMoreThanTheInitialValue) {
         const std::string id = "Opt 1_" + std::to_string(number);
         write(dir_ + "/Outlet_" + id + ".optim",
               "Trial Name: Outlet_" + id + "\n     Trial ID: " + id + "\nEnd: \n\n"
-              "Optimize Location: Outlet\n     Component: Sub-1\n     Parameter: Lag\n"
+              "Optimize Location: Outlet\n     Objective Function Value: 0.2749852046026319\n"
+              "     Component: Sub-1\n     Parameter: Lag\n"
               "     Initial Value: " + c.initial + "\n     Optimized Value: " + c.optimized +
               "\nEnd:\n");
         TrialList list(path_);
@@ -200,6 +201,8 @@ TEST_F(TrialListTest, OptimisedValuesShowOneDecimalMoreThanTheInitialValue) {
         ASSERT_EQ(results->size(), 1u);
         EXPECT_EQ((*results)[0].optimizedValue.text(), c.shown);
         EXPECT_EQ((*results)[0].initialValue.text(), c.initial);
+        // The objective value with the manager's one decimal.
+        EXPECT_EQ((*results)[0].objectiveValue.text(), "0.3");
     }
 }
 
