@@ -208,8 +208,8 @@ TEST_F(TrialWindows, SummaryAndTablesOfTheSchematicShowTheTrialsPeakNotTheRuns) 
     EXPECT_EQ(runSummary->title().find("Trial"), std::string::npos) << runSummary->title();
     // Its element menu lists the trial's subbasins: the headwater alone.
     auto *menu = summary->findChild<QComboBox *>(QStringLiteral("ControlMenu"));
-    if (menu)
-        EXPECT_EQ(menu->count(), 1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->count(), 1);
 
     QPointer<QorDialog> tableWindow = openDialog("talSubbasinTSSummary", kTrialKey);
     auto *series = qobject_cast<ElementTSSummary *>(tableWindow.data());
