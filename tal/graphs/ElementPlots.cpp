@@ -85,6 +85,10 @@ PlotSource plotSourceOf(const BasinManager& basin, const std::string& run) {
     return PlotSource{basin.name(), run, basin.unitSystem()};
 }
 
+std::string plotWindowTitle(const HydrologicElement& element, const PlotSource& source) {
+    return source.window.empty() ? element.name() : source.window;
+}
+
 void setPlotHeader(TitledGraph& graph, const PlotSource& source, const std::string& title) {
     DateTime now(kGranularityMinute);
     now.setCurrent();
@@ -187,7 +191,7 @@ int addOutflowCurves(SelectionGraph& graph, HydrologicElement& element, int unit
 }
 
 QorDialog* plotSubbasinResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(element.name(), leader);
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
     auto* g = addGraph<PanelGraph>(*w.page, 2, 1);
     int precip = g->addPanel(kPrecipPanelKind, kUpperPrecip);
     int flow = g->addPanel(kTimeSeriesPanelKind, kLowerFlow);
@@ -201,7 +205,7 @@ QorDialog* plotSubbasinResults(HydrologicElement& element, const PlotSource& sou
 }
 
 QorDialog* plotDiversionResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(element.name(), leader);
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
     auto* g = addGraph<PanelGraph>(*w.page, 2, 1);
     int upper = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.69, 1.0, 0.32));
     int lower = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.025, 1.0, 0.65));
@@ -302,7 +306,7 @@ PlotPanel* buildReservoirPanels(PanelGraph& g, HydrologicElement& element, const
 }
 
 QorDialog* plotReservoirResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(element.name(), leader);
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
     auto* g = addGraph<PanelGraph>(*w.page, 3, 1);
     buildReservoirPanels(*g, element, source);
     setPlotHeader(*g, source, element.name());
@@ -310,7 +314,7 @@ QorDialog* plotReservoirResults(HydrologicElement& element, const PlotSource& so
 }
 
 QorDialog* plotSinkResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(element.name(), leader);
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
     auto* g = addGraph<SelectionGraph>(*w.page);
     addOutflowCurves(*g, element, source.unitSystem, element.upstreamElements(1).size() > 1);
     setPlotHeader(*g, source, element.name());
@@ -320,7 +324,7 @@ QorDialog* plotSinkResults(HydrologicElement& element, const PlotSource& source,
 QorDialog* plotElementOutflow(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
     auto* dialog = new TalPlotDialog(leader);
     dialog->setObjectName(QStringLiteral("PlotDialog"));
-    dialog->setInstanceKey(element.name());
+    dialog->setInstanceKey(plotWindowTitle(element, source));
     PlotCanvas* canvas = dialog->canvas();
     if (!canvas) {
         dialog->deleteLater();
@@ -329,7 +333,7 @@ QorDialog* plotElementOutflow(HydrologicElement& element, const PlotSource& sour
     canvas->setSize(500, 400);
     canvas->setPosition(300, 300);
     dialog->open();
-    dialog->setTitle(element.name());
+    dialog->setTitle(plotWindowTitle(element, source));
     auto* g = addGraph<SelectionGraph>(*canvas->page());
     addOutflowCurves(*g, element, source.unitSystem, true);
     setPlotHeader(*g, source, element.name());
@@ -338,7 +342,7 @@ QorDialog* plotElementOutflow(HydrologicElement& element, const PlotSource& sour
 }
 
 QorDialog* viewElementResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    if (QorDialog* open = findOpenDialog("PlotDialog", element.name(), 0)) {
+    if (QorDialog* open = findOpenDialog("PlotDialog", plotWindowTitle(element, source), 0)) {
         open->showNormal();
         open->raise();
         open->activateWindow();

@@ -30,7 +30,11 @@ struct PlotSource {
     std::string basin;    // the basin model's name
     std::string run;      // the run whose results are drawn
     int unitSystem = 0;   // the basin model's: 1 English, 2 metric
+    std::string window;   // the window's title and key; the element's name when empty
 };
+
+// The title and key of the element's results graph for the source.
+std::string plotWindowTitle(const HydrologicElement& element, const PlotSource& source);
 
 // The basin model's source for a run.
 PlotSource plotSourceOf(const BasinManager& basin, const std::string& run);

@@ -17,6 +17,13 @@ namespace tal {
 
 namespace {
 
+// The file keeps the optimised value to the last digit; it is shown as the manager's table
+// shows it, one decimal more than the initial value.
+void showAsManagerDoes(TrialResult &r) {
+    if (r.optimizedValue.isDefined() && r.initialValue.isDefined() && r.initialValue.decimals() >= 0)
+        r.optimizedValue.setDecimals(r.initialValue.decimals() + 1);
+}
+
 // Leading blanks, an optional sign and the leading digits; 0 without digits.
 int leadingInteger(const std::string &text) {
     std::size_t i = text.find_first_not_of(" \t");
@@ -222,7 +229,9 @@ void TrialList::readOptimFile(const std::string &path) {
                 } else if (k == "endtime") {
                     end = DateTime(line.value, kGranularityMinute);
                 } else if (k == "objectivefunctionvalue") {
-                    objective.setText(line.value);
+                    // Shown with the one decimal of the trial's own value in the manager.
+                    if (objective.setText(line.value) == 0 && objective.isDefined())
+                        objective.setDecimals(1);
                 } else if (k == "simulatedvolume") {
                     simVolume.setText(line.value);
                 } else if (k == "observedvolume") {
@@ -253,11 +262,15 @@ void TrialList::readOptimFile(const std::string &path) {
                     ps->results.push_back(r);
                     current = &ps->results.back();
                 } else if (k == "initialvalue") {
-                    if (current)
+                    if (current) {
                         current->initialValue.setText(line.value);
+                        showAsManagerDoes(*current);
+                    }
                 } else if (k == "optimizedvalue") {
-                    if (current)
+                    if (current) {
                         current->optimizedValue.setText(line.value);
+                        showAsManagerDoes(*current);
+                    }
                 } else {
                     // Read by the trial, of no use to the index.
                     static const char *kIgnored[] = {

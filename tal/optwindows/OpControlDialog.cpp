@@ -981,7 +981,7 @@ void OpControlDialog::print() {
                     {"FunctionValue", value_->text()},
                     {"FunctionType", function_->selectedText()},
                     {"SearchName", search_->selectedText()}};
-    WidgetPrintTable table(table_, {3});
+    WidgetPrintTable table(table_, {}, true);
     values.tables["TSTable"] = &table;
     printOptimizerSummary("talPrintOptimizerSummary", values, this);
 }

@@ -303,9 +303,11 @@ void OpLogDialog::print() {
     for (const auto &f : figures)
         if (auto *item = qobject_cast<QLineEdit *>(findItem(QString::fromUtf8(f.item))))
             values.texts[f.key] = item->text().toStdString();
-    WidgetPrintTable table(table_);
+    // Every column prints, the hidden ones too: the print places the start and end by index.
+    WidgetPrintTable table(table_, {}, true);
     values.tables["TSTable"] = &table;
-    printOptimizerSummary("talPrintOpParameterSummary", values, this);
+    printOptimizerSummary("talPrintOpParameterSummary", values, this,
+                          OptimizerPrintKind::TrialTable);
 }
 
 } // namespace tal

@@ -5,6 +5,12 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/BasinMap.h"
 #include "tal/basin/HydrologicElement.h"
+#include "tal/graphs/ElementPlots.h"
+#include "tal/core/Messages.h"
+#include "tal/project/Run.h"
+#include "tal/project/RunSummary.h"
+#include "tal/results/ResultsMenu.h"
+#include "tal/results/ResultsWatch.h"
 #include "tal/optwindows/OptimizerWindows.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectManager.h"
@@ -17,7 +23,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace tal {
 
@@ -214,23 +222,17 @@ int openFor(OptimizerView *view, HydrologicElement *element, ElementWindow kind)
     if (!element || !hasResultsWindow(element->kind()))
         return -1;
     OptimizerDomain *domain = view->optimizerDomain();
-    ElementWindowRequest request;
-    if (domain && domain->trial())
-        request.basinModel = domain->trial()->basinName();
-    request.element = element->name();
-    if (auto *dialog = qobject_cast<OptimizerViewDialog *>(view->window()))
-        request.run = dialog->trialId();
-    request.parent = view->window();
-    openElementWindow(kind, request);
+    auto *dialog = qobject_cast<OptimizerViewDialog *>(view->window());
+    OptimizationManager *manager = dialog ? dialog->manager() : nullptr;
+    if (!domain || !domain->trial() || !manager)
+        return -1;
+    openTrialWindow(kind, *manager, *domain->trial(), element->name(), view->window());
     return 0;
 }
 
 } // namespace
 
 int OptimizerView::viewResults(HydrologicElement *element) {
-    if (element && hasResultsWindow(element->kind()))
-        if (findOpenDialog("PlotDialog", element->name(), 0))
-            return 0;
     return openFor(this, element, ElementWindow::ResultsGraph);
 }
 
@@ -376,9 +378,8 @@ void OptimizerViewDialog::open() {
     refresh();
 }
 
-std::string OptimizerViewDialog::trialId() const {
-    OptimizationManager *m = watch_ ? watch_->manager() : nullptr;
-    return m ? m->trialId() : std::string();
+OptimizationManager *OptimizerViewDialog::manager() const {
+    return watch_ ? watch_->manager() : nullptr;
 }
 
 void OptimizerViewDialog::close() {
@@ -404,6 +405,151 @@ OptimizerViewDialog *openOptimizerView(OptimizationManager &manager, QWidget *le
     dialog->setTrial(trial);
     dialog->open();
     return dialog;
+}
+
+// ---- the results windows of a trial ----
+
+namespace {
+
+TrialEntry *entryOf(OptimizationManager &manager, const BasinOptimizer *trial) {
+    for (const auto &e : manager.trialList().entries())
+        if (e->trial.get() == trial)
+            return e.get();
+    return nullptr;
+}
+
+// The trial's own elements for a results window. The trial's copies are computed into records
+// whose part F is the trial id, so these windows show the trial's results, not the run's. The
+// source lets go of the trial when the manager drops it, and the window then closes.
+class TrialResultSource : public ResultSource {
+public:
+    TrialResultSource(OptimizationManager &manager, BasinOptimizer &trial, const TrialEntry &entry)
+        : watch_(&manager), trial_(&trial), runName_(entry.run), trialName_(entry.name),
+          trialNumber_(entry.number) {
+        watch_.onClosing = [this](BasinOptimizer *closing) {
+            if (closing == trial_)
+                drop();
+        };
+        watch_.onGone = [this] { drop(); };
+    }
+
+    HydrologicElement *element(const std::string &name) const override {
+        return trial_ ? trial_->element(name) : nullptr;
+    }
+    std::vector<HydrologicElement *> elements() const override {
+        return trial_ ? trial_->elementList() : std::vector<HydrologicElement *>();
+    }
+    void putRunHeader(std::map<std::string, std::string> &texts) const override {
+        Project *project = programProject();
+        OptimizationManager *manager = watch_.manager();
+        Run *run = manager && trial_ ? manager->runs().findRun(runName_) : nullptr;
+        ControlManager *control = project ? project->currentControlSpecs() : nullptr;
+        RunSummaryHeader header;
+        runSummaryHeader(project ? project->name() : std::string(), run, control, header);
+        const std::pair<const char *, const std::string *> fields[] = {
+            {"ProjectName", &header.projectName},     {"RunName", &header.runName},
+            {"SimulationStartTime", &header.start},   {"SimulationEndTime", &header.end},
+            {"ExecutionTime", &header.executionTime}, {"BasinName", &header.basinName},
+            {"PrecipitationName", &header.metName},   {"ControlName", &header.controlName}};
+        for (const auto &[key, text] : fields)
+            texts[key] = *text;
+    }
+    std::string titleSuffix() const override { return trialTitleSuffix(runName_, trialNumber_); }
+    std::string instanceKey(const std::string &element) const override {
+        return trialWindowKey(trialName_, element);
+    }
+    void openGraph(const std::string &element, QWidget *parent) const override {
+        if (OptimizationManager *manager = watch_.manager(); manager && trial_)
+            openTrialWindow(ElementWindow::ResultsGraph, *manager, *trial_, element, parent);
+    }
+
+private:
+    void drop() {
+        if (!trial_)
+            return;
+        trial_ = nullptr;
+        if (gone)
+            gone();
+    }
+
+    ManagerWatch watch_;
+    BasinOptimizer *trial_;
+    std::string runName_, trialName_;
+    int trialNumber_;
+};
+
+// Closes a graph of a trial's element when the manager drops the trial: the graph's curves
+// were read from the trial's records, which go with it.
+class TrialGraphWatch : public QObject {
+public:
+    TrialGraphWatch(QorDialog *graph, OptimizationManager &manager, BasinOptimizer *trial)
+        : QObject(graph), watch_(&manager), trial_(trial) {
+        QPointer<QorDialog> window(graph);
+        auto close = [window] {
+            if (window)
+                QTimer::singleShot(0, window.data(), [window] {
+                    if (window)
+                        window->close();
+                });
+        };
+        watch_.onClosing = [this, close](BasinOptimizer *closing) {
+            if (closing == trial_)
+                close();
+        };
+        watch_.onGone = close;
+    }
+
+private:
+    ManagerWatch watch_;
+    BasinOptimizer *trial_;
+};
+
+QorDialog *openTrialGraph(OptimizationManager &manager, BasinOptimizer &trial,
+                          const TrialEntry &entry, HydrologicElement &element, QWidget *parent) {
+    PlotSource source{trial.basinName(), entry.run, trial.basin().unitSystem(),
+                      element.name() + trialTitleSuffix(entry.run, entry.number)};
+    const std::string key = source.window;
+    if (QorDialog *open = findOpenDialog("PlotDialog", key, 0))
+        return open;
+    QorDialog *graph = viewElementResults(element, source, parent);
+    if (graph)
+        new TrialGraphWatch(graph, manager, &trial);
+    return graph;
+}
+
+} // namespace
+
+std::string trialTitleSuffix(const std::string &run, int number) {
+    return " -- " + run + ", Trial " + std::to_string(number);
+}
+
+std::string trialWindowKey(const std::string &trialName, const std::string &element) {
+    return element + " @ " + trialName;
+}
+
+QorDialog *openTrialWindow(ElementWindow kind, OptimizationManager &manager,
+                           BasinOptimizer &trial, const std::string &elementName,
+                           QWidget *parent) {
+    TrialEntry *entry = entryOf(manager, &trial);
+    HydrologicElement *element = trial.element(elementName);
+    if (!entry || !element || !hasResultsWindow(element->kind()))
+        return nullptr;
+    // Before the trial is optimised its copies hold no results of their own (they may still
+    // carry the computed mark of the basin model's elements they were copied from).
+    if (!trial.isOptimized() || !element->isComputed()) {
+        postMessage("No Computed Results currently available.", kSeverityNote, kMessageNotice);
+        return nullptr;
+    }
+    if (kind == ElementWindow::ResultsGraph)
+        return openTrialGraph(manager, trial, *entry, *element, parent);
+    ResultSourceMaker source = [&manager, &trial, entry] {
+        return std::make_unique<TrialResultSource>(manager, trial, *entry);
+    };
+    if (kind == ElementWindow::SummaryTable)
+        return viewElementSummary(elementName, source);
+    if (kind == ElementWindow::TimeSeriesTable)
+        return viewTimeSeries(elementName, source);
+    return nullptr;
 }
 
 } // namespace tal

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tal/schematic/TalDomain.h"
+#include "tal/widgets/ElementWindows.h"
 #include "tal/widgets/GxCanvas.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ class BasinOptimizer;
 class HydrologicElement;
 class ManagerWatch;
 class OptimizationManager;
+class QorDialog;
 class SmGlyph;
 
 // The canvas of one trial: one glyph per element of the trial and the background maps of the
@@ -72,8 +74,8 @@ public:
     bool isModified() const override { return false; }
     OptimizerView *view() const { return view_; }
     OptimizerDomain *domain() const { return domain_; }
-    // The part F of the trial's results.
-    std::string trialId() const;
+    // The manager whose trial is shown; null once it has gone.
+    OptimizationManager *manager() const;
 
 private:
     OptimizerView *view_ = nullptr;
@@ -81,6 +83,17 @@ private:
     BasinOptimizer *trial_ = nullptr;
     std::unique_ptr<ManagerWatch> watch_;
 };
+
+// The results windows of a trial's element (graph, summary table, time-series table): they
+// show the trial's own copy of the element and its records, say so in their titles, close when
+// the manager drops the trial and refresh after every compute. An element that the trial has
+// not computed opens nothing and a note says so. An open window of the trial's element is
+// raised instead. Null when nothing opened.
+QorDialog *openTrialWindow(ElementWindow kind, OptimizationManager &manager,
+                           BasinOptimizer &trial, const std::string &element, QWidget *parent);
+// What the titles of a trial's windows end with, and the instance key of such a window.
+std::string trialTitleSuffix(const std::string &run, int number);
+std::string trialWindowKey(const std::string &trialName, const std::string &element);
 
 // Shows (and raises) an open optimizer schematic, or opens one on the manager's current
 // trial; null when there is no current trial.

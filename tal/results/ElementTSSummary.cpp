@@ -108,15 +108,10 @@ void ElementTSSummary::setupColumns() {
 }
 
 void ElementTSSummary::updateElementMenu() {
-    BasinManager *basin = watch_ ? watch_->basin() : nullptr;
     std::vector<std::string> names;
-    if (basin) {
-        const auto elements = kind_.otherKind
-                                  ? basin->getElementsOfKinds(kind_.elementKind, kind_.otherKind)
-                                  : basin->getElementsOfKind(kind_.elementKind);
-        for (const HydrologicElement *e : elements)
+    if (watch_)
+        for (const HydrologicElement *e : watch_->elementsOfKinds(kind_.elementKind, kind_.otherKind))
             names.push_back(e->name());
-    }
     values_.texts["OptionName"] = element_;
     fillElementMenu(names, element_);
 }

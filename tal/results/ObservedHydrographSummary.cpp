@@ -126,13 +126,9 @@ void ObservedHydrographSummary::loadUnitsAndHeader() {
 
 std::vector<std::string> ObservedHydrographSummary::menuElements() const {
     std::vector<std::string> names;
-    if (BasinManager *basin = watch_ ? watch_->basin() : nullptr) {
-        const auto elements = kind_.otherKind
-                                  ? basin->getElementsOfKinds(kind_.elementKind, kind_.otherKind)
-                                  : basin->getElementsOfKind(kind_.elementKind);
-        for (const HydrologicElement *e : elements)
+    if (watch_)
+        for (const HydrologicElement *e : watch_->elementsOfKinds(kind_.elementKind, kind_.otherKind))
             names.push_back(e->name());
-    }
     return names;
 }
 
@@ -155,7 +151,7 @@ void ObservedHydrographSummary::fillValues() {
     if (watch_)
         watch_->setWatchedElement(element_);
     HydrologicElement *element = watch_ ? watch_->element(element_) : nullptr;
-    setTitle(title_ + element_);
+    setTitle(title_ + element_ + (watch_ ? watch_->titleSuffix() : std::string()));
     observedFlag_ = element ? element->hasObservedGage() : 0;
     observed_ = ObservedFlowSummary();
     if (element && observedFlag_)
@@ -280,12 +276,19 @@ void ObservedHydrographSummary::close() {
 }
 
 void ObservedHydrographSummary::graph() {
-    BasinManager *basin = watch_ ? watch_->basin() : nullptr;
-    if (!basin || element_.empty())
+    if (!watch_ || element_.empty())
         return;
     ElementWindowRequest request;
-    request.basinModel = basin->name();
     request.element = element_;
+    if (const ResultSource *source = watch_->source()) {
+        if (watch_->element(element_))
+            source->openGraph(element_, this);
+        return;
+    }
+    BasinManager *basin = watch_->basin();
+    if (!basin)
+        return;
+    request.basinModel = basin->name();
     std::map<std::string, std::string> header;
     watch_->putRunHeader(header);
     if (const auto run = header.find("RunName"); run != header.end())

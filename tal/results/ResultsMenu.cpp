@@ -56,17 +56,28 @@ BasinManager *openBasin() {
     return project ? project->currentBasinModel() : nullptr;
 }
 
-QorDialog *openWindow(const std::string &elementName, bool summary) {
-    BasinManager *basin = openBasin();
-    HydrologicElement *element = basin ? basin->getElement(elementName) : nullptr;
+QorDialog *openWindow(const std::string &elementName, bool summary,
+                      const ResultSourceMaker &makeSource = {}) {
+    std::unique_ptr<ResultSource> source = makeSource ? makeSource() : nullptr;
+    if (makeSource && !source)
+        return nullptr;
+    BasinManager *basin = source ? nullptr : openBasin();
+    HydrologicElement *element = source ? source->element(elementName)
+                                 : basin  ? basin->getElement(elementName)
+                                          : nullptr;
     const KindRow *row = element ? kindRow(element->kind()) : nullptr;
     if (!row)
         return nullptr;
     const char *dialog = summary ? row->summary : row->timeSeries;
-    if (QorDialog *open = findOpenDialog(dialog, elementName, 0))
+    const std::string key = source ? source->instanceKey(elementName) : elementName;
+    if (QorDialog *open = findOpenDialog(dialog, key, 0))
         return open;
-    QorDialog *window = (summary ? row->makeSummary : row->makeTable)(elementName);
-    window->setInstanceKey(elementName);
+    QorDialog *window = nullptr;
+    {
+        const SourceScope scope(std::move(source));
+        window = (summary ? row->makeSummary : row->makeTable)(elementName);
+    }
+    window->setInstanceKey(key);
     window->open();
     return window;
 }
@@ -89,6 +100,14 @@ QorDialog *viewElementSummary(const std::string &elementName) {
 
 QorDialog *viewTimeSeries(const std::string &elementName) {
     return openWindow(elementName, false);
+}
+
+QorDialog *viewElementSummary(const std::string &elementName, const ResultSourceMaker &source) {
+    return openWindow(elementName, true, source);
+}
+
+QorDialog *viewTimeSeries(const std::string &elementName, const ResultSourceMaker &source) {
+    return openWindow(elementName, false, source);
 }
 
 QorDialog *viewGlobalSummary() {

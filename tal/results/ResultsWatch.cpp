@@ -10,6 +10,10 @@
 
 namespace tal {
 
+namespace {
+SourceScope *openScope = nullptr;
+}
+
 class ResultsWatch::ProjectWatch : public ProjectObserver {
 public:
     ProjectWatch(Project *project, ResultsWatch &watch) : ProjectObserver(project), watch_(watch) {}
@@ -17,13 +21,17 @@ public:
         if (watch_.refresh_)
             watch_.refresh_();
     }
-    void basinClosed() override { watch_.closeLater(); }
+    // A window of a source follows its source, not the open basin model.
+    void basinClosed() override {
+        if (!watch_.source_)
+            watch_.closeLater();
+    }
     void basinOpened(BasinManager *basin) override {
-        if (basin != watch_.basin())
+        if (!watch_.source_ && basin != watch_.basin())
             watch_.closeLater();
     }
     void basinDeleted(const std::string &) override {
-        if (!watch_.basin())
+        if (!watch_.source_ && !watch_.basin())
             watch_.closeLater();
     }
 
@@ -45,10 +53,16 @@ private:
 
 ResultsWatch::ResultsWatch(Action refresh, Action close)
     : refresh_(std::move(refresh)), close_(std::move(close)) {
+    if (openScope && openScope->source_) {
+        source_ = std::move(openScope->source_);
+        source_->gone = [this] { closeLater(); };
+    }
     Project *project = currentProject();
     if (!project)
         return;
     project_ = std::make_unique<ProjectWatch>(project, *this);
+    if (source_)
+        return;
     if (BasinManager *basin = project->currentBasinModel())
         basin_ = std::make_unique<BasinWatch>(basin, *this);
 }
@@ -68,8 +82,39 @@ BasinManager *ResultsWatch::basin() const {
 }
 
 HydrologicElement *ResultsWatch::element(const std::string &name) const {
+    if (name.empty())
+        return nullptr;
+    if (source_)
+        return project() ? source_->element(name) : nullptr;
     BasinManager *b = basin();
-    return b && !name.empty() ? b->getElement(name) : nullptr;
+    return b ? b->getElement(name) : nullptr;
+}
+
+std::vector<HydrologicElement *> ResultsWatch::elementsOfKinds(int kind, int other) const {
+    std::vector<HydrologicElement *> found;
+    if (source_) {
+        if (project())
+            for (HydrologicElement *e : source_->elements())
+                if (e->kind() == kind || (other && e->kind() == other))
+                    found.push_back(e);
+        return found;
+    }
+    if (BasinManager *b = basin())
+        found = other ? b->getElementsOfKinds(kind, other) : b->getElementsOfKind(kind);
+    return found;
+}
+
+SourceScope::SourceScope(std::unique_ptr<ResultSource> source) : source_(std::move(source)) {
+    openScope = this;
+}
+
+SourceScope::~SourceScope() {
+    if (openScope == this)
+        openScope = nullptr;
+}
+
+std::string ResultsWatch::titleSuffix() const {
+    return source_ ? source_->titleSuffix() : std::string();
 }
 
 void ResultsWatch::closeLater() {
@@ -82,6 +127,10 @@ void ResultsWatch::closeLater() {
 }
 
 void ResultsWatch::putRunHeader(std::map<std::string, std::string> &texts) const {
+    if (source_ && project()) {
+        source_->putRunHeader(texts);
+        return;
+    }
     Project *p = project();
     RunSummaryHeader header;
     if (p)

@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+class QWidget;
 
 namespace tal {
 
@@ -17,10 +20,34 @@ class BasinManager;
 class HydrologicElement;
 class Project;
 
+// Where a result window finds its elements when they are not those of the open basin model:
+// an optimisation trial's own copies, computed into records of their own. The window asks the
+// source by name each time it fills itself; once the source's elements are gone it answers
+// null and calls gone, which closes the window.
+class ResultSource {
+public:
+    virtual ~ResultSource() = default;
+    // The element of that name; null once the source's elements are gone.
+    virtual HydrologicElement *element(const std::string &name) const = 0;
+    // Every element, in the source's order; empty once gone.
+    virtual std::vector<HydrologicElement *> elements() const = 0;
+    // Opens (or raises) the results graph of the element over the window.
+    virtual void openGraph(const std::string &element, QWidget *parent) const = 0;
+    // The run header under the keys of the summary layouts.
+    virtual void putRunHeader(std::map<std::string, std::string> &texts) const = 0;
+    // Appended to the window's title: what the window shows, beside the element's name.
+    virtual std::string titleSuffix() const = 0;
+    // The instance key of the window of an element: distinct from the basin model's window.
+    virtual std::string instanceKey(const std::string &element) const = 0;
+    // Called by the source when its elements go; set by the watch.
+    std::function<void()> gone;
+};
+
 class ResultsWatch {
 public:
     using Action = std::function<void()>;
-    // Watches the current project and its open basin model.
+    // Watches the current project and its open basin model; made inside a SourceScope, it
+    // takes the scope's source instead of the basin model and follows the source.
     ResultsWatch(Action refresh, Action close);
     ~ResultsWatch();
     ResultsWatch(const ResultsWatch &) = delete;
@@ -37,6 +64,12 @@ public:
     void putRunHeader(std::map<std::string, std::string> &texts) const;
     // Names of elements whose deletion closes the window.
     void setWatchedElement(const std::string &name) { element_ = name; }
+    // The elements of the kinds (other 0 for one kind), from the source or the basin model.
+    std::vector<HydrologicElement *> elementsOfKinds(int kind, int other) const;
+
+    const ResultSource *source() const { return source_.get(); }
+    // The source's title suffix; empty without a source.
+    std::string titleSuffix() const;
 
 private:
     class ProjectWatch;
@@ -47,7 +80,22 @@ private:
     std::string element_;
     std::unique_ptr<ProjectWatch> project_;
     std::unique_ptr<BasinWatch> basin_;
+    std::unique_ptr<ResultSource> source_;
     bool closing_ = false;
+};
+
+// While it lives, the window made (its watch) takes the source: a window shows the source's
+// elements from its first fill on. The scope hands its source to one watch only.
+class SourceScope {
+public:
+    explicit SourceScope(std::unique_ptr<ResultSource> source);
+    ~SourceScope();
+    SourceScope(const SourceScope &) = delete;
+    SourceScope &operator=(const SourceScope &) = delete;
+
+private:
+    std::unique_ptr<ResultSource> source_;
+    friend class ResultsWatch;
 };
 
 // A watch that refreshes or closes the window while the window still exists.

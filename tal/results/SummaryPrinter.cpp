@@ -46,12 +46,9 @@ int itemPoints(const QWidget *item) {
     return std::max(6, printerPoints(std::floor(pixels + 0.5), displayDpi()));
 }
 
-struct Metrics {
-    double charWidth; // mm
-    double lineHeight; // mm
-};
+} // namespace
 
-Metrics selectFont(int points) {
+SummaryPrinter::Metrics SummaryPrinter::selectFont(int points) {
     using namespace plat::agx;
     const double em = points * kMmPerPoint;
     XuTextFont(kPrintFont, kDefaultInt);
@@ -62,13 +59,26 @@ Metrics selectFont(int points) {
     return Metrics{std::max(0.1, (xs[1] - xs[0]) / 10.0), em * 1.25};
 }
 
-void drawAt(const std::string &text, double x, double top, int justify) {
+void SummaryPrinter::drawAt(const std::string &text, double x, double top, int justify) {
     using namespace plat::agx;
     XuTextJustification(justify, 3);
     XuTextDraw(text.c_str(), x, top);
 }
 
-} // namespace
+std::vector<double> SummaryPrinter::naturalWidths(const PrintTable &table, const Metrics &m) {
+    const int columns = table.printColumnCount();
+    const int rows = table.printRowCount();
+    std::vector<double> widths(static_cast<std::size_t>(std::max(0, columns)));
+    for (int c = 0; c < columns; ++c) {
+        std::size_t chars = 1;
+        for (const std::string &line : splitLines(table.printHeading(c)))
+            chars = std::max(chars, line.size());
+        for (int r = 0; r < rows; ++r)
+            chars = std::max(chars, table.printCell(r, c).size());
+        widths[static_cast<std::size_t>(c)] = (chars + 2) * m.charWidth;
+    }
+    return widths;
+}
 
 int countTextLines(const std::string &text) {
     int count = 0;
@@ -274,7 +284,7 @@ void SummaryPrinter::printPages(int) {
         const std::string tag = item->property("tag").toString().toStdString();
         if (auto *label = qobject_cast<QLabel *>(item)) {
             std::string text;
-            if (substituteValues(label->text().toStdString(), tag, values_, firstSetting, text))
+            if (substituteValues(label->text().toStdString(), tag, values_, markerGap(), text))
                 drawText(text, itemPoints(label), area);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(item)) {
             const std::string key = tag.empty() ? view->objectName().toStdString() : tag;

@@ -62,19 +62,38 @@ public:
 protected:
     void printPages(int setting) override;
 
-private:
     struct Area {
         double left, bottom, width, top; // millimetres; top is the next line's upper edge
     };
+    struct Metrics {
+        double charWidth;  // mm
+        double lineHeight; // mm
+    };
+    // Selects the print font at that size and tells its measures.
+    static Metrics selectFont(int points);
+    // Draws a line of text with its upper edge at top; justify 0 from x, 1 centred on x,
+    // 2 ending at x.
+    static void drawAt(const std::string &text, double x, double top, int justify);
+
+    // The blanks between the longest text before a column marker and the text after it.
+    virtual int markerGap() const { return firstSetting; }
+    // Draws the table from the area's top, beginning pages as it needs them; the area's top
+    // ends below the table.
+    virtual void drawTable(const PrintTable &table, int points, Area &area);
+    // Begins the next page (labelled from the second on).
     void newPage();
+    // The width of every column: its widest text and a character on either side.
+    static std::vector<double> naturalWidths(const PrintTable &table, const Metrics &m);
+
+    double printX_ = 0, printY_ = 0, printW_ = 0, printH_ = 0;
+
+private:
     void pageLabel();
     void drawText(const std::string &text, int points, Area &area);
-    void drawTable(const PrintTable &table, int points, Area &area);
 
     std::string dictionary_;
     std::string layout_;
     const SummaryValues *values_ = nullptr;
-    double printX_ = 0, printY_ = 0, printW_ = 0, printH_ = 0;
     int page_ = 0;
 };
 

@@ -101,7 +101,9 @@ void TSSummary::writeValues() {
             setItemValue(findItem(QString::fromStdString(key)), QString::fromStdString(text));
 }
 
-void TSSummary::setWindowTitleFor(const std::string &name) { setTitle(title_ + name); }
+void TSSummary::setWindowTitleFor(const std::string &name) {
+    setTitle(title_ + name + (watch_ ? watch_->titleSuffix() : std::string()));
+}
 
 void TSSummary::open() {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

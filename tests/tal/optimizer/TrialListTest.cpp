@@ -171,4 +171,39 @@ TEST_F(TrialListTest, SummaryIndexCollectsResultsAcrossTrials) {
         EXPECT_EQ(line.find("Unrecognized"), std::string::npos) << line;
 }
 
+TEST_F(TrialListTest, ResultValuesShowAsTheManagerShowsThem) {
+    // The file keeps every digit of the search's value; the log shows it as the manager does.
+    struct Case {
+        const char *initial, *optimized, *shown;
+    };
+    const Case cases[] = {
+        {"0.3", "0.11991987520485259", "0.12"},
+        {"60", "72.5413", "72.5"},
+        {"0.125", "0.13349999", "0.1335"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.optimized);
+        ++number;
+        const std::string id = "Opt 1_" + std::to_string(number);
+        write(dir_ + "/Outlet_" + id + ".optim",
+              "Trial Name: Outlet_" + id + "\n     Trial ID: " + id + "\nEnd: \n\n"
+              "Optimize Location: Outlet\n     Objective Function Value: 0.2749852046026319\n"
+              "     Component: Sub-1\n     Parameter: Lag\n"
+              "     Initial Value: " + c.initial + "\n     Optimized Value: " + c.optimized +
+              "\nEnd:\n");
+        TrialList list(path_);
+        list.setOptimizerDirectory(dir_);
+        list.append(entry("Outlet", "Opt 1", number));
+        list.setModified(0);
+        const auto *results = list.trialResults("Outlet", "Sub-1", "Lag");
+        ASSERT_NE(results, nullptr);
+        ASSERT_EQ(results->size(), 1u);
+        EXPECT_EQ((*results)[0].optimizedValue.text(), c.shown);
+        EXPECT_EQ((*results)[0].initialValue.text(), c.initial);
+        // The objective value with the manager's one decimal.
+        EXPECT_EQ((*results)[0].objectiveValue.text(), "0.3");
+    }
+}
+
 } // namespace

@@ -167,12 +167,13 @@ TEST_F(OptimizationWindows, SchematicMenusOpenTheResultsOfComputedElements) {
     for (const char *command : {"ViewResults", "ViewElementSummaryTable", "ViewTimeSeries"})
         EXPECT_EQ(view->issueCommand(QString::fromUtf8(command), 1), 1) << command;
 
-    // The summary opens, and its Graph button the element's results graph.
+    // The trial's summary opens, and its Graph button the trial's results graph.
     view->issueCommand(QStringLiteral("ViewElementSummaryTable"));
-    QorDialog *summary = openDialog("talSubbasinSummary_New", "Upper Cedar");
+    QorDialog *summary = openDialog("talSubbasinSummary_New", "Upper Cedar @ Upper Cedar_Opt 1_1");
     ASSERT_NE(summary, nullptr);
     click(summary, "talGraph");
-    EXPECT_NE(openDialog("PlotDialog", "Upper Cedar"), nullptr);
+    EXPECT_NE(openDialog("PlotDialog", "Upper Cedar -- Opt 1, Trial 1"), nullptr);
+    EXPECT_EQ(openDialog("PlotDialog", "Upper Cedar"), nullptr);
 }
 
 TEST_F(OptimizationWindows, RunConfigurationRefusesWithTheRunListsMessages) {

@@ -4,6 +4,7 @@
 #include "tests/support/ScreenshotSupport.h"
 
 #include "tal/optwindows/OptimizerViewDialog.h"
+#include "tal/schematic/SmGlyph.h"
 
 #include <QGuiApplication>
 
@@ -61,6 +62,15 @@ TEST_F(Screenshot, OptimizerWindowsOnTheDisplay) {
         if (auto *v = qobject_cast<OptimizerViewDialog *>(d))
             view = v;
     save(view, "smOptimizerDialog");
+    // The trial's summary of its subbasin, titled with the trial.
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->domain()->glyphs().size(), 1u);
+    view->view()->setCurrentObject(view->domain()->glyphs()[0]);
+    view->view()->issueCommand(QStringLiteral("ViewElementSummaryTable"));
+    QorDialog *trialSummary =
+        openDialog("talSubbasinSummary_New", "Upper Cedar @ Upper Cedar_Opt 1_1");
+    ASSERT_NE(trialSummary, nullptr);
+    save(trialSummary, "talSubbasinSummary_New-trial");
 
     issue(control, "opControlEditDeleteTrialMenu");
     save(openDialog("opDeleteTrialDialog"), "opDeleteTrialDialog");
