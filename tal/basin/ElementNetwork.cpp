@@ -236,6 +236,10 @@ int HydrologicElement::divertTo(HydrologicElement *receiver) {
                      receiver->name(), name(), kSeverityError, kMessageNotice);
         return -1;
     }
+    // The receiver's own rule: a source takes nothing from above, and an element that this
+    // diversion already drains into would take the same flow twice.
+    if (receiver && receiver->canAddUpstream(this) == 0)
+        return -1;
     auto *link = new DiversionLink(this, receiver);
     const int result = link->connectResult();
     if (result != 0) {

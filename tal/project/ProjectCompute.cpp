@@ -199,6 +199,22 @@ int Project::validateMetAgainstBasin() {
             }
         }
     }
+    if (basin_) {
+        // A subbasin that only the meteorologic model lists gets no precipitation computed; a
+        // misspelt name here is otherwise a subbasin of the basin computed without it.
+        const auto subbasins = basin_->getElementsOfKinds(kElementSubbasin, kElementGriddedSubbasin);
+        for (const auto &entry : met_->entries()) {
+            if (entry->madeForBasin())
+                continue;
+            const bool found = std::any_of(
+                subbasins.begin(), subbasins.end(), [&](const HydrologicElement *subbasin) {
+                    return met_->findMeteorologySubbasin(subbasin->name()) == entry.get();
+                });
+            if (!found)
+                postMessage1("Subbasin in meteorologic model missing from basin model: %s",
+                             entry->name(), kSeverityWarning, kMessageLog);
+        }
+    }
     if (missing > 0)
         return -1;
     if (met_->precipMethodCode() == kGriddedPrecipMethod) {
@@ -263,7 +279,8 @@ int Project::computeBasin(int force, Run &run) {
     const int subbasinCount = basin_->countOfKinds(kElementSubbasin, kElementGriddedSubbasin);
     if (met_ && subbasinCount > 0 && met_->precipMethodCode() != kGriddedPrecipMethod) {
         const std::vector<Element *> subbasins = subbasinsOf(*basin_);
-        if (met_->isComputeDirty() || met_->isComputeNeededFor(subbasins))
+        // Only the basin's subbasins count: an entry the basin lacks is never computed.
+        if (met_->isComputeNeededFor(subbasins))
             postMessage1("meteorologic model needs to be computed: %s", met_->name(),
                          kSeverityNote, kMessageList);
     }
@@ -301,7 +318,7 @@ int Project::computeBasin(int force, Run &run) {
         states_->forgetLoadedState();
     if (result == 0) {
         run.stampBasinExecution();
-        if (!met_ || !met_->isComputeDirty())
+        if (!met_ || !met_->isComputeNeededFor(subbasinsOf(*basin_)))
             setComputeDirty(0);
     }
     return result;
@@ -377,9 +394,20 @@ int Project::computeBasinPhases(int force, Run &run) {
         basin_->setTimeWindow(controlStart, controlEnd);
     }
     // The summary reads the results back from storage: once, for the whole window.
-    if (result == 0) {
+    // A summary left from an earlier compute would be read as the results of this one: one
+    // that cannot be written fails the run. An optimisation writes none of its own.
+    if (result == 0 && !optimizing_ && met_) {
         std::string path;
-        writeSummaryFile(path);
+        const int written = writeSummaryFile(path);
+        if (written == -2) {
+            postMessage1("Cannot write summary file: %s", path, kSeverityError, kMessageList);
+            result = -1;
+        } else if (written != 0) {
+            postMessage1("Cannot write the summary of run %s: the results of the compute are "
+                         "not complete",
+                         run.name(), kSeverityError, kMessageList);
+            result = -1;
+        }
     }
     return result;
 }
