@@ -204,4 +204,24 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
     }
 }
 
+// The example's script finds its project through the working folder; a folder named with
+// letters beyond ASCII reaches it unchanged, also under the C locale.
+class NonAsciiFolderTest : public talprogram::TalProgramFixture {};
+
+TEST_F(NonAsciiFolderTest, ExampleComputesInAFolderNamedBeyondAscii) {
+    home_ = root_ + "/Fl\xc3\xbcsse \xe6\xb2\xb3";
+    copyExample();
+    const char *locale = std::getenv("LC_ALL");
+    const std::string before = locale ? locale : "";
+    setenv("LC_ALL", "C", 1);
+    const int status = run({"-s", home_ + "/compute_storm.script"});
+    if (locale)
+        setenv("LC_ALL", before.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(status, 0) << output_;
+    EXPECT_NE(readText(home_ + "/CedarCreek/Storm_Run.sum").find("Outlet"), std::string::npos)
+        << output_;
+}
+
 } // namespace

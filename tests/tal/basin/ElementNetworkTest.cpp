@@ -112,6 +112,14 @@ TEST_F(ElementNetworkTest, DiversionToAReceiverThatRefusesItIsRefused) {
     // Any other element takes it.
     EXPECT_EQ(d.divertTo(&side), 0);
     EXPECT_EQ(d.diversionReceiver(), &side);
+    // Made the other way round, as a basin file links them: the flow link to the receiver is
+    // refused, not taken for done.
+    TestDiversion e("E", 0, 0, 0, 0);
+    Junction receiver("Receiver", 0, 0, 0, 0);
+    ASSERT_EQ(e.divertTo(&receiver), 0);
+    EXPECT_EQ(receiver.addUpstream(&e), -1);
+    EXPECT_EQ(e.downstreamElement(), nullptr);
+    EXPECT_EQ(receiver.upstreamLinks().size(), 1u);
 }
 
 TEST_F(ElementNetworkTest, DeleteLinkFromEitherSideAndDestroyedElements) {
