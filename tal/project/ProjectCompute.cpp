@@ -22,6 +22,8 @@
 #include "tal/project/ProjectPaths.h"
 
 #include <algorithm>
+#include <climits>
+#include <unistd.h>
 
 namespace tal {
 
@@ -46,6 +48,43 @@ std::vector<Element *> subbasinsOf(const BasinManager &basin) {
     for (HydrologicElement *element : basin.getElementsOfKind(kElementSubbasin))
         list.push_back(element);
     return list;
+}
+
+// A window whose series would not fit in the machine's memory is refused before anything is
+// computed: the compute would otherwise grow until the system ends the program, results and
+// log half written. Each element keeps a few series of doubles over the window (inflow,
+// outflow, precipitation and losses): four per element is the estimate.
+int refuseOversizedWindow(const ControlManager &control, const BasinManager *basin,
+                          const PrecipManager *met) {
+    const long long interval = control.timeInterval();
+    if (interval <= 0)
+        return 0;
+    const DateTime &start = control.start();
+    const DateTime &end = control.end();
+    const long long minutes =
+        (static_cast<long long>(end.julian()) - start.julian()) * 1440LL +
+        (end.secondsOfDay() - start.secondsOfDay()) / 60;
+    const long long steps = minutes / interval + 1;
+    long long components = 1;
+    if (basin)
+        components += basin->componentCount();
+    if (met)
+        components += met->componentCount();
+    const long long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    const long double needed = static_cast<long double>(steps) * components * 4 * sizeof(double);
+    const long double memory = static_cast<long double>(pages) * pageSize;
+    if (steps <= INT_MAX && needed < memory)
+        return 0;
+    postMessage(formatMessage("Control specifications %s ask for %s time steps; the run would "
+                              "need about %s MB of memory, more than the %s MB of this machine",
+                              {control.name(), std::to_string(steps),
+                               std::to_string(static_cast<long long>(needed / 1048576.0L)),
+                               std::to_string(static_cast<long long>(memory / 1048576.0L))}),
+                kSeverityError, kMessageList);
+    return -1;
 }
 
 } // namespace
@@ -442,6 +481,8 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         result = prepareRunBasinModel(run);
     if (result != 0)
         return result;
+    if (refuseOversizedWindow(*control_, basin_.get(), met_.get()) != 0)
+        return -1;
 
     const std::string logName = run->logFile();
     if (logName.empty()) {

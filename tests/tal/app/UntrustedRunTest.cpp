@@ -130,6 +130,13 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
          1,
          "Control specifications Storm Day: time interval is not a whole number of minutes: "
          "15.5"},
+        // Two thousand years at one minute: more steps than any machine of ours holds series
+        // for; refused before the run begins, with the count worked out by hand (730,487 days).
+        {"control window beyond the machine's memory",
+         {{kControl, "End Date: 3 June 2026", "End Date: 3 June 4026"},
+          {kControl, "Time Interval: 15", "Time Interval: 1"}},
+         1,
+         "Control specifications Storm Day ask for 1051901281 time steps"},
         {"external record file outside the project that is missing",
          {{"CedarCreek.pdata", "Use External KST File: NO",
            "Use External KST File: YES\n     KST File: " + outside}},
