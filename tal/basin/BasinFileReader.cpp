@@ -277,8 +277,12 @@ void BasinFileReader::readElementBlock(int kind) {
             element_->setReferenceFlow(value);
         else if (key == "referenceflowlabel")
             element_->setReferenceFlowLabel(value);
-        else if (key == "observedhydrographgage")
-            element_->setObservedGage(value);
+        else if (key == "observedhydrographgage") {
+            if (element_->setObservedGage(value) != 0)
+                postMessage2("Observed hydrograph gage %s of element %s is not a flow gage of "
+                             "the project; the element has no observed flow",
+                             value, elementName_, kSeverityWarning, kMessageList);
+        }
         else if (key == "ratingtableinkst")
             element_->setRatingTableInKst(containsYes(value) ? 1 : 0);
         else if (key == "ratingtablename")

@@ -355,6 +355,19 @@ int Project::computeBasin(int force, Run &run) {
     // The methods' states have moved on: a start state must be read again next time.
     if (states_)
         states_->forgetLoadedState();
+    if (result == 0 && !optimizing_) {
+        // An observed hydrograph that cannot be read is named: the comparison the user looks
+        // for would otherwise be missing without a word.
+        for (HydrologicElement *element : basin_->getElements()) {
+            if (!element->hasObservedGage())
+                continue;
+            std::vector<double> observed;
+            if (element->getObservedFlows(observed) <= 0)
+                postMessage2("Observed flow of gage %s for element %s cannot be read",
+                             element->observedGageName(), element->name(), kSeverityWarning,
+                             kMessageList);
+        }
+    }
     if (result == 0) {
         run.stampBasinExecution();
         if (!met_ || !met_->isComputeNeededFor(subbasinsOf(*basin_)))

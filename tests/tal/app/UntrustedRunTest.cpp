@@ -81,6 +81,12 @@ struct Row {
 const std::string kBasin = "CedarCreek.basin";
 const std::string kMet = "100-Year_Storm.met";
 const std::string kControl = "Storm_Day.control";
+// A flow gage of the project whose record the project's file does not hold.
+const std::string kOutletGage = "Gage: Outlet Flow\n"
+                                "     Gage Type: Flow\n"
+                                "     Local to Project: YES\n"
+                                "     Pathname: //OUTLET/FLOW/01JUN2026/15MIN/OBS/\n"
+                                "End:\n";
 
 TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResults) {
     // A record file beside the project, named by a table of the project.
@@ -103,6 +109,22 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
          0,
          "WARNING:  Paired data table Cedar Lake Outlet is listed more than once; the first "
          "table is used"},
+        {"observed gage the project does not have",
+         {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"}},
+         0,
+         "WARNING:  Observed hydrograph gage Outlet Flow of element Outlet is not a flow gage "
+         "of the project; the element has no observed flow"},
+        {"observed gage whose record is missing",
+         {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
+          {"CedarCreek.gage", "", kOutletGage}},
+         0,
+         "WARNING:  Observed flow of gage Outlet Flow for element Outlet cannot be read"},
+        {"observed gage of an unknown type",
+         {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
+          {"CedarCreek.gage", "",
+           "Gage: Outlet Flow\n     Gage Type: Sprinkler\n     Local to Project: YES\nEnd:\n"}},
+         0,
+         "WARNING:  Gage Outlet Flow has an unknown gage type, Sprinkler; the gage is not read"},
         {"summary file that cannot be written",
          {{"Storm_Run.sum/keep", "", "a folder where the summary goes\n"}},
          1,
