@@ -125,6 +125,16 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
            "Gage: Outlet Flow\n     Gage Type: Sprinkler\n     Local to Project: YES\nEnd:\n"}},
          0,
          "WARNING:  Gage Outlet Flow has an unknown gage type, Sprinkler; the gage is not read"},
+        {"unknown unit system",
+         {{kBasin, "Unit System: English", "Unit System: Cubits"}},
+         1,
+         "Basin model Cedar Creek cannot be computed: Unit system of Cedar Creek is neither "
+         "English nor SI: Cubits"},
+        {"switch that is neither Yes nor No",
+         {{kBasin, "Initial Outflow Equals Inflow: Yes", "Initial Outflow Equals Inflow: Maybe"}},
+         1,
+         "Basin model Cedar Creek cannot be computed: Initial Outflow Equals Inflow of Cedar "
+         "Lake is neither Yes nor No: Maybe"},
         {"summary file that cannot be written",
          {{"Storm_Run.sum/keep", "", "a folder where the summary goes\n"}},
          1,
