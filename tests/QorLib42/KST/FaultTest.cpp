@@ -238,7 +238,19 @@ TEST_F(FaultTest, AKillDuringTheExclusiveWriteOutKeepsTheSeriesInOrder) {
             EXPECT_EQ(r.status, 0) << "series " << k;
             EXPECT_EQ(r.values, want) << "series " << k;
         }
+        // Killed at its very last write, the write-out had reached the disk whole.
+        if (n == writes)
+            EXPECT_FALSE(missing);
         qor::kst::ZCLOSE(table());
+        // The open replayed the log and took it off: the file ends where its records end, as
+        // after the clean session, and reads the same when opened again.
+        const auto replayed = readBytes(path("ts.kst"));
+        EXPECT_EQ(std::string(replayed.begin(), replayed.end()).find("KSTINTNT"),
+                  std::string::npos);
+        EXPECT_EQ(replayed.size() % 512, 0u);
+        EXPECT_LE(replayed.size(), bytes.size());
+        if (!missing)
+            EXPECT_EQ(replayed, bytes);
     }
 }
 
