@@ -362,7 +362,10 @@ int Project::computeBasin(int force, Run &run) {
             if (!element->hasObservedGage())
                 continue;
             std::vector<double> observed;
-            if (element->getObservedFlows(observed) <= 0)
+            const int count = element->getObservedFlows(observed);
+            // A record the file lacks reads as a window of missing values.
+            if (count <= 0 || std::all_of(observed.begin(), observed.end(),
+                                          [](double v) { return isMissing(v); }))
                 postMessage2("Observed flow of gage %s for element %s cannot be read",
                              element->observedGageName(), element->name(), kSeverityWarning,
                              kMessageList);

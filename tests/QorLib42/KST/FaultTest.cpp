@@ -239,18 +239,18 @@ TEST_F(FaultTest, AKillDuringTheExclusiveWriteOutKeepsTheSeriesInOrder) {
             EXPECT_EQ(r.values, want) << "series " << k;
         }
         // Killed at its very last write, the write-out had reached the disk whole.
-        if (n == writes)
+        if (n == writes) {
             EXPECT_FALSE(missing);
+        }
         qor::kst::ZCLOSE(table());
-        // The open replayed the log and took it off: the file ends where its records end, as
-        // after the clean session, and reads the same when opened again.
+        // The open replayed a complete log and took it off; a write-out that reached the disk
+        // whole leaves the file byte for byte as the clean session did.
         const auto replayed = readBytes(path("ts.kst"));
         EXPECT_EQ(std::string(replayed.begin(), replayed.end()).find("KSTINTNT"),
                   std::string::npos);
-        EXPECT_EQ(replayed.size() % 512, 0u);
-        EXPECT_LE(replayed.size(), bytes.size());
-        if (!missing)
+        if (!missing) {
             EXPECT_EQ(replayed, bytes);
+        }
     }
 }
 

@@ -50,7 +50,7 @@ protected:
         fs::copy(home_, root_ + "/computed", fs::copy_options::recursive);
         summary_ = readText(project("Storm_Run.sum"));
         ASSERT_NE(summary_.find("Outlet"), std::string::npos) << summary_;
-        stamps_ = linesWith(readText(project("CedarCreek.run")), "Last Execution");
+        stamps_ = linesWith(readText(project("CedarCreek.run")), "Basin Last Execution");
         ASSERT_FALSE(stamps_.empty());
     }
 
@@ -232,11 +232,13 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
                         log.find("Aborted Run: Storm Run") != std::string::npos)
                 << log;
             EXPECT_EQ(log.find("End execution of run: "), std::string::npos) << log;
-            if (!madeSummaryFolder)
+            if (!madeSummaryFolder) {
                 EXPECT_EQ(readText(project("Storm_Run.sum")), "stale\n");
-            if (row.stampsKept)
-                EXPECT_EQ(linesWith(readText(project("CedarCreek.run")), "Last Execution"),
+            }
+            if (row.stampsKept) {
+                EXPECT_EQ(linesWith(readText(project("CedarCreek.run")), "Basin Last Execution"),
                           stamps_);
+            }
         }
         // Nothing beside the project was written, created or removed.
         EXPECT_EQ(listing(sentinel_), beside);
