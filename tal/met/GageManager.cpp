@@ -288,8 +288,14 @@ int GageManager::readFile() {
             postMessage2("Gage %s has an unknown gage type, %s; the gage is not read", name,
                          typeText, kSeverityWarning, kMessageList);
         } else if (!name.empty() && findGage(name, type)) {
-            postMessage1("Gage %s is listed more than once; the first gage is used", name,
-                         kSeverityWarning, kMessageList);
+            if (type == kFlowGage)
+                postMessage1("Cannot add flow gage %s. Name is already used; the first gage is "
+                             "used",
+                             name, kSeverityWarning, kMessageNotice);
+            else
+                postMessage1("Cannot add precipitation gage %s, name is already used; the first "
+                             "gage is used",
+                             name, kSeverityWarning, kMessageNotice);
         } else if (!name.empty()) {
             if (Gage *gage = addGage(name, type))
                 gage->readKeywords(block);

@@ -346,9 +346,9 @@ int MetFileReader::read(const std::string &path, PrecipManager &model) {
             // A second entry of a name is not an error of the model the user sees: the first
             // one is used, and the warning says so.
             if (model.findMeteorologySubbasin(name)) {
-                postMessage2("Subbasin %s is listed more than once in meteorologic model %s; "
+                postMessage1("Cannot create meteorology subbasin;  Name, %s, is already used; "
                              "the first entry is used",
-                             name, model.name(), kSeverityWarning, kMessageList);
+                             name, kSeverityWarning, kMessageNotice);
                 continue;
             }
             MeteorologySubbasin *entry = model.createMeteorologySubbasin(name);

@@ -238,8 +238,8 @@ int PairedDataManager::readFile() {
                          "read",
                          name, typeText, kSeverityWarning, kMessageList);
         } else if (!name.empty() && getTable(name, type)) {
-            postMessage1("Paired data table %s is listed more than once; the first table is used",
-                         name, kSeverityWarning, kMessageList);
+            postMessage2("Cannot add %s %s. Name is already used; the first table is used",
+                         typeText(type), name, kSeverityWarning, kMessageNotice);
         } else if (!name.empty()) {
             if (PairedDataTable *table = addTable(name, type))
                 table->readKeys(block);

@@ -67,15 +67,18 @@ bool isYearAsWritten(const std::string &text, const DateTime &read) {
     return std::atoi(year.c_str()) == read.year();
 }
 
-// A whole number of minutes written as digits alone; -1 otherwise.
+// A whole number of minutes, its digits alone or followed by the word minutes; -1 otherwise.
 int wholeMinutes(const std::string &text) {
     const std::string value = plat::text::trim(text);
-    if (value.empty() || value.size() > 9)
+    std::size_t digits = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])))
+        ++digits;
+    if (digits == 0 || digits > 9)
         return -1;
-    for (char c : value)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return -1;
-    return std::atoi(value.c_str());
+    const std::string unit = lower(plat::text::trim(value.substr(digits)));
+    if (!unit.empty() && unit != "min" && unit != "minute" && unit != "minutes")
+        return -1;
+    return std::atoi(value.substr(0, digits).c_str());
 }
 
 } // namespace

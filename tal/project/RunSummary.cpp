@@ -102,7 +102,8 @@ int writeSummaryFile(const RunSummaryInputs &inputs, std::string &path) {
     std::vector<Element *> subbasins;
     for (HydrologicElement *subbasin : inputs.basin->getElementsOfKind(kElementSubbasin))
         subbasins.push_back(subbasin);
-    if (inputs.met->isComputeNeededFor(subbasins) || inputs.basin->isComputeDirty())
+    if ((!subbasins.empty() && inputs.met->isComputeNeededFor(subbasins)) ||
+        inputs.basin->isComputeDirty())
         return -1;
     RunSummaryHeader header;
     if (runSummaryHeader(inputs.projectName, inputs.run, inputs.control, header) != 0)

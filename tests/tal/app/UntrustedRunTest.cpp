@@ -101,14 +101,13 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
          {{kMet, "Subbasin: Lake Shore\nEnd:\n",
            "Subbasin: Lake Shore\nEnd:\n\nSubbasin: Mill Run\nEnd:\n"}},
          0,
-         "WARNING:  Subbasin Mill Run is listed more than once in meteorologic model 100-Year "
-         "Storm; the first entry is used"},
+         "WARNING:  Cannot create meteorology subbasin;  Name, Mill Run, is already used; the "
+         "first entry is used"},
         {"paired-data table listed twice",
          {{"CedarCreek.pdata", "End:\n",
            "End:\n\nTable: Cedar Lake Outlet\n     Table Type: Storage-Outflow\nEnd:\n"}},
          0,
-         "WARNING:  Paired data table Cedar Lake Outlet is listed more than once; the first "
-         "table is used"},
+         "Cedar Lake Outlet. Name is already used; the first table is used"},
         {"observed gage the project does not have",
          {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"}},
          0,
@@ -135,6 +134,23 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
          1,
          "Basin model Cedar Creek cannot be computed: Initial Outflow Equals Inflow of Cedar "
          "Lake is neither Yes nor No: Maybe"},
+        {"gage listed twice",
+         {{"CedarCreek.gage", "", kOutletGage + "\n" + kOutletGage}},
+         0,
+         "WARNING:  Cannot add flow gage Outlet Flow. Name is already used; the first gage is "
+         "used"},
+        {"storage file outside the project",
+         {{"CedarCreek.tal", "Default KST File Name: CedarCreek.kst",
+           "Default KST File Name: " + sentinel_ + "/storage.kst"}},
+         0,
+         "WARNING:  Storage file must be a file of the project directory: " + sentinel_ +
+             "/storage.kst; the project's own storage file is used"},
+        {"run log outside the project",
+         {{"CedarCreek.run", "     Basin: Cedar Creek",
+           "     Log File: ../sentinel/run.log\n     Basin: Cedar Creek"}},
+         0,
+         "WARNING:  Log file must be a file of the project directory: ../sentinel/run.log; the "
+         "run's own log file is used"},
         {"summary file that cannot be written",
          {{"Storm_Run.sum/keep", "", "a folder where the summary goes\n"}},
          1,
