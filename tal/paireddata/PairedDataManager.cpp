@@ -218,7 +218,7 @@ int PairedDataManager::readFile() {
         return -1;
     }
     do {
-        std::string name, typeText;
+        std::string name, typeWord;
         int type = kPairedDataUnknown;
         for (KeywordLine &line : block.lines()) {
             if (line.key == "table") {
@@ -226,7 +226,7 @@ int PairedDataManager::readFile() {
                 line.used = 1;
             } else if (line.key == "tabletype") {
                 type = PairedDataTable::typeFromKeyword(line.value);
-                typeText = line.value;
+                typeWord = line.value;
                 line.used = 1;
             } else if (line.key == "end") {
                 line.used = 1;
@@ -236,7 +236,7 @@ int PairedDataManager::readFile() {
         if (!name.empty() && type == kPairedDataUnknown) {
             postMessage2("Paired data table %s has an unknown table type, %s; the table is not "
                          "read",
-                         name, typeText, kSeverityWarning, kMessageList);
+                         name, typeWord, kSeverityWarning, kMessageList);
         } else if (!name.empty() && getTable(name, type)) {
             postMessage2("Cannot add %s %s. Name is already used; the first table is used",
                          typeText(type), name, kSeverityWarning, kMessageNotice);
