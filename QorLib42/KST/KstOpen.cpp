@@ -281,6 +281,24 @@ void removeStaleTemporaries(const std::string& full) {
 // Opens the file for reading and writing, or for reading only; 0 or the system's status.
 std::int32_t openHandle(OpenJob& job) {
     std::int32_t status = 0;
+    // A file asked for reading only is never created nor opened for writing: it may be
+    // another's, outside the folder of whoever reads it.
+    if (job.mode == 1) {
+        if (job.isNew) {
+            msg(0,
+                "(/,' ----KST---ZOPEN;  ERROR:  Read Access Only Given',' for New File',/,' "
+                "Unable to open file, Name: ',A)",
+                {A(job.full)});
+            return -2;
+        }
+        openf(job.full, plat::files::ReadOnly, job.handle, status);
+        if (status != 0) {
+            unableToOpen(job.full, status);
+            return status;
+        }
+        cacheForget(job.handle);
+        return 0;
+    }
     if (job.isNew) {
         removeStaleTemporaries(job.full);
         job.temporary = job.full + "." + std::to_string(plat::files::processId()) + ".new";

@@ -21,7 +21,7 @@ void zopen_(std::int32_t* ifltab, const char* cname, std::int32_t* istat, std::i
     qor::kst::ZOPEN(ifltab, in(cname, lname), *istat);
 }
 
-void zclose_(std::int32_t* ifltab) { qor::kst::ZCLOSE(ifltab); }
+std::int32_t zclose_(std::int32_t* ifltab) { return qor::kst::ZCLOSE(ifltab); }
 
 void zfname_(const char* cname, char* cfull, std::int32_t* nfull, std::int32_t* exists,
              std::int32_t lname, std::int32_t lfull) {

@@ -7,7 +7,8 @@ extern "C" {
 
 // Files, settings and inquiries.
 void zopen_(std::int32_t* ifltab, const char* cname, std::int32_t* istat, std::int32_t lname);
-void zclose_(std::int32_t* ifltab);
+// 0, or non-zero when records of the file did not reach the disk (a failed write-out).
+std::int32_t zclose_(std::int32_t* ifltab);
 void zfname_(const char* cname, char* cfull, std::int32_t* nfull, std::int32_t* exists,
              std::int32_t lname, std::int32_t lfull);
 void zset_(const char* cflag, const char* cstr, std::int32_t* number, std::int32_t lflag,

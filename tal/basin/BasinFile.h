@@ -38,6 +38,7 @@ private:
     void readElementBlock(int kind);
     void readDefaultAttributes();
     void readSoilMoistureUnit();
+    void refuseUnreadableWords();
     void readSubbasinKeys(Subbasin &subbasin);
     void readReachKeys(Reach &reach);
     void readReservoirKeys(Reservoir &reservoir);

@@ -32,6 +32,35 @@ bool containsYes(std::string text) {
     return text.find("yes") != std::string::npos;
 }
 
+std::string foldedWord(const std::string &text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    std::string word = text.substr(begin, end - begin);
+    for (char &c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
+// The switches of a basin file that are Yes or No (anything else would be read as No): the
+// name a switch has in the file, or null for a key that is no switch.
+const char *switchName(const std::string &key) {
+    static const std::pair<const char *, const char *> kSwitches[] = {
+        {"enableflowratio", "Enable Flow Ratio"},
+        {"computelocalflowatjunctions", "Compute Local Flow At Junctions"},
+        {"ratingtableinkst", "Rating Table in KST"},
+        {"diversiontableinkst", "Diversion Table in KST"},
+        {"initialoutflowequalsinflow", "Initial Outflow Equals Inflow"},
+        {"routingtableinkst", "Routing Table in KST"},
+        {"showlaginhours", "Show Lag in Hours"}};
+    for (const auto &entry : kSwitches)
+        if (key == entry.first)
+            return entry.second;
+    return nullptr;
+}
+
 bool containsNoCase(std::string text, const char *word) {
     for (char &c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -117,12 +146,14 @@ int BasinFileReader::read(const std::string &path, BasinManager &basin) {
         postMessage1("Invalid basin file: %s", path, kSeverityError, kMessageNotice);
         return -1;
     }
+    refuseUnreadableWords();
     readHeader();
     warnUnusedKeys();
 
     while (readBlock(in) > 0) {
         if (lines_.empty())
             continue;
+        refuseUnreadableWords();
         const std::string &first = lines_.front().key;
         const int kind = elementKindFromKeyword(first);
         if (first == "defaultattributes" || first == "defaultmethods") {
@@ -145,6 +176,21 @@ int BasinFileReader::read(const std::string &path, BasinManager &basin) {
     makeLinks();
     element_ = nullptr;
     return unrecognizedCount;
+}
+
+// A unit system or a switch that is none of its words is not read as the default: the basin
+// would compute in other units, or without a table it names, and look computed.
+void BasinFileReader::refuseUnreadableWords() {
+    const std::string &block = lines_.front().value;
+    for (const KeywordLine &line : lines_) {
+        const std::string word = foldedWord(line.value);
+        if (line.key == "unitsystem" && word != "english" && word != "si" && word != "metric")
+            basin_->addFileFault(formatMessage("Unit system of %s is neither English nor SI: %s",
+                                               {block, line.value}));
+        else if (switchName(line.key) && word != "yes" && word != "no")
+            basin_->addFileFault(formatMessage("%s of %s is neither Yes nor No: %s",
+                                               {switchName(line.key), block, line.value}));
+    }
 }
 
 void BasinFileReader::readSoilMoistureUnit() {
@@ -277,8 +323,12 @@ void BasinFileReader::readElementBlock(int kind) {
             element_->setReferenceFlow(value);
         else if (key == "referenceflowlabel")
             element_->setReferenceFlowLabel(value);
-        else if (key == "observedhydrographgage")
-            element_->setObservedGage(value);
+        else if (key == "observedhydrographgage") {
+            if (element_->setObservedGage(value) != 0)
+                postMessage2("Observed hydrograph gage %s of element %s is not a flow gage of "
+                             "the project; the element has no observed flow",
+                             value, elementName_, kSeverityWarning, kMessageList);
+        }
         else if (key == "ratingtableinkst")
             element_->setRatingTableInKst(containsYes(value) ? 1 : 0);
         else if (key == "ratingtablename")

@@ -260,6 +260,14 @@ int Blending::blend() {
 
     std::vector<double> observed;
     if (element_->getObservedFlows(observed) <= 0) {
+        // A gage named but not read is not "no observed data": the blended hydrograph the
+        // run asked for would silently be the simulated one.
+        if (element_->hasObservedGage()) {
+            postMessage2("Cannot blend to observed hydrograph at element %s: the observed flow "
+                         "of gage %s cannot be read",
+                         name, element_->observedGageName(), kSeverityError, kMessageList);
+            return -1;
+        }
         postMessage1("Cannot blend to observed hydrograph.  There is no observed data for "
                      "element %s",
                      name, kSeverityNote, kMessageList);

@@ -145,8 +145,10 @@ ElementLink *HydrologicElement::makeFlowLink(HydrologicElement *up, HydrologicEl
 int HydrologicElement::addUpstream(HydrologicElement *up) {
     if (!up)
         return -1;
+    // Already linked is done; a diversion link from the same element is not the flow link
+    // asked for, and the element would take that flow twice.
     for (ElementLink *link : upstreamLinks_)
-        if (link->upstream() == up)
+        if (link->upstream() == up && !link->isDiversionLink())
             return 0;
     if (canAddUpstream(up) == 0)
         return -1;
@@ -236,6 +238,10 @@ int HydrologicElement::divertTo(HydrologicElement *receiver) {
                      receiver->name(), name(), kSeverityError, kMessageNotice);
         return -1;
     }
+    // The receiver's own rule: a source takes nothing from above, and an element that this
+    // diversion already drains into would take the same flow twice.
+    if (receiver && receiver->canAddUpstream(this) == 0)
+        return -1;
     auto *link = new DiversionLink(this, receiver);
     const int result = link->connectResult();
     if (result != 0) {

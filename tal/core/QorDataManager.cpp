@@ -9,10 +9,12 @@
 #include "tal/core/Messages.h"
 #include "tal/core/UnitLabelConversion.h"
 
+#include <filesystem>
 #include <algorithm>
 #include <cctype>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tal {
@@ -60,6 +62,8 @@ struct ClassState {
     // model, made one after another, all ask for the same file.
     std::string lastDirectory, lastName;
     KstFileEntry *lastEntry = nullptr;
+    // The files outside the project's folder: opened for reading only, never created.
+    std::unordered_set<const KstFileEntry *> readOnly;
 };
 
 ClassState &state() {
@@ -292,6 +296,7 @@ void QorDataManager::freeDataBlockCache() {
             qor::kst::ZCLOSE(entry->fileTable.data());
     }
     state().openFiles.clear();
+    state().readOnly.clear();
     state().sanitized.clear();
     state().lastEntry = nullptr;
 }
@@ -563,9 +568,29 @@ std::string libraryErrorText(std::int32_t *fileTable, std::int32_t &code) {
     return plat::text::stripTrailing(text, ' ');
 }
 
+// Whether a completed file name lies outside the folder of the project's records. Such a file
+// belongs to someone else: it is read, never written nor created.
+bool outsideRecordFolder(const std::string &full) {
+    const std::string &folder = state().directory;
+    if (folder.empty())
+        return false;
+    std::error_code failed;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, failed);
+    if (failed)
+        return false;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(full, failed);
+    if (failed)
+        return true;
+    const std::filesystem::path relative = file.lexically_relative(base);
+    return relative.empty() || *relative.begin() == "..";
+}
+
 int openKstFile(KstFileEntry &entry, int existenceTest) {
     qor::kst::ZSET("ABORT", "OFF", 0);
     const std::string &full = entry.fileName;
+    const bool readOnly = state().readOnly.count(&entry) != 0;
+    if (readOnly)
+        existenceTest = 1;
     if (existenceTest == 1) {
         std::string completed;
         std::int32_t length = 0;
@@ -580,7 +605,11 @@ int openKstFile(KstFileEntry &entry, int existenceTest) {
     }
     std::int32_t status = 0;
     entry.fileTable.fill(0);
+    if (readOnly)
+        qor::kst::ZSET("READ", "ON", 0);
     qor::kst::ZOPEN(entry.fileTable.data(), full, status);
+    // The setting is for this open only, also when the open failed before it used it.
+    qor::kst::ZSET("READ", "OFF", 0);
     if (status != 0) {
         postMessage1("Cannot open data base file %s", full, kSeverityError, kMessageNotice);
         std::int32_t code = 0;
@@ -637,6 +666,8 @@ int QorDataManager::openFile(const std::string &name, int existenceTest) {
     } else {
         auto entry = std::make_unique<KstFileEntry>();
         entry->fileName = wanted;
+        if (outsideRecordFolder(wanted))
+            state().readOnly.insert(entry.get());
         entry->existenceTest = existenceTest;
         result = openKstFile(*entry, existenceTest);
         found = entry.get();

@@ -269,7 +269,7 @@ int GageManager::readFile() {
         return -1;
     }
     do {
-        std::string name;
+        std::string name, typeText;
         int type = 0;
         for (KeywordLine &line : block) {
             if (line.key == "gage") {
@@ -277,14 +277,29 @@ int GageManager::readFile() {
                 line.used = 1;
             } else if (line.key == "gagetype") {
                 type = gageTypeFromText(line.value);
+                typeText = line.value;
                 line.used = 1;
             } else if (line.key == "end") {
                 line.used = 1;
             }
         }
-        if (!name.empty() && type != 0)
+        // A gage the file holds but the project cannot take is named, with what is used.
+        if (!name.empty() && type == 0) {
+            postMessage2("Gage %s has an unknown gage type, %s; the gage is not read", name,
+                         typeText, kSeverityWarning, kMessageList);
+        } else if (!name.empty() && findGage(name, type)) {
+            if (type == kFlowGage)
+                postMessage1("Cannot add flow gage %s. Name is already used; the first gage is "
+                             "used",
+                             name, kSeverityWarning, kMessageNotice);
+            else
+                postMessage1("Cannot add precipitation gage %s, name is already used; the first "
+                             "gage is used",
+                             name, kSeverityWarning, kMessageNotice);
+        } else if (!name.empty()) {
             if (Gage *gage = addGage(name, type))
                 gage->readKeywords(block);
+        }
     } while (readKeywordBlock(in, block) > 0);
     modelDirty_ = 0;
     return 0;

@@ -343,6 +343,14 @@ int MetFileReader::read(const std::string &path, PrecipManager &model) {
                 line.used = 1;
             }
         } else if (first.key == "subbasin") {
+            // A second entry of a name is not an error of the model the user sees: the first
+            // one is used, and the warning says so.
+            if (model.findMeteorologySubbasin(name)) {
+                postMessage1("Cannot create meteorology subbasin;  Name, %s, is already used; "
+                             "the first entry is used",
+                             name, kSeverityWarning, kMessageNotice);
+                continue;
+            }
             MeteorologySubbasin *entry = model.createMeteorologySubbasin(name);
             if (!entry)
                 continue;

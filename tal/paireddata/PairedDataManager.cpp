@@ -218,7 +218,7 @@ int PairedDataManager::readFile() {
         return -1;
     }
     do {
-        std::string name;
+        std::string name, typeWord;
         int type = kPairedDataUnknown;
         for (KeywordLine &line : block.lines()) {
             if (line.key == "table") {
@@ -226,14 +226,24 @@ int PairedDataManager::readFile() {
                 line.used = 1;
             } else if (line.key == "tabletype") {
                 type = PairedDataTable::typeFromKeyword(line.value);
+                typeWord = line.value;
                 line.used = 1;
             } else if (line.key == "end") {
                 line.used = 1;
             }
         }
-        if (!name.empty() && type != kPairedDataUnknown)
+        // A table the file holds but the project cannot take is named, with what is used.
+        if (!name.empty() && type == kPairedDataUnknown) {
+            postMessage2("Paired data table %s has an unknown table type, %s; the table is not "
+                         "read",
+                         name, typeWord, kSeverityWarning, kMessageList);
+        } else if (!name.empty() && getTable(name, type)) {
+            postMessage2("Cannot add %s %s. Name is already used; the first table is used",
+                         typeText(type), name, kSeverityWarning, kMessageNotice);
+        } else if (!name.empty()) {
             if (PairedDataTable *table = addTable(name, type))
                 table->readKeys(block);
+        }
     } while (block.readBlock(in) > 0);
     setModelDirty(0);
     return 0;

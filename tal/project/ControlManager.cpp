@@ -7,6 +7,7 @@
 #include "tal/core/Messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -21,16 +22,63 @@ enum { kStartChanged = 4, kEndChanged = 5, kIntervalChanged = 6 };
 
 using plat::text::lower;
 
-int leadingInteger(const std::string &text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    std::size_t j = i;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+'))
-        ++j;
-    if (j >= text.size() || !std::isdigit(static_cast<unsigned char>(text[j])))
-        return 0;
-    return std::atoi(text.c_str() + i);
+// Whether a text is a time of day as the file writes it: hours and minutes (seconds may
+// follow), each in its range, 24:00 for the midnight that ends a day. The time parser takes
+// "-1:00" or "25:10" and moves the day; a window read that way is not the one the file names.
+bool isClockTime(const std::string &text) {
+    std::string time = plat::text::trim(text);
+    // Four digits alone are hours and minutes too.
+    if (time.size() == 4 && std::all_of(time.begin(), time.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+        time.insert(2, ":");
+    int fields[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t digits = 0;
+    for (char c : time) {
+        if (c == ':') {
+            if (digits == 0 || ++count > 2)
+                return false;
+            digits = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) && digits < 2) {
+            fields[count] = fields[count] * 10 + (c - '0');
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || count == 0)
+        return false;
+    if (fields[1] > 59 || fields[2] > 59)
+        return false;
+    return fields[0] < 24 || (fields[0] == 24 && fields[1] == 0 && fields[2] == 0);
+}
+
+// Whether the year a date names is the year it was read as: four digits are taken as they
+// stand ("0001" is not 2001); a shorter year is the parser's to complete.
+bool isYearAsWritten(const std::string &text, const DateTime &read) {
+    const std::string date = plat::text::trim(text);
+    std::size_t begin = date.size();
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(date[begin - 1])))
+        --begin;
+    const std::string year = date.substr(begin);
+    if (year.size() < 4)
+        return true;
+    return std::atoi(year.c_str()) == read.year();
+}
+
+// A whole number of minutes, its digits alone or followed by the word minutes; -1 otherwise.
+int wholeMinutes(const std::string &text) {
+    const std::string value = plat::text::trim(text);
+    std::size_t digits = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])))
+        ++digits;
+    if (digits == 0 || digits > 9)
+        return -1;
+    const std::string unit = lower(plat::text::trim(value.substr(digits)));
+    if (!unit.empty() && unit != "min" && unit != "minute" && unit != "minutes")
+        return -1;
+    return std::atoi(value.substr(0, digits).c_str());
 }
 
 } // namespace
@@ -201,12 +249,13 @@ void applyWindowEnd(ControlManager &control, const WindowEnd &lines, const char 
         if (lines.time)
             postMessage2("Control specifications %s have no %s date", control.name(), which,
                          kSeverityError, kMessageList);
-    } else if (!isCalendarDate(*lines.date) || value.setDate(*lines.date) != 0) {
+    } else if (!isCalendarDate(*lines.date) || value.setDate(*lines.date) != 0 ||
+               !isYearAsWritten(*lines.date, value)) {
         postMessage(formatMessage("Control specifications %s: %s date is not a valid date: %s",
                                   {control.name(), which, *lines.date}),
                     kSeverityError, kMessageList);
         value.setUndefined();
-    } else if (lines.time && value.setTime(*lines.time) != 0) {
+    } else if (lines.time && (!isClockTime(*lines.time) || value.setTime(*lines.time) != 0)) {
         postMessage(formatMessage("Control specifications %s: %s time is not a valid time: %s",
                                   {control.name(), which, *lines.time}),
                     kSeverityError, kMessageList);
@@ -256,7 +305,14 @@ int readControlFile(const std::string &path, ControlManager &control) {
         } else if (key == "endtime") {
             end.time = &line.value;
         } else if (key == "timeinterval") {
-            control.setTimeInterval(leadingInteger(line.value));
+            // "15.5" is not 15: an interval that is not a whole number of minutes is refused
+            // and left unset, so that the window is not computed at another step.
+            const int minutes = wholeMinutes(line.value);
+            if (minutes < 0)
+                postMessage2("Control specifications %s: time interval is not a whole number "
+                             "of minutes: %s",
+                             control.name(), line.value, kSeverityError, kMessageList);
+            control.setTimeInterval(minutes < 0 ? 0 : minutes);
         } else if (key == "showintervalinhours") {
             control.setShowIntervalInHours(lower(line.value).find("yes") != std::string::npos);
         } else if (key == "end" || std::find_if(std::begin(kIgnored), std::end(kIgnored),

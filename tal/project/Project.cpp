@@ -448,8 +448,10 @@ void Project::readProjectFile() {
             } else if (isBareFileName(fileName) && joinPath(directory_, fileName) == line.value) {
                 kstFile_ = line.value;
             } else {
-                postMessage1("Storage file must be a file of the project directory: %s",
-                             line.value, kSeverityError, kMessageNotice);
+                // The project goes on with its own storage file: a warning that says so.
+                postMessage1("Storage file must be a file of the project directory: %s; the "
+                             "project's own storage file is used",
+                             line.value, kSeverityWarning, kMessageNotice);
             }
         }
     }

@@ -22,6 +22,8 @@
 #include "tal/project/ProjectPaths.h"
 
 #include <algorithm>
+#include <climits>
+#include <unistd.h>
 
 namespace tal {
 
@@ -46,6 +48,43 @@ std::vector<Element *> subbasinsOf(const BasinManager &basin) {
     for (HydrologicElement *element : basin.getElementsOfKind(kElementSubbasin))
         list.push_back(element);
     return list;
+}
+
+// A window whose series would not fit in the machine's memory is refused before anything is
+// computed: the compute would otherwise grow until the system ends the program, results and
+// log half written. Each element keeps a few series of doubles over the window (inflow,
+// outflow, precipitation and losses): four per element is the estimate.
+int refuseOversizedWindow(const ControlManager &control, const BasinManager *basin,
+                          const PrecipManager *met) {
+    const long long interval = control.timeInterval();
+    if (interval <= 0)
+        return 0;
+    const DateTime &start = control.start();
+    const DateTime &end = control.end();
+    const long long minutes =
+        (static_cast<long long>(end.julian()) - start.julian()) * 1440LL +
+        (end.secondsOfDay() - start.secondsOfDay()) / 60;
+    const long long steps = minutes / interval + 1;
+    long long components = 1;
+    if (basin)
+        components += basin->componentCount();
+    if (met)
+        components += met->componentCount();
+    const long long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    const long double needed = static_cast<long double>(steps) * components * 4 * sizeof(double);
+    const long double memory = static_cast<long double>(pages) * pageSize;
+    if (steps <= INT_MAX && needed < memory)
+        return 0;
+    postMessage(formatMessage("Control specifications %s ask for %s time steps; the run would "
+                              "need about %s MB of memory, more than the %s MB of this machine",
+                              {control.name(), std::to_string(steps),
+                               std::to_string(static_cast<long long>(needed / 1048576.0L)),
+                               std::to_string(static_cast<long long>(memory / 1048576.0L))}),
+                kSeverityError, kMessageList);
+    return -1;
 }
 
 } // namespace
@@ -199,6 +238,22 @@ int Project::validateMetAgainstBasin() {
             }
         }
     }
+    if (basin_) {
+        // A subbasin that only the meteorologic model lists gets no precipitation computed; a
+        // misspelt name here is otherwise a subbasin of the basin computed without it.
+        const auto subbasins = basin_->getElementsOfKinds(kElementSubbasin, kElementGriddedSubbasin);
+        for (const auto &entry : met_->entries()) {
+            if (entry->madeForBasin())
+                continue;
+            const bool found = std::any_of(
+                subbasins.begin(), subbasins.end(), [&](const HydrologicElement *subbasin) {
+                    return met_->findMeteorologySubbasin(subbasin->name()) == entry.get();
+                });
+            if (!found)
+                postMessage1("Subbasin in meteorologic model missing from basin model: %s",
+                             entry->name(), kSeverityWarning, kMessageLog);
+        }
+    }
     if (missing > 0)
         return -1;
     if (met_->precipMethodCode() == kGriddedPrecipMethod) {
@@ -263,7 +318,8 @@ int Project::computeBasin(int force, Run &run) {
     const int subbasinCount = basin_->countOfKinds(kElementSubbasin, kElementGriddedSubbasin);
     if (met_ && subbasinCount > 0 && met_->precipMethodCode() != kGriddedPrecipMethod) {
         const std::vector<Element *> subbasins = subbasinsOf(*basin_);
-        if (met_->isComputeDirty() || met_->isComputeNeededFor(subbasins))
+        // Only the basin's subbasins count: an entry the basin lacks is never computed.
+        if (met_->isComputeNeededFor(subbasins))
             postMessage1("meteorologic model needs to be computed: %s", met_->name(),
                          kSeverityNote, kMessageList);
     }
@@ -299,9 +355,25 @@ int Project::computeBasin(int force, Run &run) {
     // The methods' states have moved on: a start state must be read again next time.
     if (states_)
         states_->forgetLoadedState();
+    if (result == 0 && !optimizing_) {
+        // An observed hydrograph that cannot be read is named: the comparison the user looks
+        // for would otherwise be missing without a word.
+        for (HydrologicElement *element : basin_->getElements()) {
+            if (!element->hasObservedGage())
+                continue;
+            std::vector<double> observed;
+            const int count = element->getObservedFlows(observed);
+            // A record the file lacks reads as a window of missing values.
+            if (count <= 0 || std::all_of(observed.begin(), observed.end(),
+                                          [](double v) { return isMissing(v); }))
+                postMessage2("Observed flow of gage %s for element %s cannot be read",
+                             element->observedGageName(), element->name(), kSeverityWarning,
+                             kMessageList);
+        }
+    }
     if (result == 0) {
         run.stampBasinExecution();
-        if (!met_ || !met_->isComputeDirty())
+        if (!met_ || !met_->isComputeNeededFor(subbasinsOf(*basin_)))
             setComputeDirty(0);
     }
     return result;
@@ -377,9 +449,20 @@ int Project::computeBasinPhases(int force, Run &run) {
         basin_->setTimeWindow(controlStart, controlEnd);
     }
     // The summary reads the results back from storage: once, for the whole window.
-    if (result == 0) {
+    // A summary left from an earlier compute would be read as the results of this one: one
+    // that cannot be written fails the run. An optimisation writes none of its own.
+    if (result == 0 && !optimizing_ && met_) {
         std::string path;
-        writeSummaryFile(path);
+        const int written = writeSummaryFile(path);
+        if (written == -2) {
+            postMessage1("Cannot write summary file: %s", path, kSeverityError, kMessageList);
+            result = -1;
+        } else if (written != 0) {
+            postMessage1("Cannot write the summary of run %s: the results of the compute are "
+                         "not complete",
+                         run.name(), kSeverityError, kMessageList);
+            result = -1;
+        }
     }
     return result;
 }
@@ -414,6 +497,8 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         result = prepareRunBasinModel(run);
     if (result != 0)
         return result;
+    if (refuseOversizedWindow(*control_, basin_.get(), met_.get()) != 0)
+        return -1;
 
     const std::string logName = run->logFile();
     if (logName.empty()) {

@@ -315,9 +315,16 @@ void Run::read(KeywordList &lines) {
         if (key == "description") {
             setDescription(value);
         } else if (key == "logfile") {
-            // A log file outside the project directory is refused; the run keeps its own.
-            if (setLogFile(value) != 0)
+            // A log file outside the project directory is refused; the run keeps its own and
+            // goes on, so the message says what is used instead.
+            if (!isBareFileName(value)) {
+                postMessage1("Log file must be a file of the project directory: %s; the run's "
+                             "own log file is used",
+                             value, kSeverityWarning, kMessageNotice);
                 logFile_.clear();
+            } else {
+                setLogFile(value);
+            }
         } else if (key == "basin") {
             setBasinName(value);
         } else if (key == "precip") {

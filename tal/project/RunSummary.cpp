@@ -3,6 +3,7 @@
 #include "tal/basin/BasinManager.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
+#include "tal/core/KindCodes.h"
 #include "tal/core/TextFormat.h"
 #include "tal/core/UnitValue.h"
 #include "tal/met/PrecipManager.h"
@@ -96,7 +97,13 @@ int writeSummaryFile(const RunSummaryInputs &inputs, std::string &path) {
         return -1;
     if (!inputs.met || !inputs.basin || !inputs.control || !inputs.run)
         return -1;
-    if (inputs.met->isComputeDirty() || inputs.basin->isComputeDirty())
+    // The results are those of the basin's subbasins: a subbasin that only the meteorologic
+    // model lists was never asked for, and must not hold back the summary of what was computed.
+    std::vector<Element *> subbasins;
+    for (HydrologicElement *subbasin : inputs.basin->getElementsOfKind(kElementSubbasin))
+        subbasins.push_back(subbasin);
+    if ((!subbasins.empty() && inputs.met->isComputeNeededFor(subbasins)) ||
+        inputs.basin->isComputeDirty())
         return -1;
     RunSummaryHeader header;
     if (runSummaryHeader(inputs.projectName, inputs.run, inputs.control, header) != 0)

@@ -95,6 +95,18 @@ int startInterpreter() {
                     kSeverityError, kMessageList);
         return -1;
     }
+    // File names are UTF-8 whatever the locale says: under the C locale the interpreter would
+    // read a project folder named with letters beyond ASCII as bytes it cannot hand back.
+    PyPreConfig preconfig;
+    PyPreConfig_InitIsolatedConfig(&preconfig);
+    preconfig.utf8_mode = 1;
+    const PyStatus preinitialized = Py_PreInitialize(&preconfig);
+    if (PyStatus_Exception(preinitialized)) {
+        postMessage1("Cannot start the Python interpreter: %s",
+                     preinitialized.err_msg ? preinitialized.err_msg : "", kSeverityError,
+                     kMessageList);
+        return -1;
+    }
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     // The program keeps its own signal handling: an interrupt ends it as it would without

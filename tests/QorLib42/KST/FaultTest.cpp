@@ -238,7 +238,19 @@ TEST_F(FaultTest, AKillDuringTheExclusiveWriteOutKeepsTheSeriesInOrder) {
             EXPECT_EQ(r.status, 0) << "series " << k;
             EXPECT_EQ(r.values, want) << "series " << k;
         }
+        // Killed at its very last write, the write-out had reached the disk whole.
+        if (n == writes) {
+            EXPECT_FALSE(missing);
+        }
         qor::kst::ZCLOSE(table());
+        // The open replayed a complete log and took it off; a write-out that reached the disk
+        // whole leaves a file of the clean session's size (the clock words in it differ).
+        const auto replayed = readBytes(path("ts.kst"));
+        EXPECT_EQ(std::string(replayed.begin(), replayed.end()).find("KSTINTNT"),
+                  std::string::npos);
+        if (!missing) {
+            EXPECT_EQ(replayed.size(), bytes.size());
+        }
     }
 }
 

@@ -1,15 +1,22 @@
 // The entry points: text lengths passed at the end, blank-padded answers, cleared outputs.
 #include "QorLib42/mixed/Entry.h"
 
+#include "QorLib42/KST/KstTimeSeries.h"
+
 #include "EntryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +96,50 @@ TEST(Entry, DateAndTextRoutines) {
     std::int32_t minutes = 60, perBlock = 0, mode = 2;
     zgintl_(&minutes, interval, &perBlock, &mode, 10);
     EXPECT_EQ(std::string(interval, 10), "1HOUR     ");
+}
+
+// With the file to itself a process writes its records out when it closes; on a full disk (the
+// file-size limit reached, SIGXFSZ ignored) that write-out fails, and the close says so to a
+// caller that has only the entry points.
+TEST_F(EntryFiles, CloseReportsAFailedWriteOut) {
+    const std::string name = dir + "/full";
+    std::vector<std::int32_t> table(600, 0);
+    std::int32_t status = -1;
+    zopen_(table.data(), name.data(), &status, static_cast<std::int32_t>(name.size()));
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(zclose_(table.data()), 0);
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(name + ".kst"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{size + 4096, size + 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::int32_t zero = 0;
+        zset_("EXCL", "ON", &zero, 4, 2);
+        std::vector<std::int32_t> t(600, 0);
+        std::int32_t st = -1;
+        zopen_(t.data(), name.data(), &st, static_cast<std::int32_t>(name.size()));
+        if (st != 0)
+            _exit(1);
+        std::vector<float> values(24 * 366 * 3);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<float>(i);
+        qor::kst::ZSRTSX(t.data(),
+                         {.path = "/BASIN/FULL/FLOW//1HOUR/RUN/",
+                          .date = "01JAN2000",
+                          .time = "0100",
+                          .nvals = static_cast<std::int32_t>(values.size()),
+                          .run = {.values = values.data()},
+                          .units = "CFS",
+                          .type = "INST-VAL"},
+                         st);
+        _exit(zclose_(t.data()) != 0 ? 3 : 0);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 3) << "the close of a failed write-out must say so";
 }
 
 } // namespace

@@ -141,6 +141,17 @@ TEST_F(BlendingTest, NoObservedGageIsANote) {
               1);
 }
 
+// A gage that is named but cannot be read is not "no observed data": the blended hydrograph
+// asked for would silently be the simulated one.
+TEST_F(BlendingTest, AGageThatCannotBeReadFailsTheElement) {
+    Source &s = blended(100, {80, 80, 80, M, M, M}, "Step");
+    project_.gages.erase("OBS");
+    EXPECT_NE(s.compute(), 0);
+    EXPECT_EQ(listedCount("ERROR:  Cannot blend to observed hydrograph at element S: the "
+                          "observed flow of gage OBS cannot be read"),
+              1);
+}
+
 TEST_F(BlendingTest, AFailedStoreOfTheBlendFailsTheElement) {
     // A run name that leaves room in the pathname for "FLOW" but not for "FLOW-SIM".
     int failing = 0;

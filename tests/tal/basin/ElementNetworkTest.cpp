@@ -94,6 +94,34 @@ TEST_F(ElementNetworkTest, DiversionToAnElementUpstreamIsRefused) {
     EXPECT_EQ(d.upstreamLinks().size(), 1u);
 }
 
+// The receiver's own rule holds for a diversion link as for a flow link: a source takes
+// nothing from above, and the element the diversion already drains into would take the same
+// flow twice. Either flow would leave the basin unnoticed.
+TEST_F(ElementNetworkTest, DiversionToAReceiverThatRefusesItIsRefused) {
+    Source spring("Spring", 0, 0, 0, 0);
+    Junction below("Below", 0, 0, 0, 0), side("Side", 0, 0, 0, 0);
+    TestDiversion d("D", 0, 0, 0, 0);
+    ASSERT_EQ(below.addUpstream(&d), 0);
+    for (HydrologicElement *receiver : std::vector<HydrologicElement *>{&spring, &below}) {
+        SCOPED_TRACE(receiver->name());
+        EXPECT_EQ(d.divertTo(receiver), -1);
+        EXPECT_EQ(d.diversionReceiver(), nullptr);
+    }
+    EXPECT_EQ(spring.upstreamLinks().size(), 0u);
+    EXPECT_EQ(below.upstreamLinks().size(), 1u);
+    // Any other element takes it.
+    EXPECT_EQ(d.divertTo(&side), 0);
+    EXPECT_EQ(d.diversionReceiver(), &side);
+    // Made the other way round, as a basin file links them: the flow link to the receiver is
+    // refused, not taken for done.
+    TestDiversion e("E", 0, 0, 0, 0);
+    Junction receiver("Receiver", 0, 0, 0, 0);
+    ASSERT_EQ(e.divertTo(&receiver), 0);
+    EXPECT_EQ(receiver.addUpstream(&e), -1);
+    EXPECT_EQ(e.downstreamElement(), nullptr);
+    EXPECT_EQ(receiver.upstreamLinks().size(), 1u);
+}
+
 TEST_F(ElementNetworkTest, DeleteLinkFromEitherSideAndDestroyedElements) {
     Source a("A", 0, 0, 0, 0);
     auto j = std::make_unique<Junction>("J", 0, 0, 0, 0);
