@@ -74,6 +74,8 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
     logImportLine(log, "End import of QOR-1 file: ", fileName);
     if (logging)
         setMessageLogStream(nullptr);
+    // The log window reads the file: what the importer said must be in it.
+    flushLog();
 
     if (result != 0) {
         takeBack();

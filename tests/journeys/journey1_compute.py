@@ -86,5 +86,12 @@ j.window_gone("Global Summary Results for the Run")
 # File > Exit after a compute asks nothing and ends the program.
 j.menu(main, "File", "Exit")
 no_question_for(1.0)
-j.wait_for("the program to end", lambda: not program_alive(), 20)
+try:
+    j.wait_for("the program to end", lambda: not program_alive(), 20)
+except j.JourneyError:
+    pid = os.environ["TAL_PID"]
+    print(open(f"/proc/{pid}/stat").read())
+    print(open(f"/proc/{pid}/wchan").read())
+    os.system(f"gdb -p {pid} -batch -ex 'thread apply all bt 12' 2>/dev/null | grep '^#' | head -30")
+    raise
 print("journey 1: outlet peak", outlet[1], "cfs at", outlet[2])

@@ -4,7 +4,7 @@
 # program started afresh on a new copy of the example project.
 #   run_journeys.sh TAL_PROGRAM EXAMPLES_DIR SCREENSHOT_DIR [journey1_compute ...]
 set -u
-program=$1 examples=$2 shots=$3
+program=$(realpath "$1") examples=$(realpath "$2") shots=$(realpath -m "$3")
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3   # the system interpreter: python3-pyatspi lives there
