@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QWidget>
 
 #include <algorithm>
@@ -102,10 +103,23 @@ void CommandSpace::applyState(const QString &name, bool enabled) {
     }
 }
 
+namespace {
+// Whether an item belongs to the window itself. A window opened over it is its child object,
+// yet that window's buttons and entries issue their own window's commands: a Close there must
+// never close this window.
+bool ownsItem(const QWidget *window, const QObject *item) {
+    for (const QObject *o = item; o && o != window; o = o->parent())
+        if (auto *w = qobject_cast<const QWidget *>(o);
+            w && w->isWindow() && !qobject_cast<const QMenu *>(w))
+            return false;
+    return true;
+}
+} // namespace
+
 void CommandSpace::bindItems() {
     auto isBound = [this](QObject *o) {
-        return std::any_of(bound_.begin(), bound_.end(),
-                           [o](const QPointer<QObject> &p) { return p == o; });
+        return !ownsItem(window_, o) || std::any_of(bound_.begin(), bound_.end(),
+                                           [o](const QPointer<QObject> &p) { return p == o; });
     };
     // Buttons and actions are bound by name and resolve when pressed, so a dictionary added
     // after binding still reaches them.

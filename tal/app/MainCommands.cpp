@@ -202,6 +202,9 @@ int windowCommand(const QString &name, CommandContext &context) {
     if (QorDialog *dialog = row->make(*main)) {
         dialog->setInstanceKey(row->instanceKey);
         dialog->open();
+    } else if (Project *project = main->project(); project && !project->currentBasinModel()) {
+        // The window shows the open basin model: without one, the user learns what to do.
+        main->setMessage("Open a basin model first (Components > Basin Model > Open...).");
     }
     return 1;
 }

@@ -85,13 +85,15 @@ void Qor1ImportDialog::open() {
     if (inputPath_.empty())
         if (TalMainDialog *main = programMainWindow())
             inputPath_ = main->importFileName();
-    // Without a remembered file the project's folder is offered: its name names the models.
-    if (inputPath_.empty() && project) {
-        inputPath_ = project->projectDirectory();
-        while (inputPath_.size() > 1 && inputPath_.back() == '/')
-            inputPath_.pop_back();
+    // Without a remembered file the project's folder names the models; the file field stays
+    // empty, since a folder is no file to import.
+    std::string named = inputPath_;
+    if (named.empty() && project) {
+        named = project->projectDirectory();
+        while (named.size() > 1 && named.back() == '/')
+            named.pop_back();
     }
-    defaultName_ = lastComponent(inputPath_);
+    defaultName_ = lastComponent(named);
     setFieldText(this, "qor1ImportFilenameText", inputPath_);
     for (const char *name : kNameItems)
         setFieldText(this, name, defaultName_);
@@ -157,6 +159,13 @@ int Qor1ImportDialog::importFile() {
         plat::kit::blockWindow(this, false);
         return 1;
     }
+    // The path is the one the field shows, typed or chosen.
+    inputPath_ = fieldText(this, "qor1ImportFilenameText", 4096);
+    if (inputPath_.empty()) {
+        postNote("Choose the QOR-1 file to import.");
+        plat::kit::blockWindow(this, false);
+        return 1;
+    }
     if (TalMainDialog *main = programMainWindow())
         main->setImportFileName(inputPath_);
     const int result = project->importQor1(inputPath_, basin, met, control);
@@ -171,7 +180,12 @@ int Qor1ImportDialog::importFile() {
             gages->save();
         project->writeProjectFile();
     } else {
-        postMessage("Import of QOR-1 file unsuccessful.", kSeverityError, kMessageNotice);
+        // The notice names the importer's reason; the log shows it as well.
+        std::string text = "Import of QOR-1 file unsuccessful.";
+        for (const std::string &line : messageList())
+            if (line.rfind("ERROR:", 0) == 0)
+                text += "\n" + line;
+        postMessage(text, kSeverityError, kMessageNotice);
     }
     if (messageCount() > 0) {
         findOpenDialog("errorMessageDialog", "projectLog", 1);

@@ -126,7 +126,13 @@ void ComputeDialog::compute() {
     int result = -1;
     if (project) {
         Observer observer(project, this);
+        // The compute stamps its run with the times it ran. That is a record of the compute,
+        // not an edit: when the runs held no edits before, the stamps are written at once, so
+        // that nothing asks to save them later.
+        const bool runsEdited = project->runManager().isModified() != 0;
         result = project->computeRun(1);
+        if (!runsEdited && project->runManager().isModified())
+            project->runManager().writeRunFile(project->runFile(), 0);
     } else {
         postMessage("Compute failed; Run has not been selected", kSeverityError, kMessageList);
     }

@@ -38,6 +38,9 @@ public:
     // Ends the program: asks about unsaved changes, stores the preferences, closes every other
     // window and stops the event loop.
     void close() override;
+    // Escape, which a dialog takes for its Cancel, is no way out of the program: only File >
+    // Exit and the window's close box end it.
+    void reject() override {}
 
     void showProject();
     void clearView();

@@ -80,6 +80,15 @@ void SchematicLocation::setFromCanvasXY(double x, double y) {
 }
 
 void SchematicLocation::setLabelPosition(int x, int y) {
+    // The place every label takes until the user moves it (the name right of its glyph, on
+    // its baseline) is no change of the element: it is neither stored nor does it move links.
+    constexpr int kDefaultLabelX = 16;
+    constexpr int kDefaultLabelY = 0;
+    if (!labelSet_ && x == kDefaultLabelX && y == kDefaultLabelY) {
+        labelX_ = x;
+        labelY_ = y;
+        return;
+    }
     if (x == labelX_ && y == labelY_)
         return;
     labelX_ = x;
@@ -124,13 +133,17 @@ int SchematicLocation::setFromCanvasYText(const std::string &text) {
 
 void SchematicLocation::setLabelXText(const std::string &text) {
     int x = 0;
-    if (parseLeadingInteger(text, x) == 0)
+    if (parseLeadingInteger(text, x) == 0) {
         setLabelPosition(x, labelY_);
+        labelSet_ = 1; // read from the file: written back as it was
+    }
 }
 void SchematicLocation::setLabelYText(const std::string &text) {
     int y = 0;
-    if (parseLeadingInteger(text, y) == 0)
+    if (parseLeadingInteger(text, y) == 0) {
         setLabelPosition(labelX_, y);
+        labelSet_ = 1;
+    }
 }
 
 namespace {

@@ -279,6 +279,9 @@ PrecipSubbasin *PrecipManager::meteorologySubbasin(const std::string &name) {
         computeList_.erase(std::remove(computeList_.begin(), computeList_.end(), old),
                            computeList_.end());
     entry->setPrecipSubbasin(method_ ? method_->createPrecipSubbasin(*entry) : nullptr);
+    // Made for the basin being computed, not edited: the model stays as modified as it was.
+    if (PrecipSubbasin *made = entry->precipSubbasin())
+        made->setModified(method_->modifiedFlag());
     return entry->precipSubbasin();
 }
 
@@ -325,8 +328,11 @@ void PrecipManager::releaseAllPrecipSubbasins() {
 const PrecipSubbasinList &PrecipManager::selectAllPrecipSubbasins() {
     computeList_.clear();
     for (const auto &entry : entries_) {
-        if (!entry->precipSubbasin() && method_)
+        if (!entry->precipSubbasin() && method_) {
             entry->setPrecipSubbasin(method_->createPrecipSubbasin(*entry));
+            if (PrecipSubbasin *made = entry->precipSubbasin())
+                made->setModified(method_->modifiedFlag());
+        }
         if (entry->precipSubbasin())
             computeList_.push_back(entry->precipSubbasin());
     }
@@ -341,8 +347,11 @@ const PrecipSubbasinList &PrecipManager::selectPrecipSubbasins(const std::vector
         MeteorologySubbasin *entry = findMeteorologySubbasin(element->name());
         if (!entry)
             continue;
-        if (!entry->precipSubbasin() && method_)
+        if (!entry->precipSubbasin() && method_) {
             entry->setPrecipSubbasin(method_->createPrecipSubbasin(*entry));
+            if (PrecipSubbasin *made = entry->precipSubbasin())
+                made->setModified(method_->modifiedFlag());
+        }
         if (entry->precipSubbasin())
             computeList_.push_back(entry->precipSubbasin());
     }

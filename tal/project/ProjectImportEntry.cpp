@@ -36,16 +36,29 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
     closeControlSpecs();
     std::string directory, fallback;
     splitPath(fileName, directory, fallback);
-    BasinManager *basin = newBasinModel(basinName.empty() ? fallback : basinName, "", 1);
-    if (!basin)
+    const std::string names[3] = {basinName.empty() ? fallback : basinName,
+                                  metName.empty() ? fallback : metName,
+                                  controlName.empty() ? fallback : controlName};
+    // What the import adds is taken back when it fails; a model it overwrote stays listed.
+    const bool wasDirty = isModelDirty() != 0;
+    const bool added[3] = {isNewBasinModelName(names[0]) != 0, isNewMetModelName(names[1]) != 0,
+                           isNewControlSpecsName(names[2]) != 0};
+    const auto takeBack = [&] {
+        if (added[0] && currentBasinModel())
+            deleteBasinModel(names[0]);
+        if (added[1] && currentMetModel())
+            deleteMetModel(names[1]);
+        if (added[2] && currentControlSpecs())
+            deleteControlSpecs(names[2]);
+        setModelDirty(wasDirty ? 1 : 0);
+    };
+    BasinManager *basin = newBasinModel(names[0], "", 1);
+    PrecipManager *met = basin ? newMetModel(names[1], "", 1) : nullptr;
+    ControlManager *control = met ? newControlSpecs(names[2], "", 1) : nullptr;
+    if (!control) {
+        takeBack();
         return -1;
-    PrecipManager *met = newMetModel(metName.empty() ? fallback : metName, "", 1);
-    if (!met)
-        return -1;
-    ControlManager *control =
-        newControlSpecs(controlName.empty() ? fallback : controlName, "", 1);
-    if (!control)
-        return -1;
+    }
 
     std::ostream *log = projectLog();
     const bool logging = log && log->good();
@@ -61,9 +74,14 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
     logImportLine(log, "End import of QOR-1 file: ", fileName);
     if (logging)
         setMessageLogStream(nullptr);
+    // The log window reads the file: what the importer said must be in it.
+    flushLog();
 
-    if (result == 0)
-        applyControlWindow();
+    if (result != 0) {
+        takeBack();
+        return result;
+    }
+    applyControlWindow();
     const int method = met->precipMethodCode();
     if (method == kNoMethod || method == kNoPrecipMethod)
         deleteMetModel(met->name());

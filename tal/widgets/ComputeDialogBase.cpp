@@ -157,13 +157,15 @@ void ComputeDialogBase::showOutcome(QLabel *results, int result, const QString &
         const char *item;
         int count;
         const char *words;
-    } counts[] = {{"warningLabel", warningCount(), " Warnings"},
-                  {"notesLabel", noteCount(), " Notes"},
-                  {"errorLabel", errorCount(), " Errors"}};
+        const char *word;
+    } counts[] = {{"warningLabel", warningCount(), " Warnings", " Warning"},
+                  {"notesLabel", noteCount(), " Notes", " Note"},
+                  {"errorLabel", errorCount(), " Errors", " Error"}};
     for (const auto &c : counts)
         if (c.count > 0)
             setItemValue(findItem(QString::fromUtf8(c.item)),
-                         QString::number(c.count) + QString::fromUtf8(c.words));
+                         QString::number(c.count) +
+                             QString::fromUtf8(c.count == 1 ? c.word : c.words));
 }
 
 } // namespace tal

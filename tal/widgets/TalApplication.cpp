@@ -144,15 +144,20 @@ void TalApplication::readRecentProjects(bool includeFourth) {
     for (int i = 1; i <= last; ++i) {
         const std::string value =
             plat::kit::preference(QStringLiteral("Project%1").arg(i)).toStdString();
-        if (value.compare(0, 6, "-None-") != 0)
-            recentProjects_.push_back(plat::text::trim(value));
+        if (value.compare(0, 6, "-None-") == 0)
+            continue;
+        // A project is listed once, wherever it was named first (the command line or an
+        // earlier entry).
+        const std::string name = plat::text::trim(value);
+        if (!name.empty() &&
+            std::find(recentProjects_.begin(), recentProjects_.end(), name) == recentProjects_.end())
+            recentProjects_.push_back(name);
     }
 }
 
 void TalApplication::addRecentProject(const std::string &name, int remove) {
-    auto it = std::find(recentProjects_.begin(), recentProjects_.end(), name);
-    if (it != recentProjects_.end())
-        recentProjects_.erase(it);
+    recentProjects_.erase(std::remove(recentProjects_.begin(), recentProjects_.end(), name),
+                          recentProjects_.end());
     if (remove != 1)
         recentProjects_.insert(recentProjects_.begin(), name);
     if (MainWindowBase *window = mainWindow())

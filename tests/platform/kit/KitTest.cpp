@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -119,6 +120,34 @@ TEST_F(Commands, UnknownNamesResolveThroughTheLeaderWindow) {
     ASSERT_NE(space->resolve(QStringLiteral("leaderCommand")), nullptr);
     EXPECT_EQ(space->issue(QStringLiteral("leaderCommand")), 1);
     // The issuing window is the one in the context.
+    EXPECT_EQ(g_lastDialog, &child);
+}
+
+// A window opened over another is its child object; binding the leader again (as it does
+// when its lists change) leaves the child's buttons and entries to the child.
+TEST_F(Commands, ALeaderNeverBindsTheItemsOfAWindowOpenedOverIt) {
+    static const CommandEntry table[] = {{"closeButton", record}, {nullptr, nullptr}};
+    CommandSpace *leader = commandSpace(&window, true);
+    leader->addDictionary(makeCommandDictionary(table));
+    QDialog child(&window);
+    auto *close = new QPushButton(QStringLiteral("Close"), &child);
+    close->setObjectName(QStringLiteral("closeButton"));
+    auto *menu = new QMenu(&child);
+    QAction *entry = menu->addAction(QStringLiteral("Close"));
+    entry->setObjectName(QStringLiteral("closeButton"));
+    leader->bindItems();
+    g_calls = 0;
+    close->click();
+    entry->trigger();
+    EXPECT_EQ(g_calls, 0);
+    // The leader's own button of that name is still bound to the leader.
+    QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_lastDialog, &window);
+    // The child's own space binds them, and resolves the command through its leader.
+    commandSpace(&child, true)->bindItems();
+    close->click();
+    EXPECT_EQ(g_calls, 2);
     EXPECT_EQ(g_lastDialog, &child);
 }
 

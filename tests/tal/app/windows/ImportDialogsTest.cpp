@@ -4,6 +4,7 @@
 
 #include "tal/app/DirectoryChooser.h"
 #include "tal/app/ImportDialogs.h"
+#include "tal/app/MessageLogWindow.h"
 #include "tal/app/Qor1ImportDialog.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/met/PrecipManager.h"
@@ -243,6 +244,96 @@ TEST_F(ImportDialogs, CardImageImportThatFailsSaysSoAndShowsTheLog) {
     QorDialog *log = openDialog("errorMessageDialog", "projectLog");
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->windowTitle(), QStringLiteral("TAL * Message Log for CedarCreek"));
+}
+
+} // namespace
+
+namespace {
+
+// A card-image deck written for these tests: two subbasins, a reach and a junction.
+std::string twoSubbasinDeck() {
+    return "IT    60 01JAN00    0000      49\n"
+           "KK  SUB1\n"
+           "BA     5\n"
+           "LS            75\n"
+           "UC     2       3\n"
+           "PB     3\n"
+           "PI    .5       1       1      .5\n"
+           "KK  RCH1\n"
+           "RM     1      .2\n"
+           "KK  SUB2\n"
+           "BA     3\n"
+           "LS            80\n"
+           "UC     1       2\n"
+           "PB     3\n"
+           "KK  JCT1\n"
+           "HC     2\n"
+           "ZZ\n";
+}
+
+TEST_F(ImportDialogs, CardImageImportTakesThePathTypedIntoItsField) {
+    start(project_);
+    trigger(QStringLiteral("editImportQOR1Menu"));
+    QorDialog *d = openDialog("qor1ImportDialog");
+    ASSERT_NE(d, nullptr);
+    // The file field starts empty: the project's folder is no file to import.
+    EXPECT_EQ(field(d, "qor1ImportFilenameText"), QString());
+    EXPECT_EQ(field(d, "qor1ImportBasinIDText"), QStringLiteral("CedarCreek"));
+
+    // Import with an empty field says why nothing happened.
+    for (const char *item : {"qor1ImportBasinIDText", "qor1ImportPrecipIDText", "qor1ImportControlIDText"})
+        type(d, item, QStringLiteral("Deck"));
+    press(d, "qor1ImportButton");
+    EXPECT_TRUE(noted(QStringLiteral("Choose the QOR-1 file to import.")));
+    EXPECT_TRUE(d->isOpen());
+
+    const std::string deck = home_ + "/deck.dat";
+    windows_test::writeText(deck, twoSubbasinDeck());
+    type(d, "qor1ImportFilenameText", QString::fromStdString(deck));
+    press(d, "qor1ImportButton");
+    EXPECT_FALSE(d->isOpen());
+    ASSERT_NE(project()->currentBasinModel(), nullptr);
+    EXPECT_EQ(project()->currentBasinModel()->getElements().size(), 4u);
+    EXPECT_TRUE(fs::exists(folder() + "Deck.basin"));
+    EXPECT_EQ(main()->importFileName(), deck);
+}
+
+TEST_F(ImportDialogs, AFailedCardImageImportNamesItsReasonAndLeavesNoModel) {
+    start(project_);
+    const bool dirtyBefore = project()->isModelDirty() != 0;
+    const std::size_t basins = project()->basinList().size();
+    const std::size_t mets = project()->metList().size();
+    const std::size_t controls = project()->controlList().size();
+    trigger(QStringLiteral("editImportQOR1Menu"));
+    QorDialog *d = openDialog("qor1ImportDialog");
+    ASSERT_NE(d, nullptr);
+    const std::string deck = home_ + "/notadeck.dat";
+    windows_test::writeText(deck, "THIS IS NO DECK\nZZ\n");
+    type(d, "qor1ImportFilenameText", QString::fromStdString(deck));
+    for (const char *item : {"qor1ImportBasinIDText", "qor1ImportPrecipIDText", "qor1ImportControlIDText"})
+        type(d, item, QStringLiteral("Bad"));
+    press(d, "qor1ImportButton");
+
+    const QString reason = QStringLiteral("File is not an QOR-1 file: ");
+    bool told = false;
+    for (const auto &n : answerer.notices)
+        told = told || (n.text.contains(QStringLiteral("Import of QOR-1 file unsuccessful.")) &&
+                        n.text.contains(reason));
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(d->isOpen());
+    auto *log = dynamic_cast<MessageLogWindow *>(openDialog("errorMessageDialog", "projectLog"));
+    ASSERT_NE(log, nullptr);
+    bool logged = false;
+    for (const std::string &line : log->lines())
+        logged = logged || QString::fromStdString(line).contains(reason);
+    EXPECT_TRUE(logged);
+
+    EXPECT_EQ(project()->basinList().size(), basins);
+    EXPECT_EQ(project()->metList().size(), mets);
+    EXPECT_EQ(project()->controlList().size(), controls);
+    EXPECT_EQ(project()->isModelDirty() != 0, dirtyBefore);
+    for (const char *file : {"Bad.basin", "Bad.met", "Bad.control"})
+        EXPECT_FALSE(fs::exists(folder() + file)) << file;
 }
 
 } // namespace

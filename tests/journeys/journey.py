@@ -1,0 +1,216 @@
+"""What every journey shares: the program found through the accessibility tree (AT-SPI) and
+driven through the X server with real pointer and key events (xdotool)."""
+import os
+import struct
+import subprocess
+import time
+import zlib
+
+import pyatspi
+
+PROGRAM_NAME = "tal"
+
+
+class JourneyError(AssertionError):
+    pass
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def wait_for(what, probe, timeout=30.0):
+    """Polls the running program until `probe` answers; the program works on its own."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise JourneyError("gave up waiting for " + what)
+        time.sleep(0.1)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == PROGRAM_NAME:
+            return app
+    return None
+
+
+def windows():
+    app = application()
+    return [w for w in app] if app else []
+
+
+def window(title, timeout=30.0):
+    def probe():
+        for w in windows():
+            try:
+                if w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
+                    return w
+            except Exception:
+                pass
+        return None
+    return wait_for("window " + repr(title), probe, timeout)
+
+
+def window_gone(title, timeout=30.0):
+    def probe():
+        for w in windows():
+            try:
+                if w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
+                    return False
+            except Exception:
+                pass
+        return True
+    wait_for("window " + repr(title) + " to close", probe, timeout)
+
+
+def find(root, role, name, timeout=10.0):
+    """The first showing item of that role and accessible name below root."""
+    def probe():
+        stack = [root]
+        while stack:
+            acc = stack.pop(0)
+            try:
+                if acc.getRoleName() == role and acc.name == name:
+                    return acc
+                stack.extend(c for c in acc if c is not None)
+            except Exception:
+                continue
+        return None
+    return wait_for(f"{role} {name!r}", probe, timeout)
+
+
+def top_window(acc):
+    while acc.parent is not None and acc.parent.getRoleName() != "application":
+        acc = acc.parent
+    return acc
+
+
+def x_window(title):
+    """The X window the window manager shows under that title."""
+    ids = wait_for("X window " + repr(title),
+                   lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                           "^" + title.replace("*", "\\*") + "$"],
+                                          capture_output=True, text=True).stdout.split())
+    return ids[-1]
+
+
+def x_geometry(wid):
+    out = xdotool("getwindowgeometry", "--shell", wid)
+    values = dict(line.split("=") for line in out.splitlines())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def screen_place(acc):
+    """The item's centre on the screen, as the program reports it to the accessibility bus."""
+    item = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if item.width <= 0 or item.height <= 0:
+        raise JourneyError(f"{acc.getRoleName()} {acc.name!r} is not on the screen")
+    return item.x + item.width // 2, item.y + item.height // 2
+
+
+def click(acc):
+    x, y = screen_place(acc)
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", 1)
+
+
+def double_click(acc):
+    x, y = screen_place(acc)
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", "--repeat", 2, "--delay", 80, 1)
+
+
+def key(*names, window_title=None):
+    if window_title:
+        xdotool("windowactivate", "--sync", x_window(window_title))
+    xdotool("key", *names)
+
+
+def menu(main, *path):
+    """Opens a menu of the menu bar and chooses an entry, each with a click."""
+    item = find(main, "menu item", path[0])
+    click(item)
+    for name in path[1:]:
+        entry = wait_for("menu entry " + repr(name), lambda: showing_menu_item(name))
+        click(entry)
+
+
+def showing_menu_item(name):
+    for w in windows():
+        stack = [w]
+        while stack:
+            acc = stack.pop(0)
+            try:
+                state = acc.getState()
+                if acc.getRoleName() == "menu item" and acc.name == name and \
+                        state.contains(pyatspi.STATE_SHOWING) and \
+                        acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0:
+                    return acc
+                stack.extend(c for c in acc if c is not None)
+            except Exception:
+                continue
+    return None
+
+
+def text_of(acc):
+    try:
+        t = acc.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return acc.name
+
+
+def screenshot(path):
+    """The whole screen as a PNG, from the X server's own dump (xwd)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    dump = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    write_png(path, *xwd_pixels(dump))
+
+
+def xwd_pixels(dump):
+    """Width, height and RGB rows of a 24- or 32-bit TrueColor xwd dump."""
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if bits_per_pixel not in (24, 32):
+        raise JourneyError("screen dump of %d bits per pixel" % bits_per_pixel)
+    step = bits_per_pixel // 8
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    start = header_size + 12 * ncolors
+    order = "little" if byte_order == 0 else "big"
+    rows = []
+    if step == 4 and order == "little" and shifts == [16, 8, 0]:
+        # The usual layout: blue, green, red and a pad byte.
+        for y in range(height):
+            line = dump[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+            row = bytearray(width * 3)
+            row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(row))
+        return width, height, rows
+    for y in range(height):
+        line = dump[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+        row = bytearray()
+        for x in range(0, width * step, step):
+            v = int.from_bytes(line[x:x + step], order)
+            row += bytes(((v & m) >> s) & 0xFF for m, s in zip(masks, shifts))
+        rows.append(bytes(row))
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + r for r in rows)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        out.write(chunk(b"IEND", b""))

@@ -1,0 +1,97 @@
+"""Journey 1: compute the example's run from the Run Manager, close the manager (the program
+stays and asks nothing), read the outlet in the global summary, end with File > Exit."""
+import os
+import sys
+import time
+
+import pyatspi
+
+import journey as j
+
+SHOTS = sys.argv[1]
+MAIN = "TAL * Project"
+QUESTION = "TAL * Confirm"
+
+
+def no_question_for(seconds):
+    """No question window opens while the program settles."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        for w in j.windows():
+            try:
+                if w.name == QUESTION and w.getState().contains(pyatspi.STATE_SHOWING):
+                    labels = [c.name for c in w[0]] if w.childCount else []
+                    raise j.JourneyError("asked: " + " / ".join(labels))
+            except LookupError:
+                pass
+        time.sleep(0.2)
+
+
+def program_alive():
+    pid = int(os.environ["TAL_PID"])
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A process that has ended but is not yet reaped is a zombie.
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().split()[2] != "Z"
+
+
+def row_of(table, first):
+    """The texts of the row whose first cell reads `first`."""
+    cells = [c.name for c in table if c is not None and c.getRoleName() == "table cell"]
+    columns = sum(1 for c in table if c is not None and c.getRoleName() == "table column header")
+    at = cells.index(first)
+    return cells[at:at + columns]
+
+
+main = j.window(MAIN)
+j.menu(main, "Simulate", "Run Manager...")
+manager = j.window("Run Manager")
+j.click(j.find(manager, "table cell", "Storm Run"))
+j.click(j.find(manager, "push button", "Compute"))
+compute = j.window("Compute")
+j.find(compute, "label", "Compute Successful.", timeout=120)
+j.click(j.find(compute, "push button", "Close"))
+j.window_gone("Compute")
+
+# Closing the Run Manager after a compute: nothing changed, so nothing is asked, and the
+# program goes on.
+j.click(j.find(manager, "push button", "Close"))
+j.window_gone("Run Manager")
+no_question_for(2.0)
+if not program_alive():
+    raise j.JourneyError("the program ended when the Run Manager closed")
+main = j.window(MAIN)
+
+j.menu(main, "View", "Global Summary...")
+summary = j.window("Global Summary Results for the Run")
+table = j.find(summary, "table", "Time-series table")
+outlet = row_of(table, "Outlet")
+lake = row_of(table, "Cedar Lake")
+print("outlet:", outlet)
+# By hand: the outlet drains the four subbasins, 12.5 + 8.2 + 5.4 + 3.1 = 29.2 square miles,
+# and the sink passes the lake's outflow on unchanged: the same peak, time and volume.
+if abs(float(outlet[4]) - (12.5 + 8.2 + 5.4 + 3.1)) > 0.0005:
+    raise j.JourneyError("outlet drainage area " + outlet[4])
+if outlet[1:4] != lake[1:4]:
+    raise j.JourneyError(f"outlet {outlet[1:4]} differs from the lake's {lake[1:4]}")
+if not float(outlet[1]) > 0.0:
+    raise j.JourneyError("no outlet peak")
+j.screenshot(os.path.join(SHOTS, "journey1_global_summary.png"))
+j.click(j.find(summary, "push button", "Close"))
+j.window_gone("Global Summary Results for the Run")
+
+# File > Exit after a compute asks nothing and ends the program.
+j.menu(main, "File", "Exit")
+no_question_for(1.0)
+try:
+    j.wait_for("the program to end", lambda: not program_alive(), 20)
+except j.JourneyError:
+    pid = os.environ["TAL_PID"]
+    print(open(f"/proc/{pid}/stat").read())
+    print(open(f"/proc/{pid}/wchan").read())
+    os.system(f"gdb -p {pid} -batch -ex 'thread apply all bt 12' 2>/dev/null | grep '^#' | head -30")
+    raise
+print("journey 1: outlet peak", outlet[1], "cfs at", outlet[2])
