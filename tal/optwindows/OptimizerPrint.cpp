@@ -17,17 +17,6 @@ namespace {
 
 constexpr double kUnit = kPrintUnit;
 
-std::vector<std::string> headingLines(const std::string &text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else if (c != '\r')
-            lines.back() += c;
-    }
-    return lines;
-}
-
 // A share of a distance in whole units, cut toward zero.
 double unitsShare(double distance, int parts) {
     return std::trunc(distance / kUnit / parts) * kUnit;
@@ -126,7 +115,7 @@ std::vector<double> OptimizerSummaryPrint::fittedWidths(std::vector<double> widt
 void OptimizerSummaryPrint::drawHeading(const std::string &text, double x, double top,
                                         double width, const Metrics &m) {
     double y = top;
-    for (const std::string &line : headingLines(text)) {
+    for (const std::string &line : splitLines(text)) {
         if (!line.empty())
             drawAt(line, x + width / 2, y, 1);
         y -= m.lineHeight + 2 * kUnit;

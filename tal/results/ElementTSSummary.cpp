@@ -305,18 +305,8 @@ std::vector<std::string> JunctionTSSummary::headings() const {
 }
 
 void ElementTSSummary::graph() {
-    BasinManager *basin = watch_ ? watch_->basin() : nullptr;
-    if (!basin || element_.empty())
-        return;
-    ElementWindowRequest request;
-    request.basinModel = basin->name();
-    request.element = element_;
-    std::map<std::string, std::string> header;
-    watch_->putRunHeader(header);
-    if (const auto run = header.find("RunName"); run != header.end())
-        request.run = run->second;
-    request.parent = this;
-    openElementWindow(ElementWindow::ResultsGraph, request);
+    if (watch_)
+        watch_->openGraph(element_, this);
 }
 
 } // namespace tal

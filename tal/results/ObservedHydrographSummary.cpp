@@ -276,25 +276,8 @@ void ObservedHydrographSummary::close() {
 }
 
 void ObservedHydrographSummary::graph() {
-    if (!watch_ || element_.empty())
-        return;
-    ElementWindowRequest request;
-    request.element = element_;
-    if (const ResultSource *source = watch_->source()) {
-        if (watch_->element(element_))
-            source->openGraph(element_, this);
-        return;
-    }
-    BasinManager *basin = watch_->basin();
-    if (!basin)
-        return;
-    request.basinModel = basin->name();
-    std::map<std::string, std::string> header;
-    watch_->putRunHeader(header);
-    if (const auto run = header.find("RunName"); run != header.end())
-        request.run = run->second;
-    request.parent = this;
-    openElementWindow(ElementWindow::ResultsGraph, request);
+    if (watch_)
+        watch_->openGraph(element_, this);
 }
 
 void ObservedHydrographSummary::print() {

@@ -5,6 +5,7 @@
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
 #include "tal/project/RunSummary.h"
+#include "tal/widgets/ElementWindows.h"
 
 #include <QTimer>
 
@@ -79,6 +80,26 @@ BasinManager *ResultsWatch::basin() const {
         return nullptr;
     BasinManager *basin = p->currentBasinModel();
     return basin == basin_->component() ? basin : nullptr;
+}
+
+void ResultsWatch::openGraph(const std::string &name, QWidget *parent) const {
+    if (source_) {
+        if (element(name))
+            source_->openGraph(name, parent);
+        return;
+    }
+    BasinManager *b = basin();
+    if (!b || name.empty())
+        return;
+    ElementWindowRequest request;
+    request.basinModel = b->name();
+    request.element = name;
+    std::map<std::string, std::string> header;
+    putRunHeader(header);
+    if (const auto run = header.find("RunName"); run != header.end())
+        request.run = run->second;
+    request.parent = parent;
+    openElementWindow(ElementWindow::ResultsGraph, request);
 }
 
 HydrologicElement *ResultsWatch::element(const std::string &name) const {

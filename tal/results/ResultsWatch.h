@@ -62,6 +62,9 @@ public:
     // The current run's header (project, run, times, models) under the keys the summary
     // layouts name; empty texts without a project.
     void putRunHeader(std::map<std::string, std::string> &texts) const;
+    // Opens (or raises) the results graph of the element over the window: the source's graph,
+    // else the basin model's for the current run; nothing when neither has the element.
+    void openGraph(const std::string &name, QWidget *parent) const;
     // Names of elements whose deletion closes the window.
     void setWatchedElement(const std::string &name) { element_ = name; }
     // The elements of the kinds (other 0 for one kind), from the source or the basin model.

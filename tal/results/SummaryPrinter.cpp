@@ -24,17 +24,6 @@ constexpr double kCapHeight = 0.72;  // the kit's text height is the cap height 
 constexpr int kMaxLineCharacters = 120;
 const char *const kPrintFont = "Courier"; // one width for every character keeps markers aligned
 
-std::vector<std::string> splitLines(const std::string &text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else if (c != '\r')
-            lines.back() += c;
-    }
-    return lines;
-}
-
 double displayDpi() {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
@@ -47,6 +36,17 @@ int itemPoints(const QWidget *item) {
 }
 
 } // namespace
+
+std::vector<std::string> splitLines(const std::string &text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
+    }
+    return lines;
+}
 
 SummaryPrinter::Metrics SummaryPrinter::selectFont(int points) {
     using namespace plat::agx;

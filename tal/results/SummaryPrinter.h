@@ -36,6 +36,9 @@ struct SummaryValues {
 // The number of non-empty pieces of the text between line ends ("\n" or "\r"), at least 1.
 int countTextLines(const std::string &text);
 
+// The text's lines: split at "\n", with every "\r" left out.
+std::vector<std::string> splitLines(const std::string &text);
+
 // A screen font of that many pixels as printer points on a display of that resolution: the
 // whole part of pixels / dpi x 72, plus one only when the fraction is above one half.
 int printerPoints(double pixels, double dotsPerInch);
