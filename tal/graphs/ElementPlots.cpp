@@ -82,7 +82,7 @@ int curveColor(int role) {
 }
 
 PlotSource plotSourceOf(const BasinManager& basin, const std::string& run) {
-    return PlotSource{basin.name(), run, basin.unitSystem()};
+    return PlotSource{basin.name(), run, basin.unitSystem(), {}};
 }
 
 std::string plotWindowTitle(const HydrologicElement& element, const PlotSource& source) {
@@ -190,9 +190,10 @@ int addOutflowCurves(SelectionGraph& graph, HydrologicElement& element, int unit
     return made;
 }
 
-QorDialog* plotSubbasinResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
-    auto* g = addGraph<PanelGraph>(*w.page, 2, 1);
+namespace {
+
+void drawSubbasin(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
+    auto* g = addGraph<PanelGraph>(page, 2, 1);
     int precip = g->addPanel(kPrecipPanelKind, kUpperPrecip);
     int flow = g->addPanel(kTimeSeriesPanelKind, kLowerFlow);
     const int units = source.unitSystem;
@@ -201,12 +202,10 @@ QorDialog* plotSubbasinResults(HydrologicElement& element, const PlotSource& sou
     styleCurve(addObservedCurve(*g, element, flow, units), 4, 0, "Observed");
     styleCurve(addElementCurve(*g, element, baseflowRecordOf(element), flow, units), 3, 0, "Baseflow");
     setPlotHeader(*g, source, element.name());
-    return show(w);
 }
 
-QorDialog* plotDiversionResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
-    auto* g = addGraph<PanelGraph>(*w.page, 2, 1);
+void drawDiversion(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
+    auto* g = addGraph<PanelGraph>(page, 2, 1);
     int upper = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.69, 1.0, 0.32));
     int lower = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.025, 1.0, 0.65));
     if (PlotPanel* p = g->panel(upper)) {
@@ -223,6 +222,19 @@ QorDialog* plotDiversionResults(HydrologicElement& element, const PlotSource& so
     styleCurve(addElementCurve(*g, element, inflow ? &inflow->inflowRecord() : nullptr, lower, units), 5, 0, "Inflow");
     styleCurve(addObservedCurve(*g, element, lower, units), 4, 0, "Observed");
     setPlotHeader(*g, source, element.name());
+}
+
+}  // namespace
+
+QorDialog* plotSubbasinResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
+    drawSubbasin(*w.page, element, source);
+    return show(w);
+}
+
+QorDialog* plotDiversionResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
+    drawDiversion(*w.page, element, source);
     return show(w);
 }
 
@@ -305,19 +317,53 @@ PlotPanel* buildReservoirPanels(PanelGraph& g, HydrologicElement& element, const
     return flowShown;
 }
 
-QorDialog* plotReservoirResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
-    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
-    auto* g = addGraph<PanelGraph>(*w.page, 3, 1);
+namespace {
+
+void drawReservoir(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
+    auto* g = addGraph<PanelGraph>(page, 3, 1);
     buildReservoirPanels(*g, element, source);
     setPlotHeader(*g, source, element.name());
+}
+
+void drawSink(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
+    auto* g = addGraph<SelectionGraph>(page);
+    addOutflowCurves(*g, element, source.unitSystem, element.upstreamElements(1).size() > 1);
+    setPlotHeader(*g, source, element.name());
+}
+
+void drawOutflow(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
+    auto* g = addGraph<SelectionGraph>(page);
+    addOutflowCurves(*g, element, source.unitSystem, true);
+    setPlotHeader(*g, source, element.name());
+}
+
+// What draws the page of the element's kind into an empty page; null for a kind without one.
+using PageDrawer = void (*)(GraphPage&, HydrologicElement&, const PlotSource&);
+PageDrawer drawerOf(int kind) {
+    switch (kind) {
+    case kElementSubbasin:
+    case kElementGriddedSubbasin: return drawSubbasin;
+    case kElementJunction:
+    case kElementReach:
+    case kElementSource: return drawOutflow;
+    case kElementReservoir: return drawReservoir;
+    case kElementDiversion: return drawDiversion;
+    case kElementSink: return drawSink;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+QorDialog* plotReservoirResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
+    PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
+    drawReservoir(*w.page, element, source);
     return show(w);
 }
 
 QorDialog* plotSinkResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {
     PlotWindow w = newPlotWindow(plotWindowTitle(element, source), leader);
-    auto* g = addGraph<SelectionGraph>(*w.page);
-    addOutflowCurves(*g, element, source.unitSystem, element.upstreamElements(1).size() > 1);
-    setPlotHeader(*g, source, element.name());
+    drawSink(*w.page, element, source);
     return show(w);
 }
 
@@ -334,11 +380,33 @@ QorDialog* plotElementOutflow(HydrologicElement& element, const PlotSource& sour
     canvas->setPosition(300, 300);
     dialog->open();
     dialog->setTitle(plotWindowTitle(element, source));
-    auto* g = addGraph<SelectionGraph>(*canvas->page());
-    addOutflowCurves(*g, element, source.unitSystem, true);
-    setPlotHeader(*g, source, element.name());
+    drawOutflow(*canvas->page(), element, source);
     canvas->refresh();
     return dialog;
+}
+
+int redrawElementResults(QorDialog& graph, HydrologicElement& element, const PlotSource& source) {
+    const PageDrawer draw = drawerOf(element.kind());
+    if (!draw) return -1;
+    if (auto* plot = qobject_cast<PlotDialog*>(&graph)) {
+        GraphicsWindowNT* window = plot->window();
+        if (!window || !window->box()) return -1;
+        auto page = std::make_unique<GraphPage>(window->box());
+        page->setOutputMode(kPageOffscreen);
+        draw(*page, element, source);
+        window->setPage(std::move(page));
+        window->redraw();
+        return 0;
+    }
+    if (auto* plot = qobject_cast<TalPlotDialog*>(&graph)) {
+        PlotCanvas* canvas = plot->canvas();
+        if (!canvas) return -1;
+        canvas->resetPage();
+        draw(*canvas->page(), element, source);
+        canvas->refresh();
+        return 0;
+    }
+    return -1;
 }
 
 QorDialog* viewElementResults(HydrologicElement& element, const PlotSource& source, QWidget* leader) {

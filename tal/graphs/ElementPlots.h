@@ -84,6 +84,11 @@ QorDialog* plotElementOutflow(HydrologicElement& element, const PlotSource& sour
 // Null for a kind without one.
 QorDialog* viewElementResults(HydrologicElement& element, const PlotSource& source, QWidget* leader = nullptr);
 
+// Draws the element's results graph afresh in an open graph window (one the makers opened),
+// reading its series again: the window stays where it is and shows the records as they are
+// now. -1 for a window or kind that has no such graph.
+int redrawElementResults(QorDialog& graph, HydrologicElement& element, const PlotSource& source);
+
 // "PlotDialog" for the kinds that have a results graph, "" for the others.
 std::string resultsGraphDialogName(int kind);
 

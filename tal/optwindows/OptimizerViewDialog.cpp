@@ -478,14 +478,19 @@ private:
     int trialNumber_;
 };
 
-// Closes a graph of a trial's element when the manager drops the trial: the graph's curves
-// were read from the trial's records, which go with it.
+// Follows a graph of a trial's element: it is drawn afresh after each compute (the trial
+// optimised again has new records, which the graph read only when it opened), and closed when
+// the manager drops the trial, since its curves were read from the trial's records, which go
+// with it.
 class TrialGraphWatch : public QObject {
 public:
-    TrialGraphWatch(QorDialog *graph, OptimizationManager &manager, BasinOptimizer *trial)
-        : QObject(graph), watch_(&manager), trial_(trial) {
+    TrialGraphWatch(QorDialog *graph, OptimizationManager &manager, BasinOptimizer *trial,
+                    const std::string &element, const PlotSource &source)
+        : QObject(graph), watch_(&manager), trial_(trial), element_(element), source_(source),
+          graph_(graph) {
         QPointer<QorDialog> window(graph);
-        auto close = [window] {
+        auto close = [this, window] {
+            trial_ = nullptr;
             if (window)
                 QTimer::singleShot(0, window.data(), [window] {
                     if (window)
@@ -497,11 +502,35 @@ public:
                 close();
         };
         watch_.onGone = close;
+        if (Project *project = programProject())
+            computes_ = std::make_unique<ComputeWatch>(project, *this);
     }
 
 private:
+    class ComputeWatch : public ProjectObserver {
+    public:
+        ComputeWatch(Project *project, TrialGraphWatch &graph)
+            : ProjectObserver(project), graph_(graph) {}
+        void runComputed(Run *) override { graph_.redraw(); }
+
+    private:
+        TrialGraphWatch &graph_;
+    };
+
+    void redraw() {
+        if (!graph_ || !trial_ || !watch_.manager() || !trial_->isOptimized())
+            return;
+        HydrologicElement *element = trial_->element(element_);
+        if (element && element->isComputed())
+            redrawElementResults(*graph_, *element, source_);
+    }
+
     ManagerWatch watch_;
     BasinOptimizer *trial_;
+    std::string element_;
+    PlotSource source_;
+    QPointer<QorDialog> graph_;
+    std::unique_ptr<ComputeWatch> computes_;
 };
 
 QorDialog *openTrialGraph(OptimizationManager &manager, BasinOptimizer &trial,
@@ -513,7 +542,7 @@ QorDialog *openTrialGraph(OptimizationManager &manager, BasinOptimizer &trial,
         return open;
     QorDialog *graph = viewElementResults(element, source, parent);
     if (graph)
-        new TrialGraphWatch(graph, manager, &trial);
+        new TrialGraphWatch(graph, manager, &trial, element.name(), source);
     return graph;
 }
 

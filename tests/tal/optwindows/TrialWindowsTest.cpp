@@ -3,8 +3,15 @@
 #include "OptimizerWindowsTestSupport.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/CurrentProject.h"
 #include "tal/basin/ElementResults.h"
 #include "tal/basin/Subbasin.h"
+#include "tal/graphs/GraphCurve.h"
+#include "tal/graphs/GraphPage.h"
+#include "tal/graphs/GraphicsWindowNT.h"
+#include "tal/graphs/PanelGraph.h"
+#include "tal/graphs/PlotPanel.h"
+#include "tal/met/Gage.h"
 #include "tal/methods/InitialConstantLoss.h"
 #include "tal/optwindows/OptimizerPrint.h"
 #include "tal/optwindows/OptimizerViewDialog.h"
@@ -118,6 +125,20 @@ protected:
                 peak = std::max(peak, std::stod(text));
         }
         return peak;
+    }
+
+    // The largest value of the graph's curve of that legend; -1 without one.
+    static double curvePeak(QorDialog *graph, const std::string &legend) {
+        auto *plot = qobject_cast<PlotDialog *>(graph);
+        GraphPage *page = plot && plot->window() ? plot->window()->page() : nullptr;
+        auto *panels = page ? dynamic_cast<PanelGraph *>(page->graphAt(0)) : nullptr;
+        if (!panels)
+            return -1;
+        for (int i = 0; PlotPanel *panel = panels->panel(i); ++i)
+            for (const auto &curve : panel->curves())
+                if (curve->legendText() == legend)
+                    return curve->yMaximum();
+        return -1;
     }
 
     double stormPeak_ = 0, ratePeak_ = 0;
@@ -246,6 +267,64 @@ TEST_F(TrialWindows, SummaryAndTablesOfTheSchematicShowTheTrialsPeakNotTheRuns) 
     EXPECT_TRUE(tableWindow.isNull() || !tableWindow->isOpen());
     EXPECT_TRUE(graph.isNull() || !graph->isOpen());
     EXPECT_NE(openDialog("talSubbasinSummary_New", "Upper Cedar"), nullptr);
+}
+
+TEST_F(TrialWindows, OpenWindowsOfTheTrialShowTheResultOfItsNextOptimisation) {
+    ASSERT_NO_FATAL_FAILURE(startWithRateRun());
+    // The rate run again with 0.2 in/hr: its flow at Upper Cedar is the observed flow of the
+    // second optimisation, and its peak is the one that optimisation must find.
+    Project *project = main()->project();
+    auto *sub = dynamic_cast<Subbasin *>(project->currentBasinModel()->getElement("Upper Cedar"));
+    ASSERT_NE(sub, nullptr);
+    auto *loss = dynamic_cast<InitialConstantLoss *>(sub->lossRate());
+    ASSERT_NE(loss, nullptr);
+    ASSERT_EQ(loss->setConstantLossRate("0.2"), 0);
+    ASSERT_EQ(project->computeRun(1), 0);
+    const double secondPeak = peakOf(*sub);
+    // Far enough from the storm run's peak to tell the two apart.
+    ASSERT_GT(secondPeak, 1.01 * ratePeak_);
+    ASSERT_LT(secondPeak, 0.97 * stormPeak_);
+
+    OpControlDialog *control = nullptr;
+    OptimizerViewDialog *schematic = schematicOnTrial(control);
+    ASSERT_NE(schematic, nullptr);
+    ASSERT_NO_FATAL_FAILURE(optimise(control));
+    EXPECT_NEAR(control->table()->item(0, 7)->text().toDouble(), 0.12, 0.01);
+
+    OptimizerView *view = schematic->view();
+    view->setCurrentObject(schematic->domain()->glyphs()[0]);
+    for (const char *command : {"ViewElementSummaryTable", "ViewTimeSeries", "ViewResults"})
+        view->issueCommand(QString::fromUtf8(command));
+    QPointer<QorDialog> summaryWindow = openDialog("talSubbasinSummary_New", kTrialKey);
+    QPointer<QorDialog> tableWindow = openDialog("talSubbasinTSSummary", kTrialKey);
+    QPointer<QorDialog> graph = openDialog("PlotDialog", "Upper Cedar -- Opt 1, Trial 1");
+    auto *summary = qobject_cast<ObservedHydrographSummary *>(summaryWindow.data());
+    auto *series = qobject_cast<ElementTSSummary *>(tableWindow.data());
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(series, nullptr);
+    ASSERT_FALSE(graph.isNull());
+    EXPECT_NEAR(std::stod(summary->itemText("PeakDischargeText")), stormPeak_, 0.02 * stormPeak_);
+    ASSERT_EQ(series->fillResult(), 0);
+    EXPECT_NEAR(columnPeak(*series, 7), stormPeak_, 0.02 * stormPeak_);
+    EXPECT_NEAR(curvePeak(graph, "Upper Cedar"), stormPeak_, 0.02 * stormPeak_);
+
+    // The gage now observes the flow that 0.2 in/hr made: the same trial optimised again
+    // recovers 0.2, and every open window of the trial shows that peak, not the one before.
+    auto *gage = dynamic_cast<Gage *>(findCurrentFlowGage("Upper Cedar Flow"));
+    ASSERT_NE(gage, nullptr);
+    gage->setPartF("RATE RUN");
+    ASSERT_NO_FATAL_FAILURE(optimise(control));
+    EXPECT_NEAR(control->table()->item(0, 7)->text().toDouble(), 0.2, 0.01);
+
+    ASSERT_FALSE(summaryWindow.isNull());
+    ASSERT_FALSE(tableWindow.isNull());
+    ASSERT_FALSE(graph.isNull());
+    EXPECT_NEAR(std::stod(summary->itemText("PeakDischargeText")), secondPeak, 0.02 * secondPeak);
+    ASSERT_EQ(series->fillResult(), 0);
+    EXPECT_NEAR(columnPeak(*series, 7), secondPeak, 0.02 * secondPeak);
+    EXPECT_NEAR(curvePeak(graph, "Upper Cedar"), secondPeak, 0.02 * secondPeak);
+    // Still the one window of each.
+    EXPECT_EQ(openDialog("PlotDialog", "Upper Cedar -- Opt 1, Trial 1"), graph.data());
 }
 
 TEST_F(TrialWindows, ParameterLogShowsTheManagersPrecisionAndAppliesTypedValues) {
