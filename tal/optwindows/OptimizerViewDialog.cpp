@@ -446,13 +446,7 @@ public:
         ControlManager *control = project ? project->currentControlSpecs() : nullptr;
         RunSummaryHeader header;
         runSummaryHeader(project ? project->name() : std::string(), run, control, header);
-        const std::pair<const char *, const std::string *> fields[] = {
-            {"ProjectName", &header.projectName},     {"RunName", &header.runName},
-            {"SimulationStartTime", &header.start},   {"SimulationEndTime", &header.end},
-            {"ExecutionTime", &header.executionTime}, {"BasinName", &header.basinName},
-            {"PrecipitationName", &header.metName},   {"ControlName", &header.controlName}};
-        for (const auto &[key, text] : fields)
-            texts[key] = *text;
+        putRunHeaderTexts(header, texts);
     }
     std::string titleSuffix() const override { return trialTitleSuffix(runName_, trialNumber_); }
     std::string instanceKey(const std::string &element) const override {

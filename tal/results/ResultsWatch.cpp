@@ -156,6 +156,10 @@ void ResultsWatch::putRunHeader(std::map<std::string, std::string> &texts) const
     RunSummaryHeader header;
     if (p)
         runSummaryHeader(p->name(), p->currentRun(), p->currentControlSpecs(), header);
+    putRunHeaderTexts(header, texts);
+}
+
+void putRunHeaderTexts(const RunSummaryHeader &header, std::map<std::string, std::string> &texts) {
     const std::pair<const char *, const std::string *> fields[] = {
         {"ProjectName", &header.projectName},   {"RunName", &header.runName},
         {"SimulationStartTime", &header.start}, {"SimulationEndTime", &header.end},

@@ -19,6 +19,7 @@ namespace tal {
 class BasinManager;
 class HydrologicElement;
 class Project;
+struct RunSummaryHeader;
 
 // Where a result window finds its elements when they are not those of the open basin model:
 // an optimisation trial's own copies, computed into records of their own. The window asks the
@@ -42,6 +43,9 @@ public:
     // Called by the source when its elements go; set by the watch.
     std::function<void()> gone;
 };
+
+// The header's texts under the keys of the summary layouts ("ProjectName", "RunName", ...).
+void putRunHeaderTexts(const RunSummaryHeader &header, std::map<std::string, std::string> &texts);
 
 class ResultsWatch {
 public:
