@@ -3,6 +3,7 @@
 #include "tal/schematic/SmViewDialog.h"
 
 #include "platform/kit/Kit.h"
+#include "platform/kit/Preferences.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/Messages.h"
 #include "tal/met/PrecipManager.h"
@@ -24,7 +25,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -92,6 +95,12 @@ int cmdStyleChooser(const QString &, plat::kit::CommandContext &context) {
 int cmdPrint(const QString &, plat::kit::CommandContext &context) {
     if (SmViewDialog *d = schematic(context))
         d->printSchematic();
+    return 1;
+}
+
+int cmdPrintSettings(const QString &, plat::kit::CommandContext &context) {
+    if (SmViewDialog *d = schematic(context))
+        d->openPrintDialog();
     return 1;
 }
 
@@ -250,6 +259,7 @@ void SmViewDialog::buildCommands() {
     commands->add(QStringLiteral("ResetView"), cmdResetView);
     commands->add(QStringLiteral("OpenStyleChooser"), cmdStyleChooser);
     commands->add(QStringLiteral("PrintSm"), cmdPrint);
+    commands->add(QStringLiteral("SmPrintSettings"), cmdPrintSettings);
     commandSpace()->addDictionary(commands);
     if (programCommands())
         programCommands()(*commandSpace());
@@ -425,6 +435,20 @@ int SmViewDialog::printSchematic() {
     return 0;
 }
 
+void SmViewDialog::openPrintDialog() {
+    if (!printDialog_) {
+        printDialog_ = std::make_unique<SmPrintDialog>(this);
+        // Without a print command the page can only go to a file.
+        const QStringList words =
+            QProcess::splitCommand(plat::kit::preference(QStringLiteral("printcmd")));
+        if (words.isEmpty() || QStandardPaths::findExecutable(words.first()).isEmpty())
+            printSettings_.toFile = true;
+    }
+    printDialog_->setView(domainView());
+    printDialog_->setSettings(&printSettings_);
+    printDialog_->open();
+}
+
 void SmViewDialog::closeView() {
     if (project() && project()->currentBasinModel() && runDirtyCheck(kCategoryBasin, this) != 0)
         return;
@@ -440,6 +464,8 @@ void SmViewDialog::open() {
 void SmViewDialog::close() {
     if (styleChooser_ && styleChooser_->isOpen())
         styleChooser_->close();
+    if (printDialog_ && printDialog_->isOpen())
+        printDialog_->close();
     const bool wasOpen = isOpen();
     runsWatch_.reset();
     projectWatch_.reset();

@@ -4,6 +4,7 @@
 // menu. There is at most one; it follows the project and closes when the project goes.
 #pragma once
 
+#include "tal/schematic/SmPrintDialog.h"
 #include "tal/schematic/TalViewDialog.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ class Run;
 class SmDomain;
 class SmElementPalette;
 class SmStyleChooser;
+class SmPrintDialog;
 
 class SmViewDialog : public TalViewDialog {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     SmDomain *domain() const { return domain_.get(); }
     SmElementPalette *elementPalette() const { return elementPalette_; }
     SmStyleChooser *styleChooser() const { return styleChooser_.get(); }
+    SmPrintDialog *printDialog() const { return printDialog_.get(); }
+    const SmPrintSettings &printSettings() const { return printSettings_; }
     Project *project() const;
 
     // Brings the whole window up to date with the current project.
@@ -53,6 +57,8 @@ public:
     // Prints the view on one page to the printer or file of the printer chooser: 0 done, else
     // the notice "Unable to Print. Check the printer options" has been shown.
     int printSchematic();
+    // The print-settings dialog (File > Print Settings), filled from the window's settings.
+    void openPrintDialog();
 
     // The windows of the program that the schematic's commands open ("smComputeRun" for a
     // run name, "smSimManager", "smRunConfiguration", "ViewMessageLog", "SummaryTable",
@@ -81,6 +87,8 @@ private:
     std::unique_ptr<SmDomain> domain_;
     SmElementPalette *elementPalette_ = nullptr;
     std::unique_ptr<SmStyleChooser> styleChooser_;
+    std::unique_ptr<SmPrintDialog> printDialog_;
+    SmPrintSettings printSettings_;
     std::unique_ptr<ProjectWatch> projectWatch_;
     std::unique_ptr<ManagerWatch> managerWatch_;
     std::unique_ptr<RunsWatch> runsWatch_;

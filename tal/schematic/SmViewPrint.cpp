@@ -198,13 +198,15 @@ void SmViewPrint::printPages(int) {
 
     double ax = 0, ay = 0, aw = 0, ah = 0;
     printableAreaMm(&ax, &ay, &aw, &ah);
-    const double headerHeight = kHeaderPoints * kMmPerPoint * 1.6;
+    const double headerHeight = header_ ? kHeaderPoints * kMmPerPoint * 1.6 : 0.0;
     const double drawHeight = ah - headerHeight;
-    XuTextFont("Helvetica", kDefaultInt);
-    XuTextHeight(kHeaderPoints * kMmPerPoint * kCapHeight);
-    XuTextColor(1, kDefaultInt);
-    XuTextJustification(1, 3);
-    XuTextDraw(header.c_str(), ax + aw / 2, ay + ah);
+    if (header_) {
+        XuTextFont("Helvetica", kDefaultInt);
+        XuTextHeight(kHeaderPoints * kMmPerPoint * kCapHeight);
+        XuTextColor(1, kDefaultInt);
+        XuTextJustification(1, 3);
+        XuTextDraw(header.c_str(), ax + aw / 2, ay + ah);
+    }
 
     // The part of the map the view shows, in canvas units (1 unit printed as 1 point).
     const QSize vs = view_->viewport()->size();

@@ -28,6 +28,8 @@ public:
     // takes its own.
     static void fitScale(double areaWidth, double areaHeight, double viewWidth,
                          double viewHeight, double *sx, double *sy);
+    // Without the header the map takes the whole printable area.
+    void setHeader(bool on) { header_ = on; }
     // What the last print drew: the view's rectangle, in canvas units, and the factors.
     QRect printedView() const { return printed_; }
     double scaleX() const { return sx_; }
@@ -45,6 +47,7 @@ private:
     double sx_ = 1.0;
     double sy_ = 1.0;
     int objectsDrawn_ = 0;
+    bool header_ = true;
 };
 
 } // namespace tal

@@ -356,24 +356,36 @@ int QorPrinter::print() {
     if (!open_)
         return fail("The print job is closed.");
     const PrinterChooser *chooser = PrinterChooser::exists() ? PrinterChooser::instance() : nullptr;
-    const int mode = chooser ? chooser->outputMode() : PrinterChooser::kPrinter;
-    const int format = mode == PrinterChooser::kFile && chooser ? chooser->fileFormat()
-                                                                : PrinterChooser::kPostScript;
+    const int mode = hasOutput_ ? (output_.toFile ? PrinterChooser::kFile : PrinterChooser::kPrinter)
+                     : chooser  ? chooser->outputMode()
+                                : PrinterChooser::kPrinter;
+    const int format = mode != PrinterChooser::kFile ? PrinterChooser::kPostScript
+                       : hasOutput_                  ? output_.fileFormat
+                       : chooser                     ? chooser->fileFormat()
+                                                     : PrinterChooser::kPostScript;
     if (format == PrinterChooser::kCgm)
         return fail(
             "CGM output is not available for printed pages; choose PostScript, EPS or PDF.");
-    margins_ = chooser ? chooser->margins() : std::array<int, 4>{36, 36, 36, 36};
-    pageWidth_ = 215.9;
-    pageHeight_ = chooser && chooser->paperSize() == PrinterChooser::kLegal ? 355.6 : 279.4;
-    if (chooser && chooser->orientation() == PrinterChooser::kLandscape)
-        std::swap(pageWidth_, pageHeight_);
+    if (hasOutput_) {
+        margins_ = {36, 36, 36, 36};
+        pageWidth_ = output_.pageWidthMm;
+        pageHeight_ = output_.pageHeightMm;
+        if (output_.landscape)
+            std::swap(pageWidth_, pageHeight_);
+    } else {
+        margins_ = chooser ? chooser->margins() : std::array<int, 4>{36, 36, 36, 36};
+        pageWidth_ = 215.9;
+        pageHeight_ = chooser && chooser->paperSize() == PrinterChooser::kLegal ? 355.6 : 279.4;
+        if (chooser && chooser->orientation() == PrinterChooser::kLandscape)
+            std::swap(pageWidth_, pageHeight_);
+    }
     double ax, ay, aw, ah;
     printableAreaMm(&ax, &ay, &aw, &ah);
     if (aw <= 0 || ah <= 0)
         return fail("The margins leave no room on the page.");
     std::string target;
     if (mode == PrinterChooser::kFile) {
-        target = chooser ? chooser->fileName() : std::string();
+        target = hasOutput_ ? output_.fileName : chooser ? chooser->fileName() : std::string();
         if (target.empty())
             return fail("No output file has been chosen.");
     }
@@ -445,6 +457,11 @@ int QorPrinter::print() {
     words << QString::fromStdString(page);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (hasOutput_ && !output_.printerName.empty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PRINTER"), QString::fromStdString(output_.printerName));
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, words);
     if (!process.waitForStarted(30000))
         return fail("The print command could not be started: " + program.toStdString());

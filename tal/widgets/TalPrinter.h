@@ -134,6 +134,23 @@ public:
     int printOption = 1;
     int pageSetting = 5;
 
+    // Settings of a job that brings its own (a print-settings dialog): they take the place of
+    // the chooser's. The printer name reaches the print command only as PRINTER in its
+    // environment, never on a command line.
+    struct Output {
+        bool toFile = false;
+        int fileFormat = PrinterChooser::kPdf;
+        std::string fileName;
+        std::string printerName;
+        double pageWidthMm = 215.9; // portrait
+        double pageHeightMm = 279.4;
+        bool landscape = false;
+    };
+    void setOutput(const Output &output) {
+        output_ = output;
+        hasOutput_ = true;
+    }
+
     // The page in millimetres (for the layout) and the printable area inside the margins.
     double pageWidthMm() const { return pageWidth_; }
     double pageHeightMm() const { return pageHeight_; }
@@ -150,6 +167,8 @@ private:
     double pageWidth_ = 215.9;
     double pageHeight_ = 279.4;
     std::array<int, 4> margins_{36, 36, 36, 36};
+    Output output_;
+    bool hasOutput_ = false;
 };
 
 } // namespace tal

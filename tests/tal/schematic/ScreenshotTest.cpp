@@ -2,6 +2,9 @@
 // checks where its items sit and saves it as build/screenshots/smViewDialog.png.
 #include "SchematicTestSupport.h"
 
+#include "tal/schematic/SmPrintDialog.h"
+#include <QAction>
+
 #include "platform/kit/Kit.h"
 #include "tal/schematic/SmStyleChooser.h"
 
@@ -102,6 +105,12 @@ TEST_F(Screenshot, SchematicOnTheDisplay) {
     ASSERT_TRUE(chooser && chooser->isOpen());
     save(chooser, "SmStyleChooser");
     chooser->close();
+
+    // The print settings, reached from the File menu.
+    w->findChild<QAction *>(QStringLiteral("SmPrintSettings"))->trigger();
+    ASSERT_TRUE(w->printDialog() && w->printDialog()->isOpen());
+    save(w->printDialog(), "SmPrintDialog");
+    w->printDialog()->close();
 
     // The names-only style, for the record.
     w->commandSpace()->issue(QStringLiteral("NamesOnlyStyle"));
