@@ -17,6 +17,10 @@ using namespace plat::agx;
 namespace {
 // Shrinking stops here even when a text never fits its box.
 constexpr int kMostShrinks = 200;
+// The right-hand column's share of the graph's width: a fifth, widened for long texts up to
+// two fifths.
+constexpr double kNarrowestColumn = 0.2;
+constexpr double kWidestColumn = 0.4;
 
 void textBox(const std::string& text, double& width, double& height) {
     double xs[4], ys[4];
@@ -114,13 +118,9 @@ int SpatialGraph::initialize() {
         for (const GraphPoint& p : points) l.addPoint(p);
         l.setLineColour(colour);
     };
-    line(a_, {GraphPoint(0.8f, 0.0f), GraphPoint(0.8f, 1.0f)}, lineColour_);
-    line(b_, {GraphPoint(0.8f, 0.07f), GraphPoint(1.0f, 0.07f)}, lineColour_);
     line(c_, {GraphPoint(0.0f, 0.0f), GraphPoint(0.0f, 1.0f), GraphPoint(1.0f, 1.0f)}, lineColour_);
     line(d_, {GraphPoint(1.0f, 1.0f), GraphPoint(1.0f, 0.0f), GraphPoint(0.0f, 0.0f)}, 33);
-    v1_ = Viewport(0.8, 0.0, 0.2, 0.07);
-    v2_ = Viewport(0.8, 0.62, 0.2, 0.38);
-    v3_ = Viewport(0.8, 0.07, 0.2, 0.55);
+    placeColumn(kNarrowestColumn);
     mark_.text = "QOR-TAL";
     mark_.setFont("TRIP");
     mark_.fontNumber = 0;
@@ -129,6 +129,46 @@ int SpatialGraph::initialize() {
     mark_.vertical = 6;
     mark_.spacingMode = 1;
     return 0;
+}
+
+void SpatialGraph::placeColumn(double share) {
+    const float left = static_cast<float>(1.0 - share);
+    a_.clear();
+    a_.addPoint(GraphPoint(left, 0.0f));
+    a_.addPoint(GraphPoint(left, 1.0f));
+    a_.setLineColour(lineColour_);
+    b_.clear();
+    b_.addPoint(GraphPoint(left, 0.07f));
+    b_.addPoint(GraphPoint(1.0f, 0.07f));
+    b_.setLineColour(lineColour_);
+    v1_ = Viewport(1.0 - share, 0.0, share, 0.07);
+    v2_ = Viewport(1.0 - share, 0.62, share, 0.38);
+    v3_ = Viewport(1.0 - share, 0.07, share, 0.55);
+    columnShare_ = share;
+}
+
+double SpatialGraph::columnNeeded(const Viewport& v) {
+    if (texts_.empty()) return kNarrowestColumn;
+    pushViewState();
+    setUnitView(v);
+    XuViewWorld();
+    const double readable = readableTextHeight();
+    // The title at the readable size in 96 % of the column; the header lines from 3 % of it
+    // to 98 %.
+    XuTextBoldness(0);
+    texts_[0]->apply();
+    XuTextSpacingFac(0);
+    XuTextHeight(readable);
+    double need = textWidthOf(texts_[0]->text) / 0.96;
+    if (texts_.size() >= 2) {
+        texts_[1]->apply();
+        XuTextSpacingFac(-0.2);
+        XuTextHeight(readable);
+        for (size_t i = 1; i < texts_.size(); ++i) need = std::max(need, textWidthOf(texts_[i]->text) / 0.95);
+    }
+    XuTextSpacingFac(0);
+    popViewState();
+    return std::clamp(need, kNarrowestColumn, kWidestColumn);
 }
 
 void SpatialGraph::addTitle(const std::string& text) {
@@ -176,8 +216,11 @@ int SpatialGraph::draw(const Viewport& v) {
     drawnLines_.clear();
     legendDrawn_ = false;
     const double fh = v.height;
+    // The column takes the width its texts need at the readable size, within bounds that keep
+    // the maps the larger part of the graph.
+    placeColumn(columnNeeded(v));
     Viewport mapArea = v;
-    mapArea.width = v.width * 0.8f;
+    mapArea.width = v.width * static_cast<float>(1.0 - columnShare_);
     prepareRange();
     drawFrame(mapArea);
 
@@ -209,13 +252,19 @@ int SpatialGraph::draw(const Viewport& v) {
     noTitle.text = "No Title";
     GraphText& title = texts_.empty() ? noTitle : *texts_[0];
     title.colour = 32, title.horizontal = 0, title.vertical = 5;
-    double th = std::max(0.15 * v2_.height * fh, 2.0);
+    const double readable = readableTextHeight();
+    double th = std::max(0.15 * v2_.height * fh, readable);
+    // A smaller title (never below the readable size) where the header lines would not all fit
+    // under it at the readable size.
+    if (texts_.size() > 2)
+        th = std::max(std::min(th, (v2_.height * fh - 1.8 * readable * static_cast<double>(texts_.size() - 2)) / 2.4),
+                      readable);
     XuTextBoldness(0);
     title.setHeight(th);
     title.apply();
     XuTextSpacingFac(0);
-    for (int i = 0; i < kMostShrinks && v2_.width * 0.96 < textWidthOf(title.text) && th > 2.0; ++i) {
-        th *= 0.9;
+    for (int i = 0; i < kMostShrinks && v2_.width * 0.96 < textWidthOf(title.text) && th > readable; ++i) {
+        th = std::max(th * 0.9, readable);
         XuTextHeight(th);
     }
     double tw, k;
@@ -226,24 +275,41 @@ int SpatialGraph::draw(const Viewport& v) {
     // Header lines, as many as fit above the legend box.
     if (texts_.size() >= 2) {
         texts_[1]->apply();
-        std::string longest;
-        for (size_t i = 1; i < texts_.size(); ++i)
-            if (texts_[i]->text.size() > longest.size()) longest = texts_[i]->text.substr(0, 255);
-        double lh = std::max(std::min(0.15 * v2_.height * fh, th), 2.0);
+        double lh = std::max(std::min(0.15 * v2_.height * fh, th), readable);
         XuTextSpacingFac(-0.2);
         XuTextHeight(lh);
-        for (int i = 0; i < kMostShrinks && textWidthOf(longest) > v2_.width && lh > 2.0; ++i) {
-            lh *= 0.95;
+        // The widest line on the page (not the one of most letters) sets the size of all.
+        std::string longest;
+        double widest = -1;
+        for (size_t i = 1; i < texts_.size(); ++i) {
+            const std::string line = texts_[i]->text.substr(0, 255);
+            const double w = textWidthOf(line);
+            if (w > widest) widest = w, longest = line;
+        }
+        for (int i = 0; i < kMostShrinks && textWidthOf(longest) > 0.95 * v2_.width && lh > readable; ++i) {
+            lh = std::max(lh * 0.95, readable);
             XuTextHeight(lh);
         }
         const double x = v2_.x + 0.03 * v2_.width;
         // The title is centred on its line: the first header line starts below it.
         double y = v2_.y + v2_.height - 2.2 * k;
+        // Smaller lines (never below the readable size) when all would not fit above the
+        // legend at this size.
+        // Lines closer together (down to 1.6 heights apart from 2) before one is left out.
+        double pitch = 2.0;
+        if (texts_.size() > 2) {
+            const double room = 0.999 * (y - (v3_.y + v3_.height)) * fh / static_cast<double>(texts_.size() - 2);
+            if (room < pitch * lh) {
+                lh = std::max(room / pitch, readable);
+                pitch = std::clamp(room / lh, 1.6, 2.0);
+                XuTextHeight(lh);
+            }
+        }
         for (size_t i = 1; i < texts_.size(); ++i) {
             if (!(y > v3_.y + v3_.height)) break;
             XuTextDraw(texts_[i]->text.c_str(), x, y);
             drawnLines_.push_back(texts_[i]->text);
-            y -= 2 * lh / fh;
+            y -= pitch * lh / fh;
         }
     }
 

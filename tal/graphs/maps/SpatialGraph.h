@@ -78,8 +78,15 @@ public:
     bool legendDrawn() const { return legendDrawn_; }
     double rangeMinimum() const { return rangeMin_; }
     double rangeMaximum() const { return rangeMax_; }
+    // The right-hand column's share of the graph's width at the last draw.
+    double columnShare() const { return columnShare_; }
 
 private:
+    // Places the column's boxes and separators for that share of the graph's width.
+    void placeColumn(double share);
+    // The share of the graph's width the title and header lines need at the readable size.
+    double columnNeeded(const Viewport& v);
+    double columnShare_ = 0.2;
     int prepared_ = 0;
     GraphLine a_, b_, c_, d_;
     Viewport v1_, v2_, v3_;

@@ -4,13 +4,18 @@
 // a model with unsaved edits is replaced, and the values the maps draw.
 #include "MapWindowsTestSupport.h"
 
+#include "platform/draw/Agx.h"
+#include "tal/graphs/AgxHelpers.h"
+#include "tal/graphs/GraphicsWindowNT.h"
 #include "tal/project/ControlManager.h"
 #include "tal/schematic/SmViewDialog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace tal;
+using namespace plat::agx;
 
 namespace {
 
@@ -103,6 +108,163 @@ TEST(BasinPropertyTitles, NameThePropertyAndItsUnit) {
                  {kPropertyExcess, false, "Excess Precipitation (in)"},
                  {kPropertyPrecip, true, "Precipitation (mm)"}};
     for (const auto& c : cases) EXPECT_EQ(basinPropertyTitle(c.property, c.metric), c.title);
+}
+
+// ---- the header texts fit their column ---------------------------------------------------------
+
+// A recorded kit call split into its name and arguments (texts without their quotes).
+struct Call {
+    std::string name;
+    std::vector<std::string> args;
+};
+Call parseCall(const std::string& call) {
+    Call c;
+    const size_t open = call.find('(');
+    c.name = call.substr(0, open);
+    std::string arg;
+    bool quoted = false, any = false;
+    for (size_t i = open + 1; i + 1 < call.size(); ++i) {
+        const char ch = call[i];
+        if (ch == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && ch == ',') {
+            c.args.push_back(arg);
+            arg.clear();
+            any = false;
+            if (i + 1 < call.size() && call[i + 1] == ' ') ++i;
+        } else {
+            arg += ch;
+            any = true;
+        }
+    }
+    if (any) c.args.push_back(arg);
+    return c;
+}
+std::vector<double> numbers(const std::string& array) {
+    std::vector<double> out;
+    std::string inner = array;
+    if (!inner.empty() && inner.front() == '[') inner = inner.substr(1, inner.size() - 2);
+    size_t at = 0;
+    while (at < inner.size()) {
+        size_t used = 0;
+        out.push_back(std::stod(inner.substr(at), &used));
+        at += used;
+    }
+    return out;
+}
+
+// Where a text was drawn: its extent across in the world it was drawn in, and its height.
+struct DrawnText {
+    double left = 0, right = 0, height = 0;
+};
+struct DrawnPage {
+    std::map<std::string, DrawnText> texts;
+    double columnLeft = -1;   // the vertical separator of the right-hand column
+};
+
+// Plays the view and text settings of the recorded calls again and measures each drawn text
+// with the kit's text box in the state it was drawn in.
+DrawnPage replay(const std::vector<std::string>& calls) {
+    DrawnPage page;
+    double height = 0;
+    for (const std::string& line : calls) {
+        const Call c = parseCall(line);
+        auto d = [&](size_t i) { return std::stod(c.args.at(i)); };
+        auto n = [&](size_t i) { return std::stoi(c.args.at(i)); };
+        if (c.name == "XuViewport") XuViewport(d(0), d(1), d(2), d(3));
+        else if (c.name == "XuViewWorldLimits") XuViewWorldLimits(d(0), d(1), d(2), d(3), d(4), d(5));
+        else if (c.name == "XuViewWorkbox") XuViewWorkbox(d(0), d(1), d(2));
+        else if (c.name == "XuViewWorld") XuViewWorld();
+        else if (c.name == "XuViewMM") XuViewMM();
+        else if (c.name == "XuTextHeight") XuTextHeight(height = d(0));
+        else if (c.name == "XuTextFont") XuTextFont(c.args.at(0).c_str(), n(1));
+        else if (c.name == "XuTextJustification") XuTextJustification(n(0), n(1));
+        else if (c.name == "XuTextSpacingMode") XuTextSpacingMode(n(0));
+        else if (c.name == "XuTextSpacingFac") XuTextSpacingFac(d(0));
+        else if (c.name == "XuTextBoldness") XuTextBoldness(n(0));
+        else if (c.name == "XuTextAngle") XuTextAngle(d(0));
+        else if (c.name == "XuTextDraw") {
+            double xs[4], ys[4];
+            if (XuTextBoxQuery(c.args.at(0).c_str(), d(1), d(2), xs, ys) != kAgxOk) continue;
+            DrawnText t;
+            t.left = std::min({xs[0], xs[1], xs[2], xs[3]});
+            t.right = std::max({xs[0], xs[1], xs[2], xs[3]});
+            t.height = height;
+            page.texts[c.args.at(0)] = t;
+        } else if (c.name == "XuLineDraw" && c.args.size() >= 2) {
+            const std::vector<double> xs = numbers(c.args[0]), ys = numbers(c.args[1]);
+            if (xs.size() == 2 && xs[0] == xs[1] && xs[0] > 0.5 && xs[0] < 1.0 && ys.size() == 2 &&
+                std::fabs(ys[0]) < 1e-6 && std::fabs(ys[1] - 1.0) < 1e-6)
+                page.columnLeft = xs[0];
+        }
+    }
+    return page;
+}
+
+// Each map of the example at the size it opens at: the title and every header line lie inside
+// the right-hand column (between its separator and the graph's right edge) at a readable size.
+TEST_F(MapWindows, HeaderTextsFitTheirColumnAtTheDefaultSize) {
+    const double readable = readableTextHeight();
+    auto expectFitting = [&](const char* name, const char* longLine) {
+        SCOPED_TRACE(name);
+        auto open = plots(name);
+        ASSERT_EQ(open.size(), 1u);
+        SpatialGraph* g = spatialGraphOf(open[0]);
+        ASSERT_NE(g, nullptr);
+        startRecording();
+        clearRecordedCalls();
+        auto* plot = qobject_cast<PlotDialog*>(open[0]);
+        ASSERT_NE(plot, nullptr);
+        GraphicsWindowNT* w = plot->window();
+        w->page()->redraw(w->box()->pixelRect(), GraphPoint(0.0f, 0.0f));
+        stopRecording();
+        const DrawnPage page = replay(recordedCalls());
+        clearRecordedCalls();
+        ASSERT_GT(page.columnLeft, 0.5);
+        ASSERT_GE(g->texts().size(), 4u);
+        bool seen = false;
+        for (const auto& t : g->texts()) {
+            seen = seen || t->text == longLine;
+            auto at = page.texts.find(t->text);
+            ASSERT_NE(at, page.texts.end()) << t->text;
+            const DrawnText& d = at->second;
+            EXPECT_GE(d.left, page.columnLeft) << t->text;
+            EXPECT_LE(d.right, 1.0) << t->text;
+            EXPECT_GE(d.height, readable - 1e-4) << t->text;
+        }
+        EXPECT_TRUE(seen) << longLine;
+    };
+
+    start(project_);
+    addGages();
+    trigger(QStringLiteral("viewBasinPropsMenu"));
+    QorDialog* props = openDialog("viewBasinPropsDialog");
+    ASSERT_NE(props, nullptr);
+    choose(props, "viewBasinPropertyOptionMenu", QStringLiteral("Constant Loss Rate"));
+    press(props, "viewBasinPropsOKButton");
+    settle();
+    // The line of the example that was cut off at its last letter.
+    expectFitting(kBasinPropPlotName, "Precip: 100-Year Storm");
+
+    doubleClick(kModelListBasin, QStringLiteral("Cedar Creek"));
+    settle();
+    SmViewDialog* schematic = nullptr;
+    for (QorDialog* d : QorDialog::openDialogs())
+        if (auto* s = qobject_cast<SmViewDialog*>(d)) schematic = s;
+    ASSERT_NE(schematic, nullptr);
+    press(schematic, "ViewGagedPrecip");
+    QorDialog* gaged = openDialog("viewGagedPrecipDialog");
+    ASSERT_NE(gaged, nullptr);
+    press(gaged, "viewGagedPrecipOKButton");
+    settle();
+    expectFitting(kGagedPrecipPlotName, "Precip: 100-Year Storm");
+    press(schematic, "ViewGriddedPrecip");
+    QorDialog* grid = openDialog("viewGridPrecipDialog");
+    ASSERT_NE(grid, nullptr);
+    press(grid, "viewGridPrecipOKButton");
+    settle();
+    expectFitting(kGridPrecipPlotName, "100-Year Storm");
 }
 
 TEST_F(MapWindows, GagedPrecipitationMapFromTheSchematic) {
