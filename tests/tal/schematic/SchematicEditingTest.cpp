@@ -79,12 +79,14 @@ TEST_F(SchematicEditing, DeletingADiversionOrItsReceiverLeavesNoLinkBehind) {
     struct Case {
         const char *receiver;
         const char *deleted;
+        bool diverts = true;
     };
     const Case cases[] = {
         {"Outlet", "Outlet"},          // the divert-to element
         {"Outlet", "Fork Diversion"},  // the diversion itself
         {"Cedar Lake", "Cedar Lake"},  // a receiver that is also downstream of others
-        {"Forks Junction", "Forks Junction"}, // flow and diverted flow to the same element
+        // Flow and diverted flow to the same element: the receiver refuses the second link.
+        {"Forks Junction", "Forks Junction", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.deleted + std::string(" of ") + c.receiver);
@@ -97,8 +99,19 @@ TEST_F(SchematicEditing, DeletingADiversionOrItsReceiverLeavesNoLinkBehind) {
         pine->deleteLink(b->getElement("Forks Junction"));
         ASSERT_EQ(pine->connectDownstream(d), 0);
         ASSERT_EQ(d->connectDownstream(b->getElement("Forks Junction")), 0);
+        SmGlyph *dg = nullptr;
+        if (!c.diverts) {
+            EXPECT_NE(d->divertTo(b->getElement(c.receiver)), 0);
+            dg = glyph("Fork Diversion");
+            ASSERT_NE(dg, nullptr);
+            EXPECT_EQ(dg->diversionLinkGlyph(), nullptr);
+            expectLinksSound(domain());
+            TearDown();
+            SetUp();
+            continue;
+        }
         ASSERT_EQ(d->divertTo(b->getElement(c.receiver)), 0);
-        SmGlyph *dg = glyph("Fork Diversion");
+        dg = glyph("Fork Diversion");
         ASSERT_NE(dg, nullptr);
         ASSERT_NE(dg->diversionLinkGlyph(), nullptr);
         ASSERT_NE(dg->flowLink(), nullptr);
