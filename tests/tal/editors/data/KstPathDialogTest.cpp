@@ -57,7 +57,8 @@ protected:
     void SetUp() override {
         DataFixture::SetUp();
         start(project_);
-        file_ = home_ + "/tables.kst";
+        // A record file of its own beside the project's (one outside the project opens read-only).
+        file_ = home_ + "/CedarCreek/tables.kst";
         const double x[] = {0, 50, 100}, y[] = {0, 40, 100};
         for (const char *path : {"/CEDAR/UPPER/FLOW-UNIT GRAPH///TABLE/", "/CEDAR/LOWER/FLOW-UNIT GRAPH///TABLE/",
                                  "/CEDAR/UPPER/S-GRAPH///TABLE/"}) {
