@@ -21,8 +21,8 @@ constexpr int kMaxSteps = 20;
 // Message numbers of the depth and conveyance routines and their texts. 1 and 2 are warnings,
 // the others errors; 12 means out-of-order stations in the conveyance routine and a bad side
 // slope or diameter in the depth routines.
-enum Message : int32_t {
-    kNotConverged = 1,
+enum DepthMessage : int32_t {
+    kDepthNotConverged = 1,
     kCircleFull = 2,
     kBadManningN = 11,
     kBadSection = 12,
@@ -60,7 +60,7 @@ bool newtonStepEnds(double& y, double next, int step, RoutineReport& report, Tex
     if (done)
         return true;
     if (step == kMaxSteps) {
-        report.set(kNotConverged, kWarning);
+        report.set(kDepthNotConverged, kWarning);
         message.assign(kNoConvergence);
         return true;
     }
@@ -324,7 +324,7 @@ void ChannelDepth8Point(const EightPointDepthRequest& request, ChannelDepthResul
         if (std::fabs(y3 - y1) <= kSecantTolerance || std::fabs(y3 - y2) <= kSecantTolerance)
             break;
         if (pass == kMaxSteps) {
-            report.set(kNotConverged, kWarning);
+            report.set(kDepthNotConverged, kWarning);
             message.assign(kNoConvergence);
             break;
         }
@@ -375,13 +375,10 @@ void ChannelDepth8Point(const EightPointDepthRequest& request, ChannelDepthResul
 
 } // namespace hydro
 
-using namespace hydro;
-
 namespace {
 
-void putResult(const ChannelDepthResult& result, double* depth, double* area, double* topWidth,
-               double* celerity)
-{
+void putResult(const hydro::ChannelDepthResult &result, double *depth, double *area,
+               double *topWidth, double *celerity) {
     *depth = result.depth;
     *area = result.area;
     *topWidth = result.topWidth;
@@ -397,9 +394,9 @@ void channeldepthprism_(const double* slope, const double* manningN, const doubl
                         double* depth, double* area, double* topWidth, double* celerity,
                         int32_t* code, char* message, int32_t messageLength)
 {
-    ChannelDepthResult result;
-    ChannelDepthPrism({*slope, *manningN, *bottomWidth, *sideSlope, *flow, *startDepth}, result,
-                      *code, stubField(message, messageLength));
+    hydro::ChannelDepthResult result;
+    hydro::ChannelDepthPrism({*slope, *manningN, *bottomWidth, *sideSlope, *flow, *startDepth},
+                             result, *code, hydro::stubField(message, messageLength));
     putResult(result, depth, area, topWidth, celerity);
 }
 
@@ -407,9 +404,9 @@ void channeldepthcircle_(const double* slope, const double* manningN, const doub
                          const double* flow, double* depth, double* area, double* topWidth,
                          double* celerity, int32_t* code, char* message, int32_t messageLength)
 {
-    ChannelDepthResult result;
-    ChannelDepthCircle({*slope, *manningN, *diameter, *flow}, result, *code,
-                       stubField(message, messageLength));
+    hydro::ChannelDepthResult result;
+    hydro::ChannelDepthCircle({*slope, *manningN, *diameter, *flow}, result, *code,
+                              hydro::stubField(message, messageLength));
     putResult(result, depth, area, topWidth, celerity);
 }
 
@@ -418,9 +415,9 @@ void channeldepth8point_(const double* slope, const double* x, const double* z, 
                          double* area, double* topWidth, double* celerity, int32_t* code,
                          char* message, int32_t messageLength)
 {
-    ChannelDepthResult result;
-    ChannelDepth8Point({*slope, {x, z, n}, *flow, *startDepth}, result, *code,
-                       stubField(message, messageLength));
+    hydro::ChannelDepthResult result;
+    hydro::ChannelDepth8Point({*slope, {x, z, n}, *flow, *startDepth}, result, *code,
+                              hydro::stubField(message, messageLength));
     putResult(result, depth, area, topWidth, celerity);
 }
 }

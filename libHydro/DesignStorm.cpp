@@ -14,15 +14,15 @@ namespace {
 
 // Message numbers of the storm routines. 1 is a warning; the errors differ by routine:
 // the standard project storm uses 11 to 13, the frequency-based storm 11 to 14.
-enum Message : int32_t {
-    kStormTruncated = 1,        // frequency-based storm longer than the array
+enum StormMessage : int32_t {
+    kStormTruncated = 1, // frequency-based storm longer than the array
     kSpsArrayTooSmall = 11,
     kSpsBadInterval = 12,
     kSpsIndexTooSmall = 13,
     kNoPositiveDepths = 11,
     kDepthDecreases = 12,
     kNegativeArea = 13,
-    kBadInterval = 14,
+    kStormBadInterval = 14,
 };
 
 // Hourly fractions of the peak 6-hour period, and the fractions of its fourth hour by
@@ -101,7 +101,7 @@ int32_t checkFrequencyStorm(const FrequencyStormRequest& request, int32_t count,
         AppendDoubleToString("Storm area is less than zero:", request.area, " ", message);
     }
     if (request.interval <= 0) {
-        report.set(kBadInterval, kError);
+        report.set(kStormBadInterval, kError);
         AppendIntegerToString("Time interval is zero or negative:", request.interval, " ",
                               message);
     }

@@ -29,6 +29,9 @@ inline constexpr int32_t kMessageLength = 199;
 inline constexpr int32_t kWarning = 2;
 inline constexpr int32_t kError = 4;
 
+// The routines that take a time interval refuse one that is not positive with the same words.
+inline constexpr const char *kBadIntervalText = "Time interval is zero or negative:";
+
 // Routine numbers of the encoded error codes. The numbers of routines this library does not
 // contain stay reserved so that decoding keeps the same names.
 namespace routine {

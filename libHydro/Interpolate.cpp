@@ -11,16 +11,16 @@ namespace {
 
 // Message numbers of the interpolation routines (all errors). The table routines use 11 to 15;
 // the Akima coefficients 12 and 13, the Akima interpolation 11.
-enum Message : int32_t {
+enum InterpolateMessage : int32_t {
     kBelowTable = 11,
     kAboveTable = 12,
     kTwoValues = 13,
     kNoValues = 14,          // linear routines: no independent variable
     kNotPositiveLogLog = 14, // log-log: a value not above zero
     kTooFewPairs = 15,
-    kOnePoint = 11,          // Akima interpolation
-    kNotIncreasing = 12,     // Akima coefficients
-    kNoMemory = 13,          // Akima coefficients
+    kOnePoint = 11,      // Akima interpolation
+    kNotIncreasing = 12, // Akima coefficients
+    kAkimaNoMemory = 13, // Akima coefficients
 };
 
 enum class Where { Inside, Below, Above };
@@ -253,7 +253,7 @@ void AkimaCoefficients(const int32_t& points, const double* x, const double* y, 
     try {
         s.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
-        report.set(kNoMemory, kError);
+        report.set(kAkimaNoMemory, kError);
         message.assign("Cannot allocate memory for dynamic array.");
         report.encode(routine::AkimaCoefficients, code);
         return;

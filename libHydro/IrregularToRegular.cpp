@@ -10,7 +10,7 @@ namespace hydro {
 namespace {
 
 // Message numbers of the conversion: 11, an unknown data type, is its only error.
-enum Message : int32_t { kUnknownDataType = 11 };
+enum IrregularMessage : int32_t { kUnknownDataType = 11 };
 
 // Instantaneous values: straight lines between the irregular points.
 void instantaneous(int32_t count, const int32_t* times, const double* values, int64_t first,

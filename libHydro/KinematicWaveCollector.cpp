@@ -13,10 +13,10 @@ namespace {
 
 // Message numbers of the channel routing: 1 (nothing flows) and 2 (a channel's
 // Muskingum-Cunge routing did not converge) are warnings.
-enum Message : int32_t { kNothingFlows = 1, kChannelNotConverged = 2 };
+enum CollectorMessage : int32_t { kNothingFlows = 1, kChannelNotConverged = 2 };
 constexpr int32_t kMuskingumCungeNotConverged = 1; // the routing's own number for it
 
-const double kNoFlow = f32(1e-5f);
+const double kNoFlowVolume = f32(1e-5f);
 
 double& profileAt(double* table, int component, int point)
 {
@@ -91,10 +91,10 @@ bool levelIsEmpty(KWaveChannels& ch, int component, double lateralSum, int32_t& 
                   TextField message, bool& stop)
 {
     stop = false;
-    if (!(lateralSum < kNoFlow && ch.inflowVolume < kNoFlow))
+    if (!(lateralSum < kNoFlowVolume && ch.inflowVolume < kNoFlowVolume))
         return false;
     const bool main = component == ch.componentCount;
-    if (!main && ch.routeUpstream && upstreamVolume(ch) >= kNoFlow) {
+    if (!main && ch.routeUpstream && upstreamVolume(ch) >= kNoFlowVolume) {
         emptyLevel(ch, component, messageNumber, message);
         return true;
     }

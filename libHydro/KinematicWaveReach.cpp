@@ -14,13 +14,12 @@ namespace {
 
 // Message numbers of the routing and their texts: 1 to 10 are warnings, 11 and above errors.
 enum ReachMessage : int32_t {
-    kNoFlow = 1,
+    kReachNoFlow = 1,
     kReachNoMemory = 11,
-    kBadInterval = 12,
+    kReachBadInterval = 12,
 };
 constexpr const char* kNoFlowText = "No flow to route in channel; outflow is zero.";
-constexpr const char* kReachNoMemoryText = "Cannot allocate memory for dynamic arrays.";
-constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
+constexpr const char *kReachNoMemoryText = "Cannot allocate memory for dynamic arrays.";
 
 // The lateral inflow as a cumulative volume per metre of reach, at the interval.
 struct LateralInflow {
@@ -141,7 +140,7 @@ void RouteKinematicWave(const KWaveReachRequest& r, KWaveReachResult& result, in
 {
     int32_t number = 0;
     if (r.interval <= 0) {
-        number = kBadInterval;
+        number = kReachBadInterval;
         AppendIntegerToString(kBadIntervalText, r.interval, "", message);
     } else {
         const int n = std::max(r.count, 0);
@@ -153,7 +152,7 @@ void RouteKinematicWave(const KWaveReachRequest& r, KWaveReachResult& result, in
                 result.inflowVolume += 0.5 * (r.inflow[k - 2] + r.inflow[k - 1]) * dt;
             if (n < 1 ||
                 (lateral.cumulative[n - 1] < f32(1e-5f) && result.inflowVolume < f32(1e-5f))) {
-                number = kNoFlow;
+                number = kReachNoFlow;
                 message.assign(kNoFlowText);
                 std::fill(r.outflow, r.outflow + n, 0.0);
                 result.peak = result.peakTime = result.startStorage = result.endStorage =

@@ -18,15 +18,14 @@ enum TransformMessage : int32_t {
     kNoExcess = 1,
     kPlanesTruncated = 6,
     kTransformNoMemory = 11,
-    kBadInterval = 12,
+    kTransformBadInterval = 12,
     kUndefinedExcess = 13,
     kBadPlane = 15,
     kBadChannelLength = 15,
 };
 constexpr const char* kNoExcessText = "Rainfall excess is zero.";
 constexpr const char* kUndefinedExcessText = "Rainfall excess contains undefined values.";
-constexpr const char* kTransformNoMemoryText = "Cannot allocate memory for dynamic arrays.";
-constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
+constexpr const char *kTransformNoMemoryText = "Cannot allocate memory for dynamic arrays.";
 constexpr const char* kBadChannelLengthText = "Channel length is zero or negative:";
 
 const double kPlaneM = f32(5.0f / 3.0f);
@@ -700,7 +699,7 @@ void KWaveRunoffTransform(const KWaveTransformRequest& request, double& totalAre
     int32_t number = 0;
     RunoffTransform transform(request, totalArea, number, message);
     if (request.interval <= 0) {
-        number = kBadInterval;
+        number = kTransformBadInterval;
         AppendIntegerToString(kBadIntervalText, request.interval, "", message);
     } else {
         try {

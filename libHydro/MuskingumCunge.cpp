@@ -21,20 +21,19 @@ constexpr int kMaxReaches = 200;
 
 // Message numbers of the routing and their texts; 1 is a warning, the others are errors.
 // The reference section's own warning passes through with its number.
-enum Message : int32_t {
-    kNotConverged = 1,
-    kNoMemory = 11,
+enum CungeMessage : int32_t {
+    kCungeNotConverged = 1,
+    kCungeNoMemory = 11,
     kTooManySteps = 12,
     kBadLength = 13,
-    kBadInterval = 14,
+    kCungeBadInterval = 14,
 };
-constexpr const char* kNotConvergedText =
+constexpr const char *kCungeNotConvergedText =
     "Muskingum-Cunge routing solution failed to converge for one or more periods.";
-constexpr const char* kNoMemoryText = "Cannot allocate memory for dynamic arrays";
+constexpr const char *kCungeNoMemoryText = "Cannot allocate memory for dynamic arrays";
 constexpr const char* kTooManyStepsText = "Muskingum-Cunge routing needs too many time steps:";
 constexpr const char* kTooManyStepsSuffix = "; the limit is 5000000.";
-constexpr const char* kBadLengthText = "Reach length is zero or negative:";
-constexpr const char* kBadIntervalText = "Time interval is zero or negative:";
+constexpr const char *kBadLengthText = "Reach length is zero or negative:";
 
 bool defined(double v) { return !isUndefinedDbl(v); }
 
@@ -73,7 +72,7 @@ void failOutputs(const MuskingumCungeRun& run, MuskingumCungeResult& result)
 bool argumentsAreUsable(const MuskingumCungeRun& run, RoutineReport& report, TextField message)
 {
     if (run.interval <= 0) {
-        report.set(kBadInterval, kError);
+        report.set(kCungeBadInterval, kError);
         AppendIntegerToString(kBadIntervalText, run.interval, "", message);
         return false;
     }
@@ -241,10 +240,10 @@ double routeCell(MarchContext& context, int k, const CellFlows& flows)
             return o2;
         if (pass == kMaxPasses) {
             if (!march.warned) {
-                context.message.assign(kNotConvergedText);
+                context.message.assign(kCungeNotConvergedText);
                 march.warned = true;
             }
-            context.report.set(kNotConverged, kWarning);
+            context.report.set(kCungeNotConverged, kWarning);
             return o2;
         }
         estimate = (i1 + o1 + o2 + i2) / 4.0;
@@ -304,8 +303,7 @@ void volumesAndPeak(const MuskingumCungeRun& run, const Grid& g, const std::vect
 }
 
 // Stage 10: the final profile read at the grid points.
-void storeEndProfile(const MuskingumCungeRun& run, const std::vector<double>& grid, int N)
-{
+void storeCungeEndProfile(const MuskingumCungeRun &run, const std::vector<double> &grid, int N) {
     const int P = std::max<int32_t>(run.profilePoints, 1);
     for (int p = 2; p < P; ++p)
         run.endProfile[p - 1] =
@@ -316,9 +314,8 @@ void storeEndProfile(const MuskingumCungeRun& run, const std::vector<double>& gr
 
 // The routing proper, from the reference section to the end profile. False (with the outputs
 // failed and the report set) when a stage stops it.
-bool routeReach(const Reach& reach, const MuskingumCungeRun& run, MuskingumCungeResult& result,
-                RoutineReport& report, int32_t& code, TextField message)
-{
+bool routeCungeReach(const Reach &reach, const MuskingumCungeRun &run, MuskingumCungeResult &result,
+                     RoutineReport &report, int32_t &code, TextField message) {
     const ReferenceFlow ref = referenceFlow(run);
     // The reference section's warning stays as this routine's; its error ends the routing.
     Depth section;
@@ -363,7 +360,7 @@ bool routeReach(const Reach& reach, const MuskingumCungeRun& run, MuskingumCunge
     volumesAndPeak(run, g, up, lat, out, result);
     result.endStorage = M > 1 ? g.dx * endSum : result.startStorage;
     ChangeTimeInterval(g.dt, g.dt0, M, run.count, out.data(), run.outflow);
-    storeEndProfile(run, prev, N);
+    storeCungeEndProfile(run, prev, N);
     return true;
 }
 
@@ -382,11 +379,11 @@ void routeMuskingumCunge(const Reach& reach, const MuskingumCungeRun& run,
     }
     result.peak = 0.0;
     try {
-        if (!routeReach(reach, run, result, report, code, message))
+        if (!routeCungeReach(reach, run, result, report, code, message))
             return;
     } catch (const std::bad_alloc&) {
-        report.set(kNoMemory, kError);
-        message.assign(kNoMemoryText);
+        report.set(kCungeNoMemory, kError);
+        message.assign(kCungeNoMemoryText);
         failOutputs(run, result);
     }
     report.encode(reach.routineNumber, code);

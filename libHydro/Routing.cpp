@@ -14,11 +14,11 @@ namespace {
 
 // Message numbers of the routing routines: 1 is a warning, the others errors; 11 of the
 // reservoir capacity is posted with severity 0, as a note.
-enum Message : int32_t {
+enum RoutingMessage : int32_t {
     kMuskingumUnstable = 1,
-    kNoMemory = 11,
+    kRoutingNoMemory = 11,
     kNegativeReservoirArea = 11,
-    kBadTable = 12,           // a storage-outflow interpolation failed
+    kBadTable = 12, // a storage-outflow interpolation failed
     kBadMuskingumParameters = 12,
 };
 
@@ -106,7 +106,7 @@ bool indicationTable(int32_t tableSize, const double* storage, const double* out
     try {
         indication.resize(static_cast<size_t>(std::max(tableSize, 0)));
     } catch (const std::bad_alloc&) {
-        report.set(kNoMemory, kError);
+        report.set(kRoutingNoMemory, kError);
         message.assign("Cannot allocate memory for dynamic arrays.");
         return false;
     }

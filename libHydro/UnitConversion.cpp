@@ -18,6 +18,9 @@ struct Factor {
     double factor;
 };
 
+// The tables name the unit codes bare; the directive stays inside this namespace so that it
+// reaches no other code.
+namespace unit_tables {
 using namespace units;
 
 constexpr Factor kEnglishToMetric[] = {
@@ -93,6 +96,12 @@ constexpr Label kLabels[] = {
     {"THOU_M3", THOU_M3}, {"W", W},           {"YARDS", YARDS},   {"YD3", YD3},
 };
 
+} // namespace unit_tables
+
+using unit_tables::kEnglishToMetric;
+using unit_tables::kLabels;
+using unit_tables::kMetricToEnglish;
+
 template <size_t N>
 double findFactor(const Factor (&table)[N], int32_t from, int32_t to, const char* name) {
     bool known = false;
@@ -135,7 +144,7 @@ double metricToEnglishFactor(int32_t fromUnits, int32_t toUnits) {
 }
 
 int englishToMetric(double* values, int32_t count, int32_t fromUnits, int32_t toUnits) {
-    if (fromUnits == DEG_F && toUnits == DEG_C) {
+    if (fromUnits == units::DEG_F && toUnits == units::DEG_C) {
         for (int32_t i = 0; i < count; ++i)
             if (!isUndefinedValue(values[i]))
                 values[i] = (values[i] - 32.0) * 0.5555555555555556;
@@ -145,7 +154,7 @@ int englishToMetric(double* values, int32_t count, int32_t fromUnits, int32_t to
 }
 
 int metricToEnglish(double* values, int32_t count, int32_t fromUnits, int32_t toUnits) {
-    if (fromUnits == DEG_C && toUnits == DEG_F) {
+    if (fromUnits == units::DEG_C && toUnits == units::DEG_F) {
         for (int32_t i = 0; i < count; ++i)
             if (!isUndefinedValue(values[i]))
                 values[i] = values[i] * 1.8 + 32.0;

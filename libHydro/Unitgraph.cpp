@@ -15,21 +15,21 @@ namespace {
 
 // Message numbers of the unit-graph routines. 1 to 9 are warnings, 11 and above errors; each
 // routine uses its own few.
-enum Message : int32_t {
-    kTimeOutsideCurve = 1,        // SynTimeAccumBasinArea
-    kBadBasinShape = 12,          // SynTimeAccumBasinArea
-    kTcIncreased = 1,             // UnitgraphClark
-    kStorageIncreased = 2,        // UnitgraphClark
-    kVolumeShort = 9,             // UnitgraphClark, UnitgraphSCS
-    kUnitGraphTooLong = 12,       // UnitgraphClark
-    kNoTimeAreaTable = 13,        // UnitgraphClark
-    kUndefinedOrdinates = 11,     // SnyderParameters
-    kBadSnyderCp = 14,            // UnitgraphSnyder
-    kNoSnyderConvergence = 6,     // UnitgraphSnyder
-    kIntervalTooLong = 4,         // UnitgraphSCS
-    kUnitGraphTruncated = 5,      // UnitgraphSCS
-    kBadStorageParameter = 12,    // UnitgraphSize
-    kUnknownUnitGraphType = 11,   // UnitgraphSize
+enum UnitgraphMessage : int32_t {
+    kTimeOutsideCurve = 1,      // SynTimeAccumBasinArea
+    kBadBasinShape = 12,        // SynTimeAccumBasinArea
+    kTcIncreased = 1,           // UnitgraphClark
+    kStorageIncreased = 2,      // UnitgraphClark
+    kVolumeShort = 9,           // UnitgraphClark, UnitgraphSCS
+    kUnitGraphTooLong = 12,     // UnitgraphClark
+    kNoTimeAreaTable = 13,      // UnitgraphClark
+    kUndefinedOrdinates = 11,   // SnyderParameters
+    kBadSnyderCp = 14,          // UnitgraphSnyder
+    kNoSnyderConvergence = 6,   // UnitgraphSnyder
+    kIntervalTooLong = 4,       // UnitgraphSCS
+    kUnitGraphTruncated = 5,    // UnitgraphSCS
+    kBadStorageParameter = 12,  // UnitgraphSize
+    kUnknownUnitGraphType = 11, // UnitgraphSize
 };
 
 double intervalHours(int32_t interval) { return interval * f32(1.0f / 60.0f); }

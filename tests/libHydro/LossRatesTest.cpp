@@ -11,8 +11,6 @@ using namespace hydro;
 
 namespace {
 
-const double U = kUndefined;
-
 struct GreenAmptRun {
     std::vector<double> excess;
     double ilOut = -7, fOut = -7;
@@ -46,14 +44,14 @@ double definedSum(const std::vector<double>& v) {
 } // namespace
 
 TEST(LossInitialConstant, FillsInitialLossThenLosesAConstantRate) {
-    const std::vector<double> p = {4, 8, 5, 1, U, 3};
+    const std::vector<double> p = {4, 8, 5, 1, kUndefined, 3};
     std::vector<double> e(p.size());
     double ilOut = -1;
     int32_t code = -1;
     MessageBuffer msg;
     LossInitialConstant({60, 10.0, 2.0, 0.0, 6, p.data(), e.data()}, ilOut, code, msg);
     // The filling period loses the rate only on its share after the initial loss.
-    EXPECT_EQ(e, (std::vector<double>{0, 2 - 2.0 / 8 * 2, 3, 0, U, 1}));
+    EXPECT_EQ(e, (std::vector<double>{0, 2 - 2.0 / 8 * 2, 3, 0, kUndefined, 1}));
     EXPECT_EQ(ilOut, 0.0);
     EXPECT_EQ(code, 0);
 
@@ -67,7 +65,7 @@ TEST(LossInitialConstant, FillsInitialLossThenLosesAConstantRate) {
 }
 
 TEST(LossGreenAmpt, ZeroDeficitIsInitialAndConstantLoss) {
-    const std::vector<double> p = {1, 6, 12, 0.5, U, 9};
+    const std::vector<double> p = {1, 6, 12, 0.5, kUndefined, 9};
     GreenAmptRun ga = greenAmpt(30, 3.0, 0.0, 110.0, 4.0, 55.0, 0.2, p);
     std::vector<double> ic(p.size());
     double ilOut = 0;
@@ -89,7 +87,7 @@ TEST(LossGreenAmpt, ConservesRainAsExcessInfiltrationAndInitialLoss) {
         {"rain at the conductivity never ponds", 60, 0, 0.3, 100, 5, 0, {5, 5, 5, 5}},
         {"ponds halfway then stays ponded", 15, 2, 0.4, 90, 3, 0, {1, 4, 6, 6, 6, 1, 0, 5}},
         {"ponding ends when the rain drops", 60, 0, 0.2, 50, 10, 20, {40, 30, 1, 0, 25}},
-        {"undefined while ponded", 10, 0, 0.35, 80, 2, 5, {3, 4, 4, U, 4, 4}},
+        {"undefined while ponded", 10, 0, 0.35, 80, 2, 5, {3, 4, 4, kUndefined, 4, 4}},
         {"carried infiltration", 5, 0.5, 0.1, 200, 1, 300, {0.2, 2, 2, 2, 0.1}},
     };
     for (const Case& c : cases) {
@@ -100,7 +98,7 @@ TEST(LossGreenAmpt, ConservesRainAsExcessInfiltrationAndInitialLoss) {
         EXPECT_NEAR(kept, rain, 1e-4) << c.name; // up to the 1e-5 excess floor per period
         for (size_t i = 0; i < c.p.size(); ++i) {
             if (isUndefinedDbl(c.p[i])) {
-                EXPECT_EQ(r.excess[i], U) << c.name;
+                EXPECT_EQ(r.excess[i], kUndefined) << c.name;
             } else {
                 EXPECT_GE(r.excess[i], 0.0) << c.name;
                 EXPECT_LE(r.excess[i], c.p[i]) << c.name;
@@ -164,7 +162,7 @@ TEST(LossGreenAmpt, RejectsNonPositiveSuctionOrConductivity) {
     GreenAmptRun r = greenAmpt(60, 4, 0.3, 0.0, 2.5, 11, 0.0, {1, 2});
     EXPECT_EQ(r.code, encodeErrorCode(routine::LossGreenAmpt, 11, kError));
     EXPECT_EQ(r.message, "Suction or conductivity is zero\n or negative: 0.0, 2.5");
-    EXPECT_EQ(r.excess, (std::vector<double>{U, U}));
+    EXPECT_EQ(r.excess, (std::vector<double>{kUndefined, kUndefined}));
     EXPECT_EQ(r.ilOut, 4);
     EXPECT_EQ(r.fOut, 11);
 }
@@ -174,7 +172,7 @@ TEST(LossSCSCurveNumber, FollowsTheCurveNumberRelation) {
         double s = (25400 - 254 * cn) / cn;
         return pc > ia ? (pc - ia) * (pc - ia) / (pc - ia + s) : 0.0;
     };
-    const std::vector<double> p = {2, 0, 7.5, 12, U, 30, 4};
+    const std::vector<double> p = {2, 0, 7.5, 12, kUndefined, 30, 4};
     for (double cn : {40.0, 75.0, 98.0, 100.0}) {
         for (double pcIn : {0.0, 15.0}) {
             const double ia = cn == 100.0 ? 0.0 : 0.2 * (25400 - 254 * cn) / cn;
@@ -185,7 +183,7 @@ TEST(LossSCSCurveNumber, FollowsTheCurveNumberRelation) {
             LossSCSCurveNumber({cn, ia, pcIn, 0.0, 7, p.data(), e.data()}, pcOut, code, msg);
             EXPECT_EQ(code, 0);
             EXPECT_DOUBLE_EQ(pcOut, pcIn + definedSum(p));
-            EXPECT_EQ(e[4], U);
+            EXPECT_EQ(e[4], kUndefined);
             double pc = pcIn;
             for (size_t i = 0; i < p.size(); ++i) {
                 if (isUndefinedDbl(p[i]))
@@ -210,22 +208,22 @@ TEST(LossSCSCurveNumber, RejectsCurveNumbersOutsideZeroToHundred) {
         MessageBuffer msg;
         LossSCSCurveNumber({cn, 1.0, 8.0, 0.5, 2, p, e}, pcOut, code, msg);
         EXPECT_EQ(code, encodeErrorCode(routine::LossSCSCurveNumber, 11, kError)) << cn;
-        EXPECT_EQ(e[0], U);
-        EXPECT_EQ(e[1], U);
+        EXPECT_EQ(e[0], kUndefined);
+        EXPECT_EQ(e[1], kUndefined);
         EXPECT_EQ(pcOut, 8.0);
     }
 }
 
 TEST(ImperviousAreaExcess, BlendsExcessWithPrecipitation) {
-    const std::vector<double> p = {10, U, 4};
+    const std::vector<double> p = {10, kUndefined, 4};
     for (double ratio : {0.0, 0.25, 1.0}) {
-        std::vector<double> e = {2, U, 0};
+        std::vector<double> e = {2, kUndefined, 0};
         int32_t code = -1;
         MessageBuffer msg;
         ImperviousAreaExcess(ratio, 3, p.data(), e.data(), code, msg);
         EXPECT_EQ(code, 0);
         EXPECT_DOUBLE_EQ(e[0], (1 - ratio) * 2 + ratio * 10);
-        EXPECT_EQ(e[1], U);
+        EXPECT_EQ(e[1], kUndefined);
         EXPECT_DOUBLE_EQ(e[2], ratio * 4);
     }
     // Through a loss: a ratio of 1 gives all precipitation whatever the loss; 1.5 is invalid.
@@ -238,7 +236,7 @@ TEST(ImperviousAreaExcess, BlendsExcessWithPrecipitation) {
     LossSCSCurveNumber({50, 100, 0, 1.5, 3, p.data(), e.data()}, pcOut, code, msg);
     EXPECT_EQ(code, encodeErrorCode(routine::ImperviousAreaExcess, 15, kError));
     EXPECT_EQ(msg.str(), "Invalid value for impervious area ratio: 1.5");
-    EXPECT_EQ(e, (std::vector<double>{U, U, U}));
+    EXPECT_EQ(e, (std::vector<double>{kUndefined, kUndefined, kUndefined}));
     EXPECT_EQ(pcOut, 14.0); // the loss state was already updated
 }
 

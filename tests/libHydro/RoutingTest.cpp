@@ -11,9 +11,7 @@ using namespace hydro;
 
 namespace {
 
-const double U = kUndefined;
-
-std::vector<double> hydrograph(size_t n, double base, double peak) {
+std::vector<double> routingHydrograph(size_t n, double base, double peak) {
     std::vector<double> q(n);
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / 10.0;
@@ -22,15 +20,15 @@ std::vector<double> hydrograph(size_t n, double base, double peak) {
     return q;
 }
 
-struct Routed {
+struct RoutingRouted {
     std::vector<double> out, end;
     int32_t code = -1;
     std::string message;
 };
 
-Routed muskingum(int32_t interval, double k, double x, int32_t subreaches,
-                 const std::vector<double>& in, const std::vector<double>& start) {
-    Routed r;
+RoutingRouted muskingum(int32_t interval, double k, double x, int32_t subreaches,
+                        const std::vector<double> &in, const std::vector<double> &start) {
+    RoutingRouted r;
     r.out.assign(in.size(), -3);
     r.end.assign(static_cast<size_t>(std::max(subreaches, 1)), -3);
     MessageBuffer msg;
@@ -45,7 +43,7 @@ Routed muskingum(int32_t interval, double k, double x, int32_t subreaches,
 } // namespace
 
 TEST(RouteMuskingum, MatchesTheClassicCoefficientsSubreachBySubreach) {
-    const std::vector<double> in = hydrograph(200, 5, 40);
+    const std::vector<double> in = routingHydrograph(200, 5, 40);
     struct Case {
         int32_t interval;
         double k, x;
@@ -53,7 +51,7 @@ TEST(RouteMuskingum, MatchesTheClassicCoefficientsSubreachBySubreach) {
     } cases[] = {{60, 3, 0.1, 1}, {30, 6, 0.1, 3}, {15, 1, 0.25, 2}, {5, 0.5, 0.0, 10}};
     for (const Case& c : cases) {
         std::vector<double> start(static_cast<size_t>(c.subreaches), 5.0);
-        Routed r = muskingum(c.interval, c.k, c.x, c.subreaches, in, start);
+        RoutingRouted r = muskingum(c.interval, c.k, c.x, c.subreaches, in, start);
         ASSERT_EQ(r.code, 0) << r.message;
         const double dt = c.interval / 60.0, ks = c.k / c.subreaches;
         const double d = dt + 2 * ks * (1 - c.x);
@@ -79,16 +77,17 @@ TEST(RouteMuskingum, MatchesTheClassicCoefficientsSubreachBySubreach) {
 
 TEST(RouteMuskingum, SteadyFlowTranslationAndPassThrough) {
     std::vector<double> steady(30, 12.5);
-    Routed s = muskingum(60, 2.7, 0.3, 4, steady, {12.5, 12.5, 12.5, 12.5});
+    RoutingRouted s = muskingum(60, 2.7, 0.3, 4, steady, {12.5, 12.5, 12.5, 12.5});
     for (double v : s.out)
         EXPECT_NEAR(v, 12.5, 1e-12); // coefficients that sum to one
 
-    const std::vector<double> in = hydrograph(50, 1, 30);
-    Routed lag = muskingum(60, 1.0, 0.5, 1, in, {in[0]}); // K = dt, x = 0.5: one-interval lag
+    const std::vector<double> in = routingHydrograph(50, 1, 30);
+    RoutingRouted lag =
+        muskingum(60, 1.0, 0.5, 1, in, {in[0]}); // K = dt, x = 0.5: one-interval lag
     for (size_t t = 1; t < in.size(); ++t)
         EXPECT_NEAR(lag.out[t], in[t - 1], 1e-12);
 
-    Routed none = muskingum(60, 1e-9, 0.5, 1, in, {in[0]}); // no storage: the inflow passes
+    RoutingRouted none = muskingum(60, 1e-9, 0.5, 1, in, {in[0]}); // no storage: the inflow passes
     EXPECT_EQ(none.code, encodeErrorCode(routine::RouteMuskingum, 1, kWarning));
     EXPECT_EQ(none.message, "Muskingum routing is unstable with the given parameters.");
     for (size_t t = 0; t < in.size(); ++t)
@@ -117,27 +116,27 @@ TEST(RouteMuskingum, RejectsInvalidParametersAndSpreadsUndefinedInflow) {
         {60, 2, 0.2, 0, nullptr},
         {0, 2, 0.2, 1, nullptr},
     };
-    const std::vector<double> in = hydrograph(10, 1, 5);
+    const std::vector<double> in = routingHydrograph(10, 1, 5);
     for (const Case& c : cases) {
-        Routed r = muskingum(c.interval, c.k, c.x, c.subreaches, in, {1.0});
+        RoutingRouted r = muskingum(c.interval, c.k, c.x, c.subreaches, in, {1.0});
         EXPECT_EQ(r.code, encodeErrorCode(routine::RouteMuskingum, 12, kError));
         if (c.text) {
             EXPECT_EQ(r.message, c.text);
         }
         for (double v : r.out)
-            EXPECT_EQ(v, U);
+            EXPECT_EQ(v, kUndefined);
         if (c.subreaches > 0) {
-            EXPECT_EQ(r.end[0], U);
+            EXPECT_EQ(r.end[0], kUndefined);
         }
     }
     std::vector<double> gap = in;
-    gap[4] = U;
-    Routed r = muskingum(60, 2, 0.2, 2, gap, {1.0, 1.0});
+    gap[4] = kUndefined;
+    RoutingRouted r = muskingum(60, 2, 0.2, 2, gap, {1.0, 1.0});
     EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.out[3], U);
+    EXPECT_NE(r.out[3], kUndefined);
     for (size_t t = 4; t < gap.size(); ++t)
-        EXPECT_EQ(r.out[t], U);
-    EXPECT_EQ(r.end[1], U);
+        EXPECT_EQ(r.out[t], kUndefined);
+    EXPECT_EQ(r.end[1], kUndefined);
 }
 
 namespace {
@@ -157,7 +156,7 @@ void pulsTable(size_t rows, std::vector<double>& storage, std::vector<double>& o
 TEST(RoutePulsReservoir, ConservesVolumeStepByStep) {
     std::vector<double> s, o;
     pulsTable(100, s, o);
-    const std::vector<double> in = hydrograph(300, 2, 60);
+    const std::vector<double> in = routingHydrograph(300, 2, 60);
     std::vector<double> out(in.size()), storage(in.size());
     int32_t code = -1;
     MessageBuffer msg;
@@ -179,7 +178,7 @@ TEST(RoutePulsReservoir, ConservesVolumeStepByStep) {
 TEST(RoutePulsChannel, OneSubreachMatchesTheReservoirAndSubreachesChain) {
     std::vector<double> s, o;
     pulsTable(100, s, o);
-    const std::vector<double> in = hydrograph(240, 3, 80);
+    const std::vector<double> in = routingHydrograph(240, 3, 80);
     const double startFlow = 10.0;
     // The storage that holds the start outflow, read off the table (rows 2 and 3).
     const double startStorage = s[2];
@@ -255,8 +254,8 @@ TEST(ReservoirCapacity, FollowsTheFrustumFormula) {
     EXPECT_EQ(code, encodeErrorCode(routine::ReservoirCapacity, 11, kError));
     EXPECT_EQ(msg.str(), "Reservoir area is negative: -20.");
     EXPECT_EQ(c[0], 0.0);
-    EXPECT_EQ(c[1], U);
-    EXPECT_EQ(c[3], U);
+    EXPECT_EQ(c[1], kUndefined);
+    EXPECT_EQ(c[3], kUndefined);
 }
 
 TEST(BaseflowQOR1, RecedesByTheDailyConstant) {
@@ -278,7 +277,7 @@ TEST(BaseflowQOR1, TotalRecedesBelowHalfThePeak) {
     std::vector<double> dr(n);
     for (int32_t t = 0; t < n; ++t)
         dr[static_cast<size_t>(t)] = 100.0 * std::exp(-0.5 * (t - 5) * (t - 5) / 4.0);
-    dr[30] = U;
+    dr[30] = kUndefined;
     std::vector<double> bf(n), total(n);
     double end = 0, peak = 0;
     BaseflowQOR1({interval, 1 / 0.5, 10.0, 0.5, 0.0, n, dr.data(), bf.data(), total.data()}, peak,
@@ -294,7 +293,7 @@ TEST(BaseflowQOR1, TotalRecedesBelowHalfThePeak) {
         }
     }
     EXPECT_TRUE(receding);
-    EXPECT_EQ(bf[30], U);
-    EXPECT_EQ(total[30], U);
-    EXPECT_EQ(total[31], U); // the previous total is undefined
+    EXPECT_EQ(bf[30], kUndefined);
+    EXPECT_EQ(total[30], kUndefined);
+    EXPECT_EQ(total[31], kUndefined); // the previous total is undefined
 }
