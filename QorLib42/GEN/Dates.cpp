@@ -82,11 +82,6 @@ std::string_view monthName(std::int32_t month) {
 }
 
 // Copies `field` into the fixed-length text, cut or blank-padded to its length.
-void storeFixed(std::string_view field, std::string &text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = i < field.size() ? field[i] : ' ';
-}
-
 } // namespace
 
 void setClockSource(ClockSource source) {

@@ -48,11 +48,6 @@ std::string head(std::string_view text, std::size_t n) {
     return s;
 }
 
-void storeFixed(std::string_view field, std::string &text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = i < field.size() ? field[i] : ' ';
-}
-
 void returnRow(i32 row, i32 &minutes, std::string &name, i32 &valuesPerBlock) {
     const IntervalRow &r = kIntervals[static_cast<std::size_t>(row - 1)];
     storeFixed(r.name, name);

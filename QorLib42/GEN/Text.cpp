@@ -95,6 +95,11 @@ void putChar(std::string &output, std::int64_t pos, char c) {
 
 } // namespace
 
+void storeFixed(std::string_view field, std::string &text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = i < field.size() ? field[i] : ' ';
+}
+
 std::int32_t lastNonBlank(std::string_view text) {
     return static_cast<std::int32_t>(plat::text::stripTrailingView(text, ' ').size());
 }

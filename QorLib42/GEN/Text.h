@@ -17,6 +17,9 @@ std::int32_t lastNonBlank(std::string_view text);
 // 1-based; a part of a text is a begin position and a count. Parts that reach past the end of
 // a text are cut at its end (reads) or not written there (writes).
 
+// Stores field into text: cut at text's length, blank-padded after the field.
+void storeFixed(std::string_view field, std::string &text);
+
 // Reads an integer field as a formatted integer read does: blanks are ignored, a blank field
 // reads 0, one sign may lead. False on any other character or on overflow.
 bool readIntegerField(std::string_view field, std::int32_t &value);

@@ -40,12 +40,6 @@ std::map<int, ReadState>& readStates() {
     return m;
 }
 
-std::string pad(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, std::min(n, s.size())));
-    r.resize(n, ' ');
-    return r;
-}
-
 std::string twoDigits(int c) {
     std::string s = std::to_string(c);
     return s.size() < 2 ? "0" + s : s;
@@ -218,7 +212,8 @@ void ZOPNCA(std::string_view kstName, CatalogFile& catalog, CatalogFile& condens
                 } else {
                     continue;
                 }
-                const std::int32_t n = gen::INTCHR(pad(u.substr(std::min(at, u.size())), width));
+                const std::int32_t n =
+                    gen::INTCHR(fixedText(u.substr(std::min(at, u.size())), width));
                 if (n < 0)
                     continue;
                 found = n;
@@ -254,7 +249,7 @@ void ZCATIT(std::int32_t* t, std::int32_t unit, const CatalogState& st, bool con
     std::string name;
     std::int32_t dummy = 0;
     ZINQIR(t, "NAME", name, dummy);
-    name = std::string(trimRight(pad(name, 64)));
+    name = std::string(trimRight(fixedText(name, 64)));
     const std::string word = condensed ? "Condensed" : (st.select || !st.filter.empty()) ? "Partial " : "Complete";
     int s = units::writeFormatted(unit, "(/,T6,'QORKST ',A,' Catalog of Record Pathnames in File ',A)",
                                   {A(word), A(name)});
@@ -272,7 +267,7 @@ void ZCATIT(std::int32_t* t, std::int32_t unit, const CatalogState& st, bool con
         hour[0] = ' ';
     std::string fdate;
     ZINQIR(t, "FDATE", fdate, dummy);
-    fdate = pad(fdate, 12);
+    fdate = fixedText(fdate, 12);
     std::int32_t fday = 0, fstat = -1;
     gen::DATJUL(fdate, fday, fstat);
     std::string created;
@@ -294,7 +289,7 @@ void ZCATIT(std::int32_t* t, std::int32_t unit, const CatalogState& st, bool con
     if (s == 0)
         s = units::writeFormatted(unit,
                                   "(T6,'Number of Records:',I7,T50,'KST Version ',A,',  File ',A)",
-                                  {I(nrec), A(pad(vers, 4)), A(pad(fvers, 4))});
+                                  {I(nrec), A(fixedText(vers, 4)), A(fixedText(fvers, 4))});
     std::string letters;
     for (int p : st.order)
         letters += static_cast<char>('A' + p - 1);
@@ -313,11 +308,12 @@ void ZCATIT(std::int32_t* t, std::int32_t unit, const CatalogState& st, bool con
     }
     if (s == 0) {
         if (condensed) {
-            std::string head = pad("Tag", static_cast<std::size_t>(st.tagWidth));
+            std::string head = fixedText("Tag", static_cast<std::size_t>(st.tagWidth));
             for (int p : st.order) {
                 head += "  ";
-                head += pad(std::string(1, static_cast<char>('A' + p - 1)) + " Part",
-                            static_cast<std::size_t>(st.displayWidth[static_cast<std::size_t>(p - 1)]));
+                head += fixedText(
+                    std::string(1, static_cast<char>('A' + p - 1)) + " Part",
+                    static_cast<std::size_t>(st.displayWidth[static_cast<std::size_t>(p - 1)]));
             }
             s = units::writeFormatted(unit, "(/,1X,A,/)", {A(trimRight(head))});
         } else if (st.longForm) {
@@ -385,14 +381,14 @@ void ZSELCA(const CatalogEntry& e, CatalogState& st, bool& selected, bool& error
     const std::int32_t ref = st.inputUnit > 0 ? e.reference : st.entries;
     int w = 0;
     if (st.longForm)
-        w = units::writeFormatted(st.catalogUnit,
-                                  "(I6,2X,A8,2X,A6,2X,A7,1X,A5,2X,A3,I4,I5,3X,A)",
-                                  {I(ref), A(pad(e.tag, 8)), A(pad(e.program, 6)), A(pad(e.date, 7)),
-                                   A(pad(e.time, 5)), A(pad(e.typeName, 3)), I(e.version),
-                                   I(e.logicalLength), A(e.path)});
+        w = units::writeFormatted(st.catalogUnit, "(I6,2X,A8,2X,A6,2X,A7,1X,A5,2X,A3,I4,I5,3X,A)",
+                                  {I(ref), A(fixedText(e.tag, 8)), A(fixedText(e.program, 6)),
+                                   A(fixedText(e.date, 7)), A(fixedText(e.time, 5)),
+                                   A(fixedText(e.typeName, 3)), I(e.version), I(e.logicalLength),
+                                   A(e.path)});
     else
         w = units::writeFormatted(st.catalogUnit, "(I6,2X,A,2X,A)",
-                                  {I(ref), A(pad(e.tag, 8)), A(e.path)});
+                                  {I(ref), A(fixedText(e.tag, 8)), A(e.path)});
     if (w == 0 && s.mapOn && s.mapUnit > 0)
         units::writeFormatted(s.mapUnit, "(A)", {A(e.path)});
     if (w != 0) {
@@ -639,7 +635,7 @@ void ZRDPAT(std::int32_t unit, std::int32_t& reference, std::int32_t& lastRefere
         }
         haveLine = false;
         const std::size_t refWidth = rs.kind == 0 ? 5 : 6;
-        const std::string refText = pad(line, refWidth);
+        const std::string refText = fixedText(line, refWidth);
         std::int32_t ref = 0;
         if (!trimRight(refText).empty()) {
             std::int32_t status = 0;
@@ -655,9 +651,12 @@ void ZRDPAT(std::int32_t unit, std::int32_t& reference, std::int32_t& lastRefere
         // handing back reference 0 would make the caller's next call start over, for ever.
         if (ref < lastReference || ref < 1)
             continue;
-        tag = rs.kind == 0 ? std::string(8, ' ') : pad(line.size() > 8 ? line.substr(8) : "", 8);
-        rs.program = rs.kind == 2 ? pad(line.size() > 18 ? line.substr(18) : "", 6) : std::string();
-        rs.date = rs.kind == 2 ? pad(line.size() > 26 ? line.substr(26) : "", 7) : std::string();
+        tag = rs.kind == 0 ? std::string(8, ' ')
+                           : fixedText(line.size() > 8 ? line.substr(8) : "", 8);
+        rs.program =
+            rs.kind == 2 ? fixedText(line.size() > 18 ? line.substr(18) : "", 6) : std::string();
+        rs.date =
+            rs.kind == 2 ? fixedText(line.size() > 26 ? line.substr(26) : "", 7) : std::string();
         const std::size_t c = static_cast<std::size_t>(rs.column - 1);
         path = line.size() > c ? std::string(trimRight(line.substr(c))) : std::string();
         reference = ref;

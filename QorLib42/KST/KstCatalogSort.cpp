@@ -27,12 +27,6 @@ constexpr std::size_t kStoredLineLength = 48 + MAX_PATHNAME;
 
 const char* const kDashes = "- - - - - - - - - - - - - - - -                                  - ";
 
-std::string pad(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, std::min(n, s.size())));
-    r.resize(n, ' ');
-    return r;
-}
-
 std::string digits(std::int64_t value, std::size_t width) {
     std::string s = std::to_string(value < 0 ? 0 : value);
     if (s.size() < width)
@@ -81,7 +75,8 @@ public:
     CondensedWriter(std::int32_t* t, CatalogState& st) : t_(t), st_(st) {}
 
     bool add(const std::string& stored, const std::string& path) {
-        const std::string tag = pad(stored, 8).substr(0, static_cast<std::size_t>(std::min(8, st_.tagWidth)));
+        const std::string tag =
+            fixedText(stored, 8).substr(0, static_cast<std::size_t>(std::min(8, st_.tagWidth)));
         std::array<std::string, 6> parts;
         splitParts(path, parts);
         bool anyEmpty = false;
@@ -93,18 +88,18 @@ public:
                 rebuilt += (p.empty() ? std::string("(null)") : p) + "/";
             splitParts(rebuilt, parts);
         }
-        std::string line = pad(tag, static_cast<std::size_t>(st_.tagWidth));
+        std::string line = fixedText(tag, static_cast<std::size_t>(st_.tagWidth));
         bool dashes = true;
         for (std::size_t k = 0; k < 5; ++k) {
             const std::size_t p = static_cast<std::size_t>(st_.order[k] - 1);
             const std::size_t width = static_cast<std::size_t>(st_.displayWidth[p]);
             line += "  ";
             if (dashes && st_.havePending && parts[p] == st_.lastShown[p]) {
-                line += pad(std::string(kDashes).substr(0, width > 0 ? width - 1 : 0), width);
+                line += fixedText(std::string(kDashes).substr(0, width > 0 ? width - 1 : 0), width);
             } else {
                 dashes = false;
                 st_.lastShown[p] = parts[p];
-                line += pad(parts[p], width);
+                line += fixedText(parts[p], width);
             }
         }
         const std::size_t dIndex = static_cast<std::size_t>(st_.order[5] - 1);
@@ -180,7 +175,8 @@ bool writeOutput(std::int32_t* t, CatalogState& st, bool condensed) {
             break;
         }
         std::int32_t status = 0;
-        const std::int32_t n = gen::INTGR(pad(key.size() > column ? key.substr(column) : "", 6), 1, 6, status);
+        const std::int32_t n =
+            gen::INTGR(fixedText(key.size() > column ? key.substr(column) : "", 6), 1, 6, status);
         std::string stored;
         if (status != 0 || units::readRecord(kEntryUnit, n, stored) != 0) {
             ok = false;
@@ -310,11 +306,13 @@ bool catalogStoreEntry(CatalogState& st, const CatalogEntry& e, const std::strin
     int w = 0;
     if (st.longForm)
         w = units::writeText(stored, kStoredLineLength, "(A8,2X,A6,2X,A7,1X,A5,2X,A3,I4,I5,3X,A)",
-                             {A(pad(e.tag, 8)), A(pad(e.program, 6)), A(pad(e.date, 7)),
-                              A(pad(e.time, 5)), A(pad(e.typeName, 3)), I(e.version),
-                              I(e.logicalLength), A(e.path)});
+                             {A(fixedText(e.tag, 8)), A(fixedText(e.program, 6)),
+                              A(fixedText(e.date, 7)), A(fixedText(e.time, 5)),
+                              A(fixedText(e.typeName, 3)), I(e.version), I(e.logicalLength),
+                              A(e.path)});
     else
-        w = units::writeText(stored, kStoredLineLength, "(A8,2X,A)", {A(pad(e.tag, 8)), A(e.path)});
+        w = units::writeText(stored, kStoredLineLength, "(A8,2X,A)",
+                             {A(fixedText(e.tag, 8)), A(e.path)});
     if (w != 0 || units::writeRecord(kEntryUnit, n, stored) != 0)
         return false;
 
@@ -346,14 +344,14 @@ bool catalogStoreEntry(CatalogState& st, const CatalogEntry& e, const std::strin
         if ((mode == 0 || mode == 1) && status == 0) {
             const std::size_t db = static_cast<std::size_t>(begins[3] - 1);
             const std::size_t dl = static_cast<std::size_t>(lengths[3]);
-            copy.replace(db, dl, pad(digits(day + 100000, 6), dl));
+            copy.replace(db, dl, fixedText(digits(day + 100000, 6), dl));
             // The E part is widened over its two slashes to hold six digits.
             begins[4] -= 1;
             ends[4] += 1;
             eWidened = true;
             const std::size_t eb = static_cast<std::size_t>(begins[4] - 1);
             const std::size_t el = static_cast<std::size_t>(ends[4] - begins[4] + 1);
-            copy.replace(eb, el, pad(digits(minutes + 100, 6), el));
+            copy.replace(eb, el, fixedText(digits(minutes + 100, 6), el));
         }
     } else if (type >= 400 && type <= 499) {
         for (std::size_t i : {std::size_t{3}, std::size_t{4}}) {
@@ -372,7 +370,7 @@ bool catalogStoreEntry(CatalogState& st, const CatalogEntry& e, const std::strin
         const std::size_t i = static_cast<std::size_t>(p - 1);
         const std::size_t width = static_cast<std::size_t>(st.keyWidth[i]);
         const std::string text = lengths[i] > 0 || (i == 4 && eWidened) ? partText(i) : std::string();
-        key.replace(static_cast<std::size_t>(st.keyColumn[i] - 1), width, pad(text, width));
+        key.replace(static_cast<std::size_t>(st.keyColumn[i] - 1), width, fixedText(text, width));
     }
     return units::writeFormatted(kSortInUnit, "(A,I6)", {A(key), I(n)}) == 0;
 }

@@ -527,4 +527,11 @@ std::string fileName(std::int32_t* ifltab);
 // The library's clock texts taken at open (and at writes when asked).
 void readClock();
 
+// A text cut or blank-padded to a fixed width, as the store's fixed-length fields hold it.
+inline std::string fixedText(std::string_view text, std::size_t width) {
+    std::string out(text.substr(0, std::min(text.size(), width)));
+    out.resize(width, ' ');
+    return out;
+}
+
 } // namespace qor::kst::detail

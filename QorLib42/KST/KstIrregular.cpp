@@ -57,12 +57,6 @@ std::string timeText(std::int32_t minutes) {
     return text;
 }
 
-std::string fixedText(std::string_view text, std::size_t n) {
-    std::string s(text.substr(0, std::min(n, text.size())));
-    s.resize(n, ' ');
-    return s;
-}
-
 float narrow(double d) {
     if (std::isnan(d) || std::fabs(d) <= std::numeric_limits<float>::max())
         return static_cast<float>(d);

@@ -17,12 +17,6 @@ constexpr std::int32_t TYPE_PD = 200;
 constexpr std::int32_t TYPE_PDD = 205;
 constexpr std::int32_t HEADER_CAPACITY = 200;
 
-std::string fixedText(std::string_view text, std::size_t n) {
-    std::string s(text.substr(0, std::min(n, text.size())));
-    s.resize(n, ' ');
-    return s;
-}
-
 std::int32_t notOpenStatus(std::int32_t *ifltab) {
     return ifltab ? T(ifltab, KSTAT) : KST_BAD_ADDRESS;
 }

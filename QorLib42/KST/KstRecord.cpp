@@ -141,12 +141,6 @@ void raisePartLengths(std::int32_t *t, std::string_view path, bool &isLong) {
     }
 }
 
-std::string fixedText(std::string_view text, std::size_t width) {
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
-
 // The tag stored with a new record: the pending one, or one built from the tag scheme.
 std::string newRecordTag(std::int32_t *t, std::string_view path) {
     State &s = S();

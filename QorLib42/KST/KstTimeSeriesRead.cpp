@@ -36,11 +36,6 @@ ReadArea &area() {
 }
 
 // Makes an area hold at least n elements; it never shrinks, so blocks reuse one allocation.
-template <typename V> void grow(std::vector<V> &v, std::int32_t n) {
-    if (v.size() < static_cast<std::size_t>(n))
-        v.resize(static_cast<std::size_t>(n));
-}
-
 // Whether any of n values is the missing mark, and whether any is neither that nor the mark of
 // an absent block. Both marks are nonzero numbers, so comparing bit patterns gives what
 // comparing the values gives (NaN included); in whole chunks the compiler can vectorise it, and
@@ -159,18 +154,18 @@ std::int32_t ZRRTSB(std::int32_t *ifltab, const TsBlockRead &where, const TsRetr
                 {I(nwords), I(kHeaderWords)});
             return TS_UNCOMPRESS_MEMORY;
         }
-        // The areas only grow: the decoder reads no word past the nchead and nwords read
+        // The areas only growTo: the decoder reads no word past the nchead and nwords read
         // here before writing it, and returns every value of the block, so what earlier
         // blocks left beyond those is never seen.
-        grow(a.header, kHeaderWords);
-        grow(a.words, std::max(nwords, room) + 8);
+        growTo(a.header, kHeaderWords);
+        growTo(a.words, std::max(nwords, room) + 8);
         if (!ZGTREC(t, a.header.data(), nchead, iw(INFO_CHEAD_ADDR), 0) ||
             !ZGTREC(t, a.words.data(), nwords, dataAddr, 0)) {
             return T(t, KSTAT);
         }
         if (sw)
             tsCompressedFromFile(a.header.data(), nchead, a.words.data(), nwords, scheme);
-        grow(a.floats, room);
+        growTo(a.floats, room);
         std::int32_t decoded = 0, st = 0;
         dc::DUREAL(a.floats.data(), room, 1,
                    {a.words.data(), nwords, std::max(nwords, room) + 8, a.header.data(), nchead},
@@ -198,13 +193,13 @@ std::int32_t ZRRTSB(std::int32_t *ifltab, const TsBlockRead &where, const TsRetr
         0, std::min(count, std::min(n, where.dataWords /
                                            std::max(1, tsDataWords(1, recordDouble, recordFlags))) -
                                pos + 1));
-    grow(a.words, std::max(1, per * held));
+    growTo(a.words, std::max(1, per * held));
     if (held > 0 && !ZGTREC(t, a.words.data(), per * held, dataAddr + per * (pos - 1), 0)) {
         return T(t, KSTAT);
     }
     const bool dblFlags = recordDouble && recordFlags && lqual;
     if (dblFlags && held > 0) {
-        grow(a.flags, held);
+        growTo(a.flags, held);
         if (!ZGTREC(t, a.flags.data(), held, dataAddr + 2 * n + pos - 1, 0)) {
             return T(t, KSTAT);
         }
@@ -513,8 +508,8 @@ enum class WalkEnd { Complete, MissingBlock, Failed };
 // Walks the blocks of the window (or the one block) and reads them.
 // The pathname of the block that starts on y-m-d: head, the date as its D part, tail. False
 // when the date cannot be written (dtext then holds what came back, for the report).
-bool blockPathname(const std::string &head, const std::string &tail, std::int32_t y,
-                   std::int32_t m, std::int32_t d, std::string &dtext, std::string &out) {
+bool seriesBlockPathname(const std::string &head, const std::string &tail, std::int32_t y,
+                         std::int32_t m, std::int32_t d, std::string &dtext, std::string &out) {
     dtext.assign(12, ' ');
     std::int32_t dlen = 0, ystat = 0;
     gen::YMDDAT(y, m, d, 104, dtext, dlen, ystat);
@@ -624,7 +619,7 @@ struct BlockReader {
         for (std::int32_t julian = blockJulian; julian <= lastBlock;) {
             if (static_cast<int>(paths.size()) == kMostBlocks)
                 return;
-            if (!blockPathname(head, tail, y, m, d, dtext, paths.emplace_back()))
+            if (!seriesBlockPathname(head, tail, y, m, d, dtext, paths.emplace_back()))
                 return;
             std::int32_t jtmp = julian;
             julian = gen::ZINCBK(btype, jtmp, y, m, d);
@@ -733,7 +728,7 @@ struct BlockReader {
             lookUpFirst(head, tail, y, m, d, btype, blockJulian, lastBlock);
         while (true) {
             std::string dtext;
-            if (!blockPathname(head, tail, y, m, d, dtext, bpath))
+            if (!seriesBlockPathname(head, tail, y, m, d, dtext, bpath))
                 return failed(readRefusal(TS_BAD_DATE,
                                           "(/,' *****KST*** ZRRTS:  ERROR  - UNABLE TO "
                                           "GENERATE',' BLOCK DATE',/,' Date: ',A,3X,3I8,/,' "

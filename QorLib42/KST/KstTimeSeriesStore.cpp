@@ -44,11 +44,6 @@ WorkArea& work() {
 }
 
 // Makes an area hold at least n elements; it never shrinks, so blocks reuse one allocation.
-template <typename V> void grow(std::vector<V>& v, std::int32_t n) {
-    if (v.size() < static_cast<std::size_t>(n))
-        v.resize(static_cast<std::size_t>(n));
-}
-
 // Whole blocks of words go through the loops below eight at a time: a loop of a fixed count
 // is one the compiler turns into vector instructions.
 constexpr std::int32_t kLane = 8;
@@ -507,7 +502,7 @@ std::int32_t prepareBlock(std::int32_t* t, const BlockJob& job, const TsLayout& 
     WorkArea& wk = work();
     const std::int32_t layoutWords = lay.words();
     if (!job.layout.isDouble && !job.layout.flags) {
-        grow(wk.block, layoutWords);
+        growTo(wk.block, layoutWords);
         wk.block.resize(static_cast<std::size_t>(layoutWords));
         fillWords(wk.block.data(), layoutWords, tsFloatWord(KST_MISSING));
     } else {
@@ -547,12 +542,12 @@ std::int32_t encodeBlock(const BlockJob& job, const TsLayout& lay, EncodedBlock&
                       "Value',/,' Value:',I6,';  Min Allowed: -6,  Max: 6')",
                       {I(c.precision)});
     const std::int32_t deltaSize = (c.scheme == 2 || c.scheme == 3) && c.high ? 2 : 0;
-    grow(wk.floats, nblock);
+    growTo(wk.floats, nblock);
     for (std::int32_t i = 0; i < nblock; ++i)
         wk.floats[static_cast<std::size_t>(i)] = static_cast<float>(lay.value(wk.block.data(), i));
     // The coder writes every word it reports, so the areas need no clearing.
-    grow(wk.compressed, kCompressWords);
-    grow(wk.header, kCompressHeader);
+    growTo(wk.compressed, kCompressWords);
+    growTo(wk.header, kCompressHeader);
     std::int32_t cstat = 0, nout = 0, nchead = 0;
     std::int32_t tryScheme = c.scheme;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -988,7 +983,7 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
         // A locked update: the look-ups renew the entries of deleted blocks and never give
         // the lock up in the middle of the store.
         S().lockedUpdate = true;
-        // A store refused part of the way because the file cannot grow leaves the file as
+        // A store refused part of the way because the file cannot growTo leaves the file as
         // it was: none of its blocks stays. Being able to undo costs copies of what the store
         // changes, so it is prepared only where the file could reach its largest address
         // during the store: its values (three words each at most: doubles with flags) and a
@@ -1010,7 +1005,7 @@ void ZSRTSI(std::int32_t* ifltab, const TsStore& r, std::int32_t& istat) {
         istat = T(t, KSTAT);
         unableToStore(istat, plan.path);
     }
-    // A file that cannot grow refuses the record, nothing else: it stays open for the rest.
+    // A file that cannot growTo refuses the record, nothing else: it stays open for the rest.
     if (t != nullptr && istat == KST_FILE_FULL && T(t, KSTAT) == KST_FILE_FULL)
         T(t, KSTAT) = 0;
     if (istat >= 10)

@@ -12,6 +12,12 @@
 
 namespace qor::kst::detail {
 
+// Work arrays only grow: a vector is enlarged to n elements when it is smaller.
+template <typename V> void growTo(std::vector<V> &v, std::int32_t n) {
+    if (v.size() < static_cast<std::size_t>(n))
+        v.resize(static_cast<std::size_t>(n));
+}
+
 // Data words of a block of n values in one of the four plain layouts.
 inline std::int32_t tsDataWords(std::int32_t n, bool dbl, bool flags) {
     return n * (dbl ? 2 : 1) + (flags ? n : 0);

@@ -625,7 +625,7 @@ namespace {
 
 using namespace kst_test;
 
-void writeRecord(std::int32_t* t, const std::string& p) {
+void writeTwoWordRecord(std::int32_t *t, const std::string &p) {
     const std::int32_t data[2] = {7, 8};
     const std::int32_t status =
         qor::kst::writeRecord(
@@ -656,11 +656,12 @@ TEST_F(KstTest, FileLayoutDetails) {
     }
     ASSERT_EQ(chain.size(), 10u);
     for (const auto& p : chain)
-        writeRecord(table(), p);
+        writeTwoWordRecord(table(), p);
     // The tenth look-up passed eight entries, the mark and the ninth entry.
     EXPECT_EQ(PW(table(), 41), 10);
 
-    writeRecord(table(), "/A/B/C/D/E/FIVE/X/"); // 18 characters: the last word holds 2 blanks
+    writeTwoWordRecord(table(),
+                       "/A/B/C/D/E/FIVE/X/"); // 18 characters: the last word holds 2 blanks
     std::int32_t nh = 0, nd = 0, st = 0;
     qor::kst::ZRDINF(table(), "/A/B/C/D/E/FIVE/X/", nh, nd, st);
     const std::int64_t info = W(table(), 106);

@@ -31,34 +31,35 @@ TEST(KstHash, WorkedExamples) {
     }
 }
 
-std::int32_t hashOf(const std::string& p, std::int32_t size) {
+std::int32_t lookupHashOf(const std::string &p, std::int32_t size) {
     std::int32_t code = 0;
     ZHASH(p, static_cast<std::int32_t>(p.size()), size, code);
     return code;
 }
 
-constexpr std::int32_t kFirstBin = kTinyFirstBin;
-constexpr std::int32_t kInfo = kTinyInfo;
+constexpr std::int32_t kLookupFirstBin = kTinyFirstBin;
+constexpr std::int32_t kLookupInfo = kTinyInfo;
 
 // A TINY file (hash size 8) holding one record, built word by word.
 RawImage tinyImage(bool bigEndian, bool stable, const std::string& p, bool viaContinuation) {
     RawImage img;
     img.bigEndian = bigEndian;
     const auto n = static_cast<std::int32_t>((p.size() - 1) / 4 + 1);
-    const std::int32_t h = hashOf(p, 8);
-    putTinyHeader(img, stable, kInfo + 28 + n + 7, kFirstBin + 7 * 127);
-    std::int32_t bin = stable ? kFirstBin + (h - 1) * 127 : kFirstBin;
+    const std::int32_t h = lookupHashOf(p, 8);
+    putTinyHeader(img, stable, kLookupInfo + 28 + n + 7, kLookupFirstBin + 7 * 127);
+    std::int32_t bin = stable ? kLookupFirstBin + (h - 1) * 127 : kLookupFirstBin;
     if (!stable)
         img.put(69 + h, bin);
     if (viaContinuation) {
         // The first bin is full: its first free position continues the chain elsewhere.
-        const std::int32_t next = stable ? kFirstBin + ((h % 8)) * 127 : kFirstBin + 127;
+        const std::int32_t next =
+            stable ? kLookupFirstBin + ((h % 8)) * 127 : kLookupFirstBin + 127;
         img.put(bin, -1);
         img.put(bin + 125, next);
         bin = next;
     }
     putTinyEntry(img, bin, p, {2, 5, 5, 200});
-    img.put(kInfo + 27 + n + 7, 0); // the file reaches its next free address
+    img.put(kLookupInfo + 27 + n + 7, 0); // the file reaches its next free address
     return img;
 }
 
@@ -142,8 +143,8 @@ TEST_F(KstTest, PathnameFoldingAndLengthLimits) {
 
 TEST_F(KstTest, DamagedFilesEndTheLookUpWithAnError) {
     const std::string p = "/A/B/C/D/E/F/";
-    const std::int32_t h = hashOf(p, 8);
-    const std::int32_t stableBin = kFirstBin + (h - 1) * 127;
+    const std::int32_t h = lookupHashOf(p, 8);
+    const std::int32_t stableBin = kLookupFirstBin + (h - 1) * 127;
     struct Case {
         const char* what;
         bool stable;
@@ -151,9 +152,12 @@ TEST_F(KstTest, DamagedFilesEndTheLookUpWithAnError) {
         std::int32_t status;
     } cases[] = {
         {"bin continues into itself", true, {{stableBin, -1}, {stableBin + 125, stableBin}}, 11},
-        {"two bins continue into each other", true,
-         {{stableBin, -1}, {stableBin + 125, kFirstBin + 7 * 127}, {kFirstBin + 7 * 127, -1},
-          {kFirstBin + 7 * 127 + 125, stableBin}},
+        {"two bins continue into each other",
+         true,
+         {{stableBin, -1},
+          {stableBin + 125, kLookupFirstBin + 7 * 127},
+          {kLookupFirstBin + 7 * 127, -1},
+          {kLookupFirstBin + 7 * 127 + 125, stableBin}},
          11},
         {"bin continues outside the file", true, {{stableBin, -1}, {stableBin + 125, 999999}}, 11},
         {"bin continues to address 0", true, {{stableBin, -1}, {stableBin + 125, 0}}, 11},

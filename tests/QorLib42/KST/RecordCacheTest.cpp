@@ -16,13 +16,13 @@ namespace {
 // Hourly values from 01JAN2000 01:00: about three monthly blocks of several records each, so
 // that reads take both the multi-record path and the buffers.
 constexpr int kValues = 2000;
-const std::string kSeries = "/BASIN/OUTLET/FLOW//1HOUR/RUN1/";
+const std::string kRecordCacheSeries = "/BASIN/OUTLET/FLOW//1HOUR/RUN1/";
 const std::string kOther = "/BASIN/INLET/FLOW//1HOUR/RUN1/";
-const std::string kJanuary = "/BASIN/OUTLET/FLOW/01JAN2000/1HOUR/RUN1/";
+const std::string kRecordCacheJanuary = "/BASIN/OUTLET/FLOW/01JAN2000/1HOUR/RUN1/";
 constexpr int kJanuaryValues = 744;
 constexpr float kAbsent = -902.0f; // positions of a block that is not in the file
 
-std::vector<float> series(float base) {
+std::vector<float> recordCacheSeries(float base) {
     std::vector<float> v(kValues);
     for (int i = 0; i < kValues; ++i)
         v[static_cast<std::size_t>(i)] = base + 0.5f * static_cast<float>(i % 977);
@@ -59,7 +59,7 @@ std::vector<float> load(std::int32_t* t, const std::string& path) {
     return v;
 }
 
-// What the series reads as once its January block has been deleted.
+// What the recordCacheSeries reads as once its January block has been deleted.
 std::vector<float> withoutJanuary(std::vector<float> v) {
     std::fill_n(v.begin(), kJanuaryValues, kAbsent);
     return v;
@@ -81,27 +81,30 @@ TEST_F(KstTest, RecordsReadBackAfterWritesDeletesAndReopen) {
         SCOPED_TRACE(mode);
         const std::string file = path(std::string("own") + (mode[0] == ' ' ? "3" : "4") + ".kst");
         ASSERT_EQ(openAs(table(), file, mode), 0);
-        const auto first = series(10.0f), second = series(500.0f), other = series(-40.0f);
-        ASSERT_EQ(store(table(), kSeries, first), 0);
+        const auto first = recordCacheSeries(10.0f), second = recordCacheSeries(500.0f),
+                   other = recordCacheSeries(-40.0f);
+        ASSERT_EQ(store(table(), kRecordCacheSeries, first), 0);
         ASSERT_EQ(store(table(), kOther, other), 0);
-        EXPECT_EQ(load(table(), kSeries), first);
+        EXPECT_EQ(load(table(), kRecordCacheSeries), first);
 
-        ASSERT_EQ(store(table(), kSeries, second), 0);
-        EXPECT_EQ(load(table(), kSeries), second) << "a rewrite replaces what was read before";
+        ASSERT_EQ(store(table(), kRecordCacheSeries, second), 0);
+        EXPECT_EQ(load(table(), kRecordCacheSeries), second)
+            << "a rewrite replaces what was read before";
         EXPECT_EQ(load(table(), kOther), other);
 
         bool found = false;
-        qor::kst::ZDELET(table(), kJanuary, static_cast<std::int32_t>(kJanuary.size()), found);
+        qor::kst::ZDELET(table(), kRecordCacheJanuary,
+                         static_cast<std::int32_t>(kRecordCacheJanuary.size()), found);
         ASSERT_TRUE(found);
-        EXPECT_EQ(load(table(), kSeries), withoutJanuary(second));
+        EXPECT_EQ(load(table(), kRecordCacheSeries), withoutJanuary(second));
         EXPECT_EQ(load(table(), kOther), other);
 
         qor::kst::ZCLOSE(table());
         ASSERT_EQ(openAs(table(), file, mode), 0);
-        EXPECT_EQ(load(table(), kSeries), withoutJanuary(second));
+        EXPECT_EQ(load(table(), kRecordCacheSeries), withoutJanuary(second));
         EXPECT_EQ(load(table(), kOther), other);
-        ASSERT_EQ(store(table(), kSeries, first), 0);
-        EXPECT_EQ(load(table(), kSeries), first) << "the deleted block is written anew";
+        ASSERT_EQ(store(table(), kRecordCacheSeries, first), 0);
+        EXPECT_EQ(load(table(), kRecordCacheSeries), first) << "the deleted block is written anew";
         qor::kst::ZCLOSE(table());
     }
 }
@@ -154,9 +157,9 @@ TEST_F(KstTest, AFileOfTheOtherByteOrderReadsBackInThisMachinesOrder) {
 TEST_F(KstTest, AWriterThatWaitedForTheLockIsSeenByTheHolder) {
     const std::string file = path("held.kst");
     ASSERT_EQ(openAs(table(), file, " "), 0);
-    const auto mine = series(1.0f), theirs = series(700.0f);
-    ASSERT_EQ(store(table(), kSeries, mine), 0);
-    ASSERT_EQ(load(table(), kSeries), mine);
+    const auto mine = recordCacheSeries(1.0f), theirs = recordCacheSeries(700.0f);
+    ASSERT_EQ(store(table(), kRecordCacheSeries, mine), 0);
+    ASSERT_EQ(load(table(), kRecordCacheSeries), mine);
     ASSERT_EQ(inquire("MULT"), 3);
 
     int done[2];
@@ -168,7 +171,7 @@ TEST_F(KstTest, AWriterThatWaitedForTheLockIsSeenByTheHolder) {
         plat::files::setSleeper(&quietSleep);
         std::vector<std::int32_t> t(qor::kst::IFLTAB_SIZE, 0);
         int rc = openAs(t.data(), file, "MULT") == 0 ? 0 : 10;
-        if (rc == 0 && store(t.data(), kSeries, theirs) != 0)
+        if (rc == 0 && store(t.data(), kRecordCacheSeries, theirs) != 0)
             rc = 20;
         qor::kst::ZCLOSE(t.data());
         (void)!write(done[1], "d", 1);
@@ -193,11 +196,11 @@ TEST_F(KstTest, AWriterThatWaitedForTheLockIsSeenByTheHolder) {
     ASSERT_TRUE(WIFEXITED(wstatus));
     ASSERT_EQ(WEXITSTATUS(wstatus), 0);
     EXPECT_EQ(inquire("MULT"), 2) << "another user was seen";
-    EXPECT_EQ(load(table(), kSeries), theirs);
+    EXPECT_EQ(load(table(), kRecordCacheSeries), theirs);
     // The parent goes on updating under the multi-user protocol.
     ASSERT_EQ(store(table(), kOther, mine), 0);
     EXPECT_EQ(load(table(), kOther), mine);
-    EXPECT_EQ(load(table(), kSeries), theirs);
+    EXPECT_EQ(load(table(), kRecordCacheSeries), theirs);
 }
 
 // Processes that do not hold the write lock for good (read only; mode 3 before its first
@@ -212,23 +215,23 @@ TEST_F(KstTest, AWriteBetweenReadsIsSeenWhenTheLockIsNotHeld) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::string file = path("between" + std::to_string(n++) + ".kst");
-        const auto before = series(3.0f), after = series(900.0f);
+        const auto before = recordCacheSeries(3.0f), after = recordCacheSeries(900.0f);
         ASSERT_EQ(openAs(table(1), file, " "), 0);
-        ASSERT_EQ(store(table(1), kSeries, before), 0);
+        ASSERT_EQ(store(table(1), kRecordCacheSeries, before), 0);
         qor::kst::ZCLOSE(table(1));
 
         ASSERT_EQ(openAs(table(), file, c.mode), 0);
         if (c.updatesFirst) {
             ASSERT_EQ(store(table(), kOther, before), 0);
         }
-        ASSERT_EQ(load(table(), kSeries), before);
+        ASSERT_EQ(load(table(), kRecordCacheSeries), before);
 
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             std::vector<std::int32_t> t(qor::kst::IFLTAB_SIZE, 0);
             int rc = openAs(t.data(), file, " ") == 0 ? 0 : 10;
-            if (rc == 0 && store(t.data(), kSeries, after) != 0)
+            if (rc == 0 && store(t.data(), kRecordCacheSeries, after) != 0)
                 rc = 20;
             qor::kst::ZCLOSE(t.data());
             _exit(rc);
@@ -239,7 +242,7 @@ TEST_F(KstTest, AWriteBetweenReadsIsSeenWhenTheLockIsNotHeld) {
         ASSERT_EQ(WEXITSTATUS(wstatus), 0);
         // Empties the six buffers, so that the read comes from below them.
         qor::kst::ZBDUMP(table(), 1);
-        EXPECT_EQ(load(table(), kSeries), after);
+        EXPECT_EQ(load(table(), kRecordCacheSeries), after);
         qor::kst::ZCLOSE(table());
     }
 }
@@ -251,14 +254,14 @@ TEST_F(KstTest, EachUpdateIsOnTheDiskWhenItEnds) {
         SCOPED_TRACE(mode);
         const std::string file = path(std::string("ends") + (mode[0] == ' ' ? "3" : "2") + ".kst");
         ASSERT_EQ(openAs(table(), file, mode), 0);
-        const auto first = series(5.0f), second = series(-300.0f);
-        ASSERT_EQ(store(table(), kSeries, first), 0);
+        const auto first = recordCacheSeries(5.0f), second = recordCacheSeries(-300.0f);
+        ASSERT_EQ(store(table(), kRecordCacheSeries, first), 0);
         ASSERT_EQ(openAs(table(1), file, "READ"), 0);
-        EXPECT_EQ(load(table(1), kSeries), first);
-        ASSERT_EQ(store(table(), kSeries, second), 0);
+        EXPECT_EQ(load(table(1), kRecordCacheSeries), first);
+        ASSERT_EQ(store(table(), kRecordCacheSeries, second), 0);
         ASSERT_EQ(store(table(), kOther, first), 0);
         qor::kst::ZBDUMP(table(1), 1); // the reader's next look at the disk
-        EXPECT_EQ(load(table(1), kSeries), second);
+        EXPECT_EQ(load(table(1), kRecordCacheSeries), second);
         EXPECT_EQ(load(table(1), kOther), first);
         qor::kst::ZCLOSE(table(1));
         qor::kst::ZCLOSE(table());
@@ -266,8 +269,8 @@ TEST_F(KstTest, EachUpdateIsOnTheDiskWhenItEnds) {
 }
 
 // An exclusive user's writes may wait in memory (no other process can open the file), but its
-// own reads see them at once, a series larger than that memory goes out in parts, and closing
-// leaves everything on the disk.
+// own reads see them at once, a recordCacheSeries larger than that memory goes out in parts, and
+// closing leaves everything on the disk.
 TEST_F(KstTest, AnExclusiveUsersWritesAreReadBackAndOnTheDiskAfterClose) {
     const std::string file = path("excl.kst");
     ASSERT_EQ(openAs(table(), file, "EXCL"), 0);
@@ -275,8 +278,8 @@ TEST_F(KstTest, AnExclusiveUsersWritesAreReadBackAndOnTheDiskAfterClose) {
     std::vector<float> big(1'100'000);
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<float>(i % 5003) * 0.25f;
-    const auto small = series(42.0f);
-    ASSERT_EQ(store(table(), kSeries, small), 0);
+    const auto small = recordCacheSeries(42.0f);
+    ASSERT_EQ(store(table(), kRecordCacheSeries, small), 0);
     std::int32_t status = -99;
     qor::kst::ZSRTSX(table(),
                      {.path = "/BASIN/BIG/FLOW//1HOUR/RUN1/",
@@ -289,7 +292,7 @@ TEST_F(KstTest, AnExclusiveUsersWritesAreReadBackAndOnTheDiskAfterClose) {
                      status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(store(table(), kOther, small), 0);
-    EXPECT_EQ(load(table(), kSeries), small);
+    EXPECT_EQ(load(table(), kRecordCacheSeries), small);
     EXPECT_EQ(load(table(), kOther), small);
     auto loadBig = [&](std::int32_t* t) {
         std::vector<float> v(big.size(), 0.0f);
@@ -308,7 +311,7 @@ TEST_F(KstTest, AnExclusiveUsersWritesAreReadBackAndOnTheDiskAfterClose) {
     qor::kst::ZCLOSE(table());
 
     ASSERT_EQ(openAs(table(), file, "READ"), 0);
-    EXPECT_EQ(load(table(), kSeries), small);
+    EXPECT_EQ(load(table(), kRecordCacheSeries), small);
     EXPECT_EQ(load(table(), kOther), small);
     EXPECT_EQ(loadBig(table()), big);
 }

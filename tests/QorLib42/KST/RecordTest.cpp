@@ -76,13 +76,13 @@ protected:
     std::vector<std::int32_t> lastUhead;
 };
 
-const std::string kPath = "/BASIN/OUTLET/PDATA///TABLE/";
+const std::string kRecordPath = "/BASIN/OUTLET/PDATA///TABLE/";
 
 TEST_F(RecordTest, AllFourAreasRoundTripAcrossPhysicalRecordsAndReopening) {
     ASSERT_EQ(open("a.kst"), 0);
     Record r{{1, 2, 3}, {4, 5}, {6, 7, 8, 9}, iota(300, 1000)};
     bool found = true;
-    ASSERT_EQ(write(kPath, r, 0, 0, &found), 0);
+    ASSERT_EQ(write(kRecordPath, r, 0, 0, &found), 0);
     EXPECT_FALSE(found);
     EXPECT_EQ(PW(table(), 2), 1);
     ZCLOSE(table());
@@ -100,7 +100,7 @@ TEST_F(RecordTest, AllFourAreasRoundTripAcrossPhysicalRecordsAndReopening) {
     std::int32_t small[2] = {};
     std::int32_t data[5] = {};
     qor::kst::RecordReadResult prefix;
-    ZREADX(table(), kPath,
+    ZREADX(table(), kRecordPath,
            {.internalHeader = {small, 2},
             .compressionHeader = {},
             .userHeader = {},
@@ -120,8 +120,8 @@ TEST_F(RecordTest, AllFourAreasRoundTripAcrossPhysicalRecordsAndReopening) {
 
 TEST_F(RecordTest, RewritesStayInPlaceOrMoveAndKeepTheDeadWordsRight) {
     ASSERT_EQ(open("b.kst"), 0);
-    const int n = (static_cast<int>(kPath.size()) - 1) / 4 + 1;
-    ASSERT_EQ(write(kPath, {{1}, {}, {2}, iota(100, 0)}), 0);
+    const int n = (static_cast<int>(kRecordPath.size()) - 1) / 4 + 1;
+    ASSERT_EQ(write(kRecordPath, {{1}, {}, {2}, iota(100, 0)}), 0);
     // old space 102 words (1 + 1 + 100)
     struct Step {
         const char *what;
@@ -141,12 +141,12 @@ TEST_F(RecordTest, RewritesStayInPlaceOrMoveAndKeepTheDeadWordsRight) {
         const std::int32_t dead = PW(table(), 7), next = PW(table(), 6);
         Record r{{1}, {}, {2}, iota(s.dataWords, s.dataWords)};
         bool found = false;
-        ASSERT_EQ(write(kPath, r, 0, 0, &found), 0);
+        ASSERT_EQ(write(kRecordPath, r, 0, 0, &found), 0);
         EXPECT_TRUE(found);
         EXPECT_EQ(PW(table(), 7) - dead, s.deadDelta);
         EXPECT_EQ(PW(table(), 6) - next, s.moves ? 28 + n + 2 + s.dataWords : 0);
         Record back;
-        ASSERT_TRUE(read(kPath, back));
+        ASSERT_TRUE(read(kRecordPath, back));
         EXPECT_EQ(back.data, r.data);
         EXPECT_EQ(version(), ++expectedVersion);
     }
@@ -154,19 +154,19 @@ TEST_F(RecordTest, RewritesStayInPlaceOrMoveAndKeepTheDeadWordsRight) {
     ZCLOSE(table());
     ASSERT_EQ(open("b.kst"), 0);
     Record back;
-    ASSERT_TRUE(read(kPath, back));
+    ASSERT_TRUE(read(kRecordPath, back));
     EXPECT_EQ(back.data, iota(150, 150));
 }
 
 TEST_F(RecordTest, RecordVersionStopsAt999) {
     ASSERT_EQ(open("v.kst"), 0);
     ZSET("RVER", "", 998);
-    ASSERT_EQ(write(kPath, {{}, {}, {}, {5}}), 0);
+    ASSERT_EQ(write(kRecordPath, {{}, {}, {}, {5}}), 0);
     EXPECT_EQ(version(), 998);
     for (std::int32_t expected : {999, 999}) {
-        ASSERT_EQ(write(kPath, {{}, {}, {}, {6}}), 0);
+        ASSERT_EQ(write(kRecordPath, {{}, {}, {}, {6}}), 0);
         Record back;
-        ASSERT_TRUE(read(kPath, back));
+        ASSERT_TRUE(read(kRecordPath, back));
         EXPECT_EQ(version(), expected);
     }
     ZSET("RVER", "", 1);
@@ -176,15 +176,15 @@ TEST_F(RecordTest, PlansProtectionAndRefusedWrites) {
     ASSERT_EQ(open("p.kst"), 0);
     const Record original{{}, {}, {}, {1, 2, 3}};
     const Record other{{}, {}, {}, {9}};
-    EXPECT_EQ(write(kPath, other, 2), -1) << "plan 2 writes only over an existing record";
-    ASSERT_EQ(write(kPath, original, 1), 0);
-    EXPECT_EQ(write(kPath, other, 1), -2) << "plan 1 writes only new records";
+    EXPECT_EQ(write(kRecordPath, other, 2), -1) << "plan 2 writes only over an existing record";
+    ASSERT_EQ(write(kRecordPath, original, 1), 0);
+    EXPECT_EQ(write(kRecordPath, other, 1), -2) << "plan 1 writes only new records";
     ZSET("PROT", "ON", 0);
-    EXPECT_EQ(write(kPath, other), -2);
+    EXPECT_EQ(write(kRecordPath, other), -2);
     Record back;
-    ASSERT_TRUE(read(kPath, back));
+    ASSERT_TRUE(read(kRecordPath, back));
     EXPECT_EQ(back.data, original.data);
-    EXPECT_EQ(write(kPath, other, 2), 0) << "the protection held for one write";
+    EXPECT_EQ(write(kRecordPath, other, 2), 0) << "the protection held for one write";
 
     struct Bad {
         std::string path;
@@ -211,22 +211,22 @@ TEST_F(RecordTest, PlansProtectionAndRefusedWrites) {
 
     ZSET("READ", "ON", 0);
     ASSERT_EQ(open("p.kst"), 0);
-    EXPECT_EQ(write(kPath, other), -12);
+    EXPECT_EQ(write(kRecordPath, other), -12);
 }
 
 TEST_F(RecordTest, ANegativeUserHeaderLengthKeepsTheStoredHeader) {
     ASSERT_EQ(open("u.kst"), 0);
-    ASSERT_EQ(write(kPath, {{}, {}, {7, 8, 9}, {1}}), 0);
+    ASSERT_EQ(write(kRecordPath, {{}, {}, {7, 8, 9}, {1}}), 0);
     struct Case {
         std::int32_t asked;
         std::vector<std::int32_t> kept;
     } cases[] = {{-2, {7, 8}}, {-5, {7, 8}}};
     for (const Case &c : cases) {
-        ASSERT_EQ(write(kPath, {{}, {}, {}, {2, 3}}, 0, 0, nullptr, c.asked), 0);
+        ASSERT_EQ(write(kRecordPath, {{}, {}, {}, {2, 3}}, 0, 0, nullptr, c.asked), 0);
         lastUhead.resize(c.kept.size());
         EXPECT_EQ(lastUhead, c.kept) << "the caller's array gets the stored words";
         Record back;
-        ASSERT_TRUE(read(kPath, back));
+        ASSERT_TRUE(read(kRecordPath, back));
         EXPECT_EQ(back.uhead, c.kept);
         EXPECT_EQ(back.data, (std::vector<std::int32_t>{2, 3}));
     }
@@ -238,7 +238,7 @@ TEST_F(RecordTest, ANegativeUserHeaderLengthKeepsTheStoredHeader) {
 
 TEST_F(RecordTest, ReadingInPiecesAndMarkedRecords) {
     ASSERT_EQ(open("r.kst"), 0);
-    ASSERT_EQ(write(kPath, {{}, {}, iota(30, 1), iota(250, 100)}), 0);
+    ASSERT_EQ(write(kRecordPath, {{}, {}, iota(30, 1), iota(250, 100)}), 0);
     const struct {
         std::int32_t header, data;
         bool end;
@@ -246,7 +246,7 @@ TEST_F(RecordTest, ReadingInPiecesAndMarkedRecords) {
     std::vector<std::int32_t> uhead(20), data(100), all;
     for (const auto &e : expected) {
         PieceReadResult piece;
-        ZRDBUF(table(), kPath, {.userHeader = {uhead.data(), 20}, .data = {data.data(), 100}},
+        ZRDBUF(table(), kRecordPath, {.userHeader = {uhead.data(), 20}, .data = {data.data(), 100}},
                piece);
         ASSERT_TRUE(piece.found);
         EXPECT_EQ(piece.nuhead, e.header);
@@ -270,16 +270,16 @@ TEST_F(RecordTest, ReadingInPiecesAndMarkedRecords) {
 
     // Word n + 4 of the block set by another writer: found by the look-up, not by the readers.
     std::int32_t nh = 0, nd = 0, status = -9;
-    ZRDINF(table(), kPath, nh, nd, status);
+    ZRDINF(table(), kRecordPath, nh, nd, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(nd, 250);
-    const int n = (static_cast<int>(kPath.size()) - 1) / 4 + 1;
+    const int n = (static_cast<int>(kRecordPath.size()) - 1) / 4 + 1;
     std::int32_t one = 1;
     ASSERT_TRUE(ZPTREC(table(), &one, 1, W(table(), 106) + n + 3, 0));
-    ZRDINF(table(), kPath, nh, nd, status);
+    ZRDINF(table(), kRecordPath, nh, nd, status);
     EXPECT_EQ(status, 3);
     Record back;
-    EXPECT_FALSE(read(kPath, back));
+    EXPECT_FALSE(read(kRecordPath, back));
     ZRDINF(table(), "/NO/SUCH/////", nh, nd, status);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(nd, 0);
@@ -292,26 +292,26 @@ TEST_F(RecordTest, DeletingRecordsAndWritingThemAgain) {
     openKstOutput(log, status);
     ASSERT_EQ(status, 0);
     ZSET("MLEVEL", "", 3);
-    ASSERT_EQ(write(kPath, {{}, {}, {1}, iota(10, 0)}), 0);
+    ASSERT_EQ(write(kRecordPath, {{}, {}, {1}, iota(10, 0)}), 0);
     ASSERT_EQ(write("/OTHER/////X/", {{}, {}, {}, {1}}), 0);
     const std::int32_t dead = PW(table(), 7);
     bool found = false;
-    ZDELET(table(), kPath, static_cast<std::int32_t>(kPath.size()), found);
+    ZDELET(table(), kRecordPath, static_cast<std::int32_t>(kRecordPath.size()), found);
     EXPECT_TRUE(found);
     EXPECT_EQ(PW(table(), 2), 1);
-    const int n = (static_cast<int>(kPath.size()) - 1) / 4 + 1;
+    const int n = (static_cast<int>(kRecordPath.size()) - 1) / 4 + 1;
     EXPECT_EQ(PW(table(), 7) - dead, 28 + n + 1 + 10);
     Record back;
-    EXPECT_FALSE(read(kPath, back));
-    ZDELET(table(), kPath, static_cast<std::int32_t>(kPath.size()), found);
+    EXPECT_FALSE(read(kRecordPath, back));
+    ZDELET(table(), kRecordPath, static_cast<std::int32_t>(kRecordPath.size()), found);
     EXPECT_FALSE(found);
     ZDELET(table(), "/OTHER/////X/", 13, found);
     EXPECT_TRUE(found);
     EXPECT_EQ(PW(table(), 2), 0);
 
     // Written again, the pathname is a new record with the new words.
-    ASSERT_EQ(write(kPath, {{}, {}, {}, {42}}, 1), 0);
-    ASSERT_TRUE(read(kPath, back));
+    ASSERT_EQ(write(kRecordPath, {{}, {}, {}, {42}}, 1), 0);
+    ASSERT_TRUE(read(kRecordPath, back));
     EXPECT_EQ(back.data, (std::vector<std::int32_t>{42}));
     EXPECT_EQ(version(), 1);
     ZSET("MLEVEL", "", 0);
@@ -339,7 +339,7 @@ TEST_F(RecordTest, HeaderCountsAtTheIntegerLimitsStayThere) {
         SCOPED_TRACE(c.what);
         const std::string name = std::string("limits") + (c.records > 0 ? "1" : "2") + ".kst";
         ASSERT_EQ(open(name), 0);
-        ASSERT_EQ(write(kPath, {{}, {}, {}, iota(5, 1)}), 0);
+        ASSERT_EQ(write(kRecordPath, {{}, {}, {}, iota(5, 1)}), 0);
         ZCLOSE(table());
         std::vector<unsigned char> bytes = readBytes(path(name));
         std::memcpy(&bytes[4 * (detail::FNRECS - 1)], &c.records, 4);
@@ -359,7 +359,7 @@ TEST_F(RecordTest, HeaderCountsAtTheIntegerLimitsStayThere) {
             EXPECT_EQ(PW(table(), detail::FDEAD), INT32_MAX);
         }
         Record back;
-        ASSERT_TRUE(read(kPath, back));
+        ASSERT_TRUE(read(kRecordPath, back));
         EXPECT_EQ(back.data, iota(5, 1));
         ZCLOSE(table());
     }
@@ -416,23 +416,23 @@ TEST_F(RecordTest, AFileOfTheOtherByteOrderRoundTrips) {
     ASSERT_EQ(open("be.kst"), 0);
     ASSERT_EQ(W(table(), 4), 1);
     const Record r{{11, 12}, {}, {13}, iota(200, -50)};
-    ASSERT_EQ(write(kPath, r), 0);
-    ASSERT_EQ(write(kPath, {{11, 12}, {}, {13}, iota(250, 7)}), 0) << "moved";
+    ASSERT_EQ(write(kRecordPath, r), 0);
+    ASSERT_EQ(write(kRecordPath, {{11, 12}, {}, {13}, iota(250, 7)}), 0) << "moved";
     ZCLOSE(table());
 
     auto bytes = readBytes(path("be.kst"));
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(kPath), std::string::npos)
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(kRecordPath), std::string::npos)
         << "the pathname keeps its character order on disk";
     ASSERT_EQ(open("be.kst"), 0);
     Record back;
-    ASSERT_TRUE(read(kPath, back));
+    ASSERT_TRUE(read(kRecordPath, back));
     EXPECT_EQ(back.ihead, r.ihead);
     EXPECT_EQ(back.data, iota(250, 7));
     EXPECT_EQ(version(), 2);
     bool found = false;
-    ZDELET(table(), kPath, static_cast<std::int32_t>(kPath.size()), found);
+    ZDELET(table(), kRecordPath, static_cast<std::int32_t>(kRecordPath.size()), found);
     EXPECT_TRUE(found);
-    EXPECT_FALSE(read(kPath, back));
+    EXPECT_FALSE(read(kRecordPath, back));
 }
 
 // One byte per entry field, packed first character first.

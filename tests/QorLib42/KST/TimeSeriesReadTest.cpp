@@ -175,8 +175,8 @@ TEST_F(TimeSeriesTest, BadReadRequestsAreRefused) {
 // A TINY file (hash size 8) holding one compressed daily block, laid down word by word as the
 // machine of the chosen byte order writes it: integers and reals as words in its order, texts
 // and the compressed byte strings byte by byte.
-constexpr std::int32_t kFirstBin = kTinyFirstBin;
-constexpr std::int32_t kInfo = kTinyInfo;
+constexpr std::int32_t kTimeSeriesReadFirstBin = kTinyFirstBin;
+constexpr std::int32_t kTimeSeriesReadInfo = kTinyInfo;
 
 void rawWord(RawImage& img, std::int64_t address, std::int32_t w) {
     img.ensure(address);
@@ -193,16 +193,16 @@ RawImage compressedImage(bool bigEndian, const std::string& p, std::int32_t sche
     qor::kst::ZHASH(p, static_cast<std::int32_t>(p.size()), 8, h);
     const auto nh = static_cast<std::int32_t>(head.size());
     const auto nd = static_cast<std::int32_t>(data.size());
-    const std::int32_t ihead = kInfo + 28 + n, chead = ihead + 9, dataAt = chead + nh;
-    putTinyHeader(img, false, dataAt + nd, kFirstBin + 127);
-    img.put(69 + h, kFirstBin);
-    putTinyEntry(img, kFirstBin, p, {0, nd, count, 100});
-    auto info = [&](int k, std::int32_t value) { img.put(kInfo + n + k - 1, value); };
+    const std::int32_t ihead = kTimeSeriesReadInfo + 28 + n, chead = ihead + 9, dataAt = chead + nh;
+    putTinyHeader(img, false, dataAt + nd, kTimeSeriesReadFirstBin + 127);
+    img.put(69 + h, kTimeSeriesReadFirstBin);
+    putTinyEntry(img, kTimeSeriesReadFirstBin, p, {0, nd, count, 100});
+    auto info = [&](int k, std::int32_t value) { img.put(kTimeSeriesReadInfo + n + k - 1, value); };
     info(6, dataAt);
     info(7, nd);
     info(8, count);
     info(9, 1);
-    img.text(kInfo + n + 9, "Undefi  01JAN90 00:00:00T1      ");
+    img.text(kTimeSeriesReadInfo + n + 9, "Undefi  01JAN90 00:00:00T1      ");
     info(18, 100);
     info(19, scheme);
     info(21, ihead);
