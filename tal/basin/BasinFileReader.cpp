@@ -1,18 +1,19 @@
 // Reading a basin file block by block into a basin model.
 #include "tal/basin/BasinFile.h"
 
+#include "platform/text/Text.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Diversion.h"
 #include "tal/basin/GriddedSubbasin.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Reservoir.h"
 #include "tal/basin/SmaSeriesTableOptions.h"
-#include "tal/methods/SoilMoistureUnitList.h"
 #include "tal/basin/Source.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/methods/SoilMoistureUnitList.h"
 #include "tal/routing/ReservoirRouting.h"
 #include "tal/routing/RoutingMethod.h"
 
@@ -25,12 +26,6 @@
 namespace tal {
 
 namespace {
-
-bool containsYes(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("yes") != std::string::npos;
-}
 
 std::string foldedWord(const std::string &text) {
     std::size_t begin = 0, end = text.size();
@@ -214,9 +209,9 @@ void BasinFileReader::readHeader() {
             if (acceptProjectFileName(line.value, "grid cell"))
                 basin_->setGridCellFileName(line.value);
         } else if (line.key == "enableflowratio") {
-            basin_->setEnableFlowRatio(containsYes(line.value) ? 1 : 0);
+            basin_->setEnableFlowRatio(plat::text::containsNoCase(line.value, "yes") ? 1 : 0);
         } else if (line.key == "computelocalflowatjunctions") {
-            basin_->setComputeLocalFlow(containsYes(line.value) ? 1 : 0);
+            basin_->setComputeLocalFlow(plat::text::containsNoCase(line.value, "yes") ? 1 : 0);
         } else {
             continue;
         }
@@ -330,7 +325,7 @@ void BasinFileReader::readElementBlock(int kind) {
                              value, elementName_, kSeverityWarning, kMessageList);
         }
         else if (key == "ratingtableinkst")
-            element_->setRatingTableInKst(containsYes(value) ? 1 : 0);
+            element_->setRatingTableInKst(plat::text::containsNoCase(value, "yes") ? 1 : 0);
         else if (key == "ratingtablename")
             element_->setRatingTableName(value);
         else if (key == "blendmethod")
@@ -459,7 +454,7 @@ void BasinFileReader::readDiversionKeys(Diversion &diversion) {
         else if (key == "inflowdiversiontablename")
             diversion.setTableName(line.value);
         else if (key == "diversiontableinkst")
-            diversion.setTableStored(containsYes(line.value) ? 1 : 0);
+            diversion.setTableStored(plat::text::containsNoCase(line.value, "yes") ? 1 : 0);
         else
             continue;
         line.used = 1;

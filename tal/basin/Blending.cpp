@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kPercentMissingCode = 74;
 constexpr int kTimeSpanCode = 75;
-constexpr int kFlowUnitKind = 8;
 
 // Cubic feet per second to cubic metres per second.
 double cfsToCms() {

@@ -2,13 +2,14 @@
 
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
+#include "platform/text/Text.h"
 #include "tal/basin/ElementResults.h"
-#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/paireddata/PairedDataManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,12 +22,6 @@ namespace {
 const char *const kDivertedPartC = "FLOW-DIVERSION";
 const char *const kStateLabel = "  Diverted Volume:";
 
-bool containsCfs(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text.find("CFS") != std::string::npos;
-}
-
 PairedDataRecord diversionRecord(const std::string &name) {
     PairedDataRecord record;
     record.setPartB(name);
@@ -35,22 +30,6 @@ PairedDataRecord diversionRecord(const std::string &name) {
     record.setPartE(" ");
     record.setPartF(currentBasinName());
     return record;
-}
-
-std::vector<double> valuesOf(PrecisionNumberArray &a) {
-    std::vector<double> v;
-    for (int i = 0; i < a.count(); ++i)
-        v.push_back(a.at(i).value());
-    return v;
-}
-
-bool sameArray(PrecisionNumberArray &a, const PrecisionNumberArray &b) {
-    if (a.count() != b.count())
-        return false;
-    for (int i = 0; i < a.count(); ++i)
-        if (a.at(i).text() != const_cast<PrecisionNumberArray &>(b).at(i).text())
-            return false;
-    return true;
 }
 
 } // namespace
@@ -138,7 +117,7 @@ void Diversion::markChanged() {
 
 int Diversion::setDiversionTable(const PrecisionNumberArray &inflows,
                                  const PrecisionNumberArray &diverted) {
-    if (sameArray(tableInflows_, inflows) && sameArray(tableDiverted_, diverted))
+    if (sameNumberTexts(tableInflows_, inflows) && sameNumberTexts(tableDiverted_, diverted))
         return 0;
     markChanged();
     tableInflows_ = inflows;
@@ -197,7 +176,8 @@ int Diversion::setTableName(const std::string &name) {
 int Diversion::readTable() {
     if (PairedDataTable *table = findCurrentInflowDiversionTable(tableName_)) {
         table->readTable(tableInflows_, tableDiverted_);
-        tableUnitSystem_ = containsCfs(table->xUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+        tableUnitSystem_ = plat::text::containsNoCase(table->xUnits(), "CFS") ? kUnitSystemEnglish
+                                                                              : kUnitSystemMetric;
         tableEdited_ = 0;
         return 0;
     }
@@ -211,7 +191,8 @@ int Diversion::readTable() {
     }
     tableInflows_ = x;
     tableDiverted_ = y;
-    tableUnitSystem_ = containsCfs(record.xUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+    tableUnitSystem_ =
+        plat::text::containsNoCase(record.xUnits(), "CFS") ? kUnitSystemEnglish : kUnitSystemMetric;
     tableName_ = name() + "(" + currentBasinName() + ")";
     PairedDataManager *manager = currentPairedDataManager();
     PairedDataTable *named = nullptr;
@@ -389,8 +370,8 @@ int Diversion::compute() {
     const int interval = inflowRecord_.interval();
     const double maxVolume =
         maxVolume_.isDefined() ? maxVolume_.metricValue().value() * 1000.0 : -1.0;
-    std::vector<double> tableIn = valuesOf(tableInflows_);
-    std::vector<double> tableOut = valuesOf(tableDiverted_);
+    std::vector<double> tableIn = numberValues(tableInflows_);
+    std::vector<double> tableOut = numberValues(tableDiverted_);
     if (tableUnitSystem_ == kUnitSystemEnglish) {
         hydro::englishToMetric(tableIn.data(), static_cast<int32_t>(tableIn.size()),
                                hydro::units::FT3, hydro::units::M3);

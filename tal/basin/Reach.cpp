@@ -1,16 +1,17 @@
 // Reach: the routing's owner; it forwards the element's operations to its routing method.
 #include "tal/basin/Reach.h"
 
+#include "platform/text/Text.h"
 #include "tal/basin/ElementFactory.h"
 #include "tal/basin/ElementObserver.h"
 #include "tal/basin/ElementResults.h"
-#include "tal/paireddata/PairedDataManager.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/UnitValue.h"
+#include "tal/paireddata/PairedDataManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,14 +21,6 @@ namespace tal {
 namespace {
 
 constexpr int kStorageOutflowType = 4;
-
-
-
-bool containsCfs(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text.find("CFS") != std::string::npos;
-}
 
 } // namespace
 
@@ -261,7 +254,8 @@ int Reach::findStorageOutflowTable(const std::string &tableName, StorageOutflowT
     if (PairedDataTable *found = manager ? manager->getTable(tableName, kStorageOutflowType)
                                          : nullptr) {
         const int count = found->readTable(table.storages, table.outflows);
-        table.unitSystem = containsCfs(found->yUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+        table.unitSystem = plat::text::containsNoCase(found->yUnits(), "CFS") ? kUnitSystemEnglish
+                                                                              : kUnitSystemMetric;
         table.name = found->name();
         return count;
     }
@@ -270,7 +264,8 @@ int Reach::findStorageOutflowTable(const std::string &tableName, StorageOutflowT
     const int count = record.retrieveCurves(table.storages, table.outflows);
     if (count < 1)
         return -1;
-    table.unitSystem = containsCfs(record.yUnits()) ? kUnitSystemEnglish : kUnitSystemMetric;
+    table.unitSystem =
+        plat::text::containsNoCase(record.yUnits(), "CFS") ? kUnitSystemEnglish : kUnitSystemMetric;
     table.name = name() + "(" + currentBasinName() + ")";
     PairedDataTable *named = nullptr;
     if (manager) {

@@ -4,6 +4,7 @@
 #include "tal/basin/CurrentProject.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/QorDataManager.h"
 #include "tal/core/RecordSupport.h"
 #include "tal/core/SeriesNames.h"
@@ -13,14 +14,12 @@ namespace tal {
 
 namespace {
 constexpr int kFlowCode = 41;
-constexpr int kFlowRatioCode = 72;
-constexpr int kFlowUnitKind = 8;
 } // namespace
 
 Source::Source(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
                double fromCanvasY)
     : HydrologicElement(name, canvasX, canvasY, fromCanvasX, fromCanvasY),
-      constantValue_(kFlowCode, kBasinModelKind), flowRatio_(kFlowRatioCode, kBasinModelKind),
+      constantValue_(kFlowCode, kBasinModelKind), flowRatio_(kFlowRatioParameter, kBasinModelKind),
       runFlowRatio_(kMissingValue) {
     initOutflowRecord();
 }

@@ -5,6 +5,7 @@
 #include "tal/basin/ElementResults.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/UnitValue.h"
 #include "tal/methods/GriddedSCSLoss.h"
 #include "tal/methods/ModClarkTransform.h"
@@ -16,16 +17,10 @@
 
 namespace tal {
 
-namespace {
-constexpr int kFlowRatioCode = 72;
-
-
-} // namespace
-
 Subbasin::Subbasin(const std::string &name, double canvasX, double canvasY, double fromCanvasX,
                    double fromCanvasY, const DefaultAttributes &defaults)
     : InflowElement(name, canvasX, canvasY, fromCanvasX, fromCanvasY),
-      flowRatio_(kFlowRatioCode, kBasinModelKind) {
+      flowRatio_(kFlowRatioParameter, kBasinModelKind) {
     setLossRateMethod(defaults.lossCode);
     setTransformMethod(defaults.transformCode);
     setBaseflowMethod(defaults.baseflowCode);

@@ -10,6 +10,12 @@ namespace tal {
 // Number of parameter codes (0 to 75).
 inline constexpr int kParameterCodeCount = 76;
 
+// Codes of the parameters that several parts of the model name.
+inline constexpr int kAreaParameter = 1;
+inline constexpr int kPrecipDepthParameter = 44;
+inline constexpr int kWeightParameter = 45;
+inline constexpr int kFlowRatioParameter = 72;
+
 // Model kinds by which a parameter takes the unit system of its model.
 inline constexpr int kBasinModelKind = 1;
 inline constexpr int kMetModelKind = 2;

@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 #include "tal/core/TextFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -355,6 +356,26 @@ PrecisionNumberArray operator*(const PrecisionNumberArray &array, const Precisio
             item = item * number;
     }
     return out;
+}
+
+std::vector<double> numberValues(const PrecisionNumberArray &array) {
+    auto &numbers = const_cast<PrecisionNumberArray &>(array);
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(std::max(numbers.count(), 0)));
+    for (int i = 0; i < numbers.count(); ++i)
+        values.push_back(numbers.at(i).value());
+    return values;
+}
+
+bool sameNumberTexts(const PrecisionNumberArray &a, const PrecisionNumberArray &b) {
+    auto &first = const_cast<PrecisionNumberArray &>(a);
+    auto &second = const_cast<PrecisionNumberArray &>(b);
+    if (first.count() != second.count())
+        return false;
+    for (int i = 0; i < first.count(); ++i)
+        if (first.at(i).text() != second.at(i).text())
+            return false;
+    return true;
 }
 
 } // namespace tal

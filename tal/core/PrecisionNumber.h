@@ -7,6 +7,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tal {
 
@@ -99,5 +100,10 @@ public:
 
 PrecisionNumberArray operator+(const PrecisionNumberArray &array, const PrecisionNumber &number);
 PrecisionNumberArray operator*(const PrecisionNumberArray &array, const PrecisionNumber &number);
+
+// The values of an array's numbers, in order.
+std::vector<double> numberValues(const PrecisionNumberArray &array);
+// True when both arrays hold the same numbers as written: the same count and the same texts.
+bool sameNumberTexts(const PrecisionNumberArray &a, const PrecisionNumberArray &b);
 
 } // namespace tal

@@ -1,4 +1,4 @@
-// Unit-system state of the current models, the factor table and UnitValue conversions.
+// Unit-system unitValueState of the current models, the factor table and UnitValue conversions.
 #include "tal/core/UnitValue.h"
 
 namespace tal {
@@ -26,7 +26,7 @@ struct UnitSystemState {
     int common = kUnitSystemMetric;
 };
 
-UnitSystemState &state() {
+UnitSystemState &unitValueState() {
     static UnitSystemState s;
     return s;
 }
@@ -62,33 +62,33 @@ double unitKindFactor(int unitKind) {
 }
 
 int setBasinUnitSystem(int unitSystem) {
-    state().basin = unitSystem;
-    state().common = unitSystem;
+    unitValueState().basin = unitSystem;
+    unitValueState().common = unitSystem;
     return unitSystem;
 }
 
 void setMetUnitSystem(int unitSystem) {
-    state().met = unitSystem;
-    state().common = unitSystem;
+    unitValueState().met = unitSystem;
+    unitValueState().common = unitSystem;
 }
 
 int basinUnitSystem() {
-    return state().basin != 0 ? state().basin : state().common;
+    return unitValueState().basin != 0 ? unitValueState().basin : unitValueState().common;
 }
 int metUnitSystem() {
-    return state().met != 0 ? state().met : state().common;
+    return unitValueState().met != 0 ? unitValueState().met : unitValueState().common;
 }
 int storedBasinUnitSystem() {
-    return state().basin;
+    return unitValueState().basin;
 }
 int storedMetUnitSystem() {
-    return state().met;
+    return unitValueState().met;
 }
 int defaultUnitSystem() {
-    return state().common;
+    return unitValueState().common;
 }
 void resetUnitSystems() {
-    state() = UnitSystemState();
+    unitValueState() = UnitSystemState();
 }
 
 UnitValue::UnitValue() : unitSystem_(defaultUnitSystem()) {}

@@ -29,6 +29,10 @@ inline constexpr int kUnitKindCount = 12;
 
 // English-to-metric factor of a unit kind (0.0 for a kind outside the table).
 double unitKindFactor(int unitKind);
+// The unit kind of flows.
+inline constexpr int kFlowUnitKind = 8;
+// Depths pass between inches and millimetres by this factor.
+inline constexpr double kMillimetresPerInch = 25.4;
 
 int setBasinUnitSystem(int unitSystem);
 void setMetUnitSystem(int unitSystem);

@@ -2,6 +2,7 @@
 // block and what each method takes from a subbasin's block.
 #include "tal/import/Qor1Importer.h"
 
+#include "platform/text/Text.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/core/Messages.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr int kDurations[12] = {5, 15, 60, 120, 180, 360, 720, 1440, 2880, 5760, 10080, 14400};
 // A later PH record's first field is this duration index.
 constexpr int kSecondPhFirstIndex = 9;
-
-bool containsYes(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("yes") != std::string::npos;
-}
 
 } // namespace
 
@@ -300,7 +295,7 @@ void Qor1Importer::standardProjectStorm(PrecipSubbasin *precip) {
             storm->setStormSize(field(3));
         else if (subbasin)
             storm->setStormSize(subbasin->area().text());
-        if (fieldCount_ >= 4 && containsYes(field(4)))
+        if (fieldCount_ >= 4 && plat::text::containsNoCase(field(4), "yes"))
             storm->setUseNWQDistribution(1);
     }
     if (!psSeen)

@@ -7,6 +7,7 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/UnitValue.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
@@ -20,9 +21,6 @@ const int kStandardDurations[kStandardDurationCount] = {5,   15,   60,   120,  1
 
 namespace {
 
-constexpr int kAreaParameter = 1;
-constexpr int kPrecipDepthParameter = 44;
-constexpr double kMillimetresPerInch = 25.4;
 constexpr double kNoaaAreaLimitKm2 = 1036.0;
 
 int durationPosition(int minutes) {

@@ -21,7 +21,6 @@
 namespace tal {
 
 namespace {
-constexpr double kMillimetresPerInch = 25.4;
 constexpr char kInconsistentArea[] =
     "Area of grid cells in subbasin is inconsistent with specified subbasin area for %s";
 } // namespace

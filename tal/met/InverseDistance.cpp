@@ -5,6 +5,7 @@
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/met/PrecipManager.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 namespace tal {
 
 namespace {
-constexpr int kPrecipDepthParameter = 44;
-constexpr int kWeightParameter = 45;
 constexpr double M = kMissingValue;
 
 int setAngleText(DmsAngle &angle, const std::string &packed) {

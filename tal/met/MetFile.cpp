@@ -30,12 +30,6 @@ namespace tal {
 
 namespace {
 
-bool containsYes(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("yes") != std::string::npos;
-}
-
 using plat::text::lower;
 
 // ---- writing ----
@@ -132,15 +126,15 @@ void readMethodKeys(PrecipMethod &method, KeywordList &lines) {
         } else if (auto *w = dynamic_cast<WeightedGagesMethod *>(&method)) {
             taken = true;
             if (key == "useqor1weightingscheme")
-                w->setUseQor1Weighting(containsYes(value) ? 1 : 0);
+                w->setUseQor1Weighting(plat::text::containsNoCase(value, "yes") ? 1 : 0);
             else if (key == "setmissingdatatozero")
-                w->setMissingDataToZero(containsYes(value) ? 1 : 0);
+                w->setMissingDataToZero(plat::text::containsNoCase(value, "yes") ? 1 : 0);
             else if (key != "end")
                 taken = false;
         } else if (auto *d = dynamic_cast<InverseDistanceMethod *>(&method)) {
             taken = true;
             if (key == "setmissingdatatozero")
-                d->setMissingDataToZero(containsYes(value) ? 1 : 0);
+                d->setMissingDataToZero(plat::text::containsNoCase(value, "yes") ? 1 : 0);
             else if (key != "end")
                 taken = false;
         } else if (auto *g = dynamic_cast<GriddedPrecipMethod *>(&method)) {
@@ -302,7 +296,8 @@ int MetFileReader::read(const std::string &path, PrecipManager &model) {
             zonesAllowed = line.value == "Monthly Evaporation";
             model.setETMethod(zonesAllowed ? kMonthlyEvaporation : 1);
         } else if (key == "enableevapotranspiration") {
-            model.setEnableEvapotranspiration(containsYes(line.value) ? 1 : 0);
+            model.setEnableEvapotranspiration(plat::text::containsNoCase(line.value, "yes") ? 1
+                                                                                            : 0);
         } else if (key != "kstfile" && key != "kstpath") {
             continue;
         }

@@ -7,12 +7,6 @@
 
 namespace tal {
 
-namespace {
-
-constexpr double kMillimetresPerInch = 25.4;
-
-} // namespace
-
 void resetMetSeries(TimeSeriesRecord &series, std::vector<double> &values,
                     const std::string &partB, const char *partC, const DateTime &start,
                     const DateTime &end) {

@@ -7,6 +7,7 @@
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/QorDataManager.h"
 #include "tal/core/UnitValue.h"
 
@@ -16,10 +17,6 @@
 namespace tal {
 
 namespace {
-
-constexpr int kPrecipDepthParameter = 44;
-constexpr double kMillimetresPerInch = 25.4;
-constexpr double M = kMissingValue;
 
 bool defined(double v) { return v != kMissingValue; }
 
@@ -73,11 +70,11 @@ std::vector<double> cumulativeToPeriods(const std::vector<std::int64_t> &times,
             return cumulative[i];
         const double a = cumulative[i - 1], b = cumulative[i];
         if (!defined(a) || !defined(b) || times[i] == times[i - 1])
-            return M;
+            return kMissingValue;
         return a + (b - a) * static_cast<double>(t - times[i - 1]) /
                        static_cast<double>(times[i] - times[i - 1]);
     };
-    std::vector<double> out(static_cast<std::size_t>(std::max(count, 0)), M);
+    std::vector<double> out(static_cast<std::size_t>(std::max(count, 0)), kMissingValue);
     double p = curveAt(start, 0.0, true);
     double accepted = defined(p) ? p : 0.0;
     for (int j = 0; j < count; ++j) {
@@ -286,7 +283,7 @@ int PrecipGage::readPeriods(int n, const DateTime &start) {
     record.setEndTime(plus(start, static_cast<std::int64_t>(n - 1) * interval));
     record.timesChanged();
     record.resetWindow();
-    values_.assign(static_cast<std::size_t>(std::max(n, 0)), M);
+    values_.assign(static_cast<std::size_t>(std::max(n, 0)), kMissingValue);
     bool any = false;
     for (int k = 0; k < n; ++k) {
         int status = 0;
@@ -315,18 +312,18 @@ int PrecipGage::periodValues(int n, const DateTime &start) { return readPeriods(
 
 double PrecipGage::valueAt(int index) const {
     if (index < 0 || index >= static_cast<int>(values_.size()))
-        return M;
+        return kMissingValue;
     return values_[static_cast<std::size_t>(index)];
 }
 
 double PrecipGage::seriesTotal(int missingToZero) {
     std::vector<double> values;
     if (retrieveSeries(missingToZero, values) <= 0)
-        return M;
+        return kMissingValue;
     double sum = 0.0;
     for (double v : values) {
         if (v < 0.0)
-            return M;
+            return kMissingValue;
         sum += v;
     }
     return sum;
@@ -420,7 +417,7 @@ struct Pattern {
     double at(std::int64_t t) const {
         const int n = static_cast<int>(values.size()) - 1;
         if (n < 0 || t < t0 || t > timeAt(n))
-            return M;
+            return kMissingValue;
         const std::int64_t offset = t - t0;
         const int k = static_cast<int>(offset / step);
         if (offset % step == 0)
@@ -428,7 +425,7 @@ struct Pattern {
         const double a = values[static_cast<std::size_t>(k)],
                      b = values[static_cast<std::size_t>(k + 1)];
         if (!defined(a) || !defined(b))
-            return M;
+            return kMissingValue;
         return a + (b - a) * static_cast<double>(offset - static_cast<std::int64_t>(k) * step) /
                        static_cast<double>(step);
     }
@@ -439,7 +436,7 @@ struct Pattern {
 std::vector<double> spreadByPattern(const std::vector<std::int64_t> &t,
                                     const std::vector<double> &g, const Pattern &pattern) {
     const int n = static_cast<int>(pattern.values.size()) - 1;
-    std::vector<double> c(static_cast<std::size_t>(n + 1), M);
+    std::vector<double> c(static_cast<std::size_t>(n + 1), kMissingValue);
     if (t.empty() || n < 0)
         return c;
     const std::size_t last = t.size() - 1;
@@ -459,7 +456,7 @@ std::vector<double> spreadByPattern(const std::vector<std::int64_t> &t,
     double lastPositive = defined(g[0]) && g[0] > 0.0 ? g[0] : 0.0;
     double base = 0.0, running = 0.0;
     bool first = true;
-    double pPrev = M;
+    double pPrev = kMissingValue;
     while (i <= n) {
         const std::int64_t ti = pattern.timeAt(i);
         if (ti > t[j]) {
@@ -490,7 +487,7 @@ std::vector<double> spreadByPattern(const std::vector<std::int64_t> &t,
                 running += (gb - ga) / (pb - pa) * d;
                 ci = running;
             } else {
-                ci = gb <= ga ? running : M;
+                ci = gb <= ga ? running : kMissingValue;
             }
         } else if (ti == t[j] && defined(gb) && lastPositive <= gb && defined(pi)) {
             running = base - lastPositive + gb;
@@ -517,7 +514,7 @@ std::vector<double> spreadByPattern(const std::vector<std::int64_t> &t,
 // value that only stays above the last accepted one.
 std::vector<double> periodsOfCumulative(const std::vector<double> &c, bool lenient) {
     const int n = static_cast<int>(c.size()) - 1;
-    std::vector<double> out(static_cast<std::size_t>(std::max(n, 0)), M);
+    std::vector<double> out(static_cast<std::size_t>(std::max(n, 0)), kMissingValue);
     int k = 0;
     while (k <= n && !defined(c[static_cast<std::size_t>(k)]))
         ++k;
@@ -569,7 +566,7 @@ int NonRecordingPrecipGage::periodValues(int n, const DateTime &start) {
     const bool incremental = bound->precipitationType() == kPrecipIncremental;
     if (incremental && (times.count() == 0 || minutesOf(times.at(0)) != minutesOf(t0))) {
         readingTimes.push_back(minutesOf(t0));
-        readings.push_back(M);
+        readings.push_back(kMissingValue);
     }
     double sum = 0.0;
     for (int i = 0; i < numbers.count() && i < times.count(); ++i) {
@@ -602,10 +599,10 @@ int NonRecordingPrecipGage::periodValues(int n, const DateTime &start) {
     Pattern pattern;
     pattern.t0 = minutesOf(t0);
     pattern.step = interval;
-    pattern.values.assign(static_cast<std::size_t>(n + 1), M);
+    pattern.values.assign(static_cast<std::size_t>(n + 1), kMissingValue);
     double running = 0.0;
     for (int k = 1; k <= n; ++k) {
-        double value = M;
+        double value = kMissingValue;
         for (const auto &entry : byDistance) {
             const double v = entry.second->valueAt(k - 1);
             if (defined(v)) {
@@ -646,7 +643,7 @@ int TotalStormPrecipGage::retrieveSeries(int, std::vector<double> &values) {
 }
 
 int TotalStormPrecipGage::periodValues(int n, const DateTime &start) {
-    values_.assign(static_cast<std::size_t>(std::max(n, 0)), M);
+    values_.assign(static_cast<std::size_t>(std::max(n, 0)), kMissingValue);
     valuesStart_ = start;
     return 0;
 }
@@ -654,7 +651,7 @@ int TotalStormPrecipGage::periodValues(int n, const DateTime &start) {
 double TotalStormPrecipGage::totalPrecipitation(int) { return total_.value(); }
 
 double TotalStormPrecipGage::metricTotalPrecipitation(int) {
-    return total_.isDefined() ? total_.metricValue().value() : M;
+    return total_.isDefined() ? total_.metricValue().value() : kMissingValue;
 }
 
 int TotalStormPrecipGage::seriesKind() { return total_.isDefined() ? 7 : 0; }

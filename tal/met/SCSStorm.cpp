@@ -6,6 +6,7 @@
 #include "tal/core/EndLine.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
 
@@ -13,7 +14,6 @@ namespace tal {
 
 namespace {
 
-constexpr int kPrecipDepthParameter = 44;
 constexpr int kStormMinutes = 1440;
 const char *const kTypeNames[] = {"Type I", "Type Ia", "Type II", "Type III"};
 

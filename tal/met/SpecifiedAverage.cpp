@@ -4,16 +4,12 @@
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/UnitValue.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
 
 namespace tal {
-
-namespace {
-constexpr int kPrecipDepthParameter = 44;
-constexpr double kMillimetresPerInch = 25.4;
-} // namespace
 
 // Follows the hyetograph gage, so a gage that goes away is never read.
 class SpecifiedAverageSubbasin::GageFollower : public GageObserver {

@@ -4,6 +4,7 @@
 #include "libHydro/DesignStorm.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/met/PrecipGage.h"
 #include "tal/met/PrecipManager.h"
 
@@ -12,8 +13,6 @@
 namespace tal {
 
 namespace {
-constexpr int kAreaParameter = 1;
-constexpr int kPrecipDepthParameter = 44;
 constexpr int kTranspositionParameter = 46;
 constexpr std::int64_t kStormHours = 96;
 } // namespace

@@ -4,16 +4,12 @@
 #include "tal/core/EndLine.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/met/PrecipManager.h"
 
 #include <algorithm>
 
 namespace tal {
-
-namespace {
-constexpr int kPrecipDepthParameter = 44;
-constexpr int kWeightParameter = 45;
-} // namespace
 
 // ---- weights ----
 

@@ -5,6 +5,7 @@
 #include "libHydro/HydroFrame.h"
 #include "libHydro/KinematicWaveTransform.h"
 #include "libHydro/UnitConversion.h"
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/UnitValue.h"
 #include "tal/methods/UnitGraphSupport.h"
@@ -31,13 +32,9 @@ double &cell(std::vector<double> &table, int component, int row) {
                                           (component - 1))];
 }
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+bool saysYes(const std::string &value) {
+    return plat::text::lower(value).find("yes") != std::string::npos;
 }
-
-bool saysYes(const std::string &value) { return lower(value).find("yes") != std::string::npos; }
 
 double metric(const ParameterValue &p) {
     return p.isDefined() ? p.metricValue().value() : 0.0;
@@ -772,8 +769,9 @@ void KinematicWaveTransform::readKeys(KeywordList &lines) {
             channel = 0;
             planeRead[static_cast<std::size_t>(index - 1)] = true;
         } else if (key == "channel") {
-            int index = lower(value).find("main") != std::string::npos ? 3
-                                                                       : std::atoi(value.c_str());
+            int index = plat::text::lower(value).find("main") != std::string::npos
+                            ? 3
+                            : std::atoi(value.c_str());
             if (index < 1 || index > 3) {
                 post2("Invalid Kinematic Wave channel specified: %s for:%s", value);
                 stopped = true;
@@ -801,7 +799,7 @@ void KinematicWaveTransform::readKeys(KeywordList &lines) {
             else if (c)
                 c->increments = n;
         } else if (key == "shape") {
-            const std::string v = lower(value);
+            const std::string v = plat::text::lower(value);
             const int shape = v.find("trap") != std::string::npos   ? 0
                               : v.find("deep") != std::string::npos ? 1
                               : v.find("circ") != std::string::npos ? 2

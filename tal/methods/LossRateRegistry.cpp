@@ -16,23 +16,28 @@ namespace tal {
 
 namespace {
 
-template <class M> std::unique_ptr<LossRateMethod> make(MethodOwner &owner) {
+template <class M> std::unique_ptr<LossRateMethod> lossRateRegistryMake(MethodOwner &owner) {
     return std::make_unique<M>(owner);
 }
 
 constexpr std::array<MethodKind<LossRateMethod>, 10> kLossRows = {{
     {200, "Unspecified", "", nullptr},
-    {201, "None", "none", make<NoLoss>},
+    {201, "None", "none", lossRateRegistryMake<NoLoss>},
     {202, "All", "all", nullptr},
-    {203, "Initial+Constant", "initial+constant", make<InitialConstantLoss>,
+    {203, "Initial+Constant", "initial+constant", lossRateRegistryMake<InitialConstantLoss>,
      InitialConstantLoss::parameterTable},
-    {204, "SCS", "scs", make<SCSCurveNumberLoss>, SCSCurveNumberLoss::parameterTable},
-    {205, "Green and Ampt", "green and ampt", make<GreenAmptLoss>, GreenAmptLoss::parameterTable},
-    {206, "Deficit Constant", "deficit constant", make<DeficitConstantLoss>,
+    {204, "SCS", "scs", lossRateRegistryMake<SCSCurveNumberLoss>,
+     SCSCurveNumberLoss::parameterTable},
+    {205, "Green and Ampt", "green and ampt", lossRateRegistryMake<GreenAmptLoss>,
+     GreenAmptLoss::parameterTable},
+    {206, "Deficit Constant", "deficit constant", lossRateRegistryMake<DeficitConstantLoss>,
      DeficitConstantLoss::parameterTable},
-    {207, "Gridded SCS", "gridded scs", make<GriddedSCSLoss>, GriddedSCSLoss::parameterTable},
-    {208, "Soil Moisture Account", "soil moisture account", make<SMALoss>, SMALoss::parameterTable},
-    {209, "Gridded Soil Moisture Account", "gridded soil moisture account", make<GriddedSMALoss>},
+    {207, "Gridded SCS", "gridded scs", lossRateRegistryMake<GriddedSCSLoss>,
+     GriddedSCSLoss::parameterTable},
+    {208, "Soil Moisture Account", "soil moisture account", lossRateRegistryMake<SMALoss>,
+     SMALoss::parameterTable},
+    {209, "Gridded Soil Moisture Account", "gridded soil moisture account",
+     lossRateRegistryMake<GriddedSMALoss>},
 }};
 
 } // namespace

@@ -1,24 +1,16 @@
 // User-specified S-graph: the unit graph from percent of volume against percent of lag.
 #include "tal/methods/SGraphTransform.h"
 
-#include "tal/paireddata/PairedDataManager.h"
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/methods/UnitGraphSupport.h"
+#include "tal/paireddata/PairedDataManager.h"
 
 namespace tal {
 
 namespace {
 constexpr int kLagCode = 23;
 
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 SGraphTransform::SGraphTransform(MethodOwner &owner)
@@ -95,7 +87,7 @@ int SGraphTransform::copyParameters(const TransformMethod &other) {
 }
 
 int SGraphTransform::setSGraphName(const std::string &name) {
-    if (!sameIgnoringCase(name, name_)) {
+    if (!plat::text::equalsNoCase(name, name_)) {
         name_ = name;
         changed();
     }

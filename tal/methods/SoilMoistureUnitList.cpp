@@ -1,6 +1,7 @@
 // The unit list: creation, copies and removal of units, and the ".smu" file.
 #include "tal/methods/SoilMoistureUnitList.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/Messages.h"
@@ -18,14 +19,8 @@ namespace {
 
 SoilMoistureUnitList *gCurrentList = nullptr;
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool sameName(const std::string &a, const std::string &b) {
-    return lower(a) == lower(b);
+    return plat::text::lower(a) == plat::text::lower(b);
 }
 
 // The value of the last line with the key, marked taken; empty when none.
@@ -170,7 +165,7 @@ void SoilMoistureUnitList::setUnitSystem(int system) {
 }
 
 void SoilMoistureUnitList::setUnitSystemFromText(const std::string &text) {
-    const std::string t = lower(text);
+    const std::string t = plat::text::lower(text);
     if (t.find("english") != std::string::npos)
         setUnitSystem(kUnitSystemEnglish);
     else if (t.find("si") != std::string::npos || t.find("metric") != std::string::npos)

@@ -4,12 +4,13 @@
 #include "libHydro/HydroFrame.h"
 #include "libHydro/Interpolate.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/paireddata/PairedDataManager.h"
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/core/SeriesNames.h"
 #include "tal/core/TsPatternRecord.h"
 #include "tal/core/UnitValue.h"
 #include "tal/methods/UnitGraphSupport.h"
+#include "tal/paireddata/PairedDataManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,23 +25,6 @@ constexpr double kPerInchToPerMm = 0.03937007874015748;
 // Cubic feet per second per inch into cubic metres per second per millimetre.
 double englishOrdinateFactor() {
     return hydro::englishToMetricFactor(hydro::units::FT3, hydro::units::M3) * kPerInchToPerMm;
-}
-
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::vector<double> valuesOf(const PrecisionNumberArray &numbers) {
-    std::vector<double> values;
-    for (int i = 0; i < numbers.count(); ++i)
-        values.push_back(const_cast<PrecisionNumberArray &>(numbers).at(i).value());
-    return values;
 }
 
 } // namespace
@@ -122,7 +106,7 @@ int SpecifiedUHTransform::validate() {
         errors = 1;
     } else {
         double sum = 0.0;
-        for (double q : valuesOf(given_))
+        for (double q : numberValues(given_))
             if (q != kMissingValue)
                 sum += q;
         double volume = interval_ * 60.0 * sum;
@@ -202,7 +186,7 @@ int SpecifiedUHTransform::initialise(int &startFromState) {
     if (given_.count() <= 0)
         return -1;
     const int dt = runIntervalMinutes();
-    std::vector<double> u = valuesOf(given_);
+    std::vector<double> u = numberValues(given_);
     if (dt != interval_)
         u = resample(u, interval_, dt);
     if (ordinateSystem_ == kUnitSystemEnglish) {
@@ -229,7 +213,7 @@ int SpecifiedUHTransform::copyParameters(const TransformMethod &other) {
 }
 
 int SpecifiedUHTransform::setUnitHydrographName(const std::string &name) {
-    if (!sameIgnoringCase(name, name_)) {
+    if (!plat::text::equalsNoCase(name, name_)) {
         name_ = name;
         changed();
     }

@@ -13,7 +13,7 @@ namespace tal {
 
 namespace {
 constexpr const char *kExcessName = "PRECIP-EXCESS";
-constexpr const char *kDirectName = "FLOW-DIRECT";
+constexpr const char *kDirectRunoffName = "FLOW-DIRECT";
 } // namespace
 
 TransformMethod::TransformMethod(MethodOwner &owner) : owner_(&owner) {}
@@ -30,7 +30,7 @@ void TransformMethod::setPathnames() {
     excessRecord_.setPartB(owner_->ownerName());
     excessRecord_.setPartC(kExcessName);
     runoffRecord_.setPartB(owner_->ownerName());
-    runoffRecord_.setPartC(kDirectName);
+    runoffRecord_.setPartC(kDirectRunoffName);
 }
 
 void TransformMethod::setPathnamesAndWindow(const DateTime &start, const DateTime &end,
@@ -148,7 +148,7 @@ int TransformMethod::computeDirectRunoff() {
     excessRecord_.setEndTime(defaultWindowEnd());
     excessRecord_.timesChanged();
     runoffRecord_.setPartB(owner_->ownerName());
-    runoffRecord_.setPartC(kDirectName);
+    runoffRecord_.setPartC(kDirectRunoffName);
     runoffRecord_.setUnitSystem(basinUnitSystem());
     runoffRecord_.setStartTime(defaultWindowStart());
     runoffRecord_.setEndTime(defaultWindowEnd());

@@ -14,7 +14,7 @@ namespace tal {
 
 namespace {
 
-template <class M> std::unique_ptr<TransformMethod> make(MethodOwner &owner) {
+template <class M> std::unique_ptr<TransformMethod> transformRegistryMake(MethodOwner &owner) {
     return std::make_unique<M>(owner);
 }
 
@@ -22,15 +22,17 @@ template <class M> std::unique_ptr<TransformMethod> make(MethodOwner &owner) {
 constexpr std::array<MethodKind<TransformMethod>, 9> kTransformRows = {{
     {300, "Unspecified", "", nullptr},
     {301, "All", "all", nullptr},
-    {302, "Snyder", "snyder", make<SnyderTransform>, SnyderTransform::parameterTable},
-    {303, "Clark", "clark", make<ClarkTransform>, ClarkTransform::parameterTable},
-    {304, "SCS", "scs", make<SCSTransform>, SCSTransform::parameterTable},
-    {305, "User-Specified UH", "user-specified uh", make<SpecifiedUHTransform>},
-    {306, "Modified Clark", "modified clark", make<ModClarkTransform>,
+    {302, "Snyder", "snyder", transformRegistryMake<SnyderTransform>,
+     SnyderTransform::parameterTable},
+    {303, "Clark", "clark", transformRegistryMake<ClarkTransform>, ClarkTransform::parameterTable},
+    {304, "SCS", "scs", transformRegistryMake<SCSTransform>, SCSTransform::parameterTable},
+    {305, "User-Specified UH", "user-specified uh", transformRegistryMake<SpecifiedUHTransform>},
+    {306, "Modified Clark", "modified clark", transformRegistryMake<ModClarkTransform>,
      ClarkTransform::parameterTable},
-    {307, "Kinematic Wave", "kinematic wave", make<KinematicWaveTransform>,
+    {307, "Kinematic Wave", "kinematic wave", transformRegistryMake<KinematicWaveTransform>,
      KinematicWaveTransform::parameterTable},
-    {308, "User-Specified S-Graph", "user-specified s-graph", make<SGraphTransform>},
+    {308, "User-Specified S-Graph", "user-specified s-graph",
+     transformRegistryMake<SGraphTransform>},
 }};
 
 } // namespace

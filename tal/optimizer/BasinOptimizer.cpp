@@ -1,6 +1,7 @@
 // A trial of a basin model at one location: its element copies, parameters, search and file
 // block.
 #include "tal/optimizer/BasinOptimizer.h"
+#include "platform/text/Text.h"
 #include "tal/optimizer/OptimizerElementObservers.h"
 
 #include "tal/basin/BasinManager.h"
@@ -29,12 +30,6 @@ namespace {
 
 bool isSubbasinKind(int kind) {
     return kind == kElementSubbasin || kind == kElementGriddedSubbasin;
-}
-
-std::string lowered(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -899,7 +894,8 @@ int BasinOptimizer::readParameterKeys(KeywordList &lines) {
             else if (key == "maximumconstraint")
                 current->setMaximum(line.value);
             else if (key == "locked")
-                current->setLocked(lowered(line.value).find("yes") != std::string::npos ? 1 : 0);
+                current->setLocked(
+                    plat::text::lower(line.value).find("yes") != std::string::npos ? 1 : 0);
             else if (key == "optimizedvalue")
                 current->setOptimizedValue(line.value);
             else if (key == "partialderivative")

@@ -2,6 +2,7 @@
 // values into the method.
 #include "tal/optimizer/BasinOptimizerParameter.h"
 
+#include "platform/text/Text.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Subbasin.h"
@@ -146,12 +147,6 @@ std::string trimmed(const std::string &text) {
     return text.substr(a, b - a + 1);
 }
 
-std::string lowered(std::string text) {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A gridded subbasin is a subbasin too.
 Subbasin *asSubbasin(HydrologicElement *e) {
     return dynamic_cast<Subbasin *>(e);
@@ -233,7 +228,7 @@ int BasinOptimizerParameter::setName(const std::string &text) {
         partIndex_ = 0;
     else if (text.find("(2)") != std::string::npos)
         partIndex_ = 1;
-    else if (lowered(text).find("(main)") != std::string::npos)
+    else if (plat::text::lower(text).find("(main)") != std::string::npos)
         partIndex_ = 2;
 
     const OptimizerParameterEntry *found = nullptr;

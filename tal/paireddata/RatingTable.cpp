@@ -33,13 +33,6 @@ bool sameNumbers(PrecisionNumberArray &a, const PrecisionNumberArray &b) {
     return true;
 }
 
-std::vector<double> valuesOf(PrecisionNumberArray &numbers) {
-    std::vector<double> out(static_cast<std::size_t>(numbers.count()));
-    for (int i = 0; i < numbers.count(); ++i)
-        out[static_cast<std::size_t>(i)] = numbers.at(i).value();
-    return out;
-}
-
 void convertNumbers(PrecisionNumberArray &numbers, int parameterCode, int from, int to) {
     for (int i = 0; i < numbers.count(); ++i) {
         PrecisionNumber &number = numbers.at(i);
@@ -71,8 +64,8 @@ void pointAtOlderStorage(PairedDataRecord &record, const std::string &elementNam
 }
 
 // Linear interpolation of one table at values; the library's error code.
-int interpolate(const std::vector<double> &x, const std::vector<double> &y, int count,
-                const double *at, double *out) {
+int interpolateRating(const std::vector<double> &x, const std::vector<double> &y, int count,
+                      const double *at, double *out) {
     const std::int32_t pairs = static_cast<std::int32_t>(x.size());
     std::int32_t code = 0;
     std::memset(routineMessage, ' ', kRoutineMessageLength);
@@ -287,8 +280,8 @@ int RatingTable::stagesFromFlows(int count, const double *flows, double *stages)
     }
     if (unitSystem_ != basinUnitSystem())
         convertUnits(basinUnitSystem());
-    const std::vector<double> x = valuesOf(flows_), y = valuesOf(stages_);
-    const int code = interpolate(x, y, count, flows, stages);
+    const std::vector<double> x = numberValues(flows_), y = numberValues(stages_);
+    const int code = interpolateRating(x, y, count, flows, stages);
     if (code != 0 &&
         postLibraryError("Error in interpolating stages for %s", elementName_, routineMessage,
                          code) != 0)
@@ -307,8 +300,8 @@ bool RatingTable::ensureMetricCopies() {
         return false;
     if (stages_.count() == 0 || stages_.count() != flows_.count())
         return false;
-    metricStages_ = valuesOf(stages_);
-    metricFlows_ = valuesOf(flows_);
+    metricStages_ = numberValues(stages_);
+    metricFlows_ = numberValues(flows_);
     if (unitSystem_ == kUnitSystemEnglish) {
         const std::int32_t n = static_cast<std::int32_t>(metricStages_.size());
         hydro::englishToMetric(metricFlows_.data(), n, hydro::units::FT3, hydro::units::M3);
@@ -324,7 +317,7 @@ double RatingTable::flowFromStage(double stage) {
     if (stage < metricStages_.front())
         return metricFlows_.front();
     double flow = kMissingValue;
-    const int code = interpolate(metricStages_, metricFlows_, 1, &stage, &flow);
+    const int code = interpolateRating(metricStages_, metricFlows_, 1, &stage, &flow);
     if (code != 0 &&
         postLibraryError("Error in interpolating flow from stage for %s", elementName_,
                          routineMessage, code) != 0)
@@ -336,7 +329,7 @@ double RatingTable::stageFromFlow(double flow) {
     if (!ensureMetricCopies())
         return kMissingValue;
     double stage = kMissingValue;
-    const int code = interpolate(metricFlows_, metricStages_, 1, &flow, &stage);
+    const int code = interpolateRating(metricFlows_, metricStages_, 1, &flow, &stage);
     if (code != 0 &&
         postLibraryError("Error in interpolating stage from flow for %s", elementName_,
                          routineMessage, code) != 0)

@@ -18,8 +18,6 @@ namespace tal {
 
 namespace {
 
-constexpr int kNoSpaceError = 28;
-
 // The project's own files that follow the project's name when it is copied.
 constexpr const char *kRenamedExtensions[] = {".gage", ".tal", ".out", ".pdata", ".run", ".smu"};
 

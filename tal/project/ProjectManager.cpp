@@ -1,6 +1,7 @@
 #include "tal/project/ProjectManager.h"
 
 #include "QorLib42/KST/Kst.h"
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
@@ -24,15 +25,7 @@ namespace tal {
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return lower(a) == lower(b);
-}
+using plat::text::lower;
 
 bool isReserved(const std::string &name) {
     return lower(name) == "projects";
@@ -69,7 +62,7 @@ int makeDirectory(const std::string &directory) {
     return -1;
 }
 
-void readUnitSystem(const std::string &value, int &unitSystem) {
+void projectManagerReadUnitSystem(const std::string &value, int &unitSystem) {
     const std::string folded = lower(value);
     if (folded.find("si") != std::string::npos && folded != "unset")
         unitSystem = 2;
@@ -155,7 +148,7 @@ void ProjectManager::readProjectsFile() {
                 line.used = 0;
                 defaults_.read(block);
             } else if (key == "defaultunitsystem") {
-                readUnitSystem(value, defaults_.basinUnitSystem);
+                projectManagerReadUnitSystem(value, defaults_.basinUnitSystem);
             } else if (key == "defaultlossrate") {
                 defaults_.lossCode = lossKindFromKeyword(value);
             } else if (key == "defaulttransform") {
@@ -228,7 +221,7 @@ void ProjectManager::setDefaultAttributes(const DefaultAttributes &defaults) {
 
 ProjectListEntry *ProjectManager::findEntry(const std::string &name) {
     for (ProjectListEntry &entry : entries_)
-        if (sameIgnoringCase(entry.name, name))
+        if (plat::text::equalsNoCase(entry.name, name))
             return &entry;
     return nullptr;
 }
@@ -237,7 +230,7 @@ int ProjectManager::isUniqueName(const std::string &name) const {
     if (isReserved(name))
         return 0;
     for (const ProjectListEntry &entry : entries_)
-        if (sameIgnoringCase(entry.name, name))
+        if (plat::text::equalsNoCase(entry.name, name))
             return 0;
     return 1;
 }
@@ -304,7 +297,7 @@ int ProjectManager::addCurrentProject() {
     if (!current_)
         return -1;
     for (const ProjectListEntry &entry : entries_)
-        if (sameIgnoringCase(entry.name, current_->name()))
+        if (plat::text::equalsNoCase(entry.name, current_->name()))
             return 0;
     entries_.push_back({current_->name(), current_->description(), current_->projectFile()});
     modified_ = 1;
@@ -313,7 +306,7 @@ int ProjectManager::addCurrentProject() {
 
 int ProjectManager::removeFromList(const std::string &name) {
     auto at = std::find_if(entries_.begin(), entries_.end(), [&](const ProjectListEntry &e) {
-        return sameIgnoringCase(e.name, name);
+        return plat::text::equalsNoCase(e.name, name);
     });
     if (at == entries_.end())
         return -1;
@@ -325,7 +318,7 @@ void ProjectManager::closeProject() {
     if (!current_)
         return;
     for (ProjectListEntry &entry : entries_) {
-        if (sameIgnoringCase(entry.name, current_->name()) &&
+        if (plat::text::equalsNoCase(entry.name, current_->name()) &&
             entry.description != current_->description()) {
             entry.description = current_->description();
             modified_ = 1;
@@ -439,7 +432,7 @@ int ProjectManager::deleteProject(int deleteFlag, int includeKst) {
         result = current_->deleteFiles(includeKst);
     }
     auto at = std::find_if(entries_.begin(), entries_.end(), [&](const ProjectListEntry &e) {
-        return sameIgnoringCase(e.name, current_->name());
+        return plat::text::equalsNoCase(e.name, current_->name());
     });
     if (at != entries_.end()) {
         entries_.erase(at);

@@ -28,10 +28,6 @@ namespace tal {
 
 namespace {
 
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && plat::text::lower(a) == plat::text::lower(b);
-}
-
 // Removes a file of the project directory; true when it is gone (or was never there).
 bool removeProjectFile(const std::string &path) {
     std::error_code error;
@@ -280,7 +276,7 @@ template <class Model> using Kind = ModelKindTraits<Model>;
 ModelListEntry *findInList(std::vector<ModelListEntry> &list, const std::string &name,
                            bool exact) {
     for (ModelListEntry &entry : list)
-        if (exact ? entry.name == name : sameIgnoringCase(entry.name, name))
+        if (exact ? entry.name == name : plat::text::equalsNoCase(entry.name, name))
             return &entry;
     return nullptr;
 }
@@ -288,7 +284,7 @@ ModelListEntry *findInList(std::vector<ModelListEntry> &list, const std::string 
 template <class Model> int isNewName(Project &p, const std::string &name) {
     const std::string file = makeFileName(name, Kind<Model>::texts.extension);
     for (const ModelListEntry &entry : Kind<Model>::list(p))
-        if (sameIgnoringCase(entry.name, name) || entry.fileName == file)
+        if (plat::text::equalsNoCase(entry.name, name) || entry.fileName == file)
             return 0;
     return 1;
 }
@@ -354,7 +350,7 @@ template <class Model> Model *openModel(Project &p, const std::string &name) {
         return model.get();
     closeModel<Model>(p);
     if constexpr (std::is_same_v<Model, PrecipManager>) {
-        if (sameIgnoringCase(name, "none")) {
+        if (plat::text::equalsNoCase(name, "none")) {
             model = Kind<Model>::make(p, "None");
             model->setPrecipMethod(kNoPrecipMethod);
             model->setModelDirty(0);
@@ -542,13 +538,14 @@ template <class Model> int deleteModel(Project &p, const std::string &name) {
         return -1;
     }
     // A current run of the model goes with its runs; it must not be left pointing at one.
-    if (Run *run = p.currentRun(); run && sameIgnoringCase(Kind<Model>::runName(*run), name))
+    if (Run *run = p.currentRun();
+        run && plat::text::equalsNoCase(Kind<Model>::runName(*run), name))
         p.deleteRun(run->name());
     Kind<Model>::deleteRuns(p.runManager(), name);
     if (OptimizationService *optimizer = p.optimizationManager())
         Kind<Model>::deleteOptimizationRuns(*optimizer, name);
     auto &model = Kind<Model>::model(p);
-    if (model && sameIgnoringCase(model->name(), name))
+    if (model && plat::text::equalsNoCase(model->name(), name))
         closeModel<Model>(p);
     const std::string path = entryPath<Model>(p, *entry);
     if (!path.empty() && !removeProjectFile(path))
@@ -570,7 +567,7 @@ template <class Model> const std::string &modelDescription(Project &p, const std
 
 template <class Model> bool usedByRuns(Project &p, const std::string &name) {
     for (const auto &run : p.runManager().runs())
-        if (sameIgnoringCase(Kind<Model>::runName(*run), name))
+        if (plat::text::equalsNoCase(Kind<Model>::runName(*run), name))
             return true;
     return false;
 }

@@ -1,10 +1,12 @@
 #include "tal/project/Run.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FilePaths.h"
 #include "tal/core/FileReplace.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/QorDataManager.h"
 #include "tal/core/UnitValue.h"
 #include "tal/project/ProjectPaths.h"
@@ -20,17 +22,7 @@ namespace tal {
 
 namespace {
 
-constexpr int kFlowRatioParameter = 72;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return lower(a) == lower(b);
-}
+using plat::text::lower;
 
 // Sets a date and a time together from two texts read at different times.
 int setDatePart(DateTime &value, const std::string &date) {
@@ -569,7 +561,7 @@ int RunManager::writeRunFile(const std::string &path, int force) {
     };
     const auto isDropped = [&](const std::string &name) {
         return std::any_of(dropped_.begin(), dropped_.end(),
-                           [&](const std::string &d) { return sameIgnoringCase(d, name); });
+                           [&](const std::string &d) { return plat::text::equalsNoCase(d, name); });
     };
     std::ostringstream out;
     std::vector<const Run *> written;
@@ -637,7 +629,7 @@ bool RunManager::isValidRunName(const std::string &name) {
     }
     const std::string logName = makeFileName(name, ".log");
     for (const auto &run : runs_)
-        if (sameIgnoringCase(run->name(), name) || run->logFileField() == logName)
+        if (plat::text::equalsNoCase(run->name(), name) || run->logFileField() == logName)
             return false;
     return true;
 }
@@ -669,7 +661,7 @@ int RunManager::validateRun(Run &run) {
         return -1;
     }
     for (const auto &other : runs_) {
-        if (sameIgnoringCase(other->name(), run.name())) {
+        if (plat::text::equalsNoCase(other->name(), run.name())) {
             postMessage1("Run %s already exists.", run.name(), kSeverityError, kMessageNotice);
             return -1;
         }
@@ -701,7 +693,7 @@ void RunManager::removeRun(Run *run) {
 
 int RunManager::deleteRun(const std::string &name) {
     auto at = std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<Run> &run) {
-        return sameIgnoringCase(run->name(), name);
+        return plat::text::equalsNoCase(run->name(), name);
     });
     if (at == runs_.end()) {
         postMessage1("Run not found in run log, name: %s", name, kSeverityError, kMessageNotice);
@@ -736,7 +728,7 @@ template <typename Field>
 void RunManager::deleteRunsWhere(const std::string &name, Field field) {
     std::vector<Run *> doomed;
     for (const auto &run : runs_)
-        if (sameIgnoringCase((run.get()->*field)(), name))
+        if (plat::text::equalsNoCase((run.get()->*field)(), name))
             doomed.push_back(run.get());
     for (Run *run : doomed) {
         const std::string runName = run->name();
@@ -760,7 +752,7 @@ void RunManager::deleteRunsOfControl(const std::string &name) {
 
 void RunManager::renameBasinInRuns(const std::string &oldName, const std::string &newName) {
     for (const auto &run : runs_)
-        if (sameIgnoringCase(run->basinName(), oldName)) {
+        if (plat::text::equalsNoCase(run->basinName(), oldName)) {
             run->setBasinName(newName);
             modified_ = 1;
         }
@@ -768,7 +760,7 @@ void RunManager::renameBasinInRuns(const std::string &oldName, const std::string
 
 void RunManager::renameMetInRuns(const std::string &oldName, const std::string &newName) {
     for (const auto &run : runs_)
-        if (sameIgnoringCase(run->metName(), oldName)) {
+        if (plat::text::equalsNoCase(run->metName(), oldName)) {
             run->setMetName(newName);
             modified_ = 1;
         }
@@ -776,7 +768,7 @@ void RunManager::renameMetInRuns(const std::string &oldName, const std::string &
 
 void RunManager::renameControlInRuns(const std::string &oldName, const std::string &newName) {
     for (const auto &run : runs_)
-        if (sameIgnoringCase(run->controlName(), oldName)) {
+        if (plat::text::equalsNoCase(run->controlName(), oldName)) {
             run->setControlName(newName);
             modified_ = 1;
         }

@@ -1,5 +1,6 @@
 #include "tal/project/SnapshotAlbum.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/EndLine.h"
 #include "tal/core/FileCopy.h"
 #include "tal/core/FilePaths.h"
@@ -20,14 +21,6 @@ namespace tal {
 
 namespace {
 
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-constexpr int kNoSpaceError = 28;
 
 } // namespace
 
@@ -165,7 +158,7 @@ Snapshot *SnapshotAlbum::findSnapshot(const std::string &name) {
 
 Snapshot *SnapshotAlbum::findSnapshotIgnoringCase(const std::string &name) {
     for (const auto &snapshot : snapshots_)
-        if (sameIgnoringCase(snapshot->name(), name))
+        if (plat::text::equalsNoCase(snapshot->name(), name))
             return snapshot.get();
     return nullptr;
 }
@@ -173,7 +166,7 @@ Snapshot *SnapshotAlbum::findSnapshotIgnoringCase(const std::string &name) {
 std::vector<Snapshot *> SnapshotAlbum::snapshotsOfBasin(const std::string &basinName) {
     std::vector<Snapshot *> result;
     for (const auto &snapshot : snapshots_)
-        if (sameIgnoringCase(snapshot->basinName(), basinName))
+        if (plat::text::equalsNoCase(snapshot->basinName(), basinName))
             result.push_back(snapshot.get());
     return result;
 }
@@ -193,7 +186,7 @@ Snapshot &SnapshotAlbum::addSnapshot(const std::string &name, const DateTime &ti
 
 int SnapshotAlbum::removeSnapshot(const std::string &name, int deleteStateFile) {
     auto at = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const auto &snapshot) {
-        return sameIgnoringCase(snapshot->name(), name);
+        return plat::text::equalsNoCase(snapshot->name(), name);
     });
     if (at == snapshots_.end())
         return -1;

@@ -1,5 +1,6 @@
 #include "tal/routing/DamTop.h"
 
+#include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/paireddata/PairedDataManager.h"
 #include "tal/routing/DamBreach.h"
@@ -11,12 +12,6 @@
 namespace tal {
 
 namespace {
-
-std::string lowered(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool unitsAreFeet(const std::string &units) {
     std::string u = units;
@@ -160,7 +155,7 @@ std::unique_ptr<ReservoirOutlet> NonLevelDamTop::clone(ReservoirHost *reservoir)
 }
 
 void NonLevelDamTop::setTopCrossSection(const std::string &name) {
-    if (lowered(name) == lowered(crossSection_))
+    if (plat::text::lower(name) == plat::text::lower(crossSection_))
         return;
     crossSection_ = name;
     changed();

@@ -1,10 +1,11 @@
 // Kinematic-wave reach routing by the library's kinematic-wave routine.
 #include "tal/routing/KinematicWaveRouting.h"
 
-#include "tal/core/Messages.h"
-#include "tal/core/UnitValue.h"
 #include "libHydro/KinematicWaveReach.h"
 #include "libHydro/UnitConversion.h"
+#include "platform/text/Text.h"
+#include "tal/core/Messages.h"
+#include "tal/core/UnitValue.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,12 +13,6 @@
 namespace tal {
 
 namespace {
-
-std::string upper(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 } // namespace
 
@@ -153,7 +148,7 @@ void KinematicWaveRouting::copyFrom(const RoutingMethod &other) {
 }
 
 int KinematicWaveRouting::setShape(const std::string &text) {
-    const std::string t = upper(text);
+    const std::string t = plat::text::upper(text);
     if ((shape_ == kTrapezoid && t.find("TRAPEZOID") != std::string::npos) ||
         (shape_ == kDeep && t.find("DEEP") != std::string::npos) ||
         (shape_ == kCircular && t.find("CIRCULAR") != std::string::npos))

@@ -1,6 +1,8 @@
 // Lag routing: the inflow delayed through the lag ring.
 #include "tal/routing/LagRouting.h"
 
+#include "platform/text/Text.h"
+
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -53,19 +55,13 @@ void LagRouting::write(std::ostream &out) {
 
 namespace {
 
-bool containsYes(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("yes") != std::string::npos;
-}
-
 } // namespace
 
 void LagRouting::readKeys(KeywordList &lines) {
     RoutingMethod::readKeys(lines);
     for (auto &line : lines)
         if (line.key == "showlaginhours") {
-            setShowLagInHours(containsYes(line.value) ? 1 : 0);
+            setShowLagInHours(plat::text::containsNoCase(line.value, "yes") ? 1 : 0);
             line.used = 1;
         }
 }

@@ -1,10 +1,11 @@
 // Modified Puls reach routing by the library's storage-indication routine.
 #include "tal/routing/ModifiedPulsRouting.h"
 
-#include "tal/core/Messages.h"
-#include "tal/core/UnitValue.h"
 #include "libHydro/Routing.h"
 #include "libHydro/UnitConversion.h"
+#include "platform/text/Text.h"
+#include "tal/core/Messages.h"
+#include "tal/core/UnitValue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,14 +15,8 @@ namespace tal {
 
 namespace {
 
-constexpr int kFlowCode = 41;    // m3/s or cfs
+constexpr int kRoutedFlowCode = 41; // m3/s or cfs
 constexpr int kStorageCode = 49; // 1000 m3 or acre-feet
-
-bool containsYes(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("yes") != std::string::npos;
-}
 
 // An item inside the column's count (the arrays have no const access of their own).
 const PrecisionNumber &item(const PrecisionNumberArray &column, int i) {
@@ -75,7 +70,7 @@ void ModifiedPulsRouting::setUnitSystem(int unitSystem) {
 void ModifiedPulsRouting::convertTable(int unitSystem) {
     if (tableCount_ == 0 || tableUnitSystem_ == 0 || unitSystem == tableUnitSystem_)
         return;
-    convertColumn(outflows_, kFlowCode, tableUnitSystem_, unitSystem);
+    convertColumn(outflows_, kRoutedFlowCode, tableUnitSystem_, unitSystem);
     convertColumn(storages_, kStorageCode, tableUnitSystem_, unitSystem);
     tableUnitSystem_ = unitSystem;
 }
@@ -333,11 +328,11 @@ void ModifiedPulsRouting::readKeys(KeywordList &lines) {
             setInitialFlow(line.value);
             initialEqualsInflow_ = 0;
         } else if (line.key == "initialoutflowequalsinflow") {
-            setInitialOutflowEqualsInflow(containsYes(line.value) ? 1 : 0);
+            setInitialOutflowEqualsInflow(plat::text::containsNoCase(line.value, "yes") ? 1 : 0);
         } else if (line.key == "storageoutflowtablename") {
             setTableName(line.value);
         } else if (line.key == "routingtableinkst") {
-            setTableInStorageFile(containsYes(line.value) ? 1 : 0);
+            setTableInStorageFile(plat::text::containsNoCase(line.value, "yes") ? 1 : 0);
         } else {
             continue;
         }

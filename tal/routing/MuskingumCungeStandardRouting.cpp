@@ -1,8 +1,9 @@
 // Muskingum-Cunge through a prism or a circle, by the library's channel-depth routines.
 #include "tal/routing/MuskingumCungeStandardRouting.h"
 
-#include "tal/core/Messages.h"
 #include "libHydro/ChannelDepth.h"
+#include "platform/text/Text.h"
+#include "tal/core/Messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,14 +12,8 @@ namespace tal {
 
 namespace {
 
-std::string upper(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool has(const std::string &text, const char *part) {
-    return upper(text).find(part) != std::string::npos;
+    return plat::text::upper(text).find(part) != std::string::npos;
 }
 
 } // namespace

@@ -3,12 +3,13 @@
 #include "libHydro/Interpolate.h"
 #include "libHydro/Routing.h"
 #include "libHydro/UnitConversion.h"
-#include "tal/paireddata/PairedDataManager.h"
+#include "platform/text/Text.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/MissingValue.h"
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
+#include "tal/paireddata/PairedDataManager.h"
 #include "tal/routing/ControlledOutflowRouting.h"
 #include "tal/routing/ModifiedPulsReservoirRouting.h"
 
@@ -20,33 +21,7 @@ namespace tal {
 
 namespace {
 
-using namespace hydro::units;
-
-std::string upper(std::string text) {
-    for (auto &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool containsNoCase(const std::string &text, const std::string &word) {
-    return upper(text).find(upper(word)) != std::string::npos;
-}
-
-std::vector<double> valuesOf(const PrecisionNumberArray &a) {
-    std::vector<double> v;
-    for (int i = 0; i < a.count(); ++i)
-        v.push_back(const_cast<PrecisionNumberArray &>(a).at(i).value());
-    return v;
-}
-
-bool sameArray(PrecisionNumberArray &a, const PrecisionNumberArray &b) {
-    if (a.count() != b.count())
-        return false;
-    for (int i = 0; i < a.count(); ++i)
-        if (a.at(i).text() != const_cast<PrecisionNumberArray &>(b).at(i).text())
-            return false;
-    return true;
-}
+using plat::text::containsNoCase;
 
 bool ascending(PrecisionNumberArray &a) {
     for (int i = 1; i < a.count(); ++i)
@@ -268,7 +243,7 @@ void ReservoirRouting::setElevationOutflowTableName(const std::string &name) {
 }
 
 int ReservoirRouting::setOutflows(const PrecisionNumberArray &values) {
-    if (sameArray(outflows_, values))
+    if (sameNumberTexts(outflows_, values))
         return 0;
     outflows_ = values;
     curvesChanged_ = 1;
@@ -279,7 +254,7 @@ int ReservoirRouting::setOutflows(const PrecisionNumberArray &values) {
 }
 
 int ReservoirRouting::setStorages(const PrecisionNumberArray &values) {
-    if (sameArray(storages_, values))
+    if (sameNumberTexts(storages_, values))
         return 0;
     storages_ = values;
     curvesChanged_ = 1;
@@ -292,7 +267,7 @@ int ReservoirRouting::setStorages(const PrecisionNumberArray &values) {
 }
 
 int ReservoirRouting::setElevations(const PrecisionNumberArray &values) {
-    if (sameArray(elevations_, values))
+    if (sameNumberTexts(elevations_, values))
         return 0;
     elevations_ = values;
     curvesChanged_ = 1;
@@ -307,7 +282,7 @@ int ReservoirRouting::setElevations(const PrecisionNumberArray &values) {
 }
 
 int ReservoirRouting::setAreas(const PrecisionNumberArray &values) {
-    if (sameArray(areas_, values))
+    if (sameNumberTexts(areas_, values))
         return 0;
     areas_ = values;
     curvesChanged_ = 1;
@@ -368,32 +343,33 @@ int ReservoirRouting::prepareCurves() {
             return read;
     }
     const bool english = curveUnitSystem_ == kUnitSystemEnglish;
-    workOutflows_ = valuesOf(outflows_);
+    workOutflows_ = numberValues(outflows_);
     if (english && !workOutflows_.empty())
         hydro::englishToMetric(workOutflows_.data(), static_cast<int32_t>(workOutflows_.size()),
-                               FT3, M3);
+                               hydro::units::FT3, hydro::units::M3);
     if (curveType_ == 1 || curveType_ == 2 || curveType_ == 4) {
-        workStorages_ = valuesOf(storages_);
+        workStorages_ = numberValues(storages_);
         if (english)
             hydro::englishToMetric(workStorages_.data(), static_cast<int32_t>(workStorages_.size()),
-                                   AC_FT, M3);
+                                   hydro::units::AC_FT, hydro::units::M3);
         else
             for (double &s : workStorages_)
                 s *= 1000.0;
     }
     if (curveType_ >= 2 && curveType_ <= 5) {
         makeElevationRecord();
-        workElevations_ = valuesOf(elevations_);
+        workElevations_ = numberValues(elevations_);
         if (english)
             hydro::englishToMetric(workElevations_.data(),
-                                   static_cast<int32_t>(workElevations_.size()), FEET, M);
+                                   static_cast<int32_t>(workElevations_.size()), hydro::units::FEET,
+                                   hydro::units::M);
     }
     if (curveType_ == 3 || curveType_ == 5) {
         makeAreaRecord();
-        workAreas_ = valuesOf(areas_);
+        workAreas_ = numberValues(areas_);
         if (english)
             hydro::englishToMetric(workAreas_.data(), static_cast<int32_t>(workAreas_.size()),
-                                   ACRES, SQ_M);
+                                   hydro::units::ACRES, hydro::units::SQ_M);
         else
             for (double &a : workAreas_)
                 a *= 1000.0;
@@ -411,7 +387,7 @@ int ReservoirRouting::prepareCurves() {
         for (std::size_t i = 0; i < workStorages_.size(); ++i) {
             double s = workStorages_[i];
             if (english)
-                hydro::metricToEnglish(&s, 1, M3, AC_FT);
+                hydro::metricToEnglish(&s, 1, hydro::units::M3, hydro::units::AC_FT);
             else
                 s *= 0.001;
             shown.at(static_cast<int>(i)) = PrecisionNumber(s, 3);
@@ -500,7 +476,7 @@ int ReservoirRouting::clearNegativeInflows(double *values, int count, int interv
     double volume = sum * intervalMinutes * 60.0;
     std::string label = "cu m";
     if (basinUnitSystem() != kUnitSystemMetric) {
-        hydro::metricToEnglish(&volume, 1, M3, FT3);
+        hydro::metricToEnglish(&volume, 1, hydro::units::M3, hydro::units::FT3);
         label = "cu ft";
     }
     postMessage(formatMessage("%d negative inflows to reservoir %s were set to zero.\n     "
@@ -554,7 +530,8 @@ int ReservoirRouting::writeElevationSeries(const std::vector<double> &storages) 
                                       message, code) < 0)
         return -1;
     if (basinUnitSystem() != kUnitSystemMetric)
-        hydro::metricToEnglish(e.data(), static_cast<int32_t>(e.size()), M, FEET);
+        hydro::metricToEnglish(e.data(), static_cast<int32_t>(e.size()), hydro::units::M,
+                               hydro::units::FEET);
     elevationRecord_->setUnitSystem(basinUnitSystem());
     const int stored = elevationRecord_->store(e.data(), static_cast<int>(e.size()), 1);
     return stored < 0 ? stored : 0;
@@ -571,7 +548,8 @@ int ReservoirRouting::writeAreaSeries(const std::vector<double> &storages) {
         postLibraryError("Error in interpolating areas for %s", reservoirName(), message, code) < 0)
         return -1;
     if (basinUnitSystem() != kUnitSystemMetric)
-        hydro::metricToEnglish(a.data(), static_cast<int32_t>(a.size()), SQ_M, ACRES);
+        hydro::metricToEnglish(a.data(), static_cast<int32_t>(a.size()), hydro::units::SQ_M,
+                               hydro::units::ACRES);
     else
         for (double &v : a)
             v *= 0.001;
@@ -583,8 +561,8 @@ int ReservoirRouting::writeAreaSeries(const std::vector<double> &storages) {
 int ReservoirRouting::storeResults(std::vector<double> outflows, std::vector<double> storages) {
     const int32_t n = static_cast<int32_t>(outflows.size());
     if (basinUnitSystem() != kUnitSystemMetric) {
-        hydro::metricToEnglish(outflows.data(), n, M3, FT3);
-        hydro::metricToEnglish(storages.data(), n, M3, AC_FT);
+        hydro::metricToEnglish(outflows.data(), n, hydro::units::M3, hydro::units::FT3);
+        hydro::metricToEnglish(storages.data(), n, hydro::units::M3, hydro::units::AC_FT);
     } else {
         for (double &s : storages)
             s *= 0.001;
@@ -742,7 +720,7 @@ int ReservoirRouting::readElevationStorageTable() {
         curveUnitSystem_ = system;
         return 0;
     }
-    if (sameArray(s, storages_)) {
+    if (sameNumberTexts(s, storages_)) {
         elevations_ = e;
         return 0;
     }
@@ -751,10 +729,10 @@ int ReservoirRouting::readElevationStorageTable() {
                      kMessageList);
         return -1;
     }
-    std::vector<double> held = valuesOf(storages_);
+    std::vector<double> held = numberValues(storages_);
     std::vector<double> found;
     char message[kRoutineMessageLength] = {};
-    const int code = interpolate(true, valuesOf(s), valuesOf(e), held, found, message);
+    const int code = interpolate(true, numberValues(s), numberValues(e), held, found, message);
     if (code != 0 && postLibraryError("Error in interpolating Elevation-Storage-Outflow curve "
                                       "for %s",
                                       reservoirName(), message, code) < 0) {
@@ -789,14 +767,14 @@ int ReservoirRouting::readElevationAreaTable() {
         areas_ = a;
         return 0;
     }
-    if (sameArray(e, elevations_)) {
+    if (sameNumberTexts(e, elevations_)) {
         areas_ = a;
         return 0;
     }
-    std::vector<double> held = valuesOf(elevations_);
+    std::vector<double> held = numberValues(elevations_);
     std::vector<double> found;
     char message[kRoutineMessageLength] = {};
-    const int code = interpolate(true, valuesOf(e), valuesOf(a), held, found, message);
+    const int code = interpolate(true, numberValues(e), numberValues(a), held, found, message);
     if (code != 0 && postLibraryError("Error in interpolating Elevation-Area-Outflow curve for %s",
                                       reservoirName(), message, code) < 0) {
         areas_ = PrecisionNumberArray();
@@ -1005,7 +983,7 @@ void ReservoirRouting::readCurveKeys(KeywordList &keys, int highestCurveType,
             for (int i = 0; i < 5; ++i) {
                 if (kTypes[i] > highestCurveType)
                     continue;
-                if (upper(line.value) == upper(kNames[i])) {
+                if (plat::text::upper(line.value) == plat::text::upper(kNames[i])) {
                     setRoutingCurveType(kTypes[i]);
                     line.used = 1;
                     break;
