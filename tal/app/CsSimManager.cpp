@@ -72,12 +72,6 @@ QString cellText(const QTableWidget *table, int row, int column) {
     return item ? item->text() : QString();
 }
 
-void setCell(QTableWidget *table, int row, int column, const QString &text) {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    table->setItem(row, column, item);
-}
-
 // Empty texts go last; the others in the order of their bytes.
 bool cellBefore(const std::string &a, const std::string &b) {
     if (a.empty())

@@ -223,4 +223,41 @@ std::string followedDirectory(const std::string &base, const std::string &name) 
     return base + makeFileName(name, "");
 }
 
+int closeCommand(const QString &, plat::kit::CommandContext &context) {
+    if (auto *d = dynamic_cast<QorDialog *>(context.dialog))
+        d->close();
+    return 1;
+}
+
+int noCommand(const QString &, plat::kit::CommandContext &) {
+    return 1;
+}
+
+void makeFields(QorDialog *d, std::initializer_list<const char *> names) {
+    for (const char *name : names)
+        newTalTextitem(d, QString::fromUtf8(name));
+    newTalTextitem(d, QStringLiteral("messageText"));
+}
+
+void setHelp(QorDialog *d, const std::string &item, FieldHelpFunction help, int index,
+             int maxLength) {
+    if (TalTextitem *t = textItem(d, item.c_str())) {
+        t->setHelpFunction(help);
+        t->setFieldIndex(index);
+        t->setMaximumLength(maxLength);
+    }
+}
+
+void finishLoad(QorDialog *d) {
+    d->setDestroyOnClose(true);
+    if (TalTextitem *message = textItem(d, "messageText"))
+        message->setupAsMessageArea();
+}
+
+void setCell(QTableWidget *table, int row, int column, const QString &text) {
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    table->setItem(row, column, item);
+}
+
 } // namespace tal

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ class ProjectManager;
 class QorDialog;
 class TalMainDialog;
 class TalTextitem;
+
+// As the text items declare it.
+using FieldHelpFunction = const char *(*)(unsigned fieldIndex);
 struct ModelListEntry;
 
 ProjectManager *currentProjectManager();
@@ -87,5 +91,20 @@ int dialogCommand(const QString &, plat::kit::CommandContext &context) {
         return (d->*Member)();
     return 1;
 }
+
+// The commands and set-up that the dialogs of projects, models, runs and imports share.
+// A command that closes the dialog it came from.
+int closeCommand(const QString &, plat::kit::CommandContext &context);
+// A command that does nothing: the button's work is done elsewhere.
+int noCommand(const QString &, plat::kit::CommandContext &);
+// The named text items of a dialog, and its message line.
+void makeFields(QorDialog *d, std::initializer_list<const char *> names);
+// Gives a text item its field help, its index among the dialog's fields and its length.
+void setHelp(QorDialog *d, const std::string &item, FieldHelpFunction help, int index,
+             int maxLength = 1024);
+// A dialog whose layout is loaded: destroyed when it closes, its message line set up.
+void finishLoad(QorDialog *d);
+// Puts a read-only text into a table cell.
+void setCell(QTableWidget *table, int row, int column, const QString &text);
 
 } // namespace tal

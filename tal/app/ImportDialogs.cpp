@@ -27,7 +27,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kImportDialogsItems{
     {"TalDictionary", "talImportBasinDialog", "talImportBasinListTable", "QTableWidget"},
     {"TalDictionary", "talImportBasinDialog", "talImportBasinNameText", "QLineEdit"},
     {"TalDictionary", "talImportBasinDialog", "fileChooserDirectoryList", "QListWidget"},
@@ -64,7 +64,7 @@ const ImportTexts kMet{"Met", "Met ID", ".+met$", "precip:",
 
 const ImportTexts &textsOf(ModelKindCode kind) { return kind == ModelKindCode::Basin ? kBasin : kMet; }
 
-std::string joinFolder(const std::string &folder, const std::string &name) {
+std::string importDialogsJoinFolder(const std::string &folder, const std::string &name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
@@ -77,12 +77,6 @@ bool sameFile(const std::string &a, const std::string &b) {
 bool exists(const std::string &path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-int closeCommand(const QString &, plat::kit::CommandContext &context) {
-    if (auto *d = dynamic_cast<QorDialog *>(context.dialog))
-        d->close();
-    return 1;
 }
 
 } // namespace
@@ -169,7 +163,7 @@ void TalImportModelDialog::fill() {
         if (!std::regex_search(file, pattern))
             continue;
         std::string first, second;
-        if (!readHeaderLines(joinFolder(folder, file), first, second))
+        if (!readHeaderLines(importDialogsJoinFolder(folder, file), first, second))
             continue;
         if (!QString::fromStdString(first).trimmed().contains(QString::fromUtf8(t.keyword), Qt::CaseInsensitive))
             continue;
@@ -219,8 +213,11 @@ int TalImportModelDialog::importSelected() {
     const FileEntry entry = row >= 0 && row < static_cast<int>(files_.size()) ? files_[row] : FileEntry{};
     const std::string name = fieldText(this, item("NameText").c_str());
     const std::string extension = modelKindTexts(kind_).extension;
-    const std::string destination = joinFolder(project->projectDirectory(), makeFileName(name, extension.c_str()));
-    const std::string source = entry.fileName.empty() ? std::string() : joinFolder(chooser_->directory(), entry.fileName);
+    const std::string destination =
+        importDialogsJoinFolder(project->projectDirectory(), makeFileName(name, extension.c_str()));
+    const std::string source = entry.fileName.empty()
+                                   ? std::string()
+                                   : importDialogsJoinFolder(chooser_->directory(), entry.fileName);
     if (source.empty()) {
         postNote(t.copyFailed);
         return -1;

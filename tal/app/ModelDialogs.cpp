@@ -23,7 +23,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kModelDialogsItems{
     {"TalDictionary", "talIdDialog", "talIdTable", "QTableWidget"},
     {"TalDictionary", "talIdDialog", "talIdOkButton", "QPushButton"},
     {"TalDictionary", "talNewBasinDialog", "talNewBasinNameText", "QLineEdit"},
@@ -37,14 +37,6 @@ const LayoutItemDeclaration kItems{
     {"TalDictionary", "talDeleteBasinDialog", "talDeleteBasinListTable", "QTableWidget"},
     {"TalDictionary", "talDeletePrecipDialog", "talDeletePrecipNameText", "QLineEdit"},
 };
-
-int closeCommand(const QString &, plat::kit::CommandContext &context) {
-    if (auto *d = dynamic_cast<QorDialog *>(context.dialog))
-        d->close();
-    return 1;
-}
-
-int noCommand(const QString &, plat::kit::CommandContext &) { return 1; }
 
 std::string formatted(const char *pattern, const char *prefix) {
     std::string out;
@@ -74,14 +66,6 @@ FieldHelpFunction helpOf(ModelKindCode kind, int family) {
         {deleteBasinHelp, deleteMetHelp, deleteControlHelp},
     };
     return table[family][static_cast<int>(kind) - 1];
-}
-
-void setHelp(QorDialog *d, const std::string &item, FieldHelpFunction help, int index, int maxLength = 1024) {
-    if (TalTextitem *t = textItem(d, item.c_str())) {
-        t->setHelpFunction(help);
-        t->setFieldIndex(index);
-        t->setMaximumLength(maxLength);
-    }
 }
 
 } // namespace

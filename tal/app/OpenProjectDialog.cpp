@@ -23,7 +23,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kOpenProjectDialogItems{
     {"TalDictionary", "talOpenProjectDialog", "talOpenProjectNameText", "QLineEdit"},
     {"TalDictionary", "talOpenProjectDialog", "talOpenProjectNotebook", "QTabWidget"},
     {"TalDictionary", "talOpenProjectDialog", "talOpenProjectListPage", "QWidget"},

@@ -24,7 +24,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kProjectDialogsItems{
     {"TalDictionary", "talNewProjectDialog", "talNewProjProjNameText", "QLineEdit"},
     {"TalDictionary", "talNewProjectDialog", "talNewProjDirectoryText", "QLineEdit"},
     {"TalDictionary", "talNewProjectDialog", "talNewProjOKButton", "QPushButton"},
@@ -33,17 +33,11 @@ const LayoutItemDeclaration kItems{
     {"TalDictionary", "talRenameProjectDialog", "talRenameProjectToText", "QLineEdit"},
     {"TalDictionary", "talRenameProjectDialog", "talRenameProjectDirectoryText", "QLineEdit"},
     {"TalDictionary", "talDeleteProjectDialog", "talDeleteProjectTable", "QTableWidget"},
-    {"TalDictionary", "talDeleteProjectConfirmDialog", "talDeleteProjectFilesCheckbox", "QCheckBox"},
-    {"TalDictionary", "talDeleteProjectConfirmDialog", "talDeleteProjectDirectoryText", "QLineEdit"},
+    {"TalDictionary", "talDeleteProjectConfirmDialog", "talDeleteProjectFilesCheckbox",
+     "QCheckBox"},
+    {"TalDictionary", "talDeleteProjectConfirmDialog", "talDeleteProjectDirectoryText",
+     "QLineEdit"},
 };
-
-int closeCommand(const QString &, plat::kit::CommandContext &context) {
-    if (auto *d = dynamic_cast<QorDialog *>(context.dialog))
-        d->close();
-    return 1;
-}
-
-int noCommand(const QString &, plat::kit::CommandContext &) { return 1; }
 
 std::string homeWithSeparator() {
     TalApplication *app = TalApplication::instance();
@@ -51,27 +45,6 @@ std::string homeWithSeparator() {
     if (home.empty() || home.back() != '/')
         home += '/';
     return home;
-}
-
-// Text items with their field help; the message line.
-void makeFields(QorDialog *d, std::initializer_list<const char *> names) {
-    for (const char *name : names)
-        newTalTextitem(d, QString::fromUtf8(name));
-    newTalTextitem(d, QStringLiteral("messageText"));
-}
-
-void setHelp(QorDialog *d, const char *item, FieldHelpFunction help, int index, int maxLength = 1024) {
-    if (TalTextitem *t = textItem(d, item)) {
-        t->setHelpFunction(help);
-        t->setFieldIndex(index);
-        t->setMaximumLength(maxLength);
-    }
-}
-
-void finishLoad(QorDialog *d) {
-    d->setDestroyOnClose(true);
-    if (TalTextitem *message = textItem(d, "messageText"))
-        message->setupAsMessageArea();
 }
 
 // Settles the windows of the project that is open before it closes: false to stop.

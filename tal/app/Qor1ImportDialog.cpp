@@ -20,7 +20,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kQor1ImportDialogItems{
     {"MiscDictionary", "qor1ImportDialog", "qor1ImportFilenameText", "QLineEdit"},
     {"MiscDictionary", "qor1ImportDialog", "qor1ImportBasinIDText", "QLineEdit"},
     {"MiscDictionary", "qor1ImportDialog", "qor1ImportPrecipIDText", "QLineEdit"},
@@ -41,12 +41,6 @@ const char *importHelp(unsigned field) {
 }
 
 const char *const kNameItems[] = {"qor1ImportBasinIDText", "qor1ImportPrecipIDText", "qor1ImportControlIDText"};
-
-int closeCommand(const QString &, plat::kit::CommandContext &context) {
-    if (auto *d = dynamic_cast<QorDialog *>(context.dialog))
-        d->close();
-    return 1;
-}
 
 std::string lastComponent(const std::string &path) {
     const std::size_t slash = path.find_last_of('/');

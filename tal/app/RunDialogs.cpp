@@ -22,7 +22,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kRunDialogsItems{
     {"ControlDictionary", "runConfigurationDialog", "runConfigRunIdText", "QLineEdit"},
     {"ControlDictionary", "runConfigurationDialog", "runConfigBasinIdTable", "QTableWidget"},
     {"ControlDictionary", "runConfigurationDialog", "runConfigPrecipIdTable", "QTableWidget"},
@@ -42,14 +42,6 @@ const LayoutItemDeclaration kItems{
     {"TalDictionary", "talDeleteRunDialog", "talDeleteRunListTable", "QTableWidget"},
 };
 
-int closeCommand(const QString &, plat::kit::CommandContext &context) {
-    if (auto *d = dynamic_cast<QorDialog *>(context.dialog))
-        d->close();
-    return 1;
-}
-
-int noCommand(const QString &, plat::kit::CommandContext &) { return 1; }
-
 const char *runConfigHelp(unsigned field) {
     switch (field) {
     case 0:
@@ -58,26 +50,6 @@ const char *runConfigHelp(unsigned field) {
         return "Enter a description for this Run.";
     }
     return "See Users' Documentation.";
-}
-
-void setHelp(QorDialog *d, const char *item, FieldHelpFunction help, int index, int maxLength = 1024) {
-    if (TalTextitem *t = textItem(d, item)) {
-        t->setHelpFunction(help);
-        t->setFieldIndex(index);
-        t->setMaximumLength(maxLength);
-    }
-}
-
-void makeFields(QorDialog *d, std::initializer_list<const char *> names) {
-    for (const char *name : names)
-        newTalTextitem(d, QString::fromUtf8(name));
-    newTalTextitem(d, QStringLiteral("messageText"));
-}
-
-void finishLoad(QorDialog *d) {
-    d->setDestroyOnClose(true);
-    if (TalTextitem *message = textItem(d, "messageText"))
-        message->setupAsMessageArea();
 }
 
 Run *findRunNamed(const std::string &name) {

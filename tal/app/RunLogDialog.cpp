@@ -19,7 +19,7 @@ namespace {
 // More lines than the view shows at once: the vertical scroll bar takes input.
 constexpr std::size_t kShownLines = 8;
 // A line longer than this (line end included) needs the horizontal scroll bar.
-constexpr int kWideLine = 40;
+constexpr int kRunLogDialogWideLine = 40;
 
 const char *const kHeaderKeys[] = {"ProjectName",      "RunName",     "SimulationStartTime",
                                    "SimulationEndTime", "ExecutionTime", "BasinName",
@@ -58,7 +58,7 @@ void RunLogDialog::fill() {
     bool wide = false;
     for (const std::string &m : messages) {
         const QString line = QString::fromStdString(m) + QLatin1Char('\n');
-        wide = wide || line.size() > kWideLine;
+        wide = wide || line.size() > kRunLogDialogWideLine;
         shown += line;
     }
     if (messages.empty()) {

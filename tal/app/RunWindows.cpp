@@ -1,8 +1,9 @@
 // The Run Manager and the compute dialog.
 #include "tal/app/RunWindows.h"
 
-#include "tal/app/RunLogDialog.h"
+#include "tal/app/DialogSupport.h"
 #include "tal/app/RunDialogs.h"
+#include "tal/app/RunLogDialog.h"
 #include "tal/app/TalMainDialog.h"
 #include "tal/basin/BasinManager.h"
 #include "tal/core/ComputeStop.h"
@@ -154,15 +155,9 @@ QString computeText(Run &run) {
     return QString::fromStdString(run.basinLastExecution().dateTimeText(kDateStyleNumeric));
 }
 
-QString cellText(const QTableWidget *table, int row, int column) {
+QString trimmedCellText(const QTableWidget *table, int row, int column) {
     const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text().trimmed() : QString();
-}
-
-void setCell(QTableWidget *table, int row, int column, const QString &text) {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    table->setItem(row, column, item);
 }
 
 } // namespace
@@ -178,7 +173,7 @@ public:
         QTableWidget *table = dialog_->table();
         const QString old = QString::fromStdString(run.name());
         for (int row = 0; row < table->rowCount(); ++row)
-            if (cellText(table, row, 0) == old)
+            if (trimmedCellText(table, row, 0) == old)
                 setCell(table, row, 0, QString::fromStdString(newName));
     }
 
@@ -361,8 +356,9 @@ void RunManagerDialog::fitColumns() {
         if (const QTableWidgetItem *header = table_->horizontalHeaderItem(column))
             widest = std::max(widest, metrics.horizontalAdvance(header->text()) + margins[column]);
         for (int row = 0; row < table_->rowCount(); ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(cellText(table_, row, column)) +
-                                          margins[column]);
+            widest =
+                std::max(widest, metrics.horizontalAdvance(trimmedCellText(table_, row, column)) +
+                                     margins[column]);
         widths[column] = widest;
     }
     int usable = table_->viewport()->width();
@@ -386,7 +382,7 @@ void RunManagerDialog::selectRun(const std::string &name) {
         return;
     const QString wanted = QString::fromStdString(name);
     for (int row = 0; row < table_->rowCount(); ++row)
-        if (cellText(table_, row, 0) == wanted) {
+        if (trimmedCellText(table_, row, 0) == wanted) {
             table_->selectRow(row);
             return;
         }
@@ -396,12 +392,12 @@ void RunManagerDialog::runChanged(Run &run) {
     const QString name = QString::fromStdString(run.name());
     const QFontMetrics metrics(table_->font());
     for (int row = 0; row < table_->rowCount(); ++row) {
-        if (cellText(table_, row, 0) != name)
+        if (trimmedCellText(table_, row, 0) != name)
             continue;
         const QString texts[2] = {QString::fromStdString(run.description()), computeText(run)};
         for (int i = 0; i < 2; ++i) {
             const int column = i + 1;
-            if (cellText(table_, row, column) == texts[i].trimmed())
+            if (trimmedCellText(table_, row, column) == texts[i].trimmed())
                 continue;
             setCell(table_, row, column, texts[i]);
             table_->setColumnWidth(column, std::max(table_->columnWidth(column),
@@ -417,7 +413,7 @@ std::string RunManagerDialog::selectedRunName() const {
     const QList<QTableWidgetItem *> selected = table_->selectedItems();
     if (selected.isEmpty())
         return {};
-    return cellText(table_, selected.front()->row(), 0).toStdString();
+    return trimmedCellText(table_, selected.front()->row(), 0).toStdString();
 }
 
 bool RunManagerDialog::basinChangeGuard(Run &run) {
