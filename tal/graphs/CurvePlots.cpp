@@ -23,8 +23,6 @@ namespace tal {
 
 namespace {
 
-const Viewport kWhole{0.0, 0.025, 1.0, 0.94};
-
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return "";
@@ -37,7 +35,7 @@ struct Labels {
 
 // One curve in an x-y panel filling the graph, with its axis labels and centred text.
 GraphCurve* drawCurve(PanelGraph& g, PrecisionNumberArray& x, PrecisionNumberArray& y, const Labels& labels) {
-    int panel = g.addPanel(kXYPanelKind, kWhole);
+    int panel = g.addPanel(kXYPanelKind, kPlotWholePage);
     GraphCurve* c = x.count() > 0 && y.count() > 0 ? g.addPointCurve(x, y, panel) : nullptr;
     if (c) {
         c->setLineColour(curveColor(13));

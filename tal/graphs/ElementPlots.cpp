@@ -9,6 +9,7 @@
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
 #include "tal/core/TimeSeries.h"
+#include "tal/graphs/GraphPage.h"
 #include "tal/graphs/GraphicsWindowNT.h"
 #include "tal/graphs/PanelGraph.h"
 #include "tal/graphs/PlotPanels.h"
@@ -23,9 +24,6 @@ namespace tal {
 namespace {
 
 constexpr int kRoleColours[23] = {4, 5, 4, 16, 2, 16, 14, 19, 8, 23, 25, 7, 4, 22, 24, 23, 4, 4, 3, 10, 20, 32, 29};
-
-const Viewport kUpperPrecip{0.0, 0.71, 1.0, 0.3};
-const Viewport kLowerFlow{0.0, 0.025, 1.0, 0.7};
 
 // A window of the element's name with an empty page of the given graph, not yet shown.
 struct PlotWindow {
@@ -43,14 +41,6 @@ PlotWindow newPlotWindow(const std::string& title, QWidget* leader) {
     w.page = page.get();
     w.window->setPage(std::move(page));
     return w;
-}
-
-template <class Graph, class... Args> Graph* addGraph(GraphPage& page, Args... args) {
-    auto graph = std::make_unique<Graph>(args..., &page);
-    Graph* g = graph.get();
-    page.addGraph(std::move(graph));
-    page.initGraphs();
-    return g;
 }
 
 QorDialog* show(PlotWindow& w) {
@@ -193,9 +183,9 @@ int addOutflowCurves(SelectionGraph& graph, HydrologicElement& element, int unit
 namespace {
 
 void drawSubbasin(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
-    auto* g = addGraph<PanelGraph>(page, 2, 1);
-    int precip = g->addPanel(kPrecipPanelKind, kUpperPrecip);
-    int flow = g->addPanel(kTimeSeriesPanelKind, kLowerFlow);
+    auto *g = addPageGraph<PanelGraph>(page, 2, 1);
+    int precip = g->addPanel(kPrecipPanelKind, kPlotUpperPrecip);
+    int flow = g->addPanel(kTimeSeriesPanelKind, kPlotLowerFlow);
     const int units = source.unitSystem;
     addPrecipitationCurves(*g, element, precip, units);
     styleCurve(addElementCurve(*g, element, &element.outflowRecord(), flow, units), 2, 0, element.name());
@@ -205,7 +195,7 @@ void drawSubbasin(GraphPage& page, HydrologicElement& element, const PlotSource&
 }
 
 void drawDiversion(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
-    auto* g = addGraph<PanelGraph>(page, 2, 1);
+    auto *g = addPageGraph<PanelGraph>(page, 2, 1);
     int upper = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.69, 1.0, 0.32));
     int lower = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.025, 1.0, 0.65));
     if (PlotPanel* p = g->panel(upper)) {
@@ -320,19 +310,19 @@ PlotPanel* buildReservoirPanels(PanelGraph& g, HydrologicElement& element, const
 namespace {
 
 void drawReservoir(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
-    auto* g = addGraph<PanelGraph>(page, 3, 1);
+    auto *g = addPageGraph<PanelGraph>(page, 3, 1);
     buildReservoirPanels(*g, element, source);
     setPlotHeader(*g, source, element.name());
 }
 
 void drawSink(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
-    auto* g = addGraph<SelectionGraph>(page);
+    auto *g = addPageGraph<SelectionGraph>(page);
     addOutflowCurves(*g, element, source.unitSystem, element.upstreamElements(1).size() > 1);
     setPlotHeader(*g, source, element.name());
 }
 
 void drawOutflow(GraphPage& page, HydrologicElement& element, const PlotSource& source) {
-    auto* g = addGraph<SelectionGraph>(page);
+    auto *g = addPageGraph<SelectionGraph>(page);
     addOutflowCurves(*g, element, source.unitSystem, true);
     setPlotHeader(*g, source, element.name());
 }

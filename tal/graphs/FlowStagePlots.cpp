@@ -7,6 +7,7 @@
 #include "tal/basin/Subbasin.h"
 #include "tal/core/KindCodes.h"
 #include "tal/core/Messages.h"
+#include "tal/graphs/GraphPage.h"
 #include "tal/graphs/PanelGraph.h"
 #include "tal/graphs/PlotPanels.h"
 #include "tal/graphs/PlotWatch.h"
@@ -19,17 +20,6 @@
 namespace tal {
 
 namespace {
-
-const Viewport kUpperPrecip{0.0, 0.71, 1.0, 0.3};
-const Viewport kLowerFlow{0.0, 0.025, 1.0, 0.7};
-
-template <class Graph, class... Args> Graph* addGraph(GraphPage& page, Args... args) {
-    auto graph = std::make_unique<Graph>(args..., &page);
-    Graph* g = graph.get();
-    page.addGraph(std::move(graph));
-    page.initGraphs();
-    return g;
-}
 
 void labelStage(PlotPanel* panel) {
     if (auto* p = dynamic_cast<StandardPanel*>(panel)) p->label = "Stage ";
@@ -131,7 +121,7 @@ void FlowPlotDialog::plotFlow() {
     GraphPage* page = newPage();
     if (!page) return;
     HydrologicElement& e = *element();
-    auto* g = addGraph<SelectionGraph>(*page);
+    auto *g = addPageGraph<SelectionGraph>(*page);
     int made = addOutflowCurves(*g, e, source_.unitSystem, true);
     finishView(g, made);
 }
@@ -140,7 +130,7 @@ void FlowPlotDialog::plotStage() {
     GraphPage* page = newPage();
     if (!page) return;
     HydrologicElement& e = *element();
-    auto* g = addGraph<SelectionGraph>(*page);
+    auto *g = addPageGraph<SelectionGraph>(*page);
     labelStage(g->panel());
     int made = 0;
     if (TimeSeriesRecord* stage = stageRecord(e)) {
@@ -157,9 +147,9 @@ void FlowPlotDialog::plotStage() {
 PanelGraph* SubbasinPlotDialog::precipitationOverLower(HydrologicElement& e, int& lower) {
     GraphPage* page = newPage();
     if (!page) return nullptr;
-    auto* g = addGraph<PanelGraph>(*page, 2, 1);
-    int precip = g->addPanel(kPrecipPanelKind, kUpperPrecip);
-    lower = g->addPanel(kTimeSeriesPanelKind, kLowerFlow);
+    auto *g = addPageGraph<PanelGraph>(*page, 2, 1);
+    int precip = g->addPanel(kPrecipPanelKind, kPlotUpperPrecip);
+    lower = g->addPanel(kTimeSeriesPanelKind, kPlotLowerFlow);
     addPrecipitationCurves(*g, e, precip, source_.unitSystem);
     return g;
 }
@@ -205,7 +195,7 @@ void SubbasinPlotDialog::plotStage() {
 PanelGraph* DiversionPlotDialog::divertedOverLower(HydrologicElement& e, int& lower, int& diverted) {
     GraphPage* page = newPage();
     if (!page) return nullptr;
-    auto* g = addGraph<PanelGraph>(*page, 2, 1);
+    auto *g = addPageGraph<PanelGraph>(*page, 2, 1);
     int upper = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.69, 1.0, 0.32));
     lower = g->addPanel(kTimeSeriesPanelKind, Viewport(0.0, 0.025, 1.0, 0.65));
     if (PlotPanel* p = g->panel(upper))
@@ -255,7 +245,7 @@ void ResPlotDialog::plotFlow() {
     GraphPage* page = newPage();
     if (!page) return;
     HydrologicElement& e = *element();
-    auto* g = addGraph<PanelGraph>(*page, 3, 1);
+    auto *g = addPageGraph<PanelGraph>(*page, 3, 1);
     auto* res = dynamic_cast<Reservoir*>(&e);
     const int type = res && res->routing() ? res->getRoutingCurveType() : 0;
     int made = 0;

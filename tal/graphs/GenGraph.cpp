@@ -14,9 +14,7 @@ namespace tal {
 
 using namespace plat::agx;
 
-namespace {
-bool isSet(double v) { return v != kMissingValue; }
-}  // namespace
+namespace {} // namespace
 
 PlotPanel* ComponentEntry::panel() const { return dynamic_cast<PlotPanel*>(component.get()); }
 
@@ -104,7 +102,8 @@ void GenGraph::registerCurve(PlotPanel* panel, GraphCurve* curve) {
     if (curveCount_ == 1 && curve->dataType() != kOtherData) timeOrigin_ = curve->timeOrigin();
     if (!panel) return;
     if (panel->typeCode() == kXYPanelType) panel->setTimeOrigin(0.0);
-    else panel->setTimeOrigin(isSet(timeOrigin_) ? timeOrigin_ : 0.0);
+    else
+        panel->setTimeOrigin(!isMissing(timeOrigin_) ? timeOrigin_ : 0.0);
 }
 
 GraphCurve* GenGraph::addCurve(TimeSeriesRecord& record, int panelIndex, int unitSystem) {
@@ -115,7 +114,7 @@ GraphCurve* GenGraph::addCurve(TimeSeriesRecord& record, int panelIndex, int uni
     if (!curve) return nullptr;
     ++curveCount_;
     if (curveCount_ == 1 && curve->dataType() != kOtherData) timeOrigin_ = curve->timeOrigin();
-    panel->setTimeOrigin(e->kind == kXYPanelType || !isSet(timeOrigin_) ? 0.0 : timeOrigin_);
+    panel->setTimeOrigin(e->kind == kXYPanelType || isMissing(timeOrigin_) ? 0.0 : timeOrigin_);
     GraphCurve* c = curve.get();
     panel->addCurve(std::move(curve));
     return c;
@@ -148,8 +147,10 @@ void GenGraph::linkColumns(const Viewport& v) {
             g.second = std::max(g.second, p->rightAxisSpace(v, textScale_));
             double lo, hi;
             p->xDataRange(lo, hi);
-            if (isSet(lo)) g.minimum = std::min(g.minimum, lo);
-            if (isSet(hi)) g.maximum = std::max(g.maximum, hi);
+            if (!isMissing(lo))
+                g.minimum = std::min(g.minimum, lo);
+            if (!isMissing(hi))
+                g.maximum = std::max(g.maximum, hi);
         }
         for (PlotPanel* p : g.panels) {
             if (alignColumnSides) {
@@ -173,8 +174,10 @@ void GenGraph::linkRows(const Viewport& v) {
             g.second = std::max(g.second, p->bottomAxisSpace(v, textScale_));
             double lo, hi;
             p->yDataRange(lo, hi);
-            if (isSet(lo)) g.minimum = std::min(g.minimum, lo);
-            if (isSet(hi)) g.maximum = std::max(g.maximum, hi);
+            if (!isMissing(lo))
+                g.minimum = std::min(g.minimum, lo);
+            if (!isMissing(hi))
+                g.maximum = std::max(g.maximum, hi);
         }
         for (PlotPanel* p : g.panels) {
             if (alignRowTopBottom) {

@@ -14,9 +14,9 @@ namespace {
 constexpr double kWidthBound = 500.0;
 constexpr double kDefaultTextHeight = 0.0175;   // the second text size, -1.75, as a factor
 
-bool isSet(double v) { return v != kMissingValue; }
-
-double valueOr(double v, double fallback) { return isSet(v) && std::isfinite(v) ? v : fallback; }
+double valueOr(double v, double fallback) {
+    return !isMissing(v) && std::isfinite(v) ? v : fallback;
+}
 }  // namespace
 
 GraphAxis::GraphAxis(int direction, int axisCode)
@@ -89,9 +89,10 @@ namespace {
 std::vector<AxisTick> ticksBeyond(const GraphAxis& axis, double position) {
     std::vector<AxisTick> out;
     const auto& ticks = axis.ticks();
-    bool upward = !isSet(position) || !(position < axis.niceMinimum());
+    bool upward = isMissing(position) || !(position < axis.niceMinimum());
     for (const AxisTick& t : ticks)
-        if (!isSet(position) || (upward ? t.position > position : t.position < position)) out.push_back(t);
+        if (isMissing(position) || (upward ? t.position > position : t.position < position))
+            out.push_back(t);
     return out;
 }
 }  // namespace
@@ -135,7 +136,8 @@ void GraphAxis::drawDotGrid(int style) {
 // ---- Nice scales ---------------------------------------------------------------------------
 
 bool niceScale(double a, double b, int n, bool logarithmic, double& lower, double& upper, double& step) {
-    if (!isSet(a) || !isSet(b) || !std::isfinite(a) || !std::isfinite(b) || n <= 0) return false;
+    if (isMissing(a) || isMissing(b) || !std::isfinite(a) || !std::isfinite(b) || n <= 0)
+        return false;
     double lo = std::min(a, b), hi = std::max(a, b);
     if (!(hi > lo) || hi - lo < 0.001 * hi) {
         lo -= 5;
@@ -179,7 +181,7 @@ ValueAxis::ValueAxis(int direction, int scaleType, int axisCode)
 int ValueAxis::niceRange(double a, double b, double& lo, double& hi) {
     double step;
     bool log = scaleType_ == kLogScale;
-    if (log && isSet(a) && isSet(b)) {
+    if (log && !isMissing(a) && !isMissing(b)) {
         double l = std::min(a, b), h = std::max(a, b);
         a = std::floor(l), b = std::ceil(h);
     }
@@ -189,7 +191,8 @@ int ValueAxis::niceRange(double a, double b, double& lo, double& hi) {
 int ValueAxis::adjustRange(double& lo, double& hi) { return niceRange(minimum_, maximum_, lo, hi); }
 
 void ValueAxis::setRange(double a, double b, double step, int autoRange) {
-    if (!isSet(a) || !isSet(b)) return;
+    if (isMissing(a) || isMissing(b))
+        return;
     if (autoRange) {
         bool log = scaleType_ == kLogScale;
         if (log) {
@@ -210,7 +213,8 @@ void ValueAxis::setRange(double a, double b, double step, int autoRange) {
 void ValueAxis::buildTicks() {
     ticks_.clear();
     double step = majorTick.step;
-    if (!isSet(niceMin_) || !isSet(niceMax_)) return;
+    if (isMissing(niceMin_) || isMissing(niceMax_))
+        return;
     double lo = std::min(niceMin_, niceMax_), hi = std::max(niceMin_, niceMax_);
     int k = minorTicksOn_ ? minorCount_ : 0;
     if (scaleType_ == kLogScale) {
@@ -223,7 +227,8 @@ void ValueAxis::buildTicks() {
         ticks_.push_back({static_cast<float>(hi), 0});
         return;
     }
-    if (!isSet(step) || !(step > 0) || (hi - lo) / step > 100000) return;
+    if (isMissing(step) || !(step > 0) || (hi - lo) / step > 100000)
+        return;
     double minorStep = k > 0 ? step / (k + 1) : 0;
     for (double v = lo; v < hi - 0.1 * step; v += step) {
         ticks_.push_back({static_cast<float>(v), 0});
@@ -244,7 +249,8 @@ void ValueAxis::prepare(const Viewport& v) {
     XuAxisDrawOptions(8, 0, 9999);
     XuAxisLabelFormat(labelFormat[0], 0, labelFormat[2], labelFormat[3]);
     XuAxisLabelGap(labelGap);
-    if (isSet(labelScale_)) XuAxisLabelScale(labelScale_);
+    if (!isMissing(labelScale_))
+        XuAxisLabelScale(labelScale_);
     XuAxisMinorTick(s.minorLength, minorTick.lineColour(), s.minorWidth, minorTick.direction);
     XuAxisTick(s.majorLength, majorTick.lineColour(), s.majorWidth, majorTick.direction);
     if (tickLabelsVisible_) {
@@ -270,7 +276,7 @@ void ValueAxis::prepare(const Viewport& v) {
     } else {
         XuAxisDrawOptions(6, 0, 9999);
     }
-    if (isSet(niceMin_) && isSet(niceMax_) && niceMin_ != niceMax_)
+    if (!isMissing(niceMin_) && !isMissing(niceMax_) && niceMin_ != niceMax_)
         XuAxisTickLayout(9999, niceMin_, niceMax_, majorTick.step);
 
     // Minor ticks from the length of one major interval.
@@ -279,7 +285,8 @@ void ValueAxis::prepare(const Viewport& v) {
     double length = direction_ == kHorizontal ? vp[2] : vp[3];
     minorCount_ = 0;
     minorTicksOn_ = minorTick.visible;
-    if (minorTick.visible && isSet(niceMin_) && isSet(niceMax_) && isSet(majorTick.step) && majorTick.step > 0) {
+    if (minorTick.visible && !isMissing(niceMin_) && !isMissing(niceMax_) &&
+        !isMissing(majorTick.step) && majorTick.step > 0) {
         double intervals = std::fabs(niceMax_ - niceMin_) / majorTick.step;
         if (intervals > 0) minorCount_ = minorTickCount(length / intervals);
     }
@@ -311,14 +318,15 @@ void ValueAxis::prepare(const Viewport& v) {
 
 int ValueAxis::draw(const Viewport& v) {
     prepare(v);
-    XuAxisDraw(direction_, isSet(position_) ? position_ : 0.0, tickLabelHeight_, side_);
+    XuAxisDraw(direction_, !isMissing(position_) ? position_ : 0.0, tickLabelHeight_, side_);
     return 0;
 }
 
 double ValueAxis::labelSpace() {
     AxisSizes sz = computeSizes();
     double s = (sz.majorLength + sz.axisLabelHeight + sz.tickLabelHeight) * 2.8;
-    if (!isSet(minimum_) || !isSet(maximum_)) return labelSpace_ = 0.0;
+    if (isMissing(minimum_) || isMissing(maximum_))
+        return labelSpace_ = 0.0;
     double space = s;
     if (!tickLabelsVisible_) space -= 0.3 * s;
     if (!axisLabelVisible_) space -= 0.3 * s;
@@ -326,7 +334,7 @@ double ValueAxis::labelSpace() {
     if (big >= 100000) space -= 0.05 * s;
     if (big >= 10000) space -= 0.05 * s;
     bool wholeMin = minimum_ == std::trunc(minimum_);
-    bool wholeStep = isSet(majorTick.step) && majorTick.step == std::trunc(majorTick.step);
+    bool wholeStep = !isMissing(majorTick.step) && majorTick.step == std::trunc(majorTick.step);
     if (!wholeMin || !wholeStep) space += 0.1 * s;
     else labelFormat[0] = 0;
     return labelSpace_ = space;
@@ -352,7 +360,7 @@ int ValueAxis::drawGrid(const Viewport& v) {
         XuAxisDrawOptions(8, 1, 9999);
         XuAxisTickline(8, minorGrid.lineColour(), minorGrid.widthFactor() * m, minorGrid.lineStyle());
     }
-    XuAxisDraw(direction_, isSet(position_) ? position_ : 0.0, tickLabelHeight_, side_);
+    XuAxisDraw(direction_, !isMissing(position_) ? position_ : 0.0, tickLabelHeight_, side_);
     return 0;
 }
 

@@ -18,24 +18,23 @@ using namespace plat::agx;
 
 namespace {
 constexpr float kMissingFloat = -1e38f;
-bool isSet(double v) { return v != kMissingValue; }
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::string trimmed(const std::string& s) {
+std::string graphCurveTrimmed(const std::string &s) {
     size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
 double minutesOf(const DateTime& t) { return t.julian() * 1440.0 + t.minutesOfDay(); }
 
-// The units as a y label: lower case, trimmed, "in." for inches, without a trailing number
-// such as an interval suffix.
+// The units as a y label: lower case, graphCurveTrimmed, "in." for inches, without a trailing
+// number such as an interval suffix.
 std::string unitsLabel(const std::string& units) {
-    std::string s = trimmed(units);
+    std::string s = graphCurveTrimmed(units);
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (s == "inches") s = "in.";
     static const std::regex trailing("[^a-z][0-9]+$");
@@ -113,10 +112,13 @@ int GraphCurve::finishLoad(std::vector<double>& times, std::vector<double>& valu
                 return 1;
             }
         }
-        if (!isSet(yMax_) || v > yMax_) yMax_ = v;
-        if (!isSet(yMin_) || v < yMin_) yMin_ = v;
+        if (isMissing(yMax_) || v > yMax_)
+            yMax_ = v;
+        if (isMissing(yMin_) || v < yMin_)
+            yMin_ = v;
     }
-    if (!isSet(yMax_)) return 1;
+    if (isMissing(yMax_))
+        return 1;
     auto xOf = [&](double t, int& error) { return xTransform_ ? xTransform_(t, error) : t; };
     int error = 0;
     xFirst_ = xOf(times[first], error);
@@ -125,7 +127,8 @@ int GraphCurve::finishLoad(std::vector<double>& times, std::vector<double>& valu
         count_ = -1;
         return 1;
     }
-    if (!isSet(timeOrigin_)) timeOrigin_ = xFirst_;
+    if (isMissing(timeOrigin_))
+        timeOrigin_ = xFirst_;
     x_.reserve(last - first);
     y_.reserve(last - first);
     for (size_t i = first; i < last; ++i) {
@@ -241,12 +244,12 @@ int GraphCurve::loadPoints(PrecisionNumberArray& xs, PrecisionNumberArray& ys) {
         if (error) return 1;
         if (a == kMissingValue || b == kMissingValue) ++missingCount_;
         if (a != kMissingValue) {
-            xFirst_ = isSet(xFirst_) ? std::min(xFirst_, a) : a;
-            xLast_ = isSet(xLast_) ? std::max(xLast_, a) : a;
+            xFirst_ = !isMissing(xFirst_) ? std::min(xFirst_, a) : a;
+            xLast_ = !isMissing(xLast_) ? std::max(xLast_, a) : a;
         }
         if (b != kMissingValue) {
-            yMin_ = isSet(yMin_) ? std::min(yMin_, b) : b;
-            yMax_ = isSet(yMax_) ? std::max(yMax_, b) : b;
+            yMin_ = !isMissing(yMin_) ? std::min(yMin_, b) : b;
+            yMax_ = !isMissing(yMax_) ? std::max(yMax_, b) : b;
         }
         x_.push_back(a == kMissingValue ? kMissingFloat : static_cast<float>(a));
         y_.push_back(b == kMissingValue ? kMissingFloat : static_cast<float>(b));
@@ -297,7 +300,7 @@ void GraphCurve::fillGaps() {
 }
 
 double GraphCurve::boundedScale(double low, double high) const {
-    double s = isSet(scale_) ? scale_ : low;
+    double s = !isMissing(scale_) ? scale_ : low;
     return std::clamp(s, low, high);
 }
 
@@ -309,9 +312,9 @@ int GraphCurve::markerThinningStep(const Viewport& v) const {
 }
 
 void GraphCurve::drawLine(const Viewport&) {
-    double base = isSet(fillBase_) && fillBase_ != kGraphUnset ? fillBase_
-                  : yAxis_ && isSet(yAxis_->niceMinimum()) ? yAxis_->niceMinimum()
-                                                            : 0.0;
+    double base = !isMissing(fillBase_) && fillBase_ != kGraphUnset ? fillBase_
+                  : yAxis_ && !isMissing(yAxis_->niceMinimum())     ? yAxis_->niceMinimum()
+                                                                    : 0.0;
     int fc = fillColour_ == kNoColour ? lineColour_ : fillColour_;
     const float* y = y_.data();
     if (lineMode_ != kPlainLine && lineMode_ != kMarkersOnly && steppedDrawing_) {
@@ -324,7 +327,8 @@ void GraphCurve::drawLine(const Viewport&) {
         }
     } else if (lineMode_ != kMarkersOnly) {
         if (fill_) {
-            double axisBase = yAxis_ && isSet(yAxis_->niceMinimum()) ? yAxis_->niceMinimum() : 0.0;
+            double axisBase =
+                yAxis_ && !isMissing(yAxis_->niceMinimum()) ? yAxis_->niceMinimum() : 0.0;
             XuChartFillColor(fc, 1);
             XuCurveFillDraw(axisBase, y, count_, 0, 0);
         } else {

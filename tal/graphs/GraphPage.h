@@ -121,4 +121,13 @@ private:
     int* printConfirmed_ = nullptr;
 };
 
+// Puts a new graph on the page and lays the page's graphs out again; the page owns it.
+template <class Graph, class... Args> Graph *addPageGraph(GraphPage &page, Args... args) {
+    auto graph = std::make_unique<Graph>(args..., &page);
+    Graph *g = graph.get();
+    page.addGraph(std::move(graph));
+    page.initGraphs();
+    return g;
+}
+
 }  // namespace tal

@@ -25,8 +25,6 @@ namespace tal {
 
 namespace {
 
-const Viewport kWhole{0.0, 0.025, 1.0, 0.94};
-
 struct Frame {
     GraphicsWindowNT* window = nullptr;
     PanelGraph* graph = nullptr;
@@ -105,7 +103,7 @@ QorDialog* plotResidual(BasinOptimizer& trial, QWidget* leader) {
     if (!e) return nullptr;
     const PlotSource source = sourceOf(trial);
     Frame f = newFrame(OptimizerPlot::Residual, e->name(), 1, leader);
-    int panel = f.graph->addPanel(kTimeScatterPanelKind, kWhole);
+    int panel = f.graph->addPanel(kTimeScatterPanelKind, kPlotWholePage);
     std::vector<double> residuals;
     const int n = getResidualValues(*e, residuals);
     GraphCurve* c = nullptr;
@@ -147,7 +145,7 @@ QorDialog* plotOptimizerHydrograph(BasinOptimizer& trial, QWidget* leader) {
         addPrecipitationCurves(*f.graph, *e, precip, units);
         styleCurve(addElementCurve(*f.graph, *e, baseflowRecordOf(*e), flow, units), 3, 0, "Baseflow");
     } else {
-        flow = f.graph->addPanel(kTimeSeriesPanelKind, kWhole);
+        flow = f.graph->addPanel(kTimeSeriesPanelKind, kPlotWholePage);
     }
     styleCurve(addElementCurve(*f.graph, *e, &e->outflowRecord(), flow, units), 2, 0, e->name());
     styleCurve(addObservedCurve(*f.graph, *e, flow, units), 4, 0, "Observed");
@@ -160,7 +158,7 @@ QorDialog* plotObjectiveFunction(OptimizationManager& manager, QWidget* leader) 
     HydrologicElement* e = trial ? trial->location() : nullptr;
     if (!e) return nullptr;
     Frame f = newFrame(OptimizerPlot::ObjectiveFunction, e->name(), 1, leader);
-    int panel = f.graph->addPanel(kXYPanelKind, kWhole);
+    int panel = f.graph->addPanel(kXYPanelKind, kPlotWholePage);
     std::vector<double> x, y;
     const int n = manager.readIterationLog(x, y);
     if (n > 0) {
@@ -201,7 +199,7 @@ QorDialog* plotObsVsSim(BasinOptimizer& trial, QWidget* leader) {
     const int n = std::min(e->getOutflowValues(computed), static_cast<int>(observed.size()));
     const PlotSource source = sourceOf(trial);
     Frame f = newFrame(OptimizerPlot::ObsVsSim, e->name(), 1, leader);
-    int panel = f.graph->addPanel(kScatterPanelKind, kWhole);
+    int panel = f.graph->addPanel(kScatterPanelKind, kPlotWholePage);
     auto part = [&](int from, int to, const std::string& legend) {
         PrecisionNumberArray xs, ys;
         int k = 0;

@@ -11,12 +11,11 @@ namespace tal {
 using namespace plat::agx;
 
 namespace {
-bool isSet(double v) { return v != kMissingValue; }
 constexpr int kLineColours[4] = {25, 4, 26, 13};
 constexpr int kScatterLineColours[4] = {22, 4, 3, 13};
 constexpr int kFillColours[4] = {2, 24, 23, 20};
 constexpr int kMarkers[7] = {9, 3, 11, 6, 17, 92, 92};
-}  // namespace
+} // namespace
 
 int scatterMarker(int n) {
     if (n < 1) n = 1;
@@ -102,7 +101,7 @@ GraphCurve* PanelGraph::placeCurve(std::unique_ptr<GraphCurve> curve, int panelI
         c->pointMarkers().setMarkerColour(colour);
         c->pointMarkers().setMarkerSizeFactor(0.02);
     }
-    p->setTimeOrigin(kind == kXYPanelKind ? 0.0 : (isSet(timeOrigin_) ? timeOrigin_ : 0.0));
+    p->setTimeOrigin(kind == kXYPanelKind ? 0.0 : (!isMissing(timeOrigin_) ? timeOrigin_ : 0.0));
     c->markerSetA().setMarkerColour(33);
     addCurveLegend(c);
     p->addCurve(std::move(curve));
@@ -190,7 +189,7 @@ int SelectionGraph::fillColourFor(int n, GraphObject*) const { return kSelection
 GraphCurve* SelectionGraph::place(std::unique_ptr<GraphCurve> curve, bool loaded) {
     if (!loaded) --count_;
     if (loaded && count_ == 1) origin_ = curve->timeOrigin();
-    panel_->setTimeOrigin(isSet(origin_) ? origin_ : 0.0);
+    panel_->setTimeOrigin(!isMissing(origin_) ? origin_ : 0.0);
     if (!loaded) return nullptr;
     GraphCurve* c = curve.get();
     c->setLineColour(colourFor(count_));

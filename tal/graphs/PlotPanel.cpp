@@ -16,9 +16,7 @@ namespace tal {
 
 using namespace plat::agx;
 
-namespace {
-bool isSet(double v) { return v != kMissingValue; }
-}  // namespace
+namespace {} // namespace
 
 PlotPanel::PlotPanel(GraphComponent* graph) : graph_(graph) {}
 PlotPanel::~PlotPanel() = default;
@@ -41,7 +39,7 @@ void PlotPanel::addCurve(std::unique_ptr<GraphCurve> curve) {
     for (auto it = curves_.begin(); it != curves_.end(); ++it) {
         double mine = curveOrder_ == 1 ? c->yMaximum() : c->meanY();
         double theirs = curveOrder_ == 1 ? (*it)->yMaximum() : (*it)->meanY();
-        if (isSet(mine) && isSet(theirs) && theirs < mine) {
+        if (!isMissing(mine) && !isMissing(theirs) && theirs < mine) {
             at = it;
             break;
         }
@@ -71,7 +69,8 @@ GraphCurve* PlotPanel::addNewCurve() {
 GraphCurve* PlotPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
     auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
     if (!curve) return nullptr;
-    if (!isSet(timeOrigin_)) timeOrigin_ = curve->timeOrigin();
+    if (isMissing(timeOrigin_))
+        timeOrigin_ = curve->timeOrigin();
     GraphCurve* c = curve.get();
     addCurve(std::move(curve));
     return c;
@@ -90,21 +89,25 @@ void PlotPanel::setYRange(double minimum, double maximum) {
 void PlotPanel::xDataRange(double& minimum, double& maximum) const {
     minimum = maximum = kMissingValue;
     for (const auto& c : curves_) {
-        if (isSet(c->xFirst()) && (!isSet(minimum) || c->xFirst() < minimum)) minimum = c->xFirst();
-        if (isSet(c->xLast()) && (!isSet(maximum) || c->xLast() > maximum)) maximum = c->xLast();
+        if (!isMissing(c->xFirst()) && (isMissing(minimum) || c->xFirst() < minimum))
+            minimum = c->xFirst();
+        if (!isMissing(c->xLast()) && (isMissing(maximum) || c->xLast() > maximum))
+            maximum = c->xLast();
     }
 }
 
 void PlotPanel::yDataRange(double& minimum, double& maximum) const {
     minimum = maximum = kMissingValue;
     for (const auto& c : curves_) {
-        if (isSet(c->yMinimum()) && (!isSet(minimum) || c->yMinimum() < minimum)) minimum = c->yMinimum();
-        if (isSet(c->yMaximum()) && (!isSet(maximum) || c->yMaximum() > maximum)) maximum = c->yMaximum();
+        if (!isMissing(c->yMinimum()) && (isMissing(minimum) || c->yMinimum() < minimum))
+            minimum = c->yMinimum();
+        if (!isMissing(c->yMaximum()) && (isMissing(maximum) || c->yMaximum() > maximum))
+            maximum = c->yMaximum();
     }
 }
 
 void PlotPanel::placeAxes(GraphAxis& x, GraphAxis& oppositeX) {
-    const double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
+    const double origin = !isMissing(timeOrigin_) ? timeOrigin_ : 0.0;
     x.setRange(xMin_, xMax_, 0, 1);
     left_->setRange(yMin_, yMax_, 0, 1);
     right_->setRange(left_->minimum(), left_->maximum(), left_->majorStep(), 0);
@@ -122,7 +125,8 @@ void PlotPanel::rangeFromCurves() {
 
 void PlotPanel::shareTimeOrigin() {
     for (GraphAxis* a : axes_)
-        if (a->isA(kTimeAxisType)) static_cast<TimeAxis*>(a)->setTimeOrigin(isSet(timeOrigin_) ? timeOrigin_ : 0.0);
+        if (a->isA(kTimeAxisType))
+            static_cast<TimeAxis *>(a)->setTimeOrigin(!isMissing(timeOrigin_) ? timeOrigin_ : 0.0);
 }
 
 namespace {
@@ -140,7 +144,8 @@ double PlotPanel::bottomAxisSpace(const Viewport& v, double ts) { return spaceOf
 
 void PlotPanel::applyTextScale() {
     textScale_ = graph_ ? graph_->textScale() : 100.0;
-    if (!isSet(textScale_)) textScale_ = 100.0;
+    if (isMissing(textScale_))
+        textScale_ = 100.0;
     for (GraphAxis* a : axes_) a->setScale(outer_.width, outer_.height, textScale_);
     for (auto& c : curves_) c->setScale(textScale_);
     for (auto& o : overlays_) o->setScale(textScale_);
@@ -153,15 +158,15 @@ int PlotPanel::layout() {
         if (spaceFlags_[i] && sides[i]) *spaces[i] = sides[i]->labelSpace();
     plotArea_ = Viewport(outer_.x + leftSpace_, outer_.y + bottomSpace_, outer_.width - rightSpace_ - leftSpace_,
                          outer_.height - topSpace_ - bottomSpace_);
-    double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
+    double origin = !isMissing(timeOrigin_) ? timeOrigin_ : 0.0;
     GraphAxis* xAxis = bottom_ && bottom_->axisCode() == kPrimaryAxis ? bottom_.get() : top_.get();
     GraphAxis* yAxis = left_ && left_->axisCode() == kPrimaryAxis ? left_.get() : right_.get();
     for (float& w : world_) w = kGraphUnset;
-    if (xAxis && isSet(xAxis->minimum()) && isSet(xAxis->maximum())) {
+    if (xAxis && !isMissing(xAxis->minimum()) && !isMissing(xAxis->maximum())) {
         world_[0] = static_cast<float>(xAxis->minimum() - origin);
         world_[2] = static_cast<float>(xAxis->maximum() - origin);
     }
-    if (yAxis && isSet(yAxis->minimum()) && isSet(yAxis->maximum())) {
+    if (yAxis && !isMissing(yAxis->minimum()) && !isMissing(yAxis->maximum())) {
         world_[1] = static_cast<float>(yAxis->minimum());
         world_[3] = static_cast<float>(yAxis->maximum());
     }
@@ -175,7 +180,8 @@ int PlotPanel::layout() {
 
 void PlotPanel::drawFrame() {
     textScale_ = graph_ ? graph_->textScale() : 100.0;
-    if (!isSet(textScale_)) textScale_ = 100.0;
+    if (isMissing(textScale_))
+        textScale_ = 100.0;
     outer_ = outer_.compose(Viewport(0.05, 0.05, 0.9, 0.9));
     GraphLine line;
     line.setLineWidth(0.0002 * std::min(textScale_, 500.0));
@@ -200,7 +206,7 @@ void PlotPanel::drawFrame() {
 int PlotPanel::draw(const Viewport& v) {
     outer_ = v;
     pushViewState();
-    if (!isSet(xMin_) || !isSet(xMax_) || !isSet(yMin_) || !isSet(yMax_)) {
+    if (isMissing(xMin_) || isMissing(xMax_) || isMissing(yMin_) || isMissing(yMax_)) {
         drawFrame();
         return 1;
     }
@@ -287,7 +293,8 @@ void PrecipPanel::addCurve(std::unique_ptr<GraphCurve> curve) {
 GraphCurve* PrecipPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
     auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
     if (!curve) return nullptr;
-    if (curves_.empty() || !isSet(timeOrigin_)) timeOrigin_ = curve->timeOrigin();
+    if (curves_.empty() || isMissing(timeOrigin_))
+        timeOrigin_ = curve->timeOrigin();
     int n = curveCount_;
     if (!fixedStyle_ && graph_) {
         curve->setLineColour(graph_->defaultLineColour(n, this));

@@ -10,9 +10,7 @@ namespace tal {
 
 using namespace plat::agx;
 
-namespace {
-bool isSet(double v) { return v != kMissingValue; }
-}  // namespace
+namespace {} // namespace
 
 // ---- Panels that make their own axes -------------------------------------------------------
 
@@ -55,7 +53,8 @@ GraphCurve* StandardPanel::loadCurve(TimeSeriesRecord& record, int unitSystem) {
     if (originZero()) timeOrigin_ = 0;
     auto curve = GraphCurve::fromRecord(record, timeOrigin_, unitSystem);
     if (!curve) return nullptr;
-    if (!isSet(timeOrigin_) || curves_.empty()) timeOrigin_ = originZero() ? 0.0 : curve->timeOrigin();
+    if (isMissing(timeOrigin_) || curves_.empty())
+        timeOrigin_ = originZero() ? 0.0 : curve->timeOrigin();
     setCurveDefaults(curve.get());
     GraphCurve* c = curve.get();
     addCurve(std::move(curve));
@@ -177,7 +176,7 @@ void GenPlot::setRanges() {
     rangesPending_ = 0;
     shareTimeOrigin();
     rangeFromCurves();
-    double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
+    double origin = !isMissing(timeOrigin_) ? timeOrigin_ : 0.0;
     if (top_ && bottom_) {
         top_->setRange(xMin_, xMax_, 0, 1);
         bottom_->setRange(top_->minimum(), top_->maximum(), top_->majorStep(), 0);

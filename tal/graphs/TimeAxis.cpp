@@ -12,7 +12,6 @@ using namespace plat::agx;
 
 namespace {
 constexpr double kDayMinutes = 1440.0;
-bool isSet(double v) { return v != kMissingValue; }
 
 CalendarTime calendarOf(double minutes) {
     // Far outside any calendar (or no number): a time the calendar refuses.
@@ -20,8 +19,12 @@ CalendarTime calendarOf(double minutes) {
     double d = std::floor(minutes / kDayMinutes);
     return {static_cast<std::int32_t>(d), static_cast<std::int32_t>(std::lround(minutes - d * kDayMinutes))};
 }
-double minutesOf(const CalendarTime& t) { return t.day * kDayMinutes + t.minute; }
-double minutesOf(const DateTime& t) { return t.julian() * kDayMinutes + t.minutesOfDay(); }
+double timeAxisMinutesOf(const CalendarTime &t) {
+    return t.day * kDayMinutes + t.minute;
+}
+double timeAxisMinutesOf(const DateTime &t) {
+    return t.julian() * kDayMinutes + t.minutesOfDay();
+}
 
 double boxWidth(const std::string& text) {
     double xs[4], ys[4];
@@ -47,17 +50,18 @@ void TimeAxis::setOptimisationWindow(const DateTime& start, const DateTime& end)
 int TimeAxis::niceRange(double first, double last, double& outFirst, double& outLast) {
     CalendarTime s = calendarOf(first), e = calendarOf(last);
     if (calendarAxis(s, e, 1, nullptr) != kCalendarOk) return 1;
-    outFirst = minutesOf(s);
-    outLast = minutesOf(e);
+    outFirst = timeAxisMinutesOf(s);
+    outLast = timeAxisMinutesOf(e);
     return 0;
 }
 
 int TimeAxis::adjustRange(double& first, double& last) {
-    return niceRange(minutesOf(start_), minutesOf(end_), first, last);
+    return niceRange(timeAxisMinutesOf(start_), timeAxisMinutesOf(end_), first, last);
 }
 
 void TimeAxis::setRange(double first, double last, double step, int autoRange) {
-    if (!isSet(first) || !isSet(last)) return;
+    if (isMissing(first) || isMissing(last))
+        return;
     if (autoRange) {
         CalendarTime s = calendarOf(first), e = calendarOf(last);
         // A refused range keeps the axis's previous one.
@@ -70,9 +74,9 @@ void TimeAxis::setRange(double first, double last, double step, int autoRange) {
         start_ = calendarOf(first), end_ = calendarOf(last);
         majorTick.step = step;
     }
-    minimum_ = minutesOf(start_);
-    maximum_ = minutesOf(end_);
-    double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
+    minimum_ = timeAxisMinutesOf(start_);
+    maximum_ = timeAxisMinutesOf(end_);
+    double origin = !isMissing(timeOrigin_) ? timeOrigin_ : 0.0;
     niceMin_ = minimum_ - origin;
     niceMax_ = maximum_ - origin;
     rangeSet_ = 1;
@@ -86,17 +90,21 @@ void TimeAxis::computeTicks() {
     CalendarTicks t;
     if (calendarAxis(s, e, 0, &t) != kCalendarOk) return;
     start_ = s, end_ = e;
-    minimum_ = minutesOf(s);
-    maximum_ = minutesOf(e);
-    if (!isSet(timeOrigin_)) timeOrigin_ = minimum_;
+    minimum_ = timeAxisMinutesOf(s);
+    maximum_ = timeAxisMinutesOf(e);
+    if (isMissing(timeOrigin_))
+        timeOrigin_ = minimum_;
     niceMin_ = minimum_ - timeOrigin_;
     niceMax_ = maximum_ - timeOrigin_;
     minorPositions_.clear();
     majorPositions_.clear();
     periodStarts_.clear();
-    for (const CalendarTime& c : t.minor) minorPositions_.push_back(static_cast<float>(minutesOf(c) - timeOrigin_));
-    for (const CalendarTime& c : t.major) majorPositions_.push_back(static_cast<float>(minutesOf(c) - timeOrigin_));
-    for (const CalendarTime& c : t.periods) periodStarts_.push_back(static_cast<int>(minutesOf(c) - timeOrigin_));
+    for (const CalendarTime &c : t.minor)
+        minorPositions_.push_back(static_cast<float>(timeAxisMinutesOf(c) - timeOrigin_));
+    for (const CalendarTime &c : t.major)
+        majorPositions_.push_back(static_cast<float>(timeAxisMinutesOf(c) - timeOrigin_));
+    for (const CalendarTime &c : t.periods)
+        periodStarts_.push_back(static_cast<int>(timeAxisMinutesOf(c) - timeOrigin_));
     tickLabels_ = t.majorLabels;
     periodLabels_ = t.periodLabels;
     majorTick.step = majorPositions_.size() > 1 ? majorPositions_[1] - majorPositions_[0] : kMissingValue;
@@ -126,7 +134,7 @@ void TimeAxis::drawTicks(const TickAttributes& tick, double lengthMm, double wid
     double L = lengthMm * worldPerMm_;
     double from = dir == 1 ? -L / 2 : dir == 2 ? -L : 0.0;
     double to = dir == 1 ? L / 2 : dir == 2 ? 0.0 : L;
-    double pos = isSet(position_) ? position_ : 0.0;
+    double pos = !isMissing(position_) ? position_ : 0.0;
     for (float x : at) {
         if (skipAtMajors &&
             std::find(majorPositions_.begin(), majorPositions_.end(), x) != majorPositions_.end())
@@ -138,7 +146,7 @@ void TimeAxis::drawTicks(const TickAttributes& tick, double lengthMm, double wid
 
 void TimeAxis::drawTickLabels(const AxisSizes& sz) {
     double D = 0.4 * tickLabelHeight_;
-    double pos = isSet(position_) ? position_ : 0.0;
+    double pos = !isMissing(position_) ? position_ : 0.0;
     double out = outward();
     if (!tickLabelsVisible_) {
         rowOffset_ = D * worldPerMm_;
@@ -174,7 +182,7 @@ void TimeAxis::drawPeriodLabels(const AxisSizes& sz) {
     if (!axisLabelVisible_ || periodStarts_.empty()) return;
     double E = 0.75 * sz.axisLabelHeight;
     labelGap = E;
-    double pos = isSet(position_) ? position_ : 0.0;
+    double pos = !isMissing(position_) ? position_ : 0.0;
     double out = outward();
     XuWidthColor(sz.majorWidth, minorTick.lineColour());
     XuLineStyle(0);
@@ -217,7 +225,7 @@ int TimeAxis::draw(const Viewport& v) {
     XuAxisAxle(1, lineColour_, lineStyle_, sz.axleWidth);
     for (int element : {3, 2, 4, 5}) XuAxisDrawOptions(element, 0, 9999);
     if (!axleVisible_) XuAxisDrawOptions(1, 0, 9999);
-    XuAxisDraw(direction_, isSet(position_) ? position_ : 0.0, tickLabelHeight_, side_);
+    XuAxisDraw(direction_, !isMissing(position_) ? position_ : 0.0, tickLabelHeight_, side_);
 
     if (minorTick.visible) drawTicks(minorTick, sz.minorLength, sz.minorWidth, minorPositions_, !majorTick.visible);
     double L = sz.majorLength * worldPerMm_;
@@ -244,9 +252,11 @@ double TimeAxis::labelSpace() {
 void TimeAxis::marker(const DateTime& time, int colour, int style, const std::string& text) {
     double world[6];
     XuViewWorldLimitsQuery(world);
-    double x = minutesOf(time) - (isSet(timeOrigin_) ? timeOrigin_ : 0.0);
+    double x = timeAxisMinutesOf(time) - (!isMissing(timeOrigin_) ? timeOrigin_ : 0.0);
     AxisSizes sz = computeSizes();
-    XuWidthColor(majorGrid.widthFactor() * std::min(isSet(textScale_) ? textScale_ : 100.0, 500.0), colour);
+    XuWidthColor(majorGrid.widthFactor() *
+                     std::min(!isMissing(textScale_) ? textScale_ : 100.0, 500.0),
+                 colour);
     XuLineStyle(style);
     float xs[2] = {static_cast<float>(x), static_cast<float>(x)};
     float ys[2] = {static_cast<float>(world[2]), static_cast<float>(world[3])};
@@ -269,7 +279,7 @@ int TimeAxis::drawGrid(const Viewport& v) {
         if (minorGridVisible_) drawTickLines(minorGrid, ticks_, 1, sz.minorGridWidth);
         if (majorGridVisible_) drawTickLines(majorGrid, ticks_, 0, sz.majorGridWidth);
     }
-    double origin = isSet(timeOrigin_) ? timeOrigin_ : 0.0;
+    double origin = !isMissing(timeOrigin_) ? timeOrigin_ : 0.0;
     auto textAt = [&](const std::string& s, int colour) {
         TextAttributes t(s, std::fabs(sz.tickLabelHeight));
         t.colour = colour;
@@ -282,12 +292,13 @@ int TimeAxis::drawGrid(const Viewport& v) {
         marker(optimisationStart_, 23, 0, "");
         marker(optimisationEnd_, 23, 0, "");
         std::vector<TextAttributes> texts{textAt("Opt. Start", 23), textAt("Opt. End", 23)};
-        drawTexts(texts, {minutesOf(optimisationStart_) - origin, minutesOf(optimisationEnd_) - origin});
+        drawTexts(texts, {timeAxisMinutesOf(optimisationStart_) - origin,
+                          timeAxisMinutesOf(optimisationEnd_) - origin});
     }
     if (observedPeak_.isDefined()) {
         marker(observedPeak_, 24, 7, "");
         std::vector<TextAttributes> texts{textAt("Obs. Peak", 24)};
-        drawTexts(texts, {minutesOf(observedPeak_) - origin});
+        drawTexts(texts, {timeAxisMinutesOf(observedPeak_) - origin});
     }
     return 0;
 }

@@ -27,4 +27,10 @@ public:
     float height = kGraphUnset;
 };
 
+// Where the plot windows put their graphs on a page: one graph over the whole page, or a
+// precipitation graph above a flow graph.
+inline const Viewport kPlotWholePage{0.0, 0.025, 1.0, 0.94};
+inline const Viewport kPlotUpperPrecip{0.0, 0.71, 1.0, 0.3};
+inline const Viewport kPlotLowerFlow{0.0, 0.025, 1.0, 0.7};
+
 }  // namespace tal

@@ -112,10 +112,6 @@ void reportBadStyle(const char *operation, const char *what) {
     std::cerr << operation << what;
 }
 
-bool isHeadwater(int kind) {
-    return kind == kElementSource || kind == kElementSubbasin || kind == kElementGriddedSubbasin;
-}
-
 } // namespace
 
 QColor kitColour(int red, int green, int blue) {
@@ -911,7 +907,7 @@ void SmReachGlyph::connectByDrop() {
             auto *g = static_cast<SmGlyph *>(o);
             HydrologicElement *other = g->element();
             const int k = g->elementKind();
-            if (other && k != kElementReach && !reach->downstreamLink() && !isHeadwater(k)) {
+            if (other && k != kElementReach && !reach->downstreamLink() && !isHeadwaterKind(k)) {
                 reach->connectDownstream(other);
                 return; // the links are rebuilt; what lay here has been answered
             }
@@ -950,7 +946,7 @@ void SmReachGlyph::dropOnto(SmGlyph *glyph) {
         if (reach->upstreamLinks().empty() && k != kElementSink)
             other->connectDownstream(reach);
     } else if (r.contains(anchor_)) {
-        if (!reach->downstreamLink() && !isHeadwater(k))
+        if (!reach->downstreamLink() && !isHeadwaterKind(k))
             reach->connectDownstream(other);
     }
 }

@@ -23,10 +23,6 @@ bool inBox(const QPoint &end, const QPoint &p) {
            p.y() < end.y() + 4;
 }
 
-bool isHeadwater(int kind) {
-    return kind == kElementSource || kind == kElementSubbasin || kind == kElementGriddedSubbasin;
-}
-
 bool hasUpstream(const HydrologicElement *e) {
     return e && !e->upstreamLinks().empty();
 }
@@ -234,7 +230,7 @@ void SmLinkGlyph::attachByProximity() {
             bool take = false;
             if (k == kElementReach)
                 take = !hasUpstream(e) && inBox(g->position(), end);
-            else if (isHeadwater(k))
+            else if (isHeadwaterKind(k))
                 take = false;
             else if (k == kElementJunction)
                 take = true;
@@ -285,7 +281,7 @@ void SmLinkGlyph::glyphDropped(SmGlyph *g) {
         if (k == kElementReach) {
             if (inBox(end, g->position()) && !hasUpstream(e))
                 to_ = g;
-        } else if (inBox(end, g->anchor()) && !isHeadwater(k) &&
+        } else if (inBox(end, g->anchor()) && !isHeadwaterKind(k) &&
                    (k == kElementJunction || !hasUpstream(e))) {
             to_ = g;
         }

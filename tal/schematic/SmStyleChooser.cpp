@@ -13,7 +13,7 @@ namespace {
 const char *const kStyleItems[] = {"SmallIconStyleItem", "NormalIconStyleItem", "ImageIconStyleItem",
                                    "NamesOnlyStyleItem"};
 
-int cmdApply(const QString &, plat::kit::CommandContext &context) {
+int smStyleChooserCmdApply(const QString &, plat::kit::CommandContext &context) {
     if (auto *d = qobject_cast<SmStyleChooser *>(context.dialog))
         d->applyStyle();
     return 1;
@@ -26,16 +26,16 @@ int cmdOk(const QString &, plat::kit::CommandContext &context) {
     return 1;
 }
 
-int cmdCancel(const QString &, plat::kit::CommandContext &context) {
+int smStyleChooserCmdCancel(const QString &, plat::kit::CommandContext &context) {
     if (auto *d = qobject_cast<SmStyleChooser *>(context.dialog))
         d->close();
     return 1;
 }
 
-const plat::kit::CommandEntry kCommands[] = {
+const plat::kit::CommandEntry kSmStyleChooserCommands[] = {
     {"Ok", cmdOk},
-    {"Apply", cmdApply},
-    {"Cancel", cmdCancel},
+    {"Apply", smStyleChooserCmdApply},
+    {"Cancel", smStyleChooserCmdCancel},
     {nullptr, nullptr},
 };
 
@@ -43,7 +43,7 @@ const plat::kit::CommandEntry kCommands[] = {
 
 SmStyleChooser::SmStyleChooser(QWidget *leader) : QorDialog(leader) {
     loadInit(QStringLiteral("SModel"), QStringLiteral("SmStyleChooser"));
-    commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeCommandDict(kSmStyleChooserCommands));
 }
 
 void SmStyleChooser::setView(SmView *view) {

@@ -30,7 +30,7 @@ namespace tal {
 
 namespace {
 
-SmView *viewOf(QObject *operand) {
+SmView *smViewOf(QObject *operand) {
     return qobject_cast<SmView *>(operand);
 }
 
@@ -67,7 +67,7 @@ ElementWindowRequest requestFor(SmView *view, const HydrologicElement *element, 
 }
 
 int openResults(QObject *operand, int query, ElementWindow kind) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     HydrologicElement *e = view ? view->menuElement() : nullptr;
     if (query)
         return e && e->isComputed() && hasElementWindowOpener(kind) ? 1 : 0;
@@ -77,7 +77,7 @@ int openResults(QObject *operand, int query, ElementWindow kind) {
 }
 
 int cmdEditElement(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (query)
         return hasElementWindowOpener(ElementWindow::Editor) ? 1 : 0;
     if (!view)
@@ -99,7 +99,7 @@ int cmdEditElement(QObject *operand, plat::kit::CommandContext &, int query) {
 }
 
 int cmdRatingTable(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     HydrologicElement *e = view ? view->menuElement() : nullptr;
     if (query)
         return e && hasElementWindowOpener(ElementWindow::RatingTable) ? 1 : 0;
@@ -109,7 +109,7 @@ int cmdRatingTable(QObject *operand, plat::kit::CommandContext &, int query) {
 }
 
 int cmdObservedFlow(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     HydrologicElement *e = view ? view->menuElement() : nullptr;
     if (query)
         return e && hasElementWindowOpener(ElementWindow::ObservedFlow) ? 1 : 0;
@@ -121,7 +121,7 @@ int cmdObservedFlow(QObject *operand, plat::kit::CommandContext &, int query) {
 // The soil moisture windows show every subbasin of the basin model that accounts for soil
 // moisture, so they need results but no particular element.
 int openSoilMoisture(QObject *operand, int query, const char *command) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     HydrologicElement *e = view ? view->menuElement() : nullptr;
     if (query)
         return e && e->isComputed() && SmViewDialog::hasProgramWindow(command) ? 1 : 0;
@@ -148,7 +148,7 @@ int cmdViewTimeSeries(QObject *o, plat::kit::CommandContext &, int q) {
 }
 
 template <int Kind> int cmdNewElement(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (query)
         return view && view->smDomain() && view->smDomain()->basinModel() ? 1 : 0;
     if (view)
@@ -157,7 +157,7 @@ template <int Kind> int cmdNewElement(QObject *operand, plat::kit::CommandContex
 }
 
 int cmdDeleteElement(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (query)
         return view && view->menuElement() ? 1 : 0;
     if (view && view->menuElement())
@@ -166,14 +166,14 @@ int cmdDeleteElement(QObject *operand, plat::kit::CommandContext &, int query) {
 }
 
 int cmdDeleteSelected(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (!query && view)
         view->deleteSelectedAsked();
     return 1;
 }
 
 int cmdDuplicateElement(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (query)
         return view && view->menuElement() ? 1 : 0;
     if (view && view->menuElement()) {
@@ -185,14 +185,14 @@ int cmdDuplicateElement(QObject *operand, plat::kit::CommandContext &, int query
 }
 
 int cmdDuplicateSelected(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (!query && view)
         view->setMode(SmView::kDuplicate);
     return 1;
 }
 
 int cmdNewFlowLink(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     HydrologicElement *e = view ? view->menuElement() : nullptr;
     if (query)
         return e && !e->downstreamLink() && e->kind() != kElementSink ? 1 : 0;
@@ -202,7 +202,7 @@ int cmdNewFlowLink(QObject *operand, plat::kit::CommandContext &, int query) {
 }
 
 int cmdNewDiversionLink(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     HydrologicElement *e = view ? view->menuElement() : nullptr;
     if (query)
         return e && e->kind() == kElementDiversion && !e->diversionLink() ? 1 : 0;
@@ -212,7 +212,7 @@ int cmdNewDiversionLink(QObject *operand, plat::kit::CommandContext &, int query
 }
 
 int cmdDeleteFlowLink(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (query) {
         HydrologicElement *e = view ? view->menuElement() : nullptr;
         return e && e->downstreamLink() ? 1 : 0;
@@ -221,7 +221,7 @@ int cmdDeleteFlowLink(QObject *operand, plat::kit::CommandContext &, int query) 
 }
 
 int cmdDisconnectDiversion(QObject *operand, plat::kit::CommandContext &, int query) {
-    SmView *view = viewOf(operand);
+    SmView *view = smViewOf(operand);
     if (query) {
         HydrologicElement *e = view ? view->menuElement() : nullptr;
         return e && e->kind() == kElementDiversion && e->diversionLink() ? 1 : 0;
@@ -230,13 +230,13 @@ int cmdDisconnectDiversion(QObject *operand, plat::kit::CommandContext &, int qu
 }
 
 int cmdSelectAll(QObject *operand, plat::kit::CommandContext &, int query) {
-    if (SmView *view = viewOf(operand); view && !query)
+    if (SmView *view = smViewOf(operand); view && !query)
         view->selectAll();
     return 1;
 }
 
 int cmdResetView(QObject *operand, plat::kit::CommandContext &, int query) {
-    if (SmView *view = viewOf(operand); view && !query && view->smDomain())
+    if (SmView *view = smViewOf(operand); view && !query && view->smDomain())
         view->smDomain()->resetView();
     return 1;
 }

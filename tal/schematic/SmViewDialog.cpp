@@ -80,7 +80,7 @@ int cmdSaveBasin(const QString &, plat::kit::CommandContext &context) {
     return 1;
 }
 
-int cmdResetView(const QString &, plat::kit::CommandContext &context) {
+int smViewDialogCmdResetView(const QString &, plat::kit::CommandContext &context) {
     if (SmViewDialog *d = schematic(context); d && d->domain())
         d->domain()->resetView();
     return 1;
@@ -256,7 +256,7 @@ void SmViewDialog::buildCommands() {
     commands->add(QStringLiteral("saveBasinModel"), cmdSaveBasin);
     for (const char *name : {"SmViewSelectAll", "SmViewDeleteElements"})
         commands->add(QString::fromUtf8(name), cmdViewCommand);
-    commands->add(QStringLiteral("ResetView"), cmdResetView);
+    commands->add(QStringLiteral("ResetView"), smViewDialogCmdResetView);
     commands->add(QStringLiteral("OpenStyleChooser"), cmdStyleChooser);
     commands->add(QStringLiteral("PrintSm"), cmdPrint);
     commands->add(QStringLiteral("SmPrintSettings"), cmdPrintSettings);

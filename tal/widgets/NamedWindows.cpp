@@ -6,7 +6,7 @@ namespace tal {
 
 namespace {
 
-std::map<std::string, NamedWindowOpener> &openers() {
+std::map<std::string, NamedWindowOpener> &namedWindowsOpeners() {
     static std::map<std::string, NamedWindowOpener> table;
     return table;
 }
@@ -15,18 +15,18 @@ std::map<std::string, NamedWindowOpener> &openers() {
 
 void setNamedWindowOpener(const std::string &dialogName, NamedWindowOpener opener) {
     if (opener)
-        openers()[dialogName] = std::move(opener);
+        namedWindowsOpeners()[dialogName] = std::move(opener);
     else
-        openers().erase(dialogName);
+        namedWindowsOpeners().erase(dialogName);
 }
 
 bool hasNamedWindowOpener(const std::string &dialogName) {
-    return openers().count(dialogName) != 0;
+    return namedWindowsOpeners().count(dialogName) != 0;
 }
 
 bool openNamedWindow(const std::string &dialogName, const NamedWindowRequest &request) {
-    auto it = openers().find(dialogName);
-    if (it == openers().end())
+    auto it = namedWindowsOpeners().find(dialogName);
+    if (it == namedWindowsOpeners().end())
         return false;
     // A copy: the opener may replace itself while it runs.
     NamedWindowOpener call = it->second;
