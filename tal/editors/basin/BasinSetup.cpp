@@ -31,7 +31,7 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kBasinSetupItems{
     {"BasinDictionary", "bmSetupDialog", "bm_idText", "QLineEdit"},
     {"BasinDictionary", "bmSetupDialog", "bm_descText", "QLineEdit"},
     {"BasinDictionary", "bmSetupDialog", "bm_heDescText", "QLineEdit"},
@@ -191,7 +191,7 @@ BasinSetupDialog *setupOf(const plat::kit::CommandContext &context) {
          return 1;                                                                            \
      }}
 
-const plat::kit::CommandEntry kCommands[] = {
+const plat::kit::CommandEntry kBasinSetupCommands[] = {
     SETUP_COMMAND("bm_mmFileSave", fileSave()),
     SETUP_COMMAND("bm_mmEditInsert", insertRow()),
     SETUP_COMMAND("bm_mmEditDelete", deleteRow()),
@@ -305,7 +305,7 @@ BasinSetupDialog::BasinSetupDialog(QWidget *leader) : QorDialog(leader) {
         item->setFieldIndex(index);
     }
     connect(table_, &htable::selectionNotified, this, [this](int row, int) { rowSelected(row); });
-    commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeCommandDict(kBasinSetupCommands));
     commandSpace()->addDictionary(makeBasinModelCommands(LauncherWindow::Setup));
     commandSpace()->addDictionary(makeLauncherCommands(LauncherWindow::Setup));
     commandSpace()->bindItems();

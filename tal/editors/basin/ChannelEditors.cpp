@@ -20,7 +20,7 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kChannelEditorsItems{
     {"BasinDictionary", "beChannelsDialog", "beChannelNameText", "QLineEdit"},
     {"BasinDictionary", "beChannelsDialog", "beChannelsTable", "QTableView"},
     {"BasinDictionary", "beChannelsDialog", "beChannels8PtCrossToggle", "QCheckBox"},
@@ -32,8 +32,6 @@ const LayoutItemDeclaration kItems{
     {"BasinDictionary", "be8PtCrossSectionDialog", "be8PtBoxItem", "QGroupBox"},
     {"BasinDictionary", "be8PtCrossSectionDialog", "be8PtCrossSectionTable", "QTableView"},
 };
-
-std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
 
 template <class Editor> Editor *editorOf(const plat::kit::CommandContext &c) { return qobject_cast<Editor *>(c.dialog); }
 

@@ -268,4 +268,6 @@ int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std:
     return 0;
 }
 
+std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
+
 } // namespace tal::basined

@@ -13,6 +13,7 @@ namespace tal {
 
 class BasinManager;
 class HydrologicElement;
+class PrecisionNumber;
 class PrecisionNumberArray;
 class Project;
 class QorDialog;
@@ -27,6 +28,8 @@ BasinManager *currentBasin();
 BasinManager *basinNamed(const std::string &name);
 // 2 metric, else 1 English.
 int unitSystem();
+// A number as its field shows it: its text, or nothing when it is not defined.
+std::string numberText(const PrecisionNumber &n);
 inline bool isMetric() { return unitSystem() == 2; }
 
 // A note to the user as a notice (never in a compute's messages).

@@ -19,7 +19,7 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kElementFrameItems{
     {"BasinDictionary", "beJunctionDialog", "be_JuncNamePopdown", "QComboBox"},
     {"BasinDictionary", "beJunctionDialog", "be_JuncDescText", "QLineEdit"},
     {"BasinDictionary", "beSinkDialog", "be_SinkNameTextSpinner", "QComboBox"},

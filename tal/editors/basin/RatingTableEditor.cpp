@@ -19,27 +19,27 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kRatingTableEditorItems{
     {"BasinDictionary", "beRatingTableDialog", "be_ratingTable_ElementPopdown", "QComboBox"},
     {"BasinDictionary", "beRatingTableDialog", "be_ratingTable_Table", "QTableView"},
 };
 
-RatingTableEditor *editorOf(const plat::kit::CommandContext &c) {
+RatingTableEditor *ratingTableEditorOf(const plat::kit::CommandContext &c) {
     return qobject_cast<RatingTableEditor *>(c.dialog);
 }
 
 template <void (RatingTableEditor::*Action)()> int run(const QString &, plat::kit::CommandContext &c) {
-    if (auto *d = editorOf(c))
+    if (auto *d = ratingTableEditorOf(c))
         (d->*Action)();
     return 1;
 }
 
-const plat::kit::CommandEntry kCommands[] = {
+const plat::kit::CommandEntry kRatingTableEditorCommands[] = {
     {"be_ratingTablePlotButton", run<&RatingTableEditor::plot>},
     {"be_ratingTableOKButton", run<&RatingTableEditor::ok>},
     {"be_ratingTableApplyButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = ratingTableEditorOf(c))
              d->apply(false);
          return 1;
      }},
@@ -108,7 +108,7 @@ RatingTableEditor::RatingTableEditor(QWidget *leader) : QorDialog(leader) {
         if (!filling_ && index >= 0)
             chooseElement(list_->itemText(index).toStdString());
     });
-    commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeCommandDict(kRatingTableEditorCommands));
     commandSpace()->bindItems();
 }
 

@@ -32,12 +32,13 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kReachEditorItems{
     {"BasinDictionary", "beRoutingReachDialog", "be_RRNameText", "QLineEdit"},
     {"BasinDictionary", "beRoutingReachDialog", "be_RRDescText", "QLineEdit"},
     {"BasinDictionary", "beRoutingReachDialog", "be_RRMethodOptionMenu", "TalControlOptionMenu"},
     {"BasinDictionary", "beRoutingReachDialog", "bmLagIntervalOptionMenu", "TalControlOptionMenu"},
-    {"BasinDictionary", "beRoutingReachDialog", "beRRModPulsInitCondsOptionMenu", "TalControlOptionMenu"},
+    {"BasinDictionary", "beRoutingReachDialog", "beRRModPulsInitCondsOptionMenu",
+     "TalControlOptionMenu"},
     {"BasinDictionary", "beRoutingReachDialog", "beRRMuskCungeXSectMenu", "TalControlOptionMenu"},
     {"BasinDictionary", "beRoutingReachDialog", "beRRKinWaveXSectMenu", "TalControlOptionMenu"},
     {"BasinDictionary", "beRoutingReachDialog", "beRRModPulsTable", "QTableView"},
@@ -87,8 +88,6 @@ const char *keyword(int kind) {
         return "";
     }
 }
-
-std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
 
 // A parameter read through its method's parameter table; unset when the method has no such row.
 std::string tableText(const RoutingMethod &m, ParameterCode code) {
@@ -156,7 +155,9 @@ const std::vector<ParameterField> &parameterFields() {
          [](RoutingMethod &m, const std::string &t) { as<KW>(m).setWidth(t); }},
         {kRouteKinematicWave, "beRRKinWaveSideText", 54, false,
          [](RoutingMethod &m) {
-             return as<KW>(m).shape() == KW::kTrapezoid ? numberText(as<KW>(m).sideSlope()) : std::string();
+             return as<KW>(m).shape() == KW::kTrapezoid
+                        ? numberText(as<KW>(m).sideSlope())
+                        : std::string();
          },
          [](RoutingMethod &m, const std::string &t) { as<KW>(m).setSideSlope(t); }},
         {kRouteKinematicWave, "beRRKinWaveMannText", 55, false,
@@ -178,10 +179,13 @@ const char *const kTextItems[] = {
 const char *const kMenus[] = {"be_RRMethodOptionMenu", "bmLagIntervalOptionMenu", "beRRModPulsInitCondsOptionMenu",
                               "beRRMuskCungeXSectMenu", "beRRKinWaveXSectMenu"};
 
-ReachEditor *editorOf(const plat::kit::CommandContext &c) { return qobject_cast<ReachEditor *>(c.dialog); }
+ReachEditor *reachEditorOf(const plat::kit::CommandContext &c) {
+    return qobject_cast<ReachEditor *>(c.dialog);
+}
 
-template <void (ReachEditor::*Action)()> int run(const QString &, plat::kit::CommandContext &c) {
-    if (auto *d = editorOf(c))
+template <void (ReachEditor::*Action)()>
+int reachEditorRun(const QString &, plat::kit::CommandContext &c) {
+    if (auto *d = reachEditorOf(c))
         (d->*Action)();
     return 1;
 }
@@ -190,34 +194,34 @@ void openDescription(ReachEditor *d) {
     openDescriptionEditor(d, asTalTextitem(d->findItem(QStringLiteral("be_RRDescText"))), "Reach Description :");
 }
 
-const plat::kit::CommandEntry kCommands[] = {
-    {"be_RROKButton", run<&ReachEditor::ok>},
+const plat::kit::CommandEntry kReachEditorCommands[] = {
+    {"be_RROKButton", reachEditorRun<&ReachEditor::ok>},
     {"be_RRApplyButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = reachEditorOf(c))
              d->apply(0);
          return 1;
      }},
     {"be_rrFileSaveBasin",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = reachEditorOf(c))
              d->apply(1);
          return 1;
      }},
-    {"be_RRCancelButton", run<&ReachEditor::close>},
+    {"be_RRCancelButton", reachEditorRun<&ReachEditor::close>},
     {"be_RRDescButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = reachEditorOf(c))
              openDescription(d);
          return 1;
      }},
-    {"beRRModPulsInsert", run<&ReachEditor::insertRow>},
-    {"beRRModPulsDelete", run<&ReachEditor::deleteRow>},
-    {"beRRModPulsPlotButton", run<&ReachEditor::plot>},
+    {"beRRModPulsInsert", reachEditorRun<&ReachEditor::insertRow>},
+    {"beRRModPulsDelete", reachEditorRun<&ReachEditor::deleteRow>},
+    {"beRRModPulsPlotButton", reachEditorRun<&ReachEditor::plot>},
     {nullptr, nullptr},
 };
 
-void cellHook(htable *table) {
+void reachEditorCellHook(htable *table) {
     if (auto *editor = qobject_cast<ReachEditor *>(table->window()))
         editor->cellEdited();
 }
@@ -324,7 +328,7 @@ ReachEditor::ReachEditor(QWidget *leader) : QorDialog(leader) {
     for (const char *name : {"beRRMuskSubreachesSpinner", "beRRModPulsNumSubreachSpinner"})
         if (QSpinBox *s = spinner(name))
             s->setRange(1, 1000);
-    commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeCommandDict(kReachEditorCommands));
     commandSpace()->bindItems();
 }
 
@@ -496,15 +500,20 @@ void ReachEditor::fillContainer(Reach &r, int kind) {
         caption("beRRMuskCunge8EnergyLabel", captions[1]);
         auto *mc8 = static_cast<MuskingumCunge8PointRouting *>(routing);
         for (int c = 0; c < 3; ++c)
-            nTable_->setCell(0, c, mc8 ? numberText(mc8->manningN(c)) : std::string(), 62 + c, reachFieldHelp);
+            nTable_->setCell(0, c, mc8 ? numberText(mc8->manningN(c)) : std::string(),
+                             62 + c, reachFieldHelp);
         PrecisionNumberArray stations, elevations;
         if (mc8)
             mc8->getCrossSection(stations, elevations);
         for (int row = 0; row < 8; ++row) {
-            sectionTable_->setCell(row, 0, row < stations.count() ? numberText(stations.at(row)) : std::string(),
+            sectionTable_->setCell(row, 0,
+                                   row < stations.count() ? numberText(stations.at(row))
+                                                          : std::string(),
                                    metric ? 165 : 65, reachFieldHelp);
             sectionTable_->setCell(row, 1,
-                                   row < elevations.count() ? numberText(elevations.at(row)) : std::string(),
+                                   row < elevations.count()
+                                       ? numberText(elevations.at(row))
+                                       : std::string(),
                                    metric ? 166 : 66, reachFieldHelp);
         }
         break;
@@ -530,13 +539,17 @@ void ReachEditor::fillContainer(Reach &r, int kind) {
         const int rows = n >= 6 ? n + 1 : 7;
         table_->setRowCount(rows);
         for (int row = 0; row < rows; ++row) {
-            table_->setCell(row, 0, row < n ? numberText(storages.at(row)) : std::string(), storageHelp(metric),
-                            reachFieldHelp);
-            table_->setCell(row, 1, row < n && row < outflows.count() ? numberText(outflows.at(row)) : std::string(),
+            table_->setCell(row, 0,
+                            row < n ? numberText(storages.at(row)) : std::string(),
+                            storageHelp(metric), reachFieldHelp);
+            table_->setCell(row, 1,
+                            row < n && row < outflows.count()
+                                ? numberText(outflows.at(row))
+                                : std::string(),
                             outflowHelp(metric), reachFieldHelp);
             for (int c = 0; c < 2; ++c)
                 if (TalTableCell *cell = table_->talCell(row, c))
-                    cell->setEndEditHook(cellHook);
+                    cell->setEndEditHook(reachEditorCellHook);
         }
         guard_ = false;
         table_->redrawAll();
@@ -606,7 +619,7 @@ void ReachEditor::addEmptyRow(int at) {
     table_->setCell(at, 1, "", outflowHelp(metric), reachFieldHelp);
     for (int c = 0; c < 2; ++c)
         if (TalTableCell *cell = table_->talCell(at, c))
-            cell->setEndEditHook(cellHook);
+            cell->setEndEditHook(reachEditorCellHook);
     guard_ = false;
 }
 

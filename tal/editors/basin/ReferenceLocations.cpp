@@ -25,7 +25,7 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kReferenceLocationsItems{
     {"BasinDictionary", "bmEditorDialog", "bmEditTable", "QTableView"},
     {"BasinDictionary", "bmEditorDialog", "bm_editIDText", "QLineEdit"},
 };
@@ -63,16 +63,17 @@ ReferenceLocationsDialog *dialogOf(const plat::kit::CommandContext &c) {
     return qobject_cast<ReferenceLocationsDialog *>(c.dialog);
 }
 
-template <void (ReferenceLocationsDialog::*Action)()> int run(const QString &, plat::kit::CommandContext &c) {
+template <void (ReferenceLocationsDialog::*Action)()>
+int referenceLocationsRun(const QString &, plat::kit::CommandContext &c) {
     if (auto *d = dialogOf(c))
         (d->*Action)();
     return 1;
 }
 
-const plat::kit::CommandEntry kCommands[] = {
-    {"bm_editOKButton", run<&ReferenceLocationsDialog::ok>},
-    {"bm_editApplyButton", run<&ReferenceLocationsDialog::apply>},
-    {"bm_editCancelButton", run<&ReferenceLocationsDialog::cancel>},
+const plat::kit::CommandEntry kReferenceLocationsCommands[] = {
+    {"bm_editOKButton", referenceLocationsRun<&ReferenceLocationsDialog::ok>},
+    {"bm_editApplyButton", referenceLocationsRun<&ReferenceLocationsDialog::apply>},
+    {"bm_editCancelButton", referenceLocationsRun<&ReferenceLocationsDialog::cancel>},
     {"bm_edSortById20",
      [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = dialogOf(c))
@@ -152,7 +153,7 @@ ReferenceLocationsDialog::ReferenceLocationsDialog(QWidget *leader) : QorDialog(
     connect(byType, &QAction::triggered, this, [this] { sortRows(1); });
     if (own && layout())
         layout()->setMenuBar(bar);
-    commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeCommandDict(kReferenceLocationsCommands));
     commandSpace()->bindItems();
 }
 

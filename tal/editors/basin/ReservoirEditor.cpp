@@ -18,15 +18,18 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kReservoirEditorItems{
     {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteResNamePopdown", "QComboBox"},
     {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteResDescText", "QLineEdit"},
     {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInitialOptsTable", "QTableView"},
-    {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInitialOptionMenu", "TalControlOptionMenu"},
+    {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInitialOptionMenu",
+     "TalControlOptionMenu"},
     {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInitialText", "QLineEdit"},
     {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInputOptionsStorOut", "QRadioButton"},
-    {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInputOptionsElevStorOut", "QRadioButton"},
-    {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInputOptionsElevAreaOut", "QRadioButton"},
+    {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInputOptionsElevStorOut",
+     "QRadioButton"},
+    {"BasinDictionary", "beReservoirRouteDialog", "be_resRouteInputOptionsElevAreaOut",
+     "QRadioButton"},
 };
 
 const FrameKind kReservoir{"beReservoirRouteDialog", 8, "be_resRouteResNamePopdown", "be_resRouteResDescText",
@@ -106,7 +109,7 @@ void writeArray(Reservoir &r, int quantity, const PrecisionNumberArray &values) 
 
 ReservoirEditor *reservoirOf(const plat::kit::CommandContext &c) { return qobject_cast<ReservoirEditor *>(c.dialog); }
 
-void cellHook(htable *table) {
+void reservoirEditorCellHook(htable *table) {
     if (auto *editor = qobject_cast<ReservoirEditor *>(table->window()))
         editor->cellEdited();
 }
@@ -190,7 +193,7 @@ void ReservoirEditor::addEmptyRow(int at) {
     for (int c = 0; c < table_->columnCount(); ++c) {
         table_->setCell(at, c, "", columnQuantity(c) + help, reservoirFieldHelp);
         if (TalTableCell *cell = table_->talCell(at, c))
-            cell->setEndEditHook(cellHook);
+            cell->setEndEditHook(reservoirEditorCellHook);
     }
     guard_ = false;
 }
@@ -227,7 +230,7 @@ void ReservoirEditor::setUpTable(HydrologicElement &element) {
             const std::string text = r < arrays[c].count() && arrays[c].at(r).isDefined() ? arrays[c].at(r).text() : "";
             table_->setCell(r, c, text, q[c] + help, reservoirFieldHelp);
             if (TalTableCell *cell = table_->talCell(r, c))
-                cell->setEndEditHook(cellHook);
+                cell->setEndEditHook(reservoirEditorCellHook);
         }
     guard_ = false;
 }

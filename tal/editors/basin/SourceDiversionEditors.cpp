@@ -22,7 +22,7 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kSourceDiversionEditorsItems{
     {"BasinDictionary", "beSourceDialog", "be_SRNameTextSpinner", "QComboBox"},
     {"BasinDictionary", "beSourceDialog", "be_SRDescText", "QLineEdit"},
     {"BasinDictionary", "beSourceDialog", "be_SRAreaText", "QLineEdit"},
@@ -38,8 +38,6 @@ const LayoutItemDeclaration kItems{
     {"BasinDictionary", "bmDiversionDialog", "bm_diversionMaxFlowText", "QLineEdit"},
     {"BasinDictionary", "bmDiversionDialog", "bm_diversionTable", "QTableView"},
 };
-
-std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
 
 void setLabel(QorDialog *d, const char *name, const char *text) {
     if (auto *l = qobject_cast<QLabel *>(d->findItem(QString::fromUtf8(name))))
@@ -133,7 +131,8 @@ void SourceEditor::chooseMethod(int constant) {
     showItem(findItem(QStringLiteral("be_SRGageContainer")), !constant);
     showItem(findItem(QStringLiteral("be_SRConstDischContainer")), constant);
     if (constant) {
-        showText(constant_, source ? numberText(source->constantValue()) : std::string());
+        showText(constant_, source ? numberText(source->constantValue())
+                                   : std::string());
         constant_->setFocus();
     } else if (source) {
         selectGage(source->flowGageName());
@@ -304,9 +303,12 @@ void DiversionEditor::fillFields(HydrologicElement &element) {
     table_->setRowCount(n);
     const int help = isMetric() ? 100 : 0;
     for (int r = 0; r < n; ++r) {
-        table_->setCell(r, 0, numberText(inflows.at(r)), 2 + help, diversionHelp);
-        table_->setCell(r, 1, r < diverted.count() ? numberText(diverted.at(r)) : std::string(), 3 + help,
+        table_->setCell(r, 0, numberText(inflows.at(r)), 2 + help,
                         diversionHelp);
+        table_->setCell(r, 1,
+                        r < diverted.count() ? numberText(diverted.at(r))
+                                             : std::string(),
+                        3 + help, diversionHelp);
         if (TalTableCell *cell = table_->talCell(r, 0))
             cell->setEndEditHook(diversionCellHook);
     }

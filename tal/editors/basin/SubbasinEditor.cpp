@@ -199,7 +199,7 @@ const char *codeEntry(const char *menu, int code) {
     return nullptr;
 }
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kSubbasinEditorItems{
     {"BasinDictionary", "beSubbasinDialog", "beSubbasinNameText", "QLineEdit"},
     {"BasinDictionary", "beSubbasinDialog", "beSubbasinDescText", "QLineEdit"},
     {"BasinDictionary", "beSubbasinDialog", "beSubbasinAreaText", "QLineEdit"},
@@ -220,11 +220,14 @@ const LayoutItemDeclaration kItems{
     {"BasinDictionary", "beSubbasinDialog", "beSubTransSCSLagUnitsMenu", "TalControlOptionMenu"},
     {"BasinDictionary", "beSubbasinDialog", "beSubUnitGraphOptionMenu", "TalControlOptionMenu"},
     {"BasinDictionary", "beSubbasinDialog", "beSubSGraphOptionMenu", "TalControlOptionMenu"},
-    {"BasinDictionary", "beSubbasinDialog", "beSubbasinLRSmaUnitOptionMenu", "TalControlOptionMenu"},
-    {"BasinDictionary", "beSubbasinDialog", "beSubbasinLRSmaUnitOptionMenu2", "TalControlOptionMenu"},
+    {"BasinDictionary", "beSubbasinDialog", "beSubbasinLRSmaUnitOptionMenu",
+     "TalControlOptionMenu"},
+    {"BasinDictionary", "beSubbasinDialog", "beSubbasinLRSmaUnitOptionMenu2",
+     "TalControlOptionMenu"},
     {"BasinDictionary", "beSubbasinDialog", "beSubInitRateOptionMenu", "TalControlOptionMenu"},
     {"BasinDictionary", "beSubbasinDialog", "beSubThreshOptionMenu", "TalControlOptionMenu"},
-    {"BasinDictionary", "beSubbasinDialog", "beSubbasinBRBaseflowOptionMenu", "TalControlOptionMenu"},
+    {"BasinDictionary", "beSubbasinDialog", "beSubbasinBRBaseflowOptionMenu",
+     "TalControlOptionMenu"},
     {"BasinDictionary", "beSubbasinDialog", "beSubTransKWUpstreamToggle", "QCheckBox"},
     {"BasinDictionary", "beSubbasinDialog", "beSubTransChannelMCButton", "QRadioButton"},
     {"BasinDictionary", "beSubbasinDialog", "beSubTransChannelKWButton", "QRadioButton"},
@@ -234,20 +237,33 @@ const LayoutItemDeclaration kItems{
 };
 
 // Every text field of the dialog by name, made before the layout loads.
-const char *const kTextItems[] = {
-    "beSubbasinNameText", "beSubbasinDescText", "beSubbasinAreaText", "beFlowRatioTxt",
-    "beSubbasinLRMethodText", "beSubTransSCSLagText", "beSubSGraphLagText",
-    "beSubBFRecessInitialText", "beSubBFRecessionText", "beSubBFRecessThreshText",
-    "beSubBFStorCoef1_Text", "beSubBFNumRes1_Text", "beSubBFStorCoef2_Text", "beSubBFNumRes2_Text",
-    "beSubbasinBRInitialBaseflowText", "beSubbasinBRRecessionText", "messageText"};
+const char *const kSubbasinEditorTextItems[] = {"beSubbasinNameText",
+                                                "beSubbasinDescText",
+                                                "beSubbasinAreaText",
+                                                "beFlowRatioTxt",
+                                                "beSubbasinLRMethodText",
+                                                "beSubTransSCSLagText",
+                                                "beSubSGraphLagText",
+                                                "beSubBFRecessInitialText",
+                                                "beSubBFRecessionText",
+                                                "beSubBFRecessThreshText",
+                                                "beSubBFStorCoef1_Text",
+                                                "beSubBFNumRes1_Text",
+                                                "beSubBFStorCoef2_Text",
+                                                "beSubBFNumRes2_Text",
+                                                "beSubbasinBRInitialBaseflowText",
+                                                "beSubbasinBRRecessionText",
+                                                "messageText"};
 const char *const kTables[] = {"lrSmaInitialStorageTable", "lrSmaInitialStorageTable2",
                                "lrGSmaInitialStorageTable", "beConstMonthlyTable1",
                                "beConstMonthlyTable2", "beSubbasinBRRecessionTable"};
-const char *const kMenus[] = {
-    "beSubbasinLROptionMenu", "beSubTransOptionMenu", "beSubbasinBaseflowOptionMenu",
-    "beSubTransSCSLagUnitsMenu", "beSubUnitGraphOptionMenu", "beSubSGraphOptionMenu",
-    "beSubbasinLRSmaUnitOptionMenu", "beSubbasinLRSmaUnitOptionMenu2", "beSubInitRateOptionMenu",
-    "beSubThreshOptionMenu", "beSubbasinBRBaseflowOptionMenu"};
+const char *const kSubbasinEditorMenus[] = {
+    "beSubbasinLROptionMenu",        "beSubTransOptionMenu",
+    "beSubbasinBaseflowOptionMenu",  "beSubTransSCSLagUnitsMenu",
+    "beSubUnitGraphOptionMenu",      "beSubSGraphOptionMenu",
+    "beSubbasinLRSmaUnitOptionMenu", "beSubbasinLRSmaUnitOptionMenu2",
+    "beSubInitRateOptionMenu",       "beSubThreshOptionMenu",
+    "beSubbasinBRBaseflowOptionMenu"};
 
 std::string second(const char *item) { return std::string(item) + "2"; }
 
@@ -309,32 +325,32 @@ std::vector<const MethodParameter<LossRateMethod> *> storageRows(const LossRateM
     return rows;
 }
 
-SubbasinEditor *editorOf(const plat::kit::CommandContext &context) {
+SubbasinEditor *subbasinEditorOf(const plat::kit::CommandContext &context) {
     return qobject_cast<SubbasinEditor *>(context.dialog);
 }
 
-const plat::kit::CommandEntry kCommands[] = {
+const plat::kit::CommandEntry kSubbasinEditorCommands[] = {
     {"beSubbasinOKButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = subbasinEditorOf(c))
              d->ok();
          return 1;
      }},
     {"beSubbasinApplyButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = subbasinEditorOf(c))
              d->apply();
          return 1;
      }},
     {"beSubbasinCancelButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = subbasinEditorOf(c))
              d->close();
          return 1;
      }},
     {"beSubDCRecoveryEditButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c); d && d->subbasin()) {
+         if (auto *d = subbasinEditorOf(c); d && d->subbasin()) {
              d->pendingDeficitLoss(true);
              openRecoveryRates(d->subbasin()->name(), d);
          }
@@ -342,7 +358,7 @@ const plat::kit::CommandEntry kCommands[] = {
      }},
     {"beSubTransKWEditPlanesButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c); d && d->subbasin()) {
+         if (auto *d = subbasinEditorOf(c); d && d->subbasin()) {
              d->pendingKinematicWave(true);
              openFlowPlanes(d->subbasin()->name(), d);
          }
@@ -350,7 +366,7 @@ const plat::kit::CommandEntry kCommands[] = {
      }},
     {"beSubTransKWEditChannelsButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c); d && d->subbasin()) {
+         if (auto *d = subbasinEditorOf(c); d && d->subbasin()) {
              d->pendingKinematicWave(true);
              const bool mc = QorDialog::itemValue(d->findItem(QStringLiteral("beSubTransChannelMCButton"))).value_or("0") == "1";
              openChannels(d->subbasin()->name(), mc, d);
@@ -359,7 +375,7 @@ const plat::kit::CommandEntry kCommands[] = {
      }},
     {"beSubbasinDescContinButton",
      [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = editorOf(c))
+         if (auto *d = subbasinEditorOf(c))
              openDescriptionEditor(d, asTalTextitem(d->findItem(QStringLiteral("beSubbasinDescText"))),
                                    "Subbasin Description :");
          return 1;
@@ -441,7 +457,7 @@ private:
 // ---- the dialog ----
 
 SubbasinEditor::SubbasinEditor(QWidget *leader) : QorDialog(leader) {
-    for (const char *name : kTextItems)
+    for (const char *name : kSubbasinEditorTextItems)
         newTalTextitem(this, QString::fromUtf8(name));
     for (const auto &pages : {&lossPages(), &transformPages()})
         for (const MethodPage &page : *pages)
@@ -452,7 +468,7 @@ SubbasinEditor::SubbasinEditor(QWidget *leader) : QorDialog(leader) {
             }
     for (const char *name : kTables)
         newTalTable(this, QString::fromUtf8(name));
-    for (const char *name : kMenus)
+    for (const char *name : kSubbasinEditorMenus)
         newTalControlOptionMenu(this, QString::fromUtf8(name));
     loadInit(QStringLiteral("BasinDictionary"), QStringLiteral("beSubbasinDialog"));
     setObjectName(QStringLiteral("beSubbasinDialog"));
@@ -511,7 +527,7 @@ SubbasinEditor::SubbasinEditor(QWidget *leader) : QorDialog(leader) {
     help("beSubTransSCSLagText", 221);
     help("beSubSGraphLagText", 241);
     help("beSubBFRecessionText", 302);
-    commandSpace()->addDictionary(makeCommandDict(kCommands));
+    commandSpace()->addDictionary(makeCommandDict(kSubbasinEditorCommands));
     commandSpace()->bindItems();
 }
 

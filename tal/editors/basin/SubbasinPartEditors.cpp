@@ -25,7 +25,7 @@ namespace tal::basined {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kSubbasinPartEditorsItems{
     {"BasinDictionary", "beDeficitRecoveryDialog", "beDeficitRecoveryBasinText", "QLineEdit"},
     {"BasinDictionary", "beDeficitRecoveryDialog", "beDefRecMonthlyBox", "QGroupBox"},
     {"BasinDictionary", "beDeficitRecoveryDialog", "beDefRecTable1", "QTableView"},
@@ -35,9 +35,6 @@ const LayoutItemDeclaration kItems{
 };
 
 SubbasinPartEditor *partOf(const plat::kit::CommandContext &c) { return qobject_cast<SubbasinPartEditor *>(c.dialog); }
-
-std::string numberText(const PrecisionNumber &n) { return n.isDefined() ? n.text() : std::string(); }
-
 
 } // namespace
 
@@ -215,7 +212,8 @@ void SubbasinPartEditor::methodChanged() {
 
 namespace {
 
-const char *const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char *const kPartEditorMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 } // namespace
 
@@ -240,7 +238,7 @@ RecoveryRatesEditor::RecoveryRatesEditor(QWidget *leader)
         table->setColumnTitle(0, QStringLiteral("Rate"));
         table->setColumnWidth(0, 90);
         for (int r = 0; r < 6; ++r)
-            table->setRowTitle(r, QString::fromUtf8(kMonths[t * 6 + r]));
+            table->setRowTitle(r, QString::fromUtf8(kPartEditorMonths[t * 6 + r]));
     }
     // One month selected across the two tables at a time.
     auto only = [this](TalTable *other) {
@@ -260,8 +258,10 @@ void RecoveryRatesEditor::fillPart(Subbasin &s) {
     PrecisionNumberArray rates;
     deficitLossOf(s)->getRecoveryRates(rates);
     for (int m = 0; m < 12; ++m)
-        monthTable(m)->setCell(monthRow(m), 0, m < rates.count() ? numberText(rates.at(m)) : std::string(), m,
-                               recoveryRateFieldHelp);
+        monthTable(m)->setCell(monthRow(m), 0,
+                               m < rates.count() ? numberText(rates.at(m))
+                                                 : std::string(),
+                               m, recoveryRateFieldHelp);
 }
 
 bool RecoveryRatesEditor::isModified() const {
@@ -275,8 +275,9 @@ bool RecoveryRatesEditor::isModified() const {
 }
 
 int RecoveryRatesEditor::checkPart(Subbasin &) {
-    static const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char *const kPartEditorMonths[12] = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
     for (TalTable *t : {first_, second_})
         if (t->isEditing())
             t->endEdit();
@@ -284,7 +285,8 @@ int RecoveryRatesEditor::checkPart(Subbasin &) {
     // month is written.
     for (int m = 0; m < 12; ++m)
         if (const int refused = checkCell(monthTable(m), monthRow(m), 0, kParamLossRate,
-                                          std::string("Invalid value for recovery rate of ") + kMonths[m]))
+                                          std::string("Invalid value for recovery rate of ") +
+                                              kPartEditorMonths[m]))
             return refused;
     return 0;
 }

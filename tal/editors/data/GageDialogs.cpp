@@ -31,7 +31,8 @@ namespace {
 
 template <class D> D *as(const plat::kit::CommandContext &c) { return qobject_cast<D *>(c.dialog); }
 
-template <class D, void (D::*Command)()> int run(const QString &, plat::kit::CommandContext &c) {
+template <class D, void (D::*Command)()>
+int gageDialogsRun(const QString &, plat::kit::CommandContext &c) {
     if (D *d = as<D>(c))
         (d->*Command)();
     return 1;
@@ -298,9 +299,10 @@ const IntervalEntry kIntervals[] = {
 };
 
 const plat::kit::CommandEntry kTimeParameterCommands[] = {
-    {"timeParametersSetCSButton", run<TimeParametersDialog, &TimeParametersDialog::setFromControlSpecs>},
-    {"timeParamsOKButton", run<TimeParametersDialog, &TimeParametersDialog::ok>},
-    {"timeParamsCancelButton", run<TimeParametersDialog, &TimeParametersDialog::cancel>},
+    {"timeParametersSetCSButton",
+     gageDialogsRun<TimeParametersDialog, &TimeParametersDialog::setFromControlSpecs>},
+    {"timeParamsOKButton", gageDialogsRun<TimeParametersDialog, &TimeParametersDialog::ok>},
+    {"timeParamsCancelButton", gageDialogsRun<TimeParametersDialog, &TimeParametersDialog::cancel>},
     {nullptr, nullptr},
 };
 
@@ -611,8 +613,8 @@ TimeParametersDialog *openTimeParametersDialog(Gage *gage, int mode, int interva
 namespace {
 
 const plat::kit::CommandEntry kTimeWindowCommands[] = {
-    {"timeWindowSelectButton", run<TimeWindowDialog, &TimeWindowDialog::selectWindow>},
-    {"timeWindowNewButton", run<TimeWindowDialog, &TimeWindowDialog::newWindow>},
+    {"timeWindowSelectButton", gageDialogsRun<TimeWindowDialog, &TimeWindowDialog::selectWindow>},
+    {"timeWindowNewButton", gageDialogsRun<TimeWindowDialog, &TimeWindowDialog::newWindow>},
     {"timeWindowCancelButton", closeIt<TimeWindowDialog>},
     {nullptr, nullptr},
 };
@@ -805,17 +807,20 @@ void setUpValueColumns(TalTable *table, Gage &gage, bool editable) {
 namespace {
 
 const plat::kit::CommandEntry kEditorCommands[] = {
-    {"gageDataEditorOKButton", run<GageDataEditorDialog, &GageDataEditorDialog::ok>},
-    {"gageDataEditorApplyButton", [](const QString &, plat::kit::CommandContext &c) {
+    {"gageDataEditorOKButton", gageDialogsRun<GageDataEditorDialog, &GageDataEditorDialog::ok>},
+    {"gageDataEditorApplyButton",
+     [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = as<GageDataEditorDialog>(c))
              d->applyData();
          return 1;
      }},
     {"gageDataEditorCancelButton", closeIt<GageDataEditorDialog>},
     {"gageDataEditorPrintButton", [](const QString &, plat::kit::CommandContext &) { return 1; }},
-    {"gageDataEditorPlotButton", run<GageDataEditorDialog, &GageDataEditorDialog::plot>},
-    {"gageDataEditorResetTimeButton", run<GageDataEditorDialog, &GageDataEditorDialog::resetTime>},
-    {"gageDataEditorDescContinButton", [](const QString &, plat::kit::CommandContext &c) {
+    {"gageDataEditorPlotButton", gageDialogsRun<GageDataEditorDialog, &GageDataEditorDialog::plot>},
+    {"gageDataEditorResetTimeButton",
+     gageDialogsRun<GageDataEditorDialog, &GageDataEditorDialog::resetTime>},
+    {"gageDataEditorDescContinButton",
+     [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = as<GageDataEditorDialog>(c))
              if (auto *item = asTalTextitem(d->findItem(QStringLiteral("gageDataEditorDescText"))))
                  openDescriptionEditor(d, item, "Gage Description :", "TAL * Gage Description");
@@ -989,9 +994,11 @@ void GageDataEditorDialog::resetTime() {
 namespace {
 
 const plat::kit::CommandEntry kGageViewCommands[] = {
-    {"gageTSViewPrintButton", run<GageTimeSeriesViewDialog, &GageTimeSeriesViewDialog::print>},
+    {"gageTSViewPrintButton",
+     gageDialogsRun<GageTimeSeriesViewDialog, &GageTimeSeriesViewDialog::print>},
     {"gageTSViewCloseButton", closeIt<GageTimeSeriesViewDialog>},
-    {"gageDescripButton", [](const QString &, plat::kit::CommandContext &c) {
+    {"gageDescripButton",
+     [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = as<GageTimeSeriesViewDialog>(c))
              if (Gage *g = d->gage())
                  openDescriptionViewer(d, "gageTSViewDescText", g->description(), "Gage Description :",
@@ -1355,9 +1362,11 @@ void GageFilePathnameDialog::close() {
 namespace {
 
 const plat::kit::CommandEntry kSelectionCommands[] = {
-    {"gageSelectionListAddButton", run<GageSelectionListDialog, &GageSelectionListDialog::add>},
+    {"gageSelectionListAddButton",
+     gageDialogsRun<GageSelectionListDialog, &GageSelectionListDialog::add>},
     {"gageSelectionListCloseButton", closeIt<GageSelectionListDialog>},
-    {"gageSelectionListDescContinButton", [](const QString &, plat::kit::CommandContext &c) {
+    {"gageSelectionListDescContinButton",
+     [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = as<GageSelectionListDialog>(c))
              openDescriptionViewer(d, "gageSelectionListDescriptionText",
                                    QorDialog::itemValue(d->findItem(QStringLiteral("gageSelectionListDescriptionText")))
@@ -1463,14 +1472,15 @@ void GageSelectionListDialog::close() {
 namespace {
 
 const plat::kit::CommandEntry kObsFlowCommands[] = {
-    {"obsFlowOKButton", [](const QString &, plat::kit::CommandContext &c) {
+    {"obsFlowOKButton",
+     [](const QString &, plat::kit::CommandContext &c) {
          if (auto *d = as<ObsFlowDialog>(c)) {
              d->applyGage();
              d->close();
          }
          return 1;
      }},
-    {"obsFlowApplyButton", run<ObsFlowDialog, &ObsFlowDialog::applyGage>},
+    {"obsFlowApplyButton", gageDialogsRun<ObsFlowDialog, &ObsFlowDialog::applyGage>},
     {"obsFlowCancelButton", closeIt<ObsFlowDialog>},
     {nullptr, nullptr},
 };

@@ -135,24 +135,25 @@ KstPathDialog *kstOf(const plat::kit::CommandContext &c) {
 }
 
 template <void (KstPathDialog::*Command)()>
-int run(const QString &, plat::kit::CommandContext &c) {
+int kstPathDialogRun(const QString &, plat::kit::CommandContext &c) {
     if (KstPathDialog *d = kstOf(c))
         (d->*Command)();
     return 1;
 }
 
 const plat::kit::CommandEntry kKstCommands[] = {
-    {"kstPSOKButton", [](const QString &, plat::kit::CommandContext &c) {
+    {"kstPSOKButton",
+     [](const QString &, plat::kit::CommandContext &c) {
          if (KstPathDialog *d = kstOf(c)) {
              d->apply();
              d->close();
          }
          return 1;
      }},
-    {"kstPSApplyButton", run<&KstPathDialog::apply>},
-    {"kstPSCancelButton", run<&KstPathDialog::close>},
-    {"kstPSFileBrowserButton", run<&KstPathDialog::browse>},
-    {"kstPSGenerateButton", run<&KstPathDialog::generate>},
+    {"kstPSApplyButton", kstPathDialogRun<&KstPathDialog::apply>},
+    {"kstPSCancelButton", kstPathDialogRun<&KstPathDialog::close>},
+    {"kstPSFileBrowserButton", kstPathDialogRun<&KstPathDialog::browse>},
+    {"kstPSGenerateButton", kstPathDialogRun<&KstPathDialog::generate>},
     {nullptr, nullptr},
 };
 

@@ -21,15 +21,17 @@ namespace tal {
 
 namespace {
 
-template <class D> D *as(const plat::kit::CommandContext &c) { return qobject_cast<D *>(c.dialog); }
+template <class D> D *pairedDataDialogsAs(const plat::kit::CommandContext &c) {
+    return qobject_cast<D *>(c.dialog);
+}
 
-template <class D> int closeIt(const QString &, plat::kit::CommandContext &c) {
-    if (D *d = as<D>(c))
+template <class D> int closePairedDialog(const QString &, plat::kit::CommandContext &c) {
+    if (D *d = pairedDataDialogsAs<D>(c))
         d->close();
     return 1;
 }
 
-void setupMessageArea(QorDialog *dialog) {
+void setUpPairedMessageArea(QorDialog *dialog) {
     if (auto *message = asTalTextitem(dialog->findItem(QStringLiteral("messageText"))))
         message->setupAsMessageArea();
 }
@@ -96,12 +98,12 @@ const char *sGraphFieldHelp(unsigned index) {
 }
 
 int newOk(const QString &, plat::kit::CommandContext &c) {
-    auto *d = as<NewPairedDataDialog>(c);
+    auto *d = pairedDataDialogsAs<NewPairedDataDialog>(c);
     return d ? d->ok() : 1;
 }
 
 int newDescription(const QString &, plat::kit::CommandContext &c) {
-    auto *d = as<NewPairedDataDialog>(c);
+    auto *d = pairedDataDialogsAs<NewPairedDataDialog>(c);
     if (!d)
         return 1;
     const bool uh = d->type() == kUnitHydrographTable;
@@ -116,8 +118,8 @@ int newDescription(const QString &, plat::kit::CommandContext &c) {
 const plat::kit::CommandEntry kNewTableCommands[] = {
     {"newUHGraphOKButton", newOk},
     {"newSGraphOKButton", newOk},
-    {"newUHGraphCancelButton", closeIt<NewPairedDataDialog>},
-    {"newSGraphCancelButton", closeIt<NewPairedDataDialog>},
+    {"newUHGraphCancelButton", closePairedDialog<NewPairedDataDialog>},
+    {"newSGraphCancelButton", closePairedDialog<NewPairedDataDialog>},
     {"newUHGraphDescContinButton", newDescription},
     {"newSGraphDescContinButton", newDescription},
     {nullptr, nullptr},
@@ -142,7 +144,7 @@ NewPairedDataDialog::NewPairedDataDialog(int type, QWidget *leader) : QorDialog(
     const QString layout = uh ? QStringLiteral("newUHRecordDialog") : QStringLiteral("newSGraphDialog");
     loadInit(QStringLiteral("GageDictionary"), layout);
     setObjectName(layout);
-    setupMessageArea(this);
+    setUpPairedMessageArea(this);
     idItem_->setMaximumLength(20);
     idItem_->setMaxLength(20);
     idItem_->setFieldIndex(0);
@@ -249,25 +251,29 @@ const char *graphDataFieldHelp(unsigned index) {
 }
 
 const plat::kit::CommandEntry kGraphEditorCommands[] = {
-    {"graphDataEditorOKButton", [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = as<GraphDataEditorDialog>(c))
+    {"graphDataEditorOKButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = pairedDataDialogsAs<GraphDataEditorDialog>(c))
              d->ok();
          return 1;
      }},
-    {"graphDataEditorApplyButton", [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = as<GraphDataEditorDialog>(c))
+    {"graphDataEditorApplyButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = pairedDataDialogsAs<GraphDataEditorDialog>(c))
              d->apply();
          return 1;
      }},
-    {"graphDataEditorCancelButton", closeIt<GraphDataEditorDialog>},
+    {"graphDataEditorCancelButton", closePairedDialog<GraphDataEditorDialog>},
     {"graphDataPrintMenu", [](const QString &, plat::kit::CommandContext &) { return 1; }},
-    {"graphDataPlotMenu", [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = as<GraphDataEditorDialog>(c))
+    {"graphDataPlotMenu",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = pairedDataDialogsAs<GraphDataEditorDialog>(c))
              d->plot();
          return 1;
      }},
-    {"graphDataEditorDescContinButton", [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = as<GraphDataEditorDialog>(c); d && d->table())
+    {"graphDataEditorDescContinButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = pairedDataDialogsAs<GraphDataEditorDialog>(c); d && d->table())
              if (auto *item = asTalTextitem(d->findItem(QStringLiteral("graphDataEditorDescText")))) {
                  const bool uh = d->table()->type() == kUnitHydrographTable;
                  openDescriptionEditor(d, item, uh ? "Unit Hydrograph Description :" : "S-graph Description :",
@@ -312,7 +318,7 @@ GraphDataEditorDialog::GraphDataEditorDialog(QWidget *leader) : TableDialog(lead
     descItem_ = newTalTextitem(this, QStringLiteral("graphDataEditorDescText"));
     loadInit(QStringLiteral("GageDictionary"), QStringLiteral("graphDataEditorDialog"));
     setObjectName(QStringLiteral("graphDataEditorDialog"));
-    setupMessageArea(this);
+    setUpPairedMessageArea(this);
     idItem_->setFieldIndex(0);
     idItem_->setHelpFunction(graphDataFieldHelp);
     idItem_->setReadOnly(true);
@@ -374,7 +380,8 @@ void GraphDataEditorDialog::open() {
         const int n = std::max(0, t->readOrdinates(flows));
         for (int i = 0; i < n; ++i) {
             writeEmptyRow(i);
-            // Shown as stored, with the flow's own decimals: a value shown is a value kept.
+            // Shown pairedDataDialogsAs stored, with the flow's own decimals: a value shown is a
+            // value kept.
             data_->setCell(i, 1, numberText(flows.at(i)), 2, graphDataFieldHelp);
         }
         rows = n;
@@ -505,9 +512,10 @@ namespace {
 
 const plat::kit::CommandEntry kPairedViewCommands[] = {
     {"gageTSViewPrintButton", [](const QString &, plat::kit::CommandContext &) { return 1; }},
-    {"gageTSViewCloseButton", closeIt<PairedDataViewDialog>},
-    {"gageDescripButton", [](const QString &, plat::kit::CommandContext &c) {
-         if (auto *d = as<PairedDataViewDialog>(c); d && d->table()) {
+    {"gageTSViewCloseButton", closePairedDialog<PairedDataViewDialog>},
+    {"gageDescripButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = pairedDataDialogsAs<PairedDataViewDialog>(c); d && d->table()) {
              const bool uh = d->table()->type() == kUnitHydrographTable;
              openDescriptionViewer(d, "gageTSViewDescText", d->table()->description(),
                                    uh ? "Unit Hydrograph Description :" : "S-graph Description :",
@@ -526,7 +534,7 @@ PairedDataViewDialog::PairedDataViewDialog(QWidget *leader) : TableDialog(leader
     newTalTextitem(this, QStringLiteral("gageTSViewDescText"));
     loadInit(QStringLiteral("GageDictionary"), QStringLiteral("gageTimeSeriesViewDialog"));
     setObjectName(QStringLiteral("gageTimeSeriesViewDialog"));
-    setupMessageArea(this);
+    setUpPairedMessageArea(this);
     for (const char *name : {"gageTSViewIDText", "gageTSViewDescText"})
         if (auto *item = asTalTextitem(findItem(QString::fromUtf8(name))))
             item->setReadOnly(true);
@@ -576,7 +584,7 @@ void PairedDataViewDialog::open() {
 namespace {
 
 const plat::kit::CommandEntry kPairedPathCommands[] = {
-    {"gageFilePathnameCloseButton", closeIt<QorDialog>},
+    {"gageFilePathnameCloseButton", closePairedDialog<QorDialog>},
     {nullptr, nullptr},
 };
 

@@ -29,7 +29,7 @@ namespace tal::globaled {
 
 namespace {
 
-BasinManager *currentBasin() {
+BasinManager *globalEditorBasin() {
     Project *project = currentProject();
     return project ? project->currentBasinModel() : nullptr;
 }
@@ -70,9 +70,11 @@ int setNumberOf(Base *method, const ParameterKey &key, const PrecisionNumber &nu
     return row ? method->setParameter(*row, number) : -1;
 }
 
-const char *elementWord(MethodSlot slot) { return slot == MethodSlot::Routing ? "reach" : "subbasin"; }
+const char *globalEditorElementWord(MethodSlot slot) {
+    return slot == MethodSlot::Routing ? "reach" : "subbasin";
+}
 
-const char *methodWord(MethodSlot slot) {
+const char *globalEditorMethodWord(MethodSlot slot) {
     switch (slot) {
     case MethodSlot::Loss: return "loss rate";
     case MethodSlot::Transform: return "transform";
@@ -290,7 +292,7 @@ void GlobalEditor::addSortMenu() {
 }
 
 BasinManager *GlobalEditor::basin() const {
-    BasinManager *b = currentBasin();
+    BasinManager *b = globalEditorBasin();
     return b && b->name() == basinName_ ? b : nullptr;
 }
 
@@ -343,7 +345,7 @@ QColor GlobalEditor::nameBackground() const {
 }
 
 void GlobalEditor::open() {
-    BasinManager *b = currentBasin();
+    BasinManager *b = globalEditorBasin();
     basinName_ = b ? b->name() : std::string();
     unitSystem_ = b && b->unitSystem() == 2 ? 2 : 1;
     basinText_->setStoredText(basinName_);
@@ -648,13 +650,14 @@ int GlobalEditor::writeBack(int saveNow) {
     if (!skipped.empty()) {
         std::string text;
         for (const std::string &name : skipped)
-            text += std::string(text.empty() ? "" : "\n") + "The " + elementWord(description_.slot) +
-                    " " + name +
-                    (description_.slot == MethodSlot::Element
-                         ? std::string(" is gone")
-                         : " is gone or no longer uses the " + std::string(description_.methodName) + " " +
-                               methodWord(description_.slot) + " method") +
-                    ": its row was not applied.";
+            text +=
+                std::string(text.empty() ? "" : "\n") + "The " +
+                globalEditorElementWord(description_.slot) + " " + name +
+                (description_.slot == MethodSlot::Element
+                     ? std::string(" is gone")
+                     : " is gone or no longer uses the " + std::string(description_.methodName) +
+                           " " + globalEditorMethodWord(description_.slot) + " method") +
+                ": its row was not applied.";
         for (auto it = staleRows.rbegin(); it != staleRows.rend(); ++it) {
             // The row leaves the table: it no longer stands for an element of the method.
             std::vector<int> order;
@@ -743,7 +746,7 @@ GlobalEditor *openGlobalEditor(const GlobalEditorDescription &description, Globa
                                QWidget *parent) {
     if (QorDialog *open = raiseOpenEditor(description.dialogName))
         return qobject_cast<GlobalEditor *>(open);
-    if (!currentBasin())
+    if (!globalEditorBasin())
         return nullptr;
     GlobalEditor *editor = maker ? maker() : new GlobalEditor(description);
     editor->open();

@@ -22,7 +22,7 @@ namespace tal::globaled {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kLossEditorsItems{
     {"BasinDictionary", "bmDeficitConstantDialog", "bmDefConstBasinIdText", "QLineEdit"},
     {"BasinDictionary", "bmDeficitConstantDialog", "bmDefConstNotebook", "QTabWidget"},
     {"BasinDictionary", "bmDeficitConstantDialog", "bmDefConstDeficitPage", "QWidget"},

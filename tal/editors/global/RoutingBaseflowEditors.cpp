@@ -25,7 +25,7 @@ namespace tal::globaled {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kRoutingBaseflowEditorsItems{
     {"BasinDictionary", "bmEditorDialog", "bmEditTable", "QTableView"},
     {"BasinDictionary", "bmEditorDialog", "bm_editIDText", "QLineEdit"},
     {"BasinDictionary", "bmEditorDialog", "bm_menuBar", "QMenuBar"},
@@ -142,7 +142,7 @@ std::string kinWaveShapeText(int shape) {
     return "TRAPEZOID";
 }
 
-std::vector<EditorEntry> makeEditors() {
+std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
     std::vector<EditorEntry> editors;
 
     {
@@ -337,7 +337,7 @@ const GlobalEditorDescription &describe(const char *dialogName) {
 } // namespace
 
 const std::vector<EditorEntry> &routingBaseflowEditors() {
-    static const std::vector<EditorEntry> editors = makeEditors();
+    static const std::vector<EditorEntry> editors = routingBaseflowEditorsMakeEditors();
     return editors;
 }
 

@@ -17,7 +17,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kSoilMoistureUnitDialogsItems{
     {"BasinDictionary", "bmSmaUnitAddDialog", "SmaUnitNameText", "QLineEdit"},
     {"BasinDictionary", "bmSmaUnitCopyDialog", "SmaUnitNameText", "QLineEdit"},
     {"BasinDictionary", "bmSmaUnitCopyDialog", "smaUnitCopyOptionMenu", "TalControlOptionMenu"},

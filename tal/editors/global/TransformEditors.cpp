@@ -29,7 +29,7 @@ namespace tal::globaled {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kTransformEditorsItems{
     {"BasinDictionary", "bmUHEditorDialog", "bmEditTable", "QTableView"},
     {"BasinDictionary", "bmUHEditorDialog", "bm_editIDText", "QLineEdit"},
     {"BasinDictionary", "bmUHEditorDialog", "bm_menuBar", "QMenuBar"},
@@ -135,7 +135,7 @@ Subbasin *subbasinOf(const MethodRef &m) { return dynamic_cast<Subbasin *>(&m.el
 
 std::string valueText(const ParameterValue &value) { return value.isDefined() ? value.text() : std::string(); }
 
-std::vector<EditorEntry> makeEditors() {
+std::vector<EditorEntry> transformEditorsMakeEditors() {
     std::vector<EditorEntry> editors;
     // Clark and Snyder: two parameters and the time-area column, which shows "N" and is never
     // applied (a user-defined time area is not kept by the program).
@@ -299,7 +299,7 @@ std::vector<EditorEntry> makeEditors() {
     return editors;
 }
 
-const GlobalEditorDescription &describe(const char *dialogName) {
+const GlobalEditorDescription &transformEditorsDescribe(const char *dialogName) {
     for (const EditorEntry &e : transformEditors())
         if (std::string(dialogName) == e.description.dialogName)
             return e.description;
@@ -310,7 +310,7 @@ const GlobalEditorDescription &describe(const char *dialogName) {
 } // namespace
 
 const std::vector<EditorEntry> &transformEditors() {
-    static const std::vector<EditorEntry> editors = makeEditors();
+    static const std::vector<EditorEntry> editors = transformEditorsMakeEditors();
     return editors;
 }
 
@@ -322,7 +322,8 @@ void installTransformEditors() {
 
 // --- Clark and Snyder ---
 
-UnitGraphEditor::UnitGraphEditor(const char *dialogName) : GlobalEditor(describe(dialogName)) {
+UnitGraphEditor::UnitGraphEditor(const char *dialogName)
+    : GlobalEditor(transformEditorsDescribe(dialogName)) {
     // A user-defined time area is not kept by the program: the button has nothing to do.
     auto commands = std::make_shared<plat::kit::CommandDictionary>();
     commands->add(QStringLiteral("bm_editTimeAreaButton"), [](const QString &, plat::kit::CommandContext &) { return 1; });
@@ -333,7 +334,8 @@ UnitGraphEditor::UnitGraphEditor(const char *dialogName) : GlobalEditor(describe
 
 // --- user-specified unit graph and S-graph ---
 
-PairedTableEditor::PairedTableEditor(const char *dialogName) : GlobalEditor(describe(dialogName)) {}
+PairedTableEditor::PairedTableEditor(const char *dialogName)
+    : GlobalEditor(transformEditorsDescribe(dialogName)) {}
 
 void PairedTableEditor::fillCell(int row, int column, const MethodRef &method) {
     const GlobalColumn &c = description().columns[static_cast<std::size_t>(column)];
@@ -363,7 +365,7 @@ void PairedTableEditor::writeCell(int row, int column, const std::string &text, 
 
 // --- SCS ---
 
-ScsUnitGraphEditor::ScsUnitGraphEditor() : GlobalEditor(describe("bmSCSUHDialog")) {
+ScsUnitGraphEditor::ScsUnitGraphEditor() : GlobalEditor(transformEditorsDescribe("bmSCSUHDialog")) {
     auto commands = std::make_shared<plat::kit::CommandDictionary>();
     commands->add(QStringLiteral("bmSCSUHMinutesMenu"), [](const QString &, plat::kit::CommandContext &c) {
         if (auto *e = qobject_cast<ScsUnitGraphEditor *>(c.dialog))
@@ -449,7 +451,8 @@ void ScsUnitGraphEditor::writeCell(int row, int column, const std::string &text,
 
 // --- subbasin areas and flow ratios ---
 
-SubbasinAreaEditor::SubbasinAreaEditor() : FollowingEditor(describe("bmAreaBaseFlowDialog")) {}
+SubbasinAreaEditor::SubbasinAreaEditor()
+    : FollowingEditor(transformEditorsDescribe("bmAreaBaseFlowDialog")) {}
 
 void SubbasinAreaEditor::columnsReady() {
     BasinManager *b = basin();
@@ -527,7 +530,7 @@ private:
     ModClarkEditor *editor_;
 };
 
-ModClarkEditor::ModClarkEditor() : FollowingEditor(describe("bmModClarkDialog")) {
+ModClarkEditor::ModClarkEditor() : FollowingEditor(transformEditorsDescribe("bmModClarkDialog")) {
     if (auto *menu = findChild<QMenu *>(QStringLiteral("bm_sortMenu"))) {
         QAction *reset = menu->addAction(QStringLiteral("&Reset"));
         reset->setObjectName(QStringLiteral("bmModClarkSortResetMenu"));

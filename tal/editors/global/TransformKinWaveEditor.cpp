@@ -35,7 +35,7 @@ namespace tal::globaled {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kTransformKinWaveEditorItems{
     {"BasinDictionary", "bmKinWaveDialog", "bm_kinWaveBasinIDText", "QLineEdit"},
     {"BasinDictionary", "bmKinWaveDialog", "bm_kinWaveNotebook", "QTabWidget"},
     {"BasinDictionary", "bmKinWaveDialog", "bmKinWavePlanesPage", "QWidget"},
@@ -57,7 +57,7 @@ constexpr int kPlaneColumns = 11;
 constexpr int kChannelColumns = 26;
 constexpr const char *kMethodName = "Kinematic Wave";
 
-const char *kinWaveHelp(unsigned index) {
+const char *transformKinWaveHelp(unsigned index) {
     switch (index) {
     case 0: return "Subbasin name (read only field).";
     case 1: return "Length of the plane or channel";
@@ -77,9 +77,11 @@ const char *kinWaveHelp(unsigned index) {
 
 KinWaveTransformEditor *editorOf(plat::kit::CommandContext &c) { return qobject_cast<KinWaveTransformEditor *>(c.dialog); }
 
-void note(const std::string &text) { postMessage(text, kSeverityNote, kMessageNotice); }
+void transformKinWaveEditorNote(const std::string &text) {
+    postMessage(text, kSeverityNote, kMessageNotice);
+}
 
-BasinManager *currentBasin() {
+BasinManager *kinWaveEditorBasin() {
     Project *project = currentProject();
     return project ? project->currentBasinModel() : nullptr;
 }
@@ -105,7 +107,7 @@ bool isNumberColumn(bool planes, int column) {
            column != KinWaveTransformEditor::kMainShape;
 }
 
-std::string latin1(const QString &text) {
+std::string kinWaveLatin1(const QString &text) {
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
@@ -180,12 +182,12 @@ KinWaveTransformEditor::KinWaveTransformEditor() : QorDialog(nullptr) {
 KinWaveTransformEditor::~KinWaveTransformEditor() = default;
 
 BasinManager *KinWaveTransformEditor::basin() const {
-    BasinManager *b = currentBasin();
+    BasinManager *b = kinWaveEditorBasin();
     return b && b->name() == basinName_ ? b : nullptr;
 }
 
 void KinWaveTransformEditor::open() {
-    BasinManager *b = currentBasin();
+    BasinManager *b = kinWaveEditorBasin();
     basinName_ = b ? b->name() : std::string();
     unitSystem_ = b && b->unitSystem() == 2 ? 2 : 1;
     if (auto *text = qobject_cast<TalTextitem *>(findItem(QStringLiteral("bm_kinWaveBasinIDText")))) {
@@ -305,7 +307,7 @@ void KinWaveTransformEditor::fillRows() {
         auto *kw = dynamic_cast<KinematicWaveTransform *>(static_cast<Subbasin *>(subbasins[static_cast<std::size_t>(r)])->transform());
         const std::string name = subbasins[static_cast<std::size_t>(r)]->name();
         for (TalTable *t : {planes_, channels_}) {
-            t->setCell(r, 0, name, 0, kinWaveHelp);
+            t->setCell(r, 0, name, 0, transformKinWaveHelp);
             t->setCellBackground(r, 0, shaded);
         }
         if (!kw)
@@ -315,7 +317,8 @@ void KinWaveTransformEditor::fillRows() {
             kw->getPlane(p, plane);
             const PlaneTexts texts = planeTexts(plane);
             for (int k = 0; k < 5; ++k)
-                planes_->setCell(r, (p - 1) * 5 + k + 1, texts[static_cast<std::size_t>(k)], k + 1, kinWaveHelp);
+                planes_->setCell(r, (p - 1) * 5 + k + 1, texts[static_cast<std::size_t>(k)], k + 1,
+                                 transformKinWaveHelp);
         }
         for (int channel = 1; channel <= 3; ++channel) {
             KinematicWaveChannel ch;
@@ -334,7 +337,7 @@ void KinWaveTransformEditor::fillRows() {
                     channels_->setCellEditor(r, c[k], std::move(cell));
                     channels_->setCellText(r, c[k], QString::fromStdString(texts[k]));
                 } else {
-                    channels_->setCell(r, c[k], texts[k], kChannelHelp[k], kinWaveHelp);
+                    channels_->setCell(r, c[k], texts[k], kChannelHelp[k], transformKinWaveHelp);
                 }
             }
         }
@@ -434,13 +437,13 @@ void KinWaveTransformEditor::editEightPointSection() {
     NamedWindowRequest request;
     request.parent = this;
     request.basinModel = basinName_;
-    request.elements = {trimmed(latin1(channels_->htable::cellText(row, 0)))};
+    request.elements = {trimmed(kinWaveLatin1(channels_->htable::cellText(row, 0)))};
     openNamedWindow("be8PtCrossSectionDialog", request);
 }
 
 KinematicWaveTransform *KinWaveTransformEditor::transformOfRow(int row, TalTable *table) const {
     BasinManager *b = basin();
-    const std::string name = trimmed(latin1(table->htable::cellText(row, 0)));
+    const std::string name = trimmed(kinWaveLatin1(table->htable::cellText(row, 0)));
     HydrologicElement *e = b && !name.empty() ? b->getElement(name) : nullptr;
     auto *s = e && e->name() == name ? dynamic_cast<Subbasin *>(e) : nullptr;
     return s ? dynamic_cast<KinematicWaveTransform *>(s->transform()) : nullptr;
@@ -465,13 +468,13 @@ bool KinWaveTransformEditor::isModified() const { return tableModified(planes_) 
 std::string KinWaveTransformEditor::refusal() const {
     for (TalTable *t : {planes_, channels_}) {
         for (int r = 0; r < t->rowCount(); ++r) {
-            const std::string name = trimmed(latin1(t->htable::cellText(r, 0)));
+            const std::string name = trimmed(kinWaveLatin1(t->htable::cellText(r, 0)));
             if (name.empty())
                 continue;
             for (int c = 1; c < t->columnCount(); ++c) {
                 if (!isNumberColumn(t == planes_, c))
                     continue;
-                const std::string text = trimmed(latin1(t->htable::cellText(r, c)));
+                const std::string text = trimmed(kinWaveLatin1(t->htable::cellText(r, c)));
                 PrecisionNumber number;
                 if (numberText(text, number) < 0) {
                     t->selectCell(r, c);
@@ -492,7 +495,7 @@ void KinWaveTransformEditor::acceptTable(TalTable *table) {
             if (auto *choice = dynamic_cast<GlobalChoiceCell *>(cell))
                 choice->setModified(false);
             else if (auto *t = dynamic_cast<TalTableCell *>(cell)) {
-                t->setStoredString(latin1(table->htable::cellText(r, c)));
+                t->setStoredString(kinWaveLatin1(table->htable::cellText(r, c)));
                 t->setModified(0);
             }
             table->setCellForeground(r, c, text);
@@ -507,16 +510,18 @@ int KinWaveTransformEditor::writeBack() {
         return 0;
     const std::string why = refusal();
     if (!why.empty()) {
-        note(why);
+        transformKinWaveEditorNote(why);
         return -1;
     }
     std::vector<std::string> skipped;
     auto stale = [&](TalTable *t, int r) {
-        const std::string name = trimmed(latin1(t->htable::cellText(r, 0)));
+        const std::string name = trimmed(kinWaveLatin1(t->htable::cellText(r, 0)));
         if (!name.empty() && std::find(skipped.begin(), skipped.end(), name) == skipped.end())
             skipped.push_back(name);
     };
-    auto text = [](TalTable *t, int r, int c) { return trimmed(latin1(t->htable::cellText(r, c))); };
+    auto text = [](TalTable *t, int r, int c) {
+        return trimmed(kinWaveLatin1(t->htable::cellText(r, c)));
+    };
     if (planesChanged) {
         for (int r = 0; r < planes_->rowCount(); ++r) {
             KinematicWaveTransform *kw = transformOfRow(r, planes_);
@@ -563,7 +568,7 @@ int KinWaveTransformEditor::writeBack() {
         for (const std::string &name : skipped)
             message += std::string(message.empty() ? "" : "\n") + "The subbasin " + name +
                        " is gone or no longer uses the " + kMethodName + " transform method: its row was not applied.";
-        note(message);
+        transformKinWaveEditorNote(message);
     }
     // Written planes and channels are saved at once, whatever the program's save setting.
     if (basin())
@@ -580,7 +585,7 @@ void KinWaveTransformEditor::sortRows(int direction) {
             t->endEdit();
         std::vector<std::string> names;
         for (int r = 0; r < t->rowCount(); ++r)
-            names.push_back(trimmed(latin1(t->htable::cellText(r, 0))));
+            names.push_back(trimmed(kinWaveLatin1(t->htable::cellText(r, 0))));
         std::vector<int> order(names.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -594,7 +599,7 @@ void KinWaveTransformEditor::sortRows(int direction) {
 
 void installKinWaveTransformEditor() {
     setNamedWindowOpener("bmKinWaveDialog", [](const NamedWindowRequest &r) {
-        if (raiseOpenEditor("bmKinWaveDialog") || !currentBasin())
+        if (raiseOpenEditor("bmKinWaveDialog") || !kinWaveEditorBasin())
             return;
         auto *editor = new KinWaveTransformEditor;
         editor->open();

@@ -72,19 +72,19 @@ const char *const kTextItems[] = {
     "csControlSpecsStartTimeText", "csControlSpecsEndDateText", "csControlSpecsEndTimeText",
 };
 
-CsControlSpecsDialog *dialogOf(const plat::kit::CommandContext &c) {
+CsControlSpecsDialog *csControlSpecsDialogOf(const plat::kit::CommandContext &c) {
     return qobject_cast<CsControlSpecsDialog *>(c.dialog);
 }
 
 template <int (CsControlSpecsDialog::*Method)()>
 int forward(const QString &, plat::kit::CommandContext &c) {
-    if (CsControlSpecsDialog *d = dialogOf(c))
+    if (CsControlSpecsDialog *d = csControlSpecsDialogOf(c))
         (d->*Method)();
     return 1;
 }
 
 int okCommand(const QString &, plat::kit::CommandContext &c) {
-    if (CsControlSpecsDialog *d = dialogOf(c))
+    if (CsControlSpecsDialog *d = csControlSpecsDialogOf(c))
         if (d->apply() == 0)
             d->close();
     return 1;

@@ -31,14 +31,19 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kGageWeightsPageItems{
     {"MeteorologyDictionary", "mmMetModelDialog", "mmGageWeightNotebook", "QStackedWidget"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmGageMethodsExclusiveGroup", "QWidget"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightGageRadio", "QAbstractButton"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsSubbasinRadio", "QAbstractButton"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsWeightRadio", "QAbstractButton"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsRecButton", "QAbstractButton"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsTotalButton", "QAbstractButton"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightGageRadio",
+     "QAbstractButton"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsSubbasinRadio",
+     "QAbstractButton"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsWeightRadio",
+     "QAbstractButton"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsRecButton",
+     "QAbstractButton"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGageWeightsTotalButton",
+     "QAbstractButton"},
     {"MeteorologyDictionary", "mmTotalStormGageDialog", "mmTotalStormGageIDText", "QLineEdit"},
     {"MeteorologyDictionary", "mmTotalStormGageDialog", "mmTotalStormOKButton", "QAbstractButton"},
 };

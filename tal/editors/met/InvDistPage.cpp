@@ -29,7 +29,7 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kInvDistPageItems{
     {"MeteorologyDictionary", "mmMetModelDialog", "mmInvDistanceNotebook", "QStackedWidget"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelGagesRadio", "QAbstractButton"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelSubbasinsRadio", "QAbstractButton"},
@@ -37,17 +37,22 @@ const LayoutItemDeclaration kItems{
     {"MeteorologyDictionary", "mmMetModelDialog", "mmInvDistanceAddGageButton", "QAbstractButton"},
 };
 
-const char *const kSubPages[] = {"mmInvDistanceGagePage", "mmInvDistanceSubbasinListPage",
-                                 "mmInvDistSubbasinNodesPage"};
-const char *const kRadios[] = {"mmMetModelGagesRadio", "mmMetModelSubbasinsRadio", "mmMetModeNodesRadio"};
+const char *const kInvDistPageSubPages[] = {
+    "mmInvDistanceGagePage", "mmInvDistanceSubbasinListPage", "mmInvDistSubbasinNodesPage"};
+const char *const kInvDistPageRadios[] = {"mmMetModelGagesRadio", "mmMetModelSubbasinsRadio",
+                                          "mmMetModeNodesRadio"};
 
-QColor shade(const QWidget *w) { return w->palette().color(QPalette::Window).darker(107); }
+QColor invDistPageShade(const QWidget *w) {
+    return w->palette().color(QPalette::Window).darker(107);
+}
 
-void showCell(TalTable *t, int row, int column, const std::string &text, int help = -1) {
+void invDistPageShowCell(TalTable *t, int row, int column, const std::string &text, int help = -1) {
     showStoredCell(t, row, column, text, help, help >= 0 ? metFieldHelp : nullptr);
 }
 
-std::string valueText(const PrecisionNumber &value) { return value.isDefined() ? value.text() : std::string(); }
+std::string invDistPageValueText(const PrecisionNumber &value) {
+    return value.isDefined() ? value.text() : std::string();
+}
 
 // Degrees, minutes and seconds as integers; blanks for an angle not defined.
 std::vector<std::string> angleTexts(const DmsAngle &angle) {
@@ -57,7 +62,7 @@ std::vector<std::string> angleTexts(const DmsAngle &angle) {
             std::to_string(angle.secondsPart())};
 }
 
-MmInvDistPage *pageOf(plat::kit::CommandContext &c) {
+MmInvDistPage *invDistPageOf(plat::kit::CommandContext &c) {
     auto *d = qobject_cast<MmMetModelDialog *>(c.dialog);
     return d ? dynamic_cast<MmInvDistPage *>(d->page(kInverseDistanceMethod)) : nullptr;
 }
@@ -126,55 +131,55 @@ MmInvDistPage::MmInvDistPage(MmMetModelDialog &editor) : MetPage(editor, "mmMetM
     const std::pair<const char *, Handler> commands[] = {
         {"mmInvDistanceInsertRow",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->insertRow();
              return 1;
          }},
         {"mmInvDistanceDeleteRow",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->deleteRow();
              return 1;
          }},
         {"mmInvDistanceSortGageID",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->sortCurrent();
              return 1;
          }},
         {"mmInvDistanceSortSubbasin",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->sortCurrent();
              return 1;
          }},
         {"mmInvDistanceSortNode",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->sortCurrent();
              return 1;
          }},
         {"mmInvDistanceAddGageButton",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->addGage();
              return 1;
          }},
         {"mmMetModelGagesRadio",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->showSubPage(Gages);
              return 1;
          }},
         {"mmMetModelSubbasinsRadio",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->showSubPage(Subbasins);
              return 1;
          }},
         {"mmMetModeNodesRadio",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (MmInvDistPage *p = pageOf(c))
+             if (MmInvDistPage *p = invDistPageOf(c))
                  p->showSubPage(Nodes);
              return 1;
          }},
@@ -225,7 +230,7 @@ void MmInvDistPage::afterLoad() {
         if (c >= 2 && c <= 7)
             gages->setColumnTitle(c, QString::fromUtf8(angleTitles[(c - 2) % 3]));
         if (c == 0 || (c >= 2 && c <= 7))
-            gages->setColumnBackground(c, shade(gages));
+            gages->setColumnBackground(c, invDistPageShade(gages));
     }
 
     TalTable *subbasins = subbasinTable();
@@ -244,7 +249,7 @@ void MmInvDistPage::afterLoad() {
     for (int c = 0; c < 2; ++c) {
         subbasins->setColumnJustify(c, c == 0 ? 0 : 2);
         subbasins->setColumnReadOnly(c, 1);
-        subbasins->setColumnBackground(c, shade(subbasins));
+        subbasins->setColumnBackground(c, invDistPageShade(subbasins));
     }
 
     TalTable *nodes = nodesTable();
@@ -303,7 +308,7 @@ void MmInvDistPage::rebuildEditMenu(int subPage) {
 
 void MmInvDistPage::setRadios() {
     for (int i = 0; i < 3; ++i)
-        if (auto *radio = qobject_cast<QAbstractButton *>(item(kRadios[i])))
+        if (auto *radio = qobject_cast<QAbstractButton *>(item(kInvDistPageRadios[i])))
             radio->setChecked(i == subPage_);
 }
 
@@ -315,7 +320,8 @@ void MmInvDistPage::showSubPage(int subPage) {
     }
     subPage_ = subPage;
     if (auto *stack = qobject_cast<QStackedWidget *>(item("mmInvDistanceNotebook")))
-        if (QWidget *p = stack->findChild<QWidget *>(QString::fromUtf8(kSubPages[subPage])))
+        if (QWidget *p =
+                stack->findChild<QWidget *>(QString::fromUtf8(kInvDistPageSubPages[subPage])))
             stack->setCurrentWidget(p);
     setRadios();
     rebuildEditMenu(subPage);
@@ -385,7 +391,7 @@ void MmInvDistPage::fillGageRow(int row, PrecipGage *gage) {
     TalTable *t = gageTable();
     if (row >= t->rowCount())
         t->setRowCount(row + 1);
-    showCell(t, row, 0, gage->name());
+    invDistPageShowCell(t, row, 0, gage->name());
     auto toggle = std::make_unique<TalToggleCell>(t, "R", "NR");
     toggle->setHelpFunction(metFieldHelp);
     toggle->setHelpIndex(13);
@@ -400,10 +406,10 @@ void MmInvDistPage::fillGageRow(int row, PrecipGage *gage) {
     const std::vector<std::string> lat = angleTexts(gage->gageLatitude());
     const std::vector<std::string> lon = angleTexts(gage->gageLongitude());
     for (int i = 0; i < 3; ++i) {
-        showCell(t, row, 2 + i, lat[static_cast<std::size_t>(i)]);
-        showCell(t, row, 5 + i, lon[static_cast<std::size_t>(i)]);
+        invDistPageShowCell(t, row, 2 + i, lat[static_cast<std::size_t>(i)]);
+        invDistPageShowCell(t, row, 5 + i, lon[static_cast<std::size_t>(i)]);
     }
-    showCell(t, row, 8, valueText(gage->indexPrecipitation()), 25);
+    invDistPageShowCell(t, row, 8, invDistPageValueText(gage->indexPrecipitation()), 25);
     t->setCellReadOnly(row, 8, 0);
     gageWatches_.push_back(std::make_unique<GageWatch>(gage, *this));
 }
@@ -427,7 +433,7 @@ void MmInvDistPage::fillGageTable() {
     for (; row <= last; ++row) {
         t->setRowCount(row + 1);
         for (int c = 0; c < 9; ++c) {
-            showCell(t, row, c, std::string());
+            invDistPageShowCell(t, row, c, std::string());
             t->setCellReadOnly(row, c, 1);
         }
     }
@@ -439,8 +445,8 @@ void MmInvDistPage::fillSubbasinList() {
     t->setRowCount(0);
     int row = 0;
     for (const SubbasinNodesRecord &r : records_) {
-        showCell(t, row, 0, r.name);
-        showCell(t, row, 1, std::to_string(r.nodes.size()));
+        invDistPageShowCell(t, row, 0, r.name);
+        invDistPageShowCell(t, row, 1, std::to_string(r.nodes.size()));
         ++row;
     }
     t->sortByColumn(0);
@@ -464,7 +470,7 @@ void MmInvDistPage::blankNodesRow(int row) {
         t->setRowCount(row + 1);
     const int help[] = {41, 42, -1, -1, -1, -1, -1, -1, 49};
     for (int c = 0; c < 9; ++c)
-        showCell(t, row, c, std::string(), help[c]);
+        invDistPageShowCell(t, row, c, std::string(), help[c]);
 }
 
 void MmInvDistPage::fillNodesTable(const std::string &name) {
@@ -478,15 +484,15 @@ void MmInvDistPage::fillNodesTable(const std::string &name) {
     int row = 0;
     if (SubbasinNodesRecord *rec = record(plat::text::trim(name)))
         for (const auto &n : rec->nodes) {
-            showCell(t, row, 0, n->name(), 41);
-            showCell(t, row, 1, valueText(n->weight()), 42);
+            invDistPageShowCell(t, row, 0, n->name(), 41);
+            invDistPageShowCell(t, row, 1, invDistPageValueText(n->weight()), 42);
             const std::vector<std::string> lat = angleTexts(n->latitude());
             const std::vector<std::string> lon = angleTexts(n->longitude());
             for (int i = 0; i < 3; ++i) {
-                showCell(t, row, 2 + i, lat[static_cast<std::size_t>(i)]);
-                showCell(t, row, 5 + i, lon[static_cast<std::size_t>(i)]);
+                invDistPageShowCell(t, row, 2 + i, lat[static_cast<std::size_t>(i)]);
+                invDistPageShowCell(t, row, 5 + i, lon[static_cast<std::size_t>(i)]);
             }
-            showCell(t, row, 8, valueText(n->indexPrecipitation()), 49);
+            invDistPageShowCell(t, row, 8, invDistPageValueText(n->indexPrecipitation()), 49);
             ++row;
         }
     const int last = row > 6 ? row : 7;
@@ -570,7 +576,7 @@ int MmInvDistPage::insertRow() {
     if (t->firstSelectedCell(&row, &column)) {
         insertRowAfter(t, row);
         for (int c = 0; c < 9; ++c)
-            showCell(t, row + 1, c, std::string());
+            invDistPageShowCell(t, row + 1, c, std::string());
     }
     return 1;
 }
@@ -609,7 +615,7 @@ void MmInvDistPage::gageRenamed(const std::string &oldName, const std::string &n
     TalTable *t = gageTable();
     for (int r = 0; r < t->rowCount(); ++r)
         if (TalTableCell *cell = t->talCell(r, 0); cell && cell->storedText() == oldName)
-            showCell(t, r, 0, newName);
+            invDistPageShowCell(t, r, 0, newName);
 }
 
 void MmInvDistPage::gageMoved(const std::string &name) {
@@ -623,8 +629,8 @@ void MmInvDistPage::gageMoved(const std::string &name) {
             const std::vector<std::string> lat = angleTexts(gage->gageLatitude());
             const std::vector<std::string> lon = angleTexts(gage->gageLongitude());
             for (int i = 0; i < 3; ++i) {
-                showCell(t, r, 2 + i, lat[static_cast<std::size_t>(i)]);
-                showCell(t, r, 5 + i, lon[static_cast<std::size_t>(i)]);
+                invDistPageShowCell(t, r, 2 + i, lat[static_cast<std::size_t>(i)]);
+                invDistPageShowCell(t, r, 5 + i, lon[static_cast<std::size_t>(i)]);
             }
         }
 }

@@ -31,27 +31,30 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kMetModelDialogsItems{
     {"MeteorologyDictionary", "meteorologicAttributesDialog", "radioSI", "QRadioButton"},
     {"MeteorologyDictionary", "meteorologicAttributesDialog", "radioEnglish", "QRadioButton"},
-    {"MeteorologyDictionary", "meteorologicAttributesDialog", "transpirationCheck", "QAbstractButton"},
-    {"MeteorologyDictionary", "mmSubbasinListDialog", "mmSubbasinListOptionMenu", "TalControlOptionMenu"},
-    {"MeteorologyDictionary", "mmETZoneCopyDialog", "mmETZoneCopyOptionMenu", "TalControlOptionMenu"},
+    {"MeteorologyDictionary", "meteorologicAttributesDialog", "transpirationCheck",
+     "QAbstractButton"},
+    {"MeteorologyDictionary", "mmSubbasinListDialog", "mmSubbasinListOptionMenu",
+     "TalControlOptionMenu"},
+    {"MeteorologyDictionary", "mmETZoneCopyDialog", "mmETZoneCopyOptionMenu",
+     "TalControlOptionMenu"},
 };
 
-template <class Dialog> Dialog *dialogOf(const plat::kit::CommandContext &c) {
+template <class Dialog> Dialog *metModelDialogOf(const plat::kit::CommandContext &c) {
     return qobject_cast<Dialog *>(c.dialog);
 }
 
 template <class Dialog, int (Dialog::*Method)()>
-int forward(const QString &, plat::kit::CommandContext &c) {
-    if (Dialog *d = dialogOf<Dialog>(c))
+int metModelDialogsForward(const QString &, plat::kit::CommandContext &c) {
+    if (Dialog *d = metModelDialogOf<Dialog>(c))
         (d->*Method)();
     return 1;
 }
 
 template <class Dialog> int applyAndClose(const QString &, plat::kit::CommandContext &c) {
-    if (Dialog *d = dialogOf<Dialog>(c)) {
+    if (Dialog *d = metModelDialogOf<Dialog>(c)) {
         d->applyChanges();
         d->close();
     }
@@ -59,13 +62,13 @@ template <class Dialog> int applyAndClose(const QString &, plat::kit::CommandCon
 }
 
 template <class Dialog> int applyOnly(const QString &, plat::kit::CommandContext &c) {
-    if (Dialog *d = dialogOf<Dialog>(c))
+    if (Dialog *d = metModelDialogOf<Dialog>(c))
         d->applyChanges();
     return 1;
 }
 
 template <class Dialog> int closeOnly(const QString &, plat::kit::CommandContext &c) {
-    if (Dialog *d = dialogOf<Dialog>(c))
+    if (Dialog *d = metModelDialogOf<Dialog>(c))
         d->close();
     return 1;
 }
@@ -145,7 +148,8 @@ MeteorologicAttributesDialog::MeteorologicAttributesDialog(QWidget *leader) : Qo
         {"metAttributesOKButton", applyAndClose<MeteorologicAttributesDialog>},
         {"metAttributesCancelButton", closeOnly<MeteorologicAttributesDialog>},
         {"metAttributesDescriptionButton",
-         forward<MeteorologicAttributesDialog, &MeteorologicAttributesDialog::showDescription>},
+         metModelDialogsForward<MeteorologicAttributesDialog,
+                                &MeteorologicAttributesDialog::showDescription>},
         {nullptr, nullptr},
     };
     commandSpace()->addDictionary(makeCommandDict(commands));
@@ -236,18 +240,21 @@ MmSubbasinListDialog::MmSubbasinListDialog(QWidget *leader) : QorDialog(leader) 
     name->setFieldIndex(0);
     name->setupAsMessageArea();
     static const plat::kit::CommandEntry commands[] = {
-        {"mmSubbasinListAddButton", forward<MmSubbasinListDialog, &MmSubbasinListDialog::addSubbasins>},
-        {"mmDeleteSubbasinMenuItem", forward<MmSubbasinListDialog, &MmSubbasinListDialog::deleteSelected>},
-        {"mmDeleteSubbasinButton", forward<MmSubbasinListDialog, &MmSubbasinListDialog::deleteSelected>},
+        {"mmSubbasinListAddButton",
+         metModelDialogsForward<MmSubbasinListDialog, &MmSubbasinListDialog::addSubbasins>},
+        {"mmDeleteSubbasinMenuItem",
+         metModelDialogsForward<MmSubbasinListDialog, &MmSubbasinListDialog::deleteSelected>},
+        {"mmDeleteSubbasinButton",
+         metModelDialogsForward<MmSubbasinListDialog, &MmSubbasinListDialog::deleteSelected>},
         {"mmSortAscendingMenuItem",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (auto *d = dialogOf<MmSubbasinListDialog>(c))
+             if (auto *d = metModelDialogOf<MmSubbasinListDialog>(c))
                  d->sort(1);
              return 1;
          }},
         {"mmSortDescendingMenuItem",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (auto *d = dialogOf<MmSubbasinListDialog>(c))
+             if (auto *d = metModelDialogOf<MmSubbasinListDialog>(c))
                  d->sort(2);
              return 1;
          }},
@@ -429,14 +436,20 @@ MmETZoneListDialog::MmETZoneListDialog(QWidget *leader) : QorDialog(leader) {
     zone->setHelpFunction(etZoneFieldHelp);
     zone->setFieldIndex(0);
     static const plat::kit::CommandEntry commands[] = {
-        {"mmETZoneAddButton", forward<MmETZoneListDialog, &MmETZoneListDialog::addZone>},
-        {"mmAddETZoneMenuItem", forward<MmETZoneListDialog, &MmETZoneListDialog::addZone>},
-        {"mmDeleteETZoneButton", forward<MmETZoneListDialog, &MmETZoneListDialog::deleteZone>},
-        {"mmDeleteETZoneMenuItem", forward<MmETZoneListDialog, &MmETZoneListDialog::deleteZone>},
-        {"mmCopyETZoneMenuItem", forward<MmETZoneListDialog, &MmETZoneListDialog::openCopy>},
+        {"mmETZoneAddButton",
+         metModelDialogsForward<MmETZoneListDialog, &MmETZoneListDialog::addZone>},
+        {"mmAddETZoneMenuItem",
+         metModelDialogsForward<MmETZoneListDialog, &MmETZoneListDialog::addZone>},
+        {"mmDeleteETZoneButton",
+         metModelDialogsForward<MmETZoneListDialog, &MmETZoneListDialog::deleteZone>},
+        {"mmDeleteETZoneMenuItem",
+         metModelDialogsForward<MmETZoneListDialog, &MmETZoneListDialog::deleteZone>},
+        {"mmCopyETZoneMenuItem",
+         metModelDialogsForward<MmETZoneListDialog, &MmETZoneListDialog::openCopy>},
         {"mmETZoneOKButton", applyAndClose<MmETZoneListDialog>},
         {"mmETZoneApplyButton", applyOnly<MmETZoneListDialog>},
-        {"mmETZoneCancelButton", forward<MmETZoneListDialog, &MmETZoneListDialog::cancel>},
+        {"mmETZoneCancelButton",
+         metModelDialogsForward<MmETZoneListDialog, &MmETZoneListDialog::cancel>},
         {nullptr, nullptr},
     };
     commandSpace()->addDictionary(makeCommandDict(commands));
@@ -627,13 +640,14 @@ MmETZoneCopyDialog::MmETZoneCopyDialog(QWidget *leader) : QorDialog(leader) {
     static const plat::kit::CommandEntry commands[] = {
         {"mmETZoneCopyOKButton",
          [](const QString &, plat::kit::CommandContext &c) {
-             if (auto *d = dialogOf<MmETZoneCopyDialog>(c)) {
+             if (auto *d = metModelDialogOf<MmETZoneCopyDialog>(c)) {
                  d->copyZone();
                  d->close();
              }
              return 1;
          }},
-        {"mmETZoneCopyApplyButton", forward<MmETZoneCopyDialog, &MmETZoneCopyDialog::copyZone>},
+        {"mmETZoneCopyApplyButton",
+         metModelDialogsForward<MmETZoneCopyDialog, &MmETZoneCopyDialog::copyZone>},
         {"talClose", closeOnly<MmETZoneCopyDialog>},
         {nullptr, nullptr},
     };

@@ -34,14 +34,16 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmSCSStormTypeOptionMenu", "TalControlOptionMenu"},
+const LayoutItemDeclaration kMetPagesItems{
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmSCSStormTypeOptionMenu",
+     "TalControlOptionMenu"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmSCSStormDepthText", "QLineEdit"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmSCSStormDepthLabel", "QLabel"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmFreqStormAreaBox", "QLabel"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmSPSPrecipIndexLabel", "QLabel"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmSPSStormAreaLabel", "QLabel"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmSPSDistributionOptionMenu", "TalControlOptionMenu"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmSPSDistributionOptionMenu",
+     "TalControlOptionMenu"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmGridSetToggle", "QAbstractButton"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmGriddedTimeShiftSpinner", "QSpinBox"},
 };

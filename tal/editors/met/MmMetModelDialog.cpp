@@ -39,14 +39,17 @@ namespace tal {
 
 namespace {
 
-const LayoutItemDeclaration kItems{
+const LayoutItemDeclaration kMmMetModelDialogItems{
     {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelNameText", "QLineEdit"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelDescText", "QLineEdit"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmPrecipEvapNotebook", "QTabWidget"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmPrecipMethodNotebook", "QStackedWidget"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmEvapotranspirationMethodNotebook", "QStackedWidget"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelPrecipMethodCombo", "TalControlOptionMenu"},
-    {"MeteorologyDictionary", "mmMetModelDialog", "mmEvapotranspirationMethodCombo", "TalControlOptionMenu"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmEvapotranspirationMethodNotebook",
+     "QStackedWidget"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelPrecipMethodCombo",
+     "TalControlOptionMenu"},
+    {"MeteorologyDictionary", "mmMetModelDialog", "mmEvapotranspirationMethodCombo",
+     "TalControlOptionMenu"},
     {"MeteorologyDictionary", "mmMetModelDialog", "mmMetModelEditMenu", "QMenu"},
 };
 
@@ -77,31 +80,31 @@ const MethodRow &methodRow(int code) {
     return kMethods[6];
 }
 
-MmMetModelDialog *dialogOf(const plat::kit::CommandContext &c) {
+MmMetModelDialog *mmMetModelDialogOf(const plat::kit::CommandContext &c) {
     return qobject_cast<MmMetModelDialog *>(c.dialog);
 }
 
 template <int (MmMetModelDialog::*Method)()>
-int forward(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c))
+int mmMetModelDialogForward(const QString &, plat::kit::CommandContext &c) {
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c))
         (d->*Method)();
     return 1;
 }
 
 template <int Code> int switchPrecip(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c))
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c))
         d->switchPrecipMethod(Code);
     return 1;
 }
 
 template <int Code> int switchET(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c))
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c))
         d->switchETMethod(Code);
     return 1;
 }
 
-int okCommand(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c)) {
+int mmMetModelDialogOkCommand(const QString &, plat::kit::CommandContext &c) {
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c)) {
         d->applyChanges();
         d->close();
     }
@@ -109,13 +112,13 @@ int okCommand(const QString &, plat::kit::CommandContext &c) {
 }
 
 int saveCommand(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c))
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c))
         d->applyChanges();
     return 1;
 }
 
 int closeCommand(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c))
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c))
         d->close();
     return 1;
 }
@@ -123,15 +126,15 @@ int closeCommand(const QString &, plat::kit::CommandContext &c) {
 int nothing(const QString &, plat::kit::CommandContext &) { return 1; }
 
 template <int Page> int monthlyPage(const QString &, plat::kit::CommandContext &c) {
-    if (MmMetModelDialog *d = dialogOf(c))
+    if (MmMetModelDialog *d = mmMetModelDialogOf(c))
         d->monthlyContainer()->showPage(Page);
     return 1;
 }
 
-const plat::kit::CommandEntry kCommands[] = {
+const plat::kit::CommandEntry kMmMetModelDialogCommands[] = {
     {"mmMetModelSaveMenu", saveCommand},
-    {"mmMetModelAttributesMenu", forward<&MmMetModelDialog::openAttributes>},
-    {"mmEditCopyETZone", forward<&MmMetModelDialog::openETZoneCopy>},
+    {"mmMetModelAttributesMenu", mmMetModelDialogForward<&MmMetModelDialog::openAttributes>},
+    {"mmEditCopyETZone", mmMetModelDialogForward<&MmMetModelDialog::openETZoneCopy>},
     {"mmMethodsFreqStorm", switchPrecip<500>},
     {"mmMethodsStandardProjStorm", switchPrecip<501>},
     {"mmMethodsUserSpecGageWeight", switchPrecip<502>},
@@ -142,22 +145,27 @@ const plat::kit::CommandEntry kCommands[] = {
     {"mmMethodsSCSStorm", switchPrecip<507>},
     {"mmEvapotranspirationMethodCombo", switchET<0>},
     {"mmEvapoMethodNoEvapotranspiration", switchET<1>},
-    {"mmMetModelSubbasinListButton", forward<&MmMetModelDialog::openSubbasinList>},
-    {"mmMetModelSubbasinListMenu", forward<&MmMetModelDialog::openSubbasinList>},
-    {"mmMetModelETZListMenu", forward<&MmMetModelDialog::openETZoneList>},
-    {"mmMetModelDescContinButton", forward<&MmMetModelDialog::editDescription>},
-    {"mmMetModelOKButton", okCommand},
+    {"mmMetModelSubbasinListButton", mmMetModelDialogForward<&MmMetModelDialog::openSubbasinList>},
+    {"mmMetModelSubbasinListMenu", mmMetModelDialogForward<&MmMetModelDialog::openSubbasinList>},
+    {"mmMetModelETZListMenu", mmMetModelDialogForward<&MmMetModelDialog::openETZoneList>},
+    {"mmMetModelDescContinButton", mmMetModelDialogForward<&MmMetModelDialog::editDescription>},
+    {"mmMetModelOKButton", mmMetModelDialogOkCommand},
     {"mmMetModelApplyButton", saveCommand},
     {"mmMetModelCancelButton", closeCommand},
     {"talClose", closeCommand},
-    {"mmGridBrowserButton", forward<&MmMetModelDialog::chooseGridFile>},
+    {"mmGridBrowserButton", mmMetModelDialogForward<&MmMetModelDialog::chooseGridFile>},
     {"mmEvapoMonthlyMethodEvapoRadio", monthlyPage<0>},
     {"mmEvapoMonthlyMethodSubbasinRadio", monthlyPage<1>},
-    {"mmGridPreicpInsertRow", nothing}, {"mmGridPreicpDeleteRow", nothing},
-    {"mmNoPrecipInsertRow", nothing}, {"mmNoPrecipDeleteRow", nothing},
-    {"mmNoEvapInsertRow", nothing}, {"mmNoEvapDeleteRow", nothing},
-    {"mmStandardStormInsertRow", nothing}, {"mmStandardStormDeleteRow", nothing},
-    {"mmUserHyetEditInsertRow", nothing}, {"mmUserHyetEditDeleteRow", nothing},
+    {"mmGridPreicpInsertRow", nothing},
+    {"mmGridPreicpDeleteRow", nothing},
+    {"mmNoPrecipInsertRow", nothing},
+    {"mmNoPrecipDeleteRow", nothing},
+    {"mmNoEvapInsertRow", nothing},
+    {"mmNoEvapDeleteRow", nothing},
+    {"mmStandardStormInsertRow", nothing},
+    {"mmStandardStormDeleteRow", nothing},
+    {"mmUserHyetEditInsertRow", nothing},
+    {"mmUserHyetEditDeleteRow", nothing},
     {nullptr, nullptr},
 };
 
@@ -273,16 +281,21 @@ MmMetModelDialog::MmMetModelDialog(QWidget *leader) : QorDialog(leader) {
                 showETMethod();
         });
 
-    auto commands = makeCommandDict(kCommands);
+    auto commands = makeCommandDict(kMmMetModelDialogCommands);
     for (const OpenerRow &row : kOpeners) {
         const std::string dialog = row.dialog;
-        commands->add(QString::fromUtf8(row.command),
-                      row.method == &MmMetModelDialog::fileNew     ? forward<&MmMetModelDialog::fileNew>
-                      : row.method == &MmMetModelDialog::fileOpen  ? forward<&MmMetModelDialog::fileOpen>
-                      : row.method == &MmMetModelDialog::fileSaveAs ? forward<&MmMetModelDialog::fileSaveAs>
-                      : row.method == &MmMetModelDialog::fileRename ? forward<&MmMetModelDialog::fileRename>
-                                                                   : forward<&MmMetModelDialog::fileDelete>,
-                      [dialog](const plat::kit::CommandContext &) { return hasEditorDialogMaker(dialog); });
+        commands->add(
+            QString::fromUtf8(row.command),
+            row.method == &MmMetModelDialog::fileNew
+                ? mmMetModelDialogForward<&MmMetModelDialog::fileNew>
+            : row.method == &MmMetModelDialog::fileOpen
+                ? mmMetModelDialogForward<&MmMetModelDialog::fileOpen>
+            : row.method == &MmMetModelDialog::fileSaveAs
+                ? mmMetModelDialogForward<&MmMetModelDialog::fileSaveAs>
+            : row.method == &MmMetModelDialog::fileRename
+                ? mmMetModelDialogForward<&MmMetModelDialog::fileRename>
+                : mmMetModelDialogForward<&MmMetModelDialog::fileDelete>,
+            [dialog](const plat::kit::CommandContext &) { return hasEditorDialogMaker(dialog); });
     }
     commandSpace()->addDictionary(commands);
     commandSpace()->addDictionary(pageCommands_);

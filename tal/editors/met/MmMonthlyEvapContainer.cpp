@@ -25,7 +25,9 @@ namespace {
 const char *const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 
-std::string valueText(const ParameterValue &v) { return v.isDefined() ? v.text() : std::string(); }
+std::string mmMonthlyEvapContainerValueText(const ParameterValue &v) {
+    return v.isDefined() ? v.text() : std::string();
+}
 
 // The month texts written into a zone's list: the texts up to the first that is no number,
 // the zone's own values from there on (a blank stays blank and does not stop the list).
@@ -37,7 +39,7 @@ std::vector<std::string> monthTexts(const std::vector<std::string> &typed,
         const std::string t = plat::text::trim(typed[m]);
         if (!stopped && !t.empty() && PrecisionNumber().setText(t) < 0)
             stopped = true;
-        out.push_back(stopped ? valueText(current[m]) : t);
+        out.push_back(stopped ? mmMonthlyEvapContainerValueText(current[m]) : t);
     }
     return out;
 }
@@ -201,9 +203,9 @@ void MmMonthlyEvapContainer::showZone(const std::string &name) {
     TalTable *t = evaporationTable();
     for (int m = 0; m < 12; ++m) {
         for (auto [column, value] : {std::pair{1, &pan[m]}, std::pair{2, &coefficient[m]}}) {
-            t->setCell(m, column, valueText(*value));
+            t->setCell(m, column, mmMonthlyEvapContainerValueText(*value));
             if (TalTableCell *cell = t->talCell(m, column)) {
-                cell->setStoredString(valueText(*value));
+                cell->setStoredString(mmMonthlyEvapContainerValueText(*value));
                 cell->setModified(0);
             }
             t->setCellForeground(m, column, t->palette().color(QPalette::Text));
@@ -352,8 +354,8 @@ void MmMonthlyEvapContainer::writeZones() {
         copy->coefficients(coefficient);
         std::vector<std::string> panTexts, coefficientTexts;
         for (int m = 0; m < 12; ++m) {
-            panTexts.push_back(valueText(pan[m]));
-            coefficientTexts.push_back(valueText(coefficient[m]));
+            panTexts.push_back(mmMonthlyEvapContainerValueText(pan[m]));
+            coefficientTexts.push_back(mmMonthlyEvapContainerValueText(coefficient[m]));
         }
         zone->setPanEvaporation(panTexts);
         zone->setCoefficients(coefficientTexts);
