@@ -58,7 +58,7 @@ struct Edit {
     std::string from, to;
 };
 
-struct Case {
+struct RunFailureCase {
     const char *what;
     std::vector<Edit> edits;
     int status;
@@ -74,7 +74,7 @@ TEST_F(RunFailureTest, DamagedFilesFailTheRunAndKeepTheEarlierResults) {
     const std::string openAndSave = "import os\n"
                                     "OpenProject('CedarCreek', os.path.join(os.getcwd(), "
                                     "'CedarCreek'))\n";
-    const Case cases[] = {
+    const RunFailureCase cases[] = {
         {"duplicate element name",
          {{kBasin.c_str(), "Subbasin: Mill Run", "Subbasin: Pine Fork"}},
          1,
@@ -159,7 +159,7 @@ TEST_F(RunFailureTest, DamagedFilesFailTheRunAndKeepTheEarlierResults) {
          false,
          "OpenBasinModel('Cedar Creek')\nSaveBasinModelAs('')\n"},
     };
-    for (const Case &c : cases) {
+    for (const RunFailureCase &c : cases) {
         SCOPED_TRACE(c.what);
         restore();
         for (const Edit &edit : c.edits) {

@@ -11,7 +11,7 @@ namespace {
 using talprogram::readText;
 namespace fs = std::filesystem;
 
-void writeText(const std::string &path, const std::string &text) {
+void untrustedRunWriteText(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -46,7 +46,7 @@ protected:
         // The folder beside the project: a record file of its own that runs may read.
         sentinel_ = home_ + "/sentinel";
         fs::create_directories(sentinel_);
-        writeText(sentinel_ + "/note.txt", "left alone\n");
+        untrustedRunWriteText(sentinel_ + "/note.txt", "left alone\n");
         fs::copy(home_, root_ + "/computed", fs::copy_options::recursive);
         summary_ = readText(project("Storm_Run.sum"));
         ASSERT_NE(summary_.find("Outlet"), std::string::npos) << summary_;
@@ -64,21 +64,21 @@ protected:
     std::string summary_, stamps_, sentinel_;
 };
 
-struct Edit {
+struct UntrustedRunEdit {
     std::string file; // in the project folder; a file not there yet is made
     std::string from, to;
 };
 
 struct Row {
     const char *what;
-    std::vector<Edit> edits;
+    std::vector<UntrustedRunEdit> edits;
     int status;
     std::string message;        // in the program's output or the run log
     std::string script = {};    // lines after the project is opened, in place of the example's
     bool stampsKept = true;     // a failing row: the run's execution stamps stay as they were
 };
 
-const std::string kBasin = "CedarCreek.basin";
+const std::string kUntrustedRunBasin = "CedarCreek.basin";
 const std::string kMet = "100-Year_Storm.met";
 const std::string kControl = "Storm_Day.control";
 // A flow gage of the project whose record the project's file does not hold.
@@ -109,28 +109,32 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
          0,
          "Cedar Lake Outlet. Name is already used; the first table is used"},
         {"observed gage the project does not have",
-         {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"}},
+         {{kUntrustedRunBasin, "Sink: Outlet\n",
+           "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"}},
          0,
          "WARNING:  Observed hydrograph gage Outlet Flow of element Outlet is not a flow gage "
          "of the project; the element has no observed flow"},
         {"observed gage whose record is missing",
-         {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
+         {{kUntrustedRunBasin, "Sink: Outlet\n",
+           "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
           {"CedarCreek.gage", "", kOutletGage}},
          0,
          "WARNING:  Observed flow of gage Outlet Flow for element Outlet cannot be read"},
         {"observed gage of an unknown type",
-         {{kBasin, "Sink: Outlet\n", "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
+         {{kUntrustedRunBasin, "Sink: Outlet\n",
+           "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
           {"CedarCreek.gage", "",
            "Gage: Outlet Flow\n     Gage Type: Sprinkler\n     Local to Project: YES\nEnd:\n"}},
          0,
          "WARNING:  Gage Outlet Flow has an unknown gage type, Sprinkler; the gage is not read"},
         {"unknown unit system",
-         {{kBasin, "Unit System: English", "Unit System: Cubits"}},
+         {{kUntrustedRunBasin, "Unit System: English", "Unit System: Cubits"}},
          1,
          "Basin model Cedar Creek cannot be computed: Unit system of Cedar Creek is neither "
          "English nor SI: Cubits"},
         {"switch that is neither Yes nor No",
-         {{kBasin, "Initial Outflow Equals Inflow: Yes", "Initial Outflow Equals Inflow: Maybe"}},
+         {{kUntrustedRunBasin, "Initial Outflow Equals Inflow: Yes",
+           "Initial Outflow Equals Inflow: Maybe"}},
          1,
          "Basin model Cedar Creek cannot be computed: Initial Outflow Equals Inflow of Cedar "
          "Lake is neither Yes nor No: Maybe"},
@@ -201,10 +205,10 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
         SCOPED_TRACE(row.what);
         restore();
         // A run that succeeds must write its summary anew.
-        writeText(project("Storm_Run.sum"), "stale\n");
-        writeText(project("Storm_Run.log"), "earlier log\n");
+        untrustedRunWriteText(project("Storm_Run.sum"), "stale\n");
+        untrustedRunWriteText(project("Storm_Run.log"), "earlier log\n");
         bool madeSummaryFolder = false;
-        for (const Edit &edit : row.edits) {
+        for (const UntrustedRunEdit &edit : row.edits) {
             const std::string path = project(edit.file);
             if (edit.from.empty() && edit.to == "copy of the project's records") {
                 fs::copy_file(project("CedarCreek.kst"), path);
@@ -216,14 +220,14 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
                     madeSummaryFolder = true;
                 }
                 fs::create_directories(fs::path(path).parent_path());
-                writeText(path, edit.to);
+                untrustedRunWriteText(path, edit.to);
                 continue;
             }
             std::string text = readText(path);
             const std::size_t at = text.find(edit.from);
             ASSERT_NE(at, std::string::npos) << edit.from;
             text.replace(at, edit.from.size(), edit.to);
-            writeText(path, text);
+            untrustedRunWriteText(path, text);
         }
         const std::string script =
             row.script.empty()

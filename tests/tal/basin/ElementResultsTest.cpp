@@ -10,8 +10,6 @@ using namespace tal;
 
 namespace {
 
-constexpr double M = kMissingValue;
-
 TEST(DepthFactors, EnglishAndMetricAreasAndAMissingArea) {
     DepthFactors f;
     ASSERT_EQ(depthFactors(1.0, kUnitSystemEnglish, f), 0);
@@ -22,7 +20,7 @@ TEST(DepthFactors, EnglishAndMetricAreasAndAMissingArea) {
     EXPECT_DOUBLE_EQ(f.areaVolume, 2500.0); // cubic metres per mm over 2.5 sq km
     EXPECT_DOUBLE_EQ(f.unitFactor, 1000.0);
     EXPECT_EQ(f.decimals, 1);
-    for (double area : {0.0, M}) {
+    for (double area : {0.0, kMissingValue}) {
         EXPECT_EQ(depthFactors(area, kUnitSystemEnglish, f), -1);
         EXPECT_DOUBLE_EQ(f.areaVolume, 1.0);
     }
@@ -46,7 +44,7 @@ TEST(FlowVolume, OneCfsForADayOverOneSquareMile) {
     EXPECT_EQ(flowVolumeAndDepth(1.0, 86400.0, 0.0, kUnitSystemEnglish, 5, volume, depth), -1);
     EXPECT_EQ(volume.text(), "1.9835");
     EXPECT_FALSE(depth.isDefined());
-    flowVolumeAndDepth(M, 86400.0, 1.0, kUnitSystemEnglish, 5, volume, depth);
+    flowVolumeAndDepth(kMissingValue, 86400.0, 1.0, kUnitSystemEnglish, 5, volume, depth);
     EXPECT_FALSE(volume.isDefined());
 }
 
@@ -90,38 +88,38 @@ TEST_F(FlowSummaryTest, AConstantDayOfOneCfs) {
     EXPECT_NEAR(summary.volume.value(), 86400.0 / 43560.0, 1e-9);
     EXPECT_NEAR(summary.depth.value(), 86400.0 * 12.0 / 27878400.0, 1e-12);
 
-    TimeSeriesRecord empty = stored(std::vector<double>(3, M), "CFS");
+    TimeSeriesRecord empty = stored(std::vector<double>(3, kMissingValue), "CFS");
     EXPECT_EQ(summarizeFlowRecord(empty, 1.0, kUnitSystemEnglish, summary), -2);
     EXPECT_FALSE(summary.peak.isDefined());
     EXPECT_FALSE(summary.volume.isDefined());
 }
 
 TEST(Residuals, MissingOnEitherSideGivesMissing) {
-    const double computed[] = {5, M, 7, 9};
-    const double observed[] = {4, 3, M, 10};
+    const double computed[] = {5, kMissingValue, 7, 9};
+    const double observed[] = {4, 3, kMissingValue, 10};
     const std::vector<double> r = flowResiduals(computed, observed, 4);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_DOUBLE_EQ(r[0], 1.0);
-    EXPECT_EQ(r[1], M);
-    EXPECT_EQ(r[2], M);
+    EXPECT_EQ(r[1], kMissingValue);
+    EXPECT_EQ(r[2], kMissingValue);
     EXPECT_DOUBLE_EQ(r[3], -1.0);
 }
 
 TEST(Residuals, MeansDivideByTheDefinedValues) {
-    const double values[] = {10, M, 30, M};
+    const double values[] = {10, kMissingValue, 30, kMissingValue};
     EXPECT_DOUBLE_EQ(definedMean(values, 4), 20.0);
-    const double signedValues[] = {-2, M, 4};
+    const double signedValues[] = {-2, kMissingValue, 4};
     EXPECT_DOUBLE_EQ(definedMeanAbsolute(signedValues, 3), 3.0);
     EXPECT_DOUBLE_EQ(definedMean(signedValues, 3), 1.0);
-    const double none[] = {M, M};
-    EXPECT_EQ(definedMean(none, 2), M);
+    const double none[] = {kMissingValue, kMissingValue};
+    EXPECT_EQ(definedMean(none, 2), kMissingValue);
 }
 
 TEST(ObservedSummary, VolumesDepthsAndTheMeanAbsoluteResidual) {
     // Observed 2 cfs all day but one missing hour; the model runs 1 cfs high throughout.
     std::vector<double> observed(25, 2.0), residuals(25, 1.0);
-    observed[7] = M;
-    residuals[7] = M;
+    observed[7] = kMissingValue;
+    residuals[7] = kMissingValue;
     ObservedFlowSummary summary;
     summary.peak.set(2.0, 3);
     ASSERT_EQ(summarizeObservedAndResiduals(observed, residuals, 86400.0, 1.0,

@@ -22,14 +22,14 @@ using namespace basintest;
 
 namespace {
 
-PrecisionNumberArray numbers(const std::vector<double> &values) {
+PrecisionNumberArray reservoirNumbers(const std::vector<double> &values) {
     PrecisionNumberArray a;
     for (std::size_t i = 0; i < values.size(); ++i)
         a.at(static_cast<int>(i)) = PrecisionNumber(values[i], 3);
     return a;
 }
 
-class RoutingWatcher : public ReservoirObserver {
+class ReservoirRoutingWatcher : public ReservoirObserver {
 public:
     using ReservoirObserver::ReservoirObserver;
     void routingChanged(const ReservoirRouting *) override { ++notices; }
@@ -40,8 +40,8 @@ class ReservoirTest : public BasinTest {
 protected:
     // Storage (1000 m3) against outflow (m3/s).
     void modifiedPuls(Reservoir &r) {
-        r.setStorages(numbers({0, 100, 200, 400, 800, 1600}));
-        r.setOutflows(numbers({0, 10, 25, 60, 150, 400}));
+        r.setStorages(reservoirNumbers({0, 100, 200, 400, 800, 1600}));
+        r.setOutflows(reservoirNumbers({0, 10, 25, 60, 150, 400}));
         r.setInitialCondition(kInitialStorage, "50");
     }
     // Elevations 100 to 110 m over 500,000 m2, an orifice with its centre at 100 m.
@@ -49,8 +49,8 @@ protected:
         auto *co = static_cast<ControlledOutflowRouting *>(
             r.setRoutingMethod(kReservoirRouteControlledOutflow));
         co->setRoutingCurveType(kCurveElevationStorage);
-        co->setElevations(numbers({100, 102, 104, 106, 108, 110}));
-        co->setStorages(numbers({0, 1000, 2000, 3000, 4000, 5000}));
+        co->setElevations(reservoirNumbers({100, 102, 104, 106, 108, 110}));
+        co->setStorages(reservoirNumbers({0, 1000, 2000, 3000, 4000, 5000}));
         co->setInitialCondition(kInitialElevation, "102");
         auto *orifice = static_cast<Orifice *>(co->setConduit("Orifice"));
         orifice->setCoefficient("0.6");
@@ -80,12 +80,12 @@ protected:
     }
 };
 
-const std::vector<double> kInflow = {10, 40, 90, 60, 30, 20};
+const std::vector<double> kReservoirInflow = {10, 40, 90, 60, 30, 20};
 
 } // namespace
 
 TEST_F(ReservoirTest, ModifiedPulsHoldsTheMassBalance) {
-    StoredFlow up("Up", kInflow);
+    StoredFlow up("Up", kReservoirInflow);
     Reservoir r("R", 0, 0, 0, 0);
     modifiedPuls(r);
     ASSERT_EQ(r.addUpstream(&up), 0);
@@ -97,12 +97,12 @@ TEST_F(ReservoirTest, ModifiedPulsHoldsTheMassBalance) {
     EXPECT_NEAR(out[0], 5.0, 1e-9); // halfway along the first segment of the curve
     EXPECT_NEAR(storage[0], 50.0, 1e-9);
     // The series are stored in single precision.
-    expectMassBalance(kInflow, out, storage, 0.05);
+    expectMassBalance(kReservoirInflow, out, storage, 0.05);
     EXPECT_LT(*std::max_element(out.begin(), out.end()), 90.0); // attenuated
 }
 
 TEST_F(ReservoirTest, ControlledOutflowHoldsTheMassBalance) {
-    StoredFlow up("Up", kInflow);
+    StoredFlow up("Up", kReservoirInflow);
     Reservoir r("R", 0, 0, 0, 0);
     controlled(r);
     ASSERT_EQ(r.addUpstream(&up), 0);
@@ -116,11 +116,11 @@ TEST_F(ReservoirTest, ControlledOutflowHoldsTheMassBalance) {
     EXPECT_NEAR(out[0], 0.6 * std::sqrt(19.6133 * 2.0), 1e-6);
     EXPECT_NEAR(storage[0], 1000.0, 1e-9);
     EXPECT_NEAR(elevation[0], 102.0, 1e-9);
-    expectMassBalance(kInflow, out, storage, 10.0);
+    expectMassBalance(kReservoirInflow, out, storage, 10.0);
 }
 
 TEST_F(ReservoirTest, WithoutOutletsTheReservoirKeepsTheWholeInflow) {
-    StoredFlow up("Up", kInflow);
+    StoredFlow up("Up", kReservoirInflow);
     Reservoir r("R", 0, 0, 0, 0);
     auto &co = controlled(r);
     co.setConduit("circular pipe"); // no such outlet is built: the orifice goes
@@ -131,7 +131,7 @@ TEST_F(ReservoirTest, WithoutOutletsTheReservoirKeepsTheWholeInflow) {
     const auto storage = readSeries("R", "STORAGE");
     for (double q : out)
         EXPECT_EQ(q, 0.0);
-    expectMassBalance(kInflow, out, storage, 1.0);
+    expectMassBalance(kReservoirInflow, out, storage, 1.0);
 }
 
 TEST_F(ReservoirTest, TotalOutflowIsTheSumOfTheOutlets) {
@@ -197,7 +197,7 @@ TEST_F(ReservoirTest, ARunSplitAtASavedStateEqualsTheWholeRun) {
         };
         std::vector<double> whole;
         {
-            StoredFlow up("Up", kInflow);
+            StoredFlow up("Up", kReservoirInflow);
             Reservoir r("R", 0, 0, 0, 0);
             setUp(r);
             r.addUpstream(&up);
@@ -251,7 +251,7 @@ TEST_F(ReservoirTest, CopiesOwnTheirOutlets) {
     EXPECT_EQ(static_cast<Orifice *>(copied->conduit())->area().value(), 1.0);
     original.reset();
     // The copy's outlets outlive the original and report to the copy.
-    RoutingWatcher watcher(&copy);
+    ReservoirRoutingWatcher watcher(&copy);
     static_cast<Orifice *>(copied->conduit())->setArea("3");
     EXPECT_EQ(watcher.notices, 1);
     EXPECT_NEAR(copied->totalOutflow(102.0), 3.0 * 0.6 * std::sqrt(19.6133 * 2.0), 1e-9);
@@ -272,7 +272,7 @@ TEST_F(ReservoirTest, ControlledOutflowParametersConvertWithTheUnitSystem) {
 TEST_F(ReservoirTest, RoutingCodesAndValidation) {
     Reservoir r("R", 0, 0, 0, 0);
     EXPECT_EQ(r.routingCode(), kReservoirRouteModifiedPuls);
-    RoutingWatcher watcher(&r);
+    ReservoirRoutingWatcher watcher(&r);
     EXPECT_EQ(r.setRoutingMethod(503), nullptr);
     EXPECT_EQ(watcher.notices, 0);
     EXPECT_EQ(r.getStorages(*std::make_unique<PrecisionNumberArray>()), 0);
@@ -282,8 +282,8 @@ TEST_F(ReservoirTest, RoutingCodesAndValidation) {
     r.setRoutingMethod(kReservoirRouteModifiedPuls);
     EXPECT_EQ(watcher.notices, 1);
     clearMessages();
-    r.setStorages(numbers({0, 100, 50}));
-    r.setOutflows(numbers({0, 10, 20}));
+    r.setStorages(reservoirNumbers({0, 100, 50}));
+    r.setOutflows(reservoirNumbers({0, 10, 20}));
     r.setInitialCondition(kInitialElevation, "5");
     EXPECT_EQ(r.validate(), 2); // elevation with a storage-outflow curve, and the descent
     EXPECT_EQ(r.getInitialConditionType(), kInitialElevation);
@@ -366,11 +366,11 @@ TEST_F(ReservoirTest, ABreachGrowsDuringTheRouteAndReleasesTheReservoir) {
 
 // Equal areas of 100,000 m2 a metre apart hold 100,000 m3 per metre.
 TEST_F(ReservoirTest, ElevationAreaOutflowCurveGivesStorageElevationAndAreaSeries) {
-    StoredFlow up("Up", kInflow);
+    StoredFlow up("Up", kReservoirInflow);
     Reservoir r("R", 0, 0, 0, 0);
-    r.setOutflows(numbers({0, 10, 30, 60, 200}));
-    r.setElevations(numbers({0, 1, 2, 3, 5}));
-    r.setAreas(numbers({100, 100, 100, 100, 100}));
+    r.setOutflows(reservoirNumbers({0, 10, 30, 60, 200}));
+    r.setElevations(reservoirNumbers({0, 1, 2, 3, 5}));
+    r.setAreas(reservoirNumbers({100, 100, 100, 100, 100}));
     EXPECT_EQ(r.getRoutingCurveType(), kCurveElevationAreaOutflow);
     r.setInitialCondition(kInitialElevation, "0.5");
     ASSERT_EQ(r.addUpstream(&up), 0);
@@ -388,7 +388,7 @@ TEST_F(ReservoirTest, ElevationAreaOutflowCurveGivesStorageElevationAndAreaSerie
         EXPECT_NEAR(elevation[i], storage[i] / 100.0, 1e-4) << i;
         EXPECT_NEAR(area[i], 100.0, 1e-6) << i;
     }
-    expectMassBalance(kInflow, out, storage, 0.05);
+    expectMassBalance(kReservoirInflow, out, storage, 0.05);
     ReservoirFlowSummary summary;
     ASSERT_EQ(r.getFlowSummary(summary), 0);
     EXPECT_NEAR(summary.peakStorage.value(), *std::max_element(storage.begin(), storage.end()),
@@ -409,7 +409,7 @@ TEST_F(ReservoirTest, ElevationAreaOutflowCurveGivesStorageElevationAndAreaSerie
 
 TEST_F(ReservoirTest, InitialOutflowEqualsInflowStartsWhereTheOutflowIsTheFirstInflow) {
     {
-        StoredFlow up("Up", kInflow);
+        StoredFlow up("Up", kReservoirInflow);
         Reservoir r("R", 0, 0, 0, 0);
         modifiedPuls(r);
         r.setInitialOutflowEqualsInflow(1);
@@ -465,7 +465,7 @@ TEST_F(ReservoirTest, AnUnnamedCurveIsStoredInTheKstAndReadBack) {
 
 // Without an outflow curve an initial outflow is found through the outlets' discharge.
 TEST_F(ReservoirTest, ControlledOutflowTakesAnInitialOutflowThroughItsOutlets) {
-    StoredFlow up("Up", kInflow);
+    StoredFlow up("Up", kReservoirInflow);
     Reservoir r("R", 0, 0, 0, 0);
     auto &co = controlled(r);
     co.setInitialCondition(kInitialOutflow, "3.758"); // the orifice's discharge at 102 m

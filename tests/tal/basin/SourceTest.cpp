@@ -11,8 +11,6 @@ using namespace basintest;
 
 namespace {
 
-constexpr double M = kMissingValue;
-
 class SourceTest : public BasinTest {};
 
 TEST_F(SourceTest, OutOfRangeConstantKeepsTheMethod) {
@@ -57,7 +55,7 @@ TEST_F(SourceTest, RatiosScaleTheConstant) {
 }
 
 TEST_F(SourceTest, GageGapsBecomeZeroWithOneWarning) {
-    addGage("G", {5, M, 7, M, 9, 10});
+    addGage("G", {5, kMissingValue, 7, kMissingValue, 9, 10});
     Source s("S", 0, 0, 0, 0);
     ASSERT_EQ(s.setFlowGage("G"), 0);
     EXPECT_EQ(s.setFlowGage("Nowhere"), -1);

@@ -49,7 +49,7 @@ protected:
 
 // The pixel of a data point of a panel in an export of `scale` pixels to the millimetre on an
 // area `heightMm` high.
-struct Probe {
+struct RenderedPageProbe {
     const PlotPanel* panel;
     double scale, heightMm;
     bool inverted;   // the precipitation panel hangs from the top
@@ -89,8 +89,8 @@ TEST_F(RenderedPage, TheStormGraphPutsItsCurvesWhereTheDataPutThem) {
     ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
     ASSERT_EQ(cairo_image_surface_get_width(img), 1016);
     const double perMm = 4.0;
-    Probe flow{s.graph->panel(s.flowPanel), perMm, H, false};
-    Probe rain{s.graph->panel(s.precipPanel), perMm, H, true};
+    RenderedPageProbe flow{s.graph->panel(s.flowPanel), perMm, H, false};
+    RenderedPageProbe rain{s.graph->panel(s.precipPanel), perMm, H, true};
     const std::uint32_t white = 0xFFFFFF;
     // World x counts minutes from the first curve's first time, the end of hour 1. Probes
     // keep off the grid's tick crossings.

@@ -132,7 +132,7 @@ TEST_F(GageTest, DeletingRecordsTakesOnlyTheGagesOwn) {
     EXPECT_EQ(left, kept);
 }
 
-class Listener : public GageObserver {
+class GageListener : public GageObserver {
 public:
     using GageObserver::GageObserver;
     void nameChanged(const std::string &name) override {
@@ -146,7 +146,7 @@ public:
 
 TEST_F(GageTest, ObserversHearChangesAndLetGo) {
     auto gage = std::make_unique<Gage>("Old", kFlowGage);
-    Listener listener(gage.get());
+    GageListener listener(gage.get());
     gage->setName("New");
     gage->setPartF("OBS");
     gage->setLocalToProject(std::string("maybe"));

@@ -14,8 +14,6 @@ using namespace tal;
 
 namespace {
 
-constexpr double M = kMissingValue;
-
 class PrecipGageTest : public MetTest {
 protected:
     void SetUp() override {
@@ -43,7 +41,7 @@ protected:
         gage->setUnits("MM");
         PrecisionNumberArray values;
         for (std::size_t i = 0; i < readings.size(); ++i)
-            if (readings[i] != M)
+            if (readings[i] != kMissingValue)
                 values.at(static_cast<int>(i)).set(readings[i], 2);
             else
                 values.at(static_cast<int>(i));
@@ -105,7 +103,7 @@ TEST_F(PrecipGageTest, ReadingsADayApartAreInterpolatedOverTheDay) {
 }
 
 TEST_F(PrecipGageTest, MissingDataFollowsTheAskingMethodsSetting) {
-    hourly("Inc", kPrecipIncremental, "0000", {0, 1, -2, 1, M, 1});
+    hourly("Inc", kPrecipIncremental, "0000", {0, 1, -2, 1, kMissingValue, 1});
     PrecipGageList list(gages_.get());
     PrecipGage *gage = list.createGage("Inc");
     std::vector<double> values;
@@ -122,7 +120,7 @@ TEST_F(PrecipGageTest, MissingDataFollowsTheAskingMethodsSetting) {
 
 TEST_F(PrecipGageTest, ANonRecordingGageTakesTheShapeOfTheNearestGageWithData) {
     setRun("01JAN2000", "0000", "01JAN2000", "0400", 60);
-    hourly("Near", kPrecipIncremental, "0100", {1, M, 1, 2})->setLatitude("0");
+    hourly("Near", kPrecipIncremental, "0100", {1, kMissingValue, 1, 2})->setLatitude("0");
     gages_->findGage("Near", kPrecipitationGage)->setLongitude("0");
     hourly("Far", kPrecipIncremental, "0100", {5, 3, 5, 5})->setLatitude("10000");
     gages_->findGage("Far", kPrecipitationGage)->setLongitude("0");

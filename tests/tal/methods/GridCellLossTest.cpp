@@ -208,7 +208,7 @@ protected:
 
 // Cumulative infiltration of a soil ponded from time 0: the root of
 // F - s ln(1 + F / s) = K t, s = suction x deficit, by bisection.
-double pondedInfiltration(double s, double k, double hours) {
+double gridCellLossPondedInfiltration(double s, double k, double hours) {
     double lo = 0.0, hi = 1e6;
     for (int i = 0; i < 200; ++i) {
         const double mid = 0.5 * (lo + hi);
@@ -234,7 +234,7 @@ TEST_F(MoreCellLossTest, GreenAmptCellFollowsTheClosedFormsAndItsState) {
     double infiltrated = 0.0;
     for (int hour = 1; hour <= 12; ++hour) {
         infiltrated += 200.0 - run(*cell, {200.0})[0];
-        const double expected = pondedInfiltration(110.1 * 0.3, 10.9, hour);
+        const double expected = gridCellLossPondedInfiltration(110.1 * 0.3, 10.9, hour);
         EXPECT_NEAR(infiltrated, expected, 0.005 * expected) << hour;
     }
     auto &ga = static_cast<GridCellGreenAmptLoss &>(*cell);

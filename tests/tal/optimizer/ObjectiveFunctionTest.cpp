@@ -33,8 +33,6 @@ double wholeSeries(int kind, const std::vector<double> &s, const std::vector<dou
     return valueOf(kind, s, o, kT0, kT0 + 60 * static_cast<long>(s.size() - 1));
 }
 
-const double M = kMissingValue;
-
 TEST(ObjectiveFunction, KindsAgreeWithClosedForms) {
     const std::vector<Case> cases{
         // s = 1, 2, 3 against o = 1, 1, 1.
@@ -46,26 +44,28 @@ TEST(ObjectiveFunction, KindsAgreeWithClosedForms) {
         {kObjectiveTimeWeightedRms, {1, 2, 3}, {1, 1, 1}, std::sqrt(4.25 / 3.0)},
         // Observed 10, 20, 30 against 12, 18, 33.
         {kObjectiveSumSquaredResiduals, {12, 18, 33}, {10, 20, 30}, 17.0},
-        {kObjectivePeakWeightedRms, {12, 18, 33}, {10, 20, 30},
+        {kObjectivePeakWeightedRms,
+         {12, 18, 33},
+         {10, 20, 30},
          std::sqrt((4 * 0.75 + 4 * 1.0 + 9 * 1.25) / 3.0)},
         {kObjectivePercentErrorVolume, {12, 18, 33}, {10, 20, 30}, 1.25},
         // Missing observations are skipped.
-        {kObjectiveSumAbsoluteResiduals, {5, 7, 9}, {4, M, 10}, 2.0},
-        {kObjectiveSumSquaredResiduals, {5, 7}, {M, M}, 0.0},
-        {kObjectivePeakWeightedRms, {5, 7}, {M, M}, M},
-        {kObjectivePercentErrorVolume, {5, 7}, {M, M}, M},
-        {kObjectiveTimeWeightedRms, {5, 7}, {M, M}, M},
-        {kObjectivePercentErrorPeak, {5, 7}, {M, M}, M},
-        {kObjectivePercentErrorPeak, {5, 7}, {0, 0}, M},
+        {kObjectiveSumAbsoluteResiduals, {5, 7, 9}, {4, kMissingValue, 10}, 2.0},
+        {kObjectiveSumSquaredResiduals, {5, 7}, {kMissingValue, kMissingValue}, 0.0},
+        {kObjectivePeakWeightedRms, {5, 7}, {kMissingValue, kMissingValue}, kMissingValue},
+        {kObjectivePercentErrorVolume, {5, 7}, {kMissingValue, kMissingValue}, kMissingValue},
+        {kObjectiveTimeWeightedRms, {5, 7}, {kMissingValue, kMissingValue}, kMissingValue},
+        {kObjectivePercentErrorPeak, {5, 7}, {kMissingValue, kMissingValue}, kMissingValue},
+        {kObjectivePercentErrorPeak, {5, 7}, {0, 0}, kMissingValue},
         // A step with a missing end is no trapezoid: only the step 10 -> 20 counts.
-        {kObjectivePercentErrorVolume, {10, 20, 99, 40}, {10, 20, M, 40}, 0.0},
+        {kObjectivePercentErrorVolume, {10, 20, 99, 40}, {10, 20, kMissingValue, 40}, 0.0},
         // One valid ordinate weighs 1 rather than dividing by zero.
-        {kObjectiveTimeWeightedRms, {4, 9}, {M, 6}, 3.0},
+        {kObjectiveTimeWeightedRms, {4, 9}, {kMissingValue, 6}, 3.0},
     };
     for (const Case &c : cases) {
         const double v = wholeSeries(c.kind, c.s, c.o);
-        if (c.expected == M)
-            EXPECT_EQ(v, M) << objectiveFunctionKindName(c.kind);
+        if (c.expected == kMissingValue)
+            EXPECT_EQ(v, kMissingValue) << objectiveFunctionKindName(c.kind);
         else
             EXPECT_NEAR(v, c.expected, 1e-9) << objectiveFunctionKindName(c.kind);
     }
@@ -82,7 +82,7 @@ TEST(ObjectiveFunction, WindowIsClippedToTheSeriesAndUsesSeriesIndexes) {
     // End before start: nothing to sum.
     EXPECT_EQ(valueOf(kObjectiveSumAbsoluteResiduals, s, o, kT0 + 240, kT0 + 60), 0.0);
     // A one-ordinate window has no volume step.
-    EXPECT_EQ(valueOf(kObjectivePercentErrorVolume, s, o, kT0 + 60, kT0 + 60), M);
+    EXPECT_EQ(valueOf(kObjectivePercentErrorVolume, s, o, kT0 + 60, kT0 + 60), kMissingValue);
     // The time weight counts from the series start: a window from index 2 with N = 3 valid
     // ordinates weighs its first ordinate (2/2)^2.
     const std::vector<double> s2{0, 0, 1, 1, 1};
@@ -132,12 +132,12 @@ TEST(ObjectiveFunction, EvaluationPenalisesButNeverTurnsMissingIntoAnOptimum) {
     peak.setStartTime(kT0);
     peak.setEndTime(kT0 + 120);
     peak.setOptimizer(&trial);
-    EXPECT_EQ(peak.evaluate(&v, 1), M);
+    EXPECT_EQ(peak.evaluate(&v, 1), kMissingValue);
 
     trial.fail = true;
-    EXPECT_EQ(f.evaluate(&v, 1), M);
+    EXPECT_EQ(f.evaluate(&v, 1), kMissingValue);
     // Recorded: the two computed evaluations, not the failed recompute.
-    EXPECT_EQ(trial.iterationValues(), (std::vector<double>{45.0, M}));
+    EXPECT_EQ(trial.iterationValues(), (std::vector<double>{45.0, kMissingValue}));
 }
 
 } // namespace

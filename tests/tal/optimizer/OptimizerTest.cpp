@@ -22,7 +22,7 @@ public:
     std::vector<double> probes;
 };
 
-OptimizerValue valueOf(double x) {
+OptimizerValue optimizerValueOf(double x) {
     OptimizerValue v;
     v.set(x, -1);
     return v;
@@ -142,7 +142,7 @@ TEST(OptimizerParameter, SensitivityProbesAroundTheValue) {
         p.setMinimum(c.minimum);
         p.setMaximum(c.maximum);
         ProbeObjective f;
-        p.computeSensitivity(f, valueOf(c.v));
+        p.computeSensitivity(f, optimizerValueOf(c.v));
         ASSERT_EQ(f.probes.size(), 2u) << c.v;
         EXPECT_NEAR(f.probes[0], c.low, 1e-12) << c.v;
         EXPECT_NEAR(f.probes[1], c.high, 1e-12) << c.v;
@@ -156,7 +156,7 @@ TEST(OptimizerParameter, SensitivityKeepsItsSignForNegativeValues) {
         OptimizerParameter p;
         ProbeObjective f;
         f.f = [](double x) { return x * x + 1; };
-        p.computeSensitivity(f, valueOf(v));
+        p.computeSensitivity(f, optimizerValueOf(v));
         const double lo = v - 0.05, hi = v + 0.05;
         const double expected = ((hi * hi + 1) - (lo * lo + 1)) / (lo * lo + 1) * 100.0;
         EXPECT_NEAR(p.sensitivity().storedValue(), expected, 1e-9) << v;
@@ -166,14 +166,14 @@ TEST(OptimizerParameter, SensitivityKeepsItsSignForNegativeValues) {
     OptimizerParameter p;
     p.setMinimum("-1");
     ProbeObjective f;
-    p.computeSensitivity(f, valueOf(0.0));
+    p.computeSensitivity(f, optimizerValueOf(0.0));
     EXPECT_TRUE(f.probes.empty());
     EXPECT_EQ(p.sensitivity().isDefined(), 0);
     // A zero objective at the low probe.
     OptimizerParameter q;
     ProbeObjective g;
     g.f = [](double x) { return x < 5 ? 0.0 : 3.0; };
-    q.computeSensitivity(g, valueOf(5.0));
+    q.computeSensitivity(g, optimizerValueOf(5.0));
     EXPECT_EQ(q.sensitivity().storedValue(), 1e10);
 }
 

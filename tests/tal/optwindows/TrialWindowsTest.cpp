@@ -147,7 +147,7 @@ protected:
 const char *const kTrialKey = "Upper Cedar @ Upper Cedar_Opt 1_1";
 
 // The text of a window's print, printed to a PDF file and read back.
-std::string printedText(QorDialog *window, const std::string &path) {
+std::string trialWindowsPrintedText(QorDialog *window, const std::string &path) {
     PrinterChooser *chooser = PrinterChooser::instance();
     chooser->command("File");
     chooser->command("PDF");
@@ -377,7 +377,7 @@ TEST_F(TrialWindows, ParameterLogShowsTheManagersPrecisionAndAppliesTypedValues)
 
 #ifdef PDFTOTEXT
     // The parameter log: its group labels over the dates and times, and the trial's values.
-    const std::string logPrint = printedText(log, home_ + "/log.pdf");
+    const std::string logPrint = trialWindowsPrintedText(log, home_ + "/log.pdf");
     EXPECT_NE(lineWith(logPrint, {"Start", "End"}, {"Date", "Time"}), "") << logPrint;
     EXPECT_NE(lineWith(logPrint, {"Trial ID", "Start Date", "Start Time", "End Date", "End Time"}),
               "")
@@ -391,7 +391,7 @@ TEST_F(TrialWindows, ParameterLogShowsTheManagersPrecisionAndAppliesTypedValues)
     EXPECT_NE(lineWith(logPrint, {"Location: Upper Cedar", "Element: Upper Cedar"}), "") << logPrint;
 
     // The parameter summary: "Constraints" over the minimum and maximum, the printed headings.
-    const std::string summaryPrint = printedText(control, home_ + "/summary.pdf");
+    const std::string summaryPrint = trialWindowsPrintedText(control, home_ + "/summary.pdf");
     const std::string group = lineWith(summaryPrint, {"Constraints"});
     EXPECT_NE(group, "") << summaryPrint;
     EXPECT_EQ(group.find("Minimum"), std::string::npos) << summaryPrint;

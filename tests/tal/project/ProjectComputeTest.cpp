@@ -33,19 +33,19 @@ using namespace tal;
 
 namespace {
 
-DateTime at(const char *date, const char *time) {
+DateTime projectComputeAt(const char *date, const char *time) {
     return DateTime(date, time, kGranularityMinute);
 }
 
-bool listed(const std::string &text) {
+bool projectComputeListed(const std::string &text) {
     for (const std::string &message : messageList())
         if (message.find(text) != std::string::npos)
             return true;
     return false;
 }
 
-// North drains through a reach to the outlet; South joins at the outlet. No losses and no
-// baseflow, so every millimetre of the storm leaves through the outlet.
+// North drains through a reach to the outlet; South joins projectComputeAt the outlet. No losses
+// and no baseflow, so every millimetre of the storm leaves through the outlet.
 const char *kBasinText = "Basin: Valley\n"
                          "     Unit System: SI\n"
                          "End:\n\n"
@@ -109,8 +109,8 @@ protected:
         makeStorm("Storm", {"North", "South"});
         ControlManager *control = project->newControlSpecs("Jan", "three days", 0);
         ASSERT_NE(control, nullptr);
-        control->setStart(at("01JAN2000", "0000"));
-        control->setEnd(at("04JAN2000", "0000"));
+        control->setStart(projectComputeAt("01JAN2000", "0000"));
+        control->setEnd(projectComputeAt("04JAN2000", "0000"));
         control->setTimeInterval(60);
         ASSERT_EQ(project->saveControlSpecs(), 0);
         project->closeControlSpecs();
@@ -135,7 +135,8 @@ protected:
     }
 
     // Rain from a gage of the project: 6 mm an hour from 04:00 to 10:00 on the second day and
-    // from 15:00 to 21:00, nothing else; at noon the flood of the first burst is under way.
+    // from 15:00 to 21:00, nothing else; projectComputeAt noon the flood of the first burst is
+    // under way.
     void makeGagedStorm(const std::string &name) {
         Gage *gage = currentGageManager()->addGage("Rain", kPrecipitationGage);
         ASSERT_NE(gage, nullptr);
@@ -148,7 +149,8 @@ protected:
         PrecisionNumberArray values;
         for (std::size_t i = 0; i < rain.size(); ++i)
             values.at(static_cast<int>(i)).set(rain[i], 1);
-        ASSERT_GE(gage->storeData(at("01JAN2000", "0000"), at("04JAN2000", "0000"), 60, values),
+        ASSERT_GE(gage->storeData(projectComputeAt("01JAN2000", "0000"),
+                                  projectComputeAt("04JAN2000", "0000"), 60, values),
                   0);
         PrecipManager *met = project->newMetModel(name, "", 0);
         ASSERT_NE(met, nullptr);
@@ -189,8 +191,8 @@ protected:
         return values ? std::vector<double>(values, values + count) : std::vector<double>();
     }
     std::vector<double> outletFlow(const std::string &runName) {
-        return stored("Outlet", "FLOW", runName, at("01JAN2000", "0100"),
-                      at("04JAN2000", "0000"));
+        return stored("Outlet", "FLOW", runName, projectComputeAt("01JAN2000", "0100"),
+                      projectComputeAt("04JAN2000", "0000"));
     }
 
     std::unique_ptr<Project> project;
@@ -216,11 +218,12 @@ TEST_F(ProjectComputeTest, ARunComputesFromEndToEndWithItsLogsAndResults) {
     EXPECT_NE(projectLog.find("End execution of run: Run 1; "), std::string::npos);
 
     // North loses nothing: its 100 mm over 10 km2 (1,000,000 m3) all passes the outlet, with
-    // South's part on top. South's recession baseflow starts at 1 m3/s.
+    // South's part on top. South's recession baseflow starts projectComputeAt 1 m3/s.
     const std::vector<double> flow = outletFlow("Run 1");
     ASSERT_EQ(flow.size(), 72u);
     const std::vector<double> north =
-        stored("North", "FLOW", "Run 1", at("01JAN2000", "0100"), at("04JAN2000", "0000"));
+        stored("North", "FLOW", "Run 1", projectComputeAt("01JAN2000", "0100"),
+               projectComputeAt("04JAN2000", "0000"));
     ASSERT_EQ(north.size(), 72u);
     const double northVolume = std::accumulate(north.begin(), north.end(), 0.0) * 3600.0;
     EXPECT_NEAR(northVolume, 1.0e6, 1.0e6 * 0.005);
@@ -229,7 +232,8 @@ TEST_F(ProjectComputeTest, ARunComputesFromEndToEndWithItsLogsAndResults) {
     EXPECT_TRUE(fs::exists(dir / "Demo.kst"));
     EXPECT_TRUE(fs::exists(dir / "Run_1.sum"));
 
-    // Progress: 2 precipitation subbasins and 4 elements; never above 100, 100 at the end.
+    // Progress: 2 precipitation subbasins and 4 elements; never above 100, 100 projectComputeAt the
+    // end.
     EXPECT_EQ(project->totalSteps(), 6);
     ASSERT_FALSE(listener.percents.empty());
     for (double percent : listener.percents)
@@ -272,7 +276,8 @@ TEST_F(ProjectComputeTest, EveryElementKindComputesInOneRunAndTheSavedModelCompu
     for (HydrologicElement *element : basin->getElements())
         EXPECT_EQ(element->isComputed(), 1) << element->name();
     EXPECT_EQ(project->totalSteps(), 2 + 9);
-    const DateTime first = at("01JAN2000", "0100"), last = at("04JAN2000", "0000");
+    const DateTime first = projectComputeAt("01JAN2000", "0100"),
+                   last = projectComputeAt("04JAN2000", "0000");
     const std::vector<double> ditch = stored("Ditch", "FLOW", "All", first, last);
     ASSERT_EQ(ditch.size(), 72u);
     EXPECT_NEAR(*std::max_element(ditch.begin(), ditch.end()), 5.0, 1e-3);
@@ -300,8 +305,9 @@ TEST_F(ProjectComputeTest, ASubbasinMissingFromTheMeteorologicModelFailsTheRun) 
     addRun("Dry", "Gaged");
     clearMessages();
     EXPECT_EQ(project->computeRun(1), -1);
-    EXPECT_TRUE(listed("Subbasin in basin model missing from meteorologic model: South"));
-    EXPECT_FALSE(listed("missing from meteorologic model: North"));
+    EXPECT_TRUE(
+        projectComputeListed("Subbasin in basin model missing from meteorologic model: South"));
+    EXPECT_FALSE(projectComputeListed("missing from meteorologic model: North"));
     const std::string runLog = get(dir / "Dry.log");
     EXPECT_NE(runLog.find("Aborted Run: Dry;  "), std::string::npos);
     EXPECT_EQ(runLog.find("End execution"), std::string::npos);
@@ -320,7 +326,8 @@ TEST_F(ProjectComputeTest, NoPrecipitationComputesABasinWithoutSubbasinsOnly) {
     ASSERT_EQ(project->addRun(dry), 0);
     ASSERT_EQ(project->computeRun(1), 0) << (messageList().empty() ? "" : messageList().back());
     const std::vector<double> sea =
-        stored("Sea", "FLOW", "Dry", at("01JAN2000", "0100"), at("04JAN2000", "0000"));
+        stored("Sea", "FLOW", "Dry", projectComputeAt("01JAN2000", "0100"),
+               projectComputeAt("04JAN2000", "0000"));
     EXPECT_EQ(sea, std::vector<double>(72, 3.0));
 
     tal::Run wet("Wet");
@@ -354,7 +361,7 @@ TEST_F(ProjectComputeTest, AGriddedSubbasinTakesItsPrecipitationFromTheGrids) {
         record.setPartB("BASIN");
         record.setPartC("PRECIP");
         record.setPartF("RADAR");
-        const DateTime end = at("01MAR2001", "0000") + 60 * hour;
+        const DateTime end = projectComputeAt("01MAR2001", "0000") + 60 * hour;
         record.setTimes(end - 60, end);
         const float west = hour == 1 ? 2.0f : 0.0f, east = hour == 1 ? 6.0f : 0.0f;
         ASSERT_EQ(grid_test::writeGrid(record, record.pathname(),
@@ -367,8 +374,8 @@ TEST_F(ProjectComputeTest, AGriddedSubbasinTakesItsPrecipitationFromTheGrids) {
     method->setGriddedPrecipFile(grids);
     ASSERT_EQ(method->setGriddedPrecipPath("A=SHG B=BASIN C=PRECIP F=RADAR"), 0);
     ControlManager *control = project->newControlSpecs("March", "", 0);
-    control->setStart(at("01MAR2001", "0000"));
-    control->setEnd(at("01MAR2001", "0300"));
+    control->setStart(projectComputeAt("01MAR2001", "0000"));
+    control->setEnd(projectComputeAt("01MAR2001", "0300"));
     control->setTimeInterval(60);
     tal::Run run("Radar run");
     run.setBasinName("Radar");
@@ -388,7 +395,8 @@ TEST_F(ProjectComputeTest, AGriddedSubbasinTakesItsPrecipitationFromTheGrids) {
     // The cells' mean, 5 mm in the first hour over 4 km2, runs off through the modified Clark
     // unit graph of time of concentration 2 h and storage 1 h.
     const std::vector<double> outlet =
-        stored("Outlet", "FLOW", "Radar run", at("01MAR2001", "0100"), at("01MAR2001", "0300"));
+        stored("Outlet", "FLOW", "Radar run", projectComputeAt("01MAR2001", "0100"),
+               projectComputeAt("01MAR2001", "0300"));
     ASSERT_EQ(outlet.size(), 3u);
     EXPECT_NEAR(outlet[0], 0.0, 1e-6);
     EXPECT_NEAR(outlet[1], 0.370378, 1e-5);
@@ -400,7 +408,7 @@ TEST_F(ProjectComputeTest, RunSelectionAndItsRefusals) {
     clearMessages();
     EXPECT_EQ(project->selectRun("Nope"), -1);
     EXPECT_EQ(project->currentRun(), nullptr);
-    EXPECT_TRUE(listed("No run exists for run Nope"));
+    EXPECT_TRUE(projectComputeListed("No run exists for run Nope"));
     EXPECT_EQ(project->computeRun(1), -1);
     EXPECT_TRUE(noticed("Compute failed; Run has not been selected"));
     // Reselecting the current run opens nothing again, even a changed model stays.
@@ -424,7 +432,7 @@ TEST_F(ProjectComputeTest, AStartStateTimeOtherThanTheControlStartAbortsTheRun) 
     ASSERT_EQ(run.setStartStateTime("0000"), 0);
     clearMessages();
     EXPECT_EQ(project->computeRun(1), -1);
-    EXPECT_TRUE(listed("Simulation and start states do not match"));
+    EXPECT_TRUE(projectComputeListed("Simulation and start states do not match"));
     const std::string runLog = get(dir / "Late.log");
     EXPECT_NE(runLog.find("Begin execution of run: Late"), std::string::npos);
     EXPECT_NE(runLog.find("Aborted Run: Late;  "), std::string::npos);
@@ -458,11 +466,12 @@ TEST_F(ProjectComputeTest, ARunSplitAtAStateSaveEqualsTheWholeRun) {
     ASSERT_NE(project->snapshotAlbum(), nullptr);
     EXPECT_EQ(project->snapshotAlbum()->isNewName("Noon"), 0);
 
-    // A run that starts from the saved state continues where the whole run was at noon, and
-    // does so each time it computes: the state is read again, not taken from the last compute.
+    // A run that starts from the saved state continues where the whole run was projectComputeAt
+    // noon, and does so each time it computes: the state is read again, not taken from the last
+    // compute.
     ControlManager *control = project->copyControlSpecs("Afternoon", 0);
     ASSERT_NE(control, nullptr);
-    control->setStart(at("02JAN2000", "1200"));
+    control->setStart(projectComputeAt("02JAN2000", "1200"));
     ASSERT_EQ(project->saveControlSpecs(), 0);
     tal::Run from("From noon");
     from.setBasinName("Valley");
@@ -475,8 +484,9 @@ TEST_F(ProjectComputeTest, ARunSplitAtAStateSaveEqualsTheWholeRun) {
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_EQ(project->computeRun(1), 0)
             << (messageList().empty() ? "" : messageList().back());
-        const std::vector<double> later = stored("Outlet", "FLOW", "From noon",
-                                                 at("02JAN2000", "1300"), at("04JAN2000", "0000"));
+        const std::vector<double> later =
+            stored("Outlet", "FLOW", "From noon", projectComputeAt("02JAN2000", "1300"),
+                   projectComputeAt("04JAN2000", "0000"));
         ASSERT_EQ(later.size(), 36u);
         for (std::size_t i = 0; i < later.size(); ++i)
             EXPECT_NEAR(later[i], whole[36 + i], 1e-4 * (1.0 + whole[36 + i]))
@@ -492,7 +502,7 @@ TEST_F(ProjectComputeTest, AStateThatCannotBeSavedFailsTheRun) {
     fs::create_directories(dir / "basinStates" / "Blocked.state" / "inside");
     clearMessages();
     EXPECT_NE(project->computeRun(1), 0);
-    EXPECT_TRUE(noticed("Blocked.state") || listed("Blocked.state"));
+    EXPECT_TRUE(noticed("Blocked.state") || projectComputeListed("Blocked.state"));
     EXPECT_FALSE(fs::exists(dir / "Saver.sum"));
 }
 
@@ -525,7 +535,7 @@ TEST_F(ProjectComputeTest, ARunNamingAMissingStateFailsAndAddsNoAlbumEntry) {
     ASSERT_EQ(run.setStartStateTime("0000"), 0);
     clearMessages();
     EXPECT_EQ(project->computeRun(1), -1);
-    EXPECT_TRUE(listed("Basin state file does not exist for State: Nowhere"));
+    EXPECT_TRUE(projectComputeListed("Basin state file does not exist for State: Nowhere"));
     ASSERT_NE(project->snapshotAlbum(), nullptr);
     EXPECT_EQ(project->snapshotAlbum()->isNewName("Nowhere"), 1);
     // A failed compute is logged as aborted, never as ended.

@@ -17,7 +17,7 @@ using namespace tal;
 
 namespace {
 
-bool listed(const std::string &text) {
+bool projectModelsListed(const std::string &text) {
     for (const std::string &message : messageList())
         if (message.find(text) != std::string::npos)
             return true;
@@ -123,7 +123,7 @@ TEST_F(ProjectModelsTest, SavedModelsOpenFromTheirFilesAndUnsavedNewOnesDoNotSur
     EXPECT_EQ(project->openMetModel("Rain"), nullptr);
     EXPECT_TRUE(noticed("No meteorologic list to search"));
     EXPECT_EQ(project->openBasinModel("Lower"), nullptr);
-    EXPECT_TRUE(listed("Could not find basin model: Lower"));
+    EXPECT_TRUE(projectModelsListed("Could not find basin model: Lower"));
     EXPECT_EQ(project->currentBasinModel(), nullptr);
     EXPECT_EQ(project->basinModelDescription("Lower"), "");
 }
@@ -134,7 +134,7 @@ TEST_F(ProjectModelsTest, AModelFileThatIsMissingOrOutsideTheProjectIsNotRead) {
     put(root / "Outside.basin", "Basin: Outside\nEnd:\n");
     clearMessages();
     EXPECT_EQ(project->openBasinModel("Gone"), nullptr);
-    EXPECT_TRUE(listed("Error loading basin model: Gone"));
+    EXPECT_TRUE(projectModelsListed("Error loading basin model: Gone"));
     EXPECT_EQ(project->openBasinModel("Outside"), nullptr);
     EXPECT_TRUE(noticed("Model file must be a file of the project directory: ../Outside.basin"));
     EXPECT_EQ(project->currentBasinModel(), nullptr);
@@ -173,7 +173,7 @@ TEST_F(ProjectModelsTest, CopyRenameAndDeleteKeepEntriesFilesAndRunsTogether) {
     ControlManager *copy = project->copyControlSpecs("JAN", 0);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name(), "Control 1");
-    EXPECT_TRUE(listed("Using a default name of Control 1"));
+    EXPECT_TRUE(projectModelsListed("Using a default name of Control 1"));
     EXPECT_EQ(copy->description(), "winter");
     ASSERT_EQ(project->controlList().size(), 2u);
     // Overwriting a name keeps one entry of it.

@@ -24,7 +24,7 @@ namespace {
 
 using SchematicWindow = schematic_test::SchematicFixture;
 
-QString text(QorDialog *d, const char *item) {
+QString schematicWindowText(QorDialog *d, const char *item) {
     auto *line = qobject_cast<QLineEdit *>(d->findItem(QString::fromUtf8(item)));
     return line ? line->text() : QStringLiteral("<missing>");
 }
@@ -34,7 +34,7 @@ TEST_F(SchematicWindow, OpensFromTheMainWindowWithEveryElementWhereTheBasinFileP
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isOpen());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("TAL * Basin Model -- Cedar Creek"));
-    EXPECT_EQ(text(w, "basinIdText"), QStringLiteral("B: Cedar Creek"));
+    EXPECT_EQ(schematicWindowText(w, "basinIdText"), QStringLiteral("B: Cedar Creek"));
 
     // The eight elements of the basin file, each a glyph labelled with its name, placed by its
     // canvas coordinates (one scale for both axes, y growing downwards as in the file).
@@ -126,11 +126,11 @@ TEST_F(SchematicWindow, RunEntriesSelectTheRunAndNameTheCompute) {
     run->trigger();
     ASSERT_NE(p->currentRun(), nullptr);
     EXPECT_EQ(p->currentRun()->name(), "Storm Run");
-    EXPECT_EQ(text(w, "runIdText"), QStringLiteral("R: Storm Run"));
+    EXPECT_EQ(schematicWindowText(w, "runIdText"), QStringLiteral("R: Storm Run"));
     EXPECT_EQ(compute->text(), QStringLiteral("Compute <Storm Run>"));
     EXPECT_TRUE(compute->isEnabled());
-    EXPECT_EQ(text(w, "precipIdText"), QStringLiteral("P: 100-Year Storm"));
-    EXPECT_EQ(text(w, "controlIdText"), QStringLiteral("C: Storm Day"));
+    EXPECT_EQ(schematicWindowText(w, "precipIdText"), QStringLiteral("P: 100-Year Storm"));
+    EXPECT_EQ(schematicWindowText(w, "controlIdText"), QStringLiteral("C: Storm Day"));
 }
 
 
@@ -259,7 +259,7 @@ TEST_F(SchematicWindow, AProjectWithoutRunsGetsRunOneWhenTheMapOpens) {
     EXPECT_EQ(p->currentRun()->basinName(), "Cedar Creek");
     EXPECT_EQ(p->currentRun()->metName(), "100-Year Storm");
     EXPECT_EQ(p->currentRun()->controlName(), "Storm Day");
-    EXPECT_EQ(text(w, "runIdText"), QStringLiteral("R: Run 1"));
+    EXPECT_EQ(schematicWindowText(w, "runIdText"), QStringLiteral("R: Run 1"));
 }
 
 } // namespace

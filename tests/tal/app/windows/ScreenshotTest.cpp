@@ -30,7 +30,7 @@ namespace {
 
 using Screenshot = windows_test::ProgramFixture;
 
-QRect placeIn(QWidget *item, QWidget *window) {
+QRect screenshotPlaceIn(QWidget *item, QWidget *window) {
     return QRect(item->mapTo(window, QPoint(0, 0)), item->size());
 }
 
@@ -59,14 +59,17 @@ TEST_F(Screenshot, WindowsOnTheDisplay) {
     save(window, "talMainDialog");
     // The menu bar on top, the project fields under it, the three lists side by side with
     // their titles above them, the component description under the lists.
-    const QRect bar = placeIn(window->findChild<QMenuBar *>(QStringLiteral("talMainMenuBar")), window);
-    const QRect name = placeIn(window->findItem(QStringLiteral("talMainProjNameText")), window);
-    const QRect description = placeIn(window->findItem(QStringLiteral("talMainComponentDescText")), window);
+    const QRect bar =
+        screenshotPlaceIn(window->findChild<QMenuBar *>(QStringLiteral("talMainMenuBar")), window);
+    const QRect name =
+        screenshotPlaceIn(window->findItem(QStringLiteral("talMainProjNameText")), window);
+    const QRect description =
+        screenshotPlaceIn(window->findItem(QStringLiteral("talMainComponentDescText")), window);
     EXPECT_LT(bar.bottom(), name.top());
     int left = -1;
     for (int kind : {kModelListBasin, kModelListMet, kModelListControl}) {
         ModelList *l = window->modelList(kind);
-        const QRect r = placeIn(l, window);
+        const QRect r = screenshotPlaceIn(l, window);
         EXPECT_GT(r.left(), left);
         EXPECT_GT(r.top(), name.bottom());
         EXPECT_LT(r.bottom(), description.top());
@@ -82,8 +85,10 @@ TEST_F(Screenshot, WindowsOnTheDisplay) {
     QorDialog *attributes = openDialog("talProjectAttribDialog");
     ASSERT_NE(attributes, nullptr);
     save(attributes, "talProjectAttribDialog");
-    const QRect ok = placeIn(attributes->findItem(QStringLiteral("talProjectAttribOkButton")), attributes);
-    const QRect notebook = placeIn(attributes->findItem(QStringLiteral("Notebook")), attributes);
+    const QRect ok = screenshotPlaceIn(
+        attributes->findItem(QStringLiteral("talProjectAttribOkButton")), attributes);
+    const QRect notebook =
+        screenshotPlaceIn(attributes->findItem(QStringLiteral("Notebook")), attributes);
     EXPECT_GT(ok.top(), notebook.bottom());
     attributes->close();
 
@@ -101,8 +106,9 @@ TEST_F(Screenshot, WindowsOnTheDisplay) {
     ASSERT_NE(runs, nullptr);
     runs->selectRun("Storm Run");
     save(runs, "runManagerDialog");
-    const QRect table = placeIn(runs->table(), runs);
-    const QRect computeButton = placeIn(runs->findItem(QStringLiteral("runManagerCompute")), runs);
+    const QRect table = screenshotPlaceIn(runs->table(), runs);
+    const QRect computeButton =
+        screenshotPlaceIn(runs->findItem(QStringLiteral("runManagerCompute")), runs);
     EXPECT_LT(table.right(), computeButton.left());
     EXPECT_GE(runs->table()->columnWidth(1), 300);
     runs->commandSpace()->issue(QStringLiteral("runManagerCompute"));
@@ -140,8 +146,9 @@ TEST_F(Screenshot, WindowsOnTheDisplay) {
             plot = d;
     ASSERT_NE(plot, nullptr);
     save(plot, "OutletHydrograph");
-    const QRect box = placeIn(plot->findItem(QStringLiteral("box")), plot);
-    const QRect hardCopy = placeIn(plot->findItem(QStringLiteral("HardCopyButton")), plot);
+    const QRect box = screenshotPlaceIn(plot->findItem(QStringLiteral("box")), plot);
+    const QRect hardCopy =
+        screenshotPlaceIn(plot->findItem(QStringLiteral("HardCopyButton")), plot);
     EXPECT_GT(hardCopy.top(), box.bottom());
     EXPECT_GT(box.width(), plot->width() * 9 / 10);
 }

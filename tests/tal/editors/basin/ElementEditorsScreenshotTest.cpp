@@ -29,7 +29,7 @@ void typeCell(TalTable *t, int row, int column, const std::string &text) {
         cell->setModified(1);
 }
 
-void choose(QorDialog *editor, const char *menu, const char *entry) {
+void elementEditorsScreenshotChoose(QorDialog *editor, const char *menu, const char *entry) {
     auto *m = qobject_cast<TalControlOptionMenu *>(editor->findItem(QString::fromUtf8(menu)));
     ASSERT_NE(m, nullptr);
     m->selectName(entry);
@@ -67,9 +67,9 @@ TEST_F(Screenshot, ElementEditorsOnTheDisplay) {
     reach->commandSpace()->issue(QStringLiteral("beRRModPulsPlotButton"));
     save(findOpenDialog("PlotDialog", "Cedar Reach", 0), "modPulsCurveGraph");
     findOpenDialog("PlotDialog", "Cedar Reach", 0)->close();
-    choose(reach, "be_RRMethodOptionMenu", "be_RRMuskC8MenuItem");
+    elementEditorsScreenshotChoose(reach, "be_RRMethodOptionMenu", "be_RRMuskC8MenuItem");
     save(reach, "beRoutingReachDialog-8point");
-    choose(reach, "be_RRMethodOptionMenu", "be_RRKinWaveStdMenuItem");
+    elementEditorsScreenshotChoose(reach, "be_RRMethodOptionMenu", "be_RRKinWaveStdMenuItem");
     save(reach, "beRoutingReachDialog-kinematic");
     reach->close();
 

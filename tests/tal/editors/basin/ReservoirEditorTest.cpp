@@ -17,7 +17,7 @@ using ReservoirEditing = BasinFixture;
 
 basined::ReservoirEditor *reservoirEditor(QorDialog *d) { return qobject_cast<basined::ReservoirEditor *>(d); }
 
-void typeCell(TalTable *t, int row, int column, const std::string &text) {
+void reservoirEditorTypeCell(TalTable *t, int row, int column, const std::string &text) {
     t->setCell(row, column, text);
     if (TalTableCell *cell = t->talCell(row, column))
         cell->setModified(1);
@@ -43,9 +43,9 @@ TEST_F(ReservoirEditing, ADescendingColumnRefusesTheWholeApply) {
     PrecisionNumberArray before;
     lake->getStorages(before);
     type(editor, "be_resRouteResDescText", "Changed");
-    typeCell(t, 0, 0, "0");
-    typeCell(t, 1, 0, "10");
-    typeCell(t, 2, 0, "5");
+    reservoirEditorTypeCell(t, 0, 0, "0");
+    reservoirEditorTypeCell(t, 1, 0, "10");
+    reservoirEditorTypeCell(t, 2, 0, "5");
     takeNotices();
     press(editor, "be_resRouteOKButton");
     EXPECT_NE(openDialog("beReservoirRouteDialog"), nullptr);
@@ -69,8 +69,8 @@ TEST_F(ReservoirEditing, ATypedTableRoutesTheInflowAsTheBatchComputeOfTheSameFil
     const char *storage[] = {"0", "500", "1500", "4000", "9000"};
     const char *flows[] = {"0", "200", "800", "2500", "6000"};
     for (int r = 0; r < 9; ++r) {
-        typeCell(t, r, 0, r < 5 ? storage[r] : "");
-        typeCell(t, r, 1, r < 5 ? flows[r] : "");
+        reservoirEditorTypeCell(t, r, 0, r < 5 ? storage[r] : "");
+        reservoirEditorTypeCell(t, r, 1, r < 5 ? flows[r] : "");
     }
     press(editor, "be_resRouteOKButton");
     ASSERT_EQ(openDialog("beReservoirRouteDialog"), nullptr);

@@ -23,7 +23,9 @@ using namespace data_test;
 
 namespace {
 
-DateTime at(const char *date, const char *time) { return DateTime(date, time, kGranularityMinute); }
+DateTime gageDialogsAt(const char *date, const char *time) {
+    return DateTime(date, time, kGranularityMinute);
+}
 
 class GageDialogs : public DataFixture {
 protected:
@@ -45,7 +47,7 @@ protected:
         PrecisionNumberArray numbers(static_cast<int>(values.size()));
         for (int i = 0; i < static_cast<int>(values.size()); ++i)
             numbers.at(i).setText(values[static_cast<std::size_t>(i)]);
-        const DateTime start = at("1 June 2026", "00:00");
+        const DateTime start = gageDialogsAt("1 June 2026", "00:00");
         DateTime end = start;
         end += static_cast<std::int64_t>(values.size() - 1) * interval;
         EXPECT_GE(gage->storeData(start, end, interval, numbers), 0);
@@ -294,7 +296,7 @@ TEST_F(GageDialogs, TimeWindowListShowsAtLeastSixRows) {
     for (const Case c : {Case{2, 6}, Case{5, 5}, Case{7, 7}}) {
         while (static_cast<int>(gage->timeWindows().size()) < c.windows) {
             const int n = static_cast<int>(gage->timeWindows().size());
-            DateTime start = at("1 June 2026", "00:00");
+            DateTime start = gageDialogsAt("1 June 2026", "00:00");
             start += static_cast<std::int64_t>(n) * 60;
             DateTime end = start;
             end += 120;

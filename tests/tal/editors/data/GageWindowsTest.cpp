@@ -29,7 +29,9 @@ using namespace data_test;
 
 namespace {
 
-DateTime at(const char *date, const char *time) { return DateTime(date, time, kGranularityMinute); }
+DateTime gageWindowsAt(const char *date, const char *time) {
+    return DateTime(date, time, kGranularityMinute);
+}
 
 class GageWindows : public DataFixture {
 protected:
@@ -55,7 +57,7 @@ protected:
         for (int i = 0; i < static_cast<int>(values.size()); ++i)
             if (values[static_cast<std::size_t>(i)] < -1e37)
                 numbers.at(i).setText("");
-        const DateTime start = at("1 June 2026", "00:00");
+        const DateTime start = gageWindowsAt("1 June 2026", "00:00");
         DateTime end = start;
         end += static_cast<std::int64_t>(values.size() - 1) * interval;
         EXPECT_GE(gage->storeData(start, end, interval, numbers), 0);
@@ -149,8 +151,9 @@ TEST_F(GageWindows, AGageTypedHourByHourGivesTheSubbasinItsTotalWhenComputed) {
     ASSERT_EQ(project()->saveMetModel(), 0);
     ASSERT_EQ(project()->selectRun("Storm Run"), 0);
     ASSERT_EQ(project()->computeRun(1), 0);
-    const std::vector<double> precip = stored("Upper Cedar", "PRECIP-INC", "Storm Run",
-                                              at("1 June 2026", "00:15"), at("3 June 2026", "00:00"));
+    const std::vector<double> precip =
+        stored("Upper Cedar", "PRECIP-INC", "Storm Run", gageWindowsAt("1 June 2026", "00:15"),
+               gageWindowsAt("3 June 2026", "00:00"));
     ASSERT_FALSE(precip.empty());
     double total = 0;
     for (double v : precip)

@@ -66,7 +66,7 @@ protected:
     }
 };
 
-struct Case {
+struct LossEditorsCase {
     const char *dialog;
     int code;
     const char *launcher;
@@ -76,12 +76,14 @@ struct Case {
     bool sortAppliesFirst; // "Ok" to the sort question writes the edits before the rows move
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.dialog; }
+void PrintTo(const LossEditorsCase &c, std::ostream *os) {
+    *os << c.dialog;
+}
 
-class EachLossEditor : public LossFixture, public ::testing::WithParamInterface<Case> {};
+class EachLossEditor : public LossFixture, public ::testing::WithParamInterface<LossEditorsCase> {};
 
 TEST_P(EachLossEditor, EditsSortsAppliesAndReadsTheFileBack) {
-    const Case &c = GetParam();
+    const LossEditorsCase &c = GetParam();
     twoSubbasinsWith(c.code);
     if (c.code == 208)
         twoUnits();
@@ -109,17 +111,23 @@ TEST_P(EachLossEditor, EditsSortsAppliesAndReadsTheFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loss, EachLossEditor,
-    ::testing::Values(
-        Case{"bmInitConstDialog", 203, "bm_mmDEdLRInit", 1, "0.75", "Initial Loss: 0.75", false},
-        Case{"bmSCSCurveDialog", 204, "bm_mmDEdLRSCS", 1, "78.5", "Curve Number: 78.5", false},
-        Case{"bmGriddedSCSCurveDialog", 207, "bm_mmDEdLRGriddedSCS", 2, "1.25",
-             "Potential Retention Scale Factor: 1.25", true},
-        Case{"bmGreenAmptDialog", 205, "bm_mmDEdLRGreen", 3, "4.33", "Wetting Front Suction: 4.33", false},
-        Case{"bmDeficitConstantDialog", 206, "bm_mmDEdLRDefConst", 2, "2.40", "Maximum Deficit: 2.40", true},
-        Case{"bmSMALossRateDialog", 208, "bm_mmDEdLRSMA", 4, "35", "Initial Surface Storage Percent: 35", true},
-        Case{"bmGriddedSMALossDialog", 209, "bm_mmDEdLRGriddedSMA", 5, "12.5", "Initial Gw2 Storage Percent: 12.5",
-             true}),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.dialog); });
+    ::testing::Values(LossEditorsCase{"bmInitConstDialog", 203, "bm_mmDEdLRInit", 1, "0.75",
+                                      "Initial Loss: 0.75", false},
+                      LossEditorsCase{"bmSCSCurveDialog", 204, "bm_mmDEdLRSCS", 1, "78.5",
+                                      "Curve Number: 78.5", false},
+                      LossEditorsCase{"bmGriddedSCSCurveDialog", 207, "bm_mmDEdLRGriddedSCS", 2,
+                                      "1.25", "Potential Retention Scale Factor: 1.25", true},
+                      LossEditorsCase{"bmGreenAmptDialog", 205, "bm_mmDEdLRGreen", 3, "4.33",
+                                      "Wetting Front Suction: 4.33", false},
+                      LossEditorsCase{"bmDeficitConstantDialog", 206, "bm_mmDEdLRDefConst", 2,
+                                      "2.40", "Maximum Deficit: 2.40", true},
+                      LossEditorsCase{"bmSMALossRateDialog", 208, "bm_mmDEdLRSMA", 4, "35",
+                                      "Initial Surface Storage Percent: 35", true},
+                      LossEditorsCase{"bmGriddedSMALossDialog", 209, "bm_mmDEdLRGriddedSMA", 5,
+                                      "12.5", "Initial Gw2 Storage Percent: 12.5", true}),
+    [](const ::testing::TestParamInfo<LossEditorsCase> &info) {
+        return std::string(info.param.dialog);
+    });
 
 // What each editor shows, in the basin's unit system, and the field help of its columns.
 TEST_F(LossFixture, TitlesAndHelpFollowTheUnitSystem) {

@@ -83,7 +83,7 @@ protected:
     static void settle() { QCoreApplication::sendPostedEvents(); }
 };
 
-struct Case {
+struct TransformEditorsCase {
     const char *dialog;
     int code;
     const char *launcher;
@@ -93,12 +93,15 @@ struct Case {
     const char *savedLine;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.dialog; }
+void PrintTo(const TransformEditorsCase &c, std::ostream *os) {
+    *os << c.dialog;
+}
 
-class EachTransformEditor : public TransformFixture, public ::testing::WithParamInterface<Case> {};
+class EachTransformEditor : public TransformFixture,
+                            public ::testing::WithParamInterface<TransformEditorsCase> {};
 
 TEST_P(EachTransformEditor, EditsSortsAppliesAndReadsTheFileBack) {
-    const Case &c = GetParam();
+    const TransformEditorsCase &c = GetParam();
     twoSubbasinsWith(c.code);
     app_->setSaveToDisk(1);
     GlobalEditor *editor = openFromSetup(c.launcher, c.dialog);
@@ -128,15 +131,21 @@ TEST_P(EachTransformEditor, EditsSortsAppliesAndReadsTheFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transforms, EachTransformEditor,
-    ::testing::Values(
-        Case{"bmClarkUHDialog", 303, "bm_mmDEdUHClark", 2, "6.25", false, "Storage Coefficient: 6.25"},
-        Case{"bmSnyderUHDialog", 302, "bm_mmDEdUHSnyder", 1, "3.75", false, "SnyderTp: 3.75"},
-        Case{"bmSCSUHDialog", 304, "bm_mmDEdUHSCS", 1, "95", false, "Lag: 95"},
-        Case{"bmSpecUHOrdsDialog", 305, "bm_mmDEdUHInputOrd", 1, "Second UH", true,
-             "Unit Hydrograph Name: Second UH"},
-        Case{"bmSGraphDialog", 308, "bm_mmDEdSGraph", 1, "Second S-Graph", true, "S-graph: Second S-Graph"},
-        Case{"bmModClarkDialog", 306, "bm_mmDEdUHModClark", 1, "3.5", false, "Time of Concentration: 3.5"}),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.dialog); });
+    ::testing::Values(TransformEditorsCase{"bmClarkUHDialog", 303, "bm_mmDEdUHClark", 2, "6.25",
+                                           false, "Storage Coefficient: 6.25"},
+                      TransformEditorsCase{"bmSnyderUHDialog", 302, "bm_mmDEdUHSnyder", 1, "3.75",
+                                           false, "SnyderTp: 3.75"},
+                      TransformEditorsCase{"bmSCSUHDialog", 304, "bm_mmDEdUHSCS", 1, "95", false,
+                                           "Lag: 95"},
+                      TransformEditorsCase{"bmSpecUHOrdsDialog", 305, "bm_mmDEdUHInputOrd", 1,
+                                           "Second UH", true, "Unit Hydrograph Name: Second UH"},
+                      TransformEditorsCase{"bmSGraphDialog", 308, "bm_mmDEdSGraph", 1,
+                                           "Second S-Graph", true, "S-graph: Second S-Graph"},
+                      TransformEditorsCase{"bmModClarkDialog", 306, "bm_mmDEdUHModClark", 1, "3.5",
+                                           false, "Time of Concentration: 3.5"}),
+    [](const ::testing::TestParamInfo<TransformEditorsCase> &info) {
+        return std::string(info.param.dialog);
+    });
 
 using TransformEditors = TransformFixture;
 
