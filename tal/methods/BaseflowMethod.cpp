@@ -12,7 +12,7 @@ namespace tal {
 
 namespace {
 
-constexpr const char *kFlowName = "FLOW";
+constexpr const char *kOutflowName = "FLOW";
 constexpr const char *kDirectName = "FLOW-DIRECT";
 constexpr const char *kBaseName = "FLOW-BASE";
 
@@ -53,7 +53,7 @@ void BaseflowMethod::setPathnames() {
     const std::string name = owner_->ownerName();
     TimeSeriesRecord &outflow = owner_->ownerOutflowRecord();
     outflow.setPartB(name);
-    outflow.setPartC(kFlowName);
+    outflow.setPartC(kOutflowName);
     runoffRecord_.setPartB(name);
     runoffRecord_.setPartC(kDirectName);
     baseflowRecord_.setPartB(name);

@@ -7,6 +7,7 @@
 #include "libHydro/UnitConversion.h"
 #include "platform/text/Text.h"
 #include "tal/core/Messages.h"
+#include "tal/core/ParameterValue.h"
 #include "tal/core/UnitValue.h"
 #include "tal/methods/UnitGraphSupport.h"
 
@@ -19,8 +20,8 @@ namespace tal {
 
 namespace {
 
-constexpr int kLengthCode = 32, kSlopeCode = 33, kRoughnessCode = 38, kPercentCode = 4;
-constexpr int kWidthCode = 34, kSideSlopeCode = 35, kAreaCode = 1, kFactorCode = 39;
+constexpr int kLengthCode = 32, kSlopeCode = 33, kRoughnessCode = 38, kPlanePercentCode = 4;
+constexpr int kWidthCode = 34, kSideSlopeCode = 35, kKinWaveFactorCode = 39;
 constexpr int kRows = 16;
 constexpr int kMaxStatePoints = 10000;
 constexpr const char *kShapeNames[4] = {"Trapezoid", "Deep", "Circular", "Eight Point"};
@@ -105,13 +106,13 @@ TransformMethod::Table KinematicWaveTransform::parameterTable() {
 }
 
 KinematicWaveTransform::KinematicWaveTransform(MethodOwner &owner)
-    : TransformMethod(owner), factor_(kFactorCode, kBasinModelKind),
+    : TransformMethod(owner), factor_(kKinWaveFactorCode, kBasinModelKind),
       profiles_(kComponents * kProfilePoints, 0.0) {
     for (Plane &plane : planes_) {
         plane.length.setParameter(kLengthCode, kBasinModelKind);
         plane.slope.setParameter(kSlopeCode, kBasinModelKind);
         plane.roughness.setParameter(kRoughnessCode, kBasinModelKind);
-        plane.percent.setParameter(kPercentCode, kBasinModelKind);
+        plane.percent.setParameter(kPlanePercentCode, kBasinModelKind);
     }
     for (Channel &channel : channels_) {
         channel.length.setParameter(kLengthCode, kBasinModelKind);
@@ -119,7 +120,7 @@ KinematicWaveTransform::KinematicWaveTransform(MethodOwner &owner)
         channel.manningsN.setParameter(kRoughnessCode, kBasinModelKind);
         channel.width.setParameter(kWidthCode, kBasinModelKind);
         channel.sideSlope.setParameter(kSideSlopeCode, kBasinModelKind);
-        channel.area.setParameter(kAreaCode, kBasinModelKind);
+        channel.area.setParameter(kAreaParameter, kBasinModelKind);
     }
     for (ParameterValue &n : overbankN_)
         n.setParameter(kRoughnessCode, kBasinModelKind);

@@ -12,8 +12,8 @@ namespace tal {
 namespace {
 
 constexpr int kImperviousCode = 4;
-constexpr const char *kPrecipIncName = "PRECIP-INC";
-constexpr const char *kPrecipExcessName = "PRECIP-EXCESS";
+constexpr const char *kLossPrecipName = "PRECIP-INC";
+constexpr const char *kLossExcessName = "PRECIP-EXCESS";
 constexpr const char *kPrecipLossName = "PRECIP-LOSS";
 
 double definedSum(const double *values, int count) {
@@ -62,12 +62,12 @@ void LossRateMethod::setUnitSystem(int unitSystem) {
 void LossRateMethod::setPathnames() {
     const std::string name = owner_->ownerName();
     precipRecord_.setPartB(name);
-    precipRecord_.setPartC(kPrecipIncName);
+    precipRecord_.setPartC(kLossPrecipName);
     std::string excessName = name;
     if (lossNumber_ == 1 || lossNumber_ == 2)
         excessName += "-" + std::to_string(lossNumber_);
     excessRecord_.setPartB(excessName);
-    excessRecord_.setPartC(kPrecipExcessName);
+    excessRecord_.setPartC(kLossExcessName);
 }
 
 void LossRateMethod::setPathnamesAndWindow(const DateTime &start, const DateTime &end,

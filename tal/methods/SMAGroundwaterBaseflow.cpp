@@ -13,14 +13,14 @@ namespace tal {
 
 namespace {
 constexpr int kReservoirCountCode = 40;
-constexpr int kCoefficientCode = 55;
+constexpr int kGroundwaterCoefficientCode = 55;
 } // namespace
 
 // ---- SMALinearReservoir ----
 
 SMALinearReservoir::SMALinearReservoir()
     : count_(kReservoirCountCode, kBasinModelKind),
-      coefficient_(kCoefficientCode, kBasinModelKind) {}
+      coefficient_(kGroundwaterCoefficientCode, kBasinModelKind) {}
 
 void SMALinearReservoir::setUnitSystem(int system) {
     count_.setUnitSystem(system);
