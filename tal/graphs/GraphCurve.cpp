@@ -29,7 +29,9 @@ std::string graphCurveTrimmed(const std::string &s) {
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-double minutesOf(const DateTime& t) { return t.julian() * 1440.0 + t.minutesOfDay(); }
+double curveMinutesOf(const DateTime &t) {
+    return t.julian() * 1440.0 + t.minutesOfDay();
+}
 
 // The units as a y label: lower case, graphCurveTrimmed, "in." for inches, without a trailing
 // number such as an interval suffix.
@@ -178,7 +180,8 @@ int GraphCurve::load(TimeSeriesRecord& record, int unitSystem) {
     n = std::min<int>(n, static_cast<int>(std::min(block.values.size(), block.times.size())));
     if (n <= 0 || !times || !values) return 1;
     std::vector<double> t(static_cast<size_t>(n)), v(values, values + n);
-    for (int i = 0; i < n; ++i) t[static_cast<size_t>(i)] = minutesOf(times[i]);
+    for (int i = 0; i < n; ++i)
+        t[static_cast<size_t>(i)] = curveMinutesOf(times[i]);
     int type = dataTypeClass(block.typeLabel);
     if (finishLoad(t, v, type, type != kOtherData) != 0) return 1;
     yLabel_ = unitsLabel(block.unitsLabel);
@@ -202,7 +205,7 @@ int GraphCurve::loadArrays(DateTimeArray& times, PrecisionNumberArray& values, i
     if (n <= 0) return 1;
     std::vector<double> t, v;
     for (int i = 0; i < n; ++i) {
-        t.push_back(minutesOf(times.at(i)));
+        t.push_back(curveMinutesOf(times.at(i)));
         double value = values.at(i).value();
         v.push_back(std::isfinite(value) ? value : kMissingValue);
     }

@@ -9,6 +9,7 @@
 #include "tal/core/MissingValue.h"
 #include "tal/core/ParameterValue.h"
 #include "tal/core/QorDataManager.h"
+#include "tal/core/RecordSupport.h"
 #include "tal/core/UnitValue.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@ namespace tal {
 namespace {
 
 bool defined(double v) { return v != kMissingValue; }
-
-std::int64_t minutesOf(const DateTime &time) {
-    DateTime t(kGranularityMinute);
-    t = time;
-    return t.units();
-}
 
 DateTime plus(const DateTime &time, std::int64_t minutes) {
     DateTime t = time;

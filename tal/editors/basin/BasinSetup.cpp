@@ -218,6 +218,9 @@ const plat::kit::CommandEntry kBasinSetupCommands[] = {
     {nullptr, nullptr},
 };
 
+// The macro serves this table alone.
+#undef SETUP_COMMAND
+
 } // namespace
 
 // ---- observers ----

@@ -64,7 +64,7 @@ QAbstractButton *button(const QorDialog *dialog, const char *name) {
 }
 
 // Minutes of the date-time units of minute granularity.
-DateTime plusMinutes(const DateTime &start, std::int64_t minutes) {
+DateTime minutesLater(const DateTime &start, std::int64_t minutes) {
     DateTime t(kGranularityMinute);
     t = start;
     t += minutes;
@@ -764,7 +764,7 @@ GageRows readGageRows(Gage &gage) {
     if (start.isDefined() && end.isDefined() && interval > 0 && !(end < start)) {
         const std::int64_t n = (end - start).units() / interval + 1;
         for (std::int64_t i = 0; i < n && i < 1000000; ++i)
-            rows.times.push_back(plusMinutes(start, i * interval));
+            rows.times.push_back(minutesLater(start, i * interval));
     }
     // A read with missing values among the present ones reports -1 and still gives them all.
     if (count < -1 || rows.values.count() != static_cast<int>(rows.times.size())) {
