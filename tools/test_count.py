@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Counts the tests that ran from the XML result files the test programs wrote (one file for
+each suite's process) and prints "N passed, F failed". ctest itself counts suites."""
+import sys
+import xml.etree.ElementTree as ET
+from pathlib import Path
+
+
+def count(folder: Path) -> tuple[int, int, int]:
+    passed = failed = skipped = 0
+    for path in sorted(folder.glob("*.xml")):
+        for case in ET.parse(path).getroot().iter("testcase"):
+            if case.find("failure") is not None or case.find("error") is not None:
+                failed += 1
+            elif case.get("result") == "skipped" or case.find("skipped") is not None:
+                skipped += 1
+            elif case.get("status", "run") == "run":
+                passed += 1
+    return passed, failed, skipped
+
+
+def main() -> int:
+    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "build/asan/test-results")
+    if not folder.is_dir():
+        print(f"no test results in {folder}", file=sys.stderr)
+        return 1
+    passed, failed, skipped = count(folder)
+    line = f"{passed} passed, {failed} failed"
+    if skipped:
+        line += f", {skipped} skipped"
+    print(line)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
