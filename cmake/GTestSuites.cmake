@@ -33,7 +33,9 @@ foreach(line IN LISTS lines)
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
         set(suite "${CMAKE_MATCH_1}")
         set(name "${PREFIX}${suite}")
-        string(REPLACE "/" "_" xml_name "${name}")
+        # Two programs may hold suites of one name: the program's name keeps their files apart.
+        get_filename_component(program "${EXE}" NAME)
+        string(REPLACE "/" "_" xml_name "${program}.${name}")
         string(APPEND script
             "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*${negative}]==]"
             " [==[--gtest_output=xml:${XML_DIR}/${xml_name}.xml]==])\n"
