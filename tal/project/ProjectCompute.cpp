@@ -448,6 +448,10 @@ int Project::computeBasinPhases(int force, Run &run) {
         QorDataManager::setDefaultEndTime(controlEnd);
         basin_->setTimeWindow(controlStart, controlEnd);
     }
+    // The store may still hold results it has not written out; a file whose records did not
+    // all reach the disk (a full disk) leaves this run's results incomplete.
+    if (result == 0 && !optimizing_ && QorDataManager::closeOpenFiles() != 0)
+        result = -1;
     // The summary reads the results back from storage: once, for the whole window.
     // A summary left from an earlier compute would be read as the results of this one: one
     // that cannot be written fails the run. An optimisation writes none of its own.
@@ -559,14 +563,21 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         }
     }
 
+    const DateTime precipExecuted = run->precipLastExecution();
+    const DateTime basinExecuted = run->basinLastExecution();
     result = computeMetFlag == 1 ? computeMet(force, *run) : 0;
     if (result == 0 && computeBasinFlag == 1)
         result = computeBasinPhases(force, *run);
     // A run whose compute failed has no complete results: its log must not read as if it
-    // had ended normally.
-    if (result != 0)
+    // had ended normally, nor its execution times as if it had computed (a summary that
+    // could not be written fails the run after the compute stamped them), and the next
+    // compute must not take what was stored as up to date.
+    if (result != 0) {
+        run->setPrecipLastExecution(precipExecuted);
+        run->setBasinLastExecution(basinExecuted);
+        setComputeDirty(1);
         endRunLog(*run, "Aborted Run: ", "Aborted run: ");
-    else
+    } else
         endRunLog(*run, "End execution of run: ", "End execution of run: ");
     return result;
 }

@@ -4,7 +4,9 @@
 #include "TalProgramSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -158,9 +160,7 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
         {"summary file that cannot be written",
          {{"Storm_Run.sum/keep", "", "a folder where the summary goes\n"}},
          1,
-         "Cannot write summary file: ",
-         {},
-         false},
+         "Cannot write summary file: "},
         {"start time before midnight",
          {{kControl, "Start Time: 00:00", "Start Time: -1:00"}},
          1,
@@ -263,6 +263,43 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
         // Nothing beside the project was written, created or removed.
         EXPECT_EQ(listing(sentinel_), beside);
     }
+}
+
+// A disk that fills up while the run stores its results: the store keeps some records until the
+// file is closed, so only the close finds they never reached the disk. The run fails with the
+// file named, its summary and its execution stamps are not written as those of a good run.
+class FullDiskTest : public talprogram::TalProgramFixture {};
+
+TEST_F(FullDiskTest, RecordsThatDoNotReachTheDiskFailTheRun) {
+    copyExample();
+    const std::string folder = home_ + "/CedarCreek/";
+    const std::string records = folder + "CedarCreek.kst";
+    const std::string runFile = readText(folder + "CedarCreek.run");
+    // Room for every small file of the run, not for the results the record file grows by.
+    const auto room = static_cast<rlim_t>(fs::file_size(records)) + 2048;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = room;
+    // The program inherits the limit and the ignored signal: writes past it fail with EFBIG.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const pid_t pid = start({"-s", home_ + "/compute_storm.script"});
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    const int status = finish(pid);
+    output_ = readText(root_ + "/out.txt");
+    EXPECT_EQ(status, 1) << output_;
+    const std::string log = readText(folder + "Storm_Run.log");
+    EXPECT_NE((output_ + log).find("Cannot write data base file " + records), std::string::npos)
+        << output_ << "\n" << log;
+    EXPECT_NE(log.find("Aborted Run: Storm Run"), std::string::npos) << log;
+    EXPECT_EQ(log.find("End execution of run: "), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(folder + "Storm_Run.sum"));
+    EXPECT_EQ(linesWith(readText(folder + "CedarCreek.run"), "Last Execution"),
+              linesWith(runFile, "Last Execution"));
 }
 
 // The example's script finds its project through the working folder; a folder named with
