@@ -194,6 +194,12 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
            "Use External KST File: YES\n     KST File: " + outside}},
          1,
          "Data base file does not exist: " + outside},
+        // The records that cannot be read are named, not left blank.
+        {"record of an external file outside the project that is missing",
+         {{"CedarCreek.pdata", "Use External KST File: NO",
+           "Use External KST File: YES\n     KST File: " + outside}},
+         1,
+         "Cannot Retrieve Data for Record: //CEDAR LAKE OUTLET/STORAGE-FLOW///TABLE/"},
         {"external record file outside the project, read",
          {{"CedarCreek.pdata", "Use External KST File: NO",
            "Use External KST File: YES\n     KST File: " + outside},
