@@ -2,6 +2,7 @@
 // against each other, the meteorologic compute, the basin compute (split at a saved state),
 // progress, and the optimisation mode in which the optimisation manager computes the basin.
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/CurrentProject.h"
 #include "tal/basin/GriddedSubbasin.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/EndLine.h"
@@ -362,13 +363,30 @@ int Project::computeBasin(int force, Run &run) {
             if (!element->hasObservedGage())
                 continue;
             std::vector<double> observed;
+            const int errorsBefore = errorCount();
             const int count = element->getObservedFlows(observed);
+            const bool damaged = errorCount() != errorsBefore;
             // A record the file lacks reads as a window of missing values.
-            if (count <= 0 || std::all_of(observed.begin(), observed.end(),
-                                          [](double v) { return isMissing(v); }))
-                postMessage2("Observed flow of gage %s for element %s cannot be read",
-                             element->observedGageName(), element->name(), kSeverityWarning,
-                             kMessageList);
+            if (!damaged && count > 0 &&
+                !std::all_of(observed.begin(), observed.end(),
+                             [](double v) { return isMissing(v); }))
+                continue;
+            FlowGage *gage = findCurrentFlowGage(element->observedGageName());
+            const std::string file = gage ? gage->seriesRecord().fileName() : std::string();
+            const std::string text = formatMessage(
+                "Observed flow of gage %s for element %s cannot be read",
+                {element->observedGageName(), element->name()});
+            // A file that fails its reads (cut short, overwritten) fails the run: what it
+            // holds cannot be told from data.
+            if (damaged) {
+                postMessage(text + (file.empty() ? "" : " from file " + file) +
+                                "; the file is damaged",
+                            kSeverityError, kMessageList);
+                result = -1;
+            } else {
+                postMessage(text + (file.empty() ? "" : " from file " + file), kSeverityWarning,
+                            kMessageList);
+            }
         }
     }
     if (result == 0) {

@@ -121,7 +121,19 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
            "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
           {"CedarCreek.gage", "", kOutletGage}},
          0,
-         "WARNING:  Observed flow of gage Outlet Flow for element Outlet cannot be read"},
+         "WARNING:  Observed flow of gage Outlet Flow for element Outlet cannot be read from "
+         "file " + project("CedarCreek.kst")},
+        {"observed gage whose record file is cut short",
+         {{kUntrustedRunBasin, "Sink: Outlet\n",
+           "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
+          {"CedarCreek.gage", "",
+           "Gage: Outlet Flow\n     Gage Type: Flow\n     Local to Project: NO\n"
+           "     KST File: observed.kst\n"
+           "     Pathname: //OUTLET/FLOW/01JUN2026/15MIN/STORM RUN/\nEnd:\n"},
+          {"observed.kst", "", "half of the project's records"}},
+         1,
+         "ERROR:  Observed flow of gage Outlet Flow for element Outlet cannot be read from file " +
+             project("observed.kst") + "; the file is damaged"},
         {"observed gage of an unknown type",
          {{kUntrustedRunBasin, "Sink: Outlet\n",
            "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
@@ -218,6 +230,11 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
             const std::string path = project(edit.file);
             if (edit.from.empty() && edit.to == "copy of the project's records") {
                 fs::copy_file(project("CedarCreek.kst"), path);
+                continue;
+            }
+            if (edit.from.empty() && edit.to == "half of the project's records") {
+                fs::copy_file(project("CedarCreek.kst"), path);
+                fs::resize_file(path, fs::file_size(path) / 2);
                 continue;
             }
             if (edit.from.empty()) {
