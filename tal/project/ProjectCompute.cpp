@@ -594,6 +594,8 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         run->setPrecipLastExecution(precipExecuted);
         run->setBasinLastExecution(basinExecuted);
         setComputeDirty(1);
+        if (basin_)
+            basin_->setComputeDirty(1);
         endRunLog(*run, "Aborted Run: ", "Aborted run: ");
     } else
         endRunLog(*run, "End execution of run: ", "End execution of run: ");
