@@ -939,8 +939,9 @@ int QorDataManager::reportLibraryError() {
         return 0;
     std::int32_t code = 0;
     const std::string text = libraryErrorText(fileEntry_->fileTable.data(), code);
+    // The library's text says what failed, not in which file.
     if (code != 0)
-        postMessage(text, kSeverityError, kMessageNotice);
+        postMessage(text + ": " + fileEntry_->fileName, kSeverityError, kMessageNotice);
     return code;
 }
 

@@ -318,6 +318,17 @@ TEST_F(FullDiskTest, RecordsThatDoNotReachTheDiskFailTheRun) {
     const std::string log = readText(folder + "Storm_Run.log");
     EXPECT_NE((output_ + log).find("Cannot write data base file " + records), std::string::npos)
         << output_ << "\n" << log;
+    // The store's own text of the failed write (the system's, in the user's language) names
+    // the file too.
+    bool storeTextNamesFile = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string end = ": " + records;
+        storeTextNamesFile = storeTextNamesFile ||
+                             (line.size() > end.size() &&
+                              line.compare(line.size() - end.size(), end.size(), end) == 0);
+    }
+    EXPECT_TRUE(storeTextNamesFile) << log;
     EXPECT_NE(log.find("Aborted Run: Storm Run"), std::string::npos) << log;
     EXPECT_EQ(log.find("End execution of run: "), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(folder + "Storm_Run.sum"));
