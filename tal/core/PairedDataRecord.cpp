@@ -83,7 +83,10 @@ int PairedDataRecord::retrieve(const double *&x, const double *&y) {
         pathnameStale = 1;
         const int k = recordKind();
         if ((k != kKindNone && k != kKindPairedData) || fullPathname.empty()) {
-            postMessage1("Cannot Retrieve Data for Record: %s", fullPathname, kSeverityError,
+            // A file that cannot be opened leaves the pathname unformed: the record is still
+            // named from its parts.
+            postMessage1("Cannot Retrieve Data for Record: %s",
+                         fullPathname.empty() ? pathname() : fullPathname, kSeverityError,
                          kMessageList);
             return -1;
         }

@@ -275,7 +275,35 @@ void QorDataManager::purgeDataBlockCache() {
     DataBlockCache::instance().removeIf([](const KstDataBlock &b) { return b.owner == nullptr; });
 }
 
-void QorDataManager::freeDataBlockCache() {
+namespace {
+
+// Closes an open file of the store; false when records of it did not reach the disk (a
+// write-out that failed at the close or at any time since the open).
+bool closeKstFile(KstFileEntry &entry) {
+    if (!entry.isOpen)
+        return true;
+    const std::int32_t status = qor::kst::ZCLOSE(entry.fileTable.data());
+    entry.isOpen = 0;
+    entry.fileTable.fill(0);
+    if (status == 0)
+        return true;
+    postMessage1("Cannot write data base file %s: records of it did not reach the disk",
+                 entry.fileName, kSeverityError, kMessageNotice);
+    return false;
+}
+
+} // namespace
+
+int QorDataManager::closeOpenFiles() {
+    int failed = 0;
+    for (auto &entry : state().openFiles)
+        if (!closeKstFile(*entry))
+            ++failed;
+    return failed;
+}
+
+int QorDataManager::freeDataBlockCache() {
+    int failed = 0;
     auto removed = DataBlockCache::instance().removeIf([](const KstDataBlock &) { return true; });
     for (auto &block : removed) {
         block->cacheId = 0;
@@ -292,13 +320,14 @@ void QorDataManager::freeDataBlockCache() {
         }
         entry->firstUser = nullptr;
         entry->userCount = 0;
-        if (entry->isOpen)
-            qor::kst::ZCLOSE(entry->fileTable.data());
+        if (!closeKstFile(*entry))
+            ++failed;
     }
     state().openFiles.clear();
     state().readOnly.clear();
     state().sanitized.clear();
     state().lastEntry = nullptr;
+    return failed;
 }
 
 int QorDataManager::cachedBlockCount() { return DataBlockCache::instance().size(); }
@@ -910,8 +939,9 @@ int QorDataManager::reportLibraryError() {
         return 0;
     std::int32_t code = 0;
     const std::string text = libraryErrorText(fileEntry_->fileTable.data(), code);
+    // The library's text says what failed, not in which file.
     if (code != 0)
-        postMessage(text, kSeverityError, kMessageNotice);
+        postMessage(text + ": " + fileEntry_->fileName, kSeverityError, kMessageNotice);
     return code;
 }
 

@@ -132,7 +132,13 @@ public:
     static void setDefaultStartTime(const DateTime &time);
     static void setDefaultEndTime(const DateTime &time);
     static void purgeDataBlockCache();
-    static void freeDataBlockCache();
+    // Closes every record file (the cache and the files' users are let go). The number of
+    // files whose records did not all reach the disk, each named in an error message.
+    static int freeDataBlockCache();
+    // Closes every open record file, writing out what the store still holds of it; a file
+    // opens again when it is next used. The number of files whose records did not all reach
+    // the disk, each named in an error message.
+    static int closeOpenFiles();
     // Blocks in the cache and entries in the list of files.
     static int cachedBlockCount();
     static int openFileCount();

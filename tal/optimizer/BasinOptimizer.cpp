@@ -379,7 +379,10 @@ int BasinOptimizer::prepare() {
     objective_->setStartTime(start_);
     objective_->setEndTime(end_);
     int result = 0;
-    if (location_->getObservedFlows(observed_) <= 0) {
+    // A record the file lacks reads as a window of missing values: nothing to compare with.
+    if (location_->getObservedFlows(observed_) <= 0 ||
+        std::all_of(observed_.begin(), observed_.end(),
+                    [](double v) { return v == kMissingValue; })) {
         postMessage1("Cannot find observed flow for %s", location_->name(), kSeverityError,
                      kMessageList);
         result = -1;

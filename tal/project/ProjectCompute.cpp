@@ -2,6 +2,7 @@
 // against each other, the meteorologic compute, the basin compute (split at a saved state),
 // progress, and the optimisation mode in which the optimisation manager computes the basin.
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/CurrentProject.h"
 #include "tal/basin/GriddedSubbasin.h"
 #include "tal/core/ComputeStop.h"
 #include "tal/core/EndLine.h"
@@ -362,13 +363,30 @@ int Project::computeBasin(int force, Run &run) {
             if (!element->hasObservedGage())
                 continue;
             std::vector<double> observed;
+            const int errorsBefore = errorCount();
             const int count = element->getObservedFlows(observed);
+            const bool damaged = errorCount() != errorsBefore;
             // A record the file lacks reads as a window of missing values.
-            if (count <= 0 || std::all_of(observed.begin(), observed.end(),
-                                          [](double v) { return isMissing(v); }))
-                postMessage2("Observed flow of gage %s for element %s cannot be read",
-                             element->observedGageName(), element->name(), kSeverityWarning,
-                             kMessageList);
+            if (!damaged && count > 0 &&
+                !std::all_of(observed.begin(), observed.end(),
+                             [](double v) { return isMissing(v); }))
+                continue;
+            FlowGage *gage = findCurrentFlowGage(element->observedGageName());
+            const std::string file = gage ? gage->seriesRecord().fileName() : std::string();
+            const std::string text = formatMessage(
+                "Observed flow of gage %s for element %s cannot be read",
+                {element->observedGageName(), element->name()});
+            // A file that fails its reads (cut short, overwritten) fails the run: what it
+            // holds cannot be told from data.
+            if (damaged) {
+                postMessage(text + (file.empty() ? "" : " from file " + file) +
+                                "; the file is damaged",
+                            kSeverityError, kMessageList);
+                result = -1;
+            } else {
+                postMessage(text + (file.empty() ? "" : " from file " + file), kSeverityWarning,
+                            kMessageList);
+            }
         }
     }
     if (result == 0) {
@@ -448,6 +466,10 @@ int Project::computeBasinPhases(int force, Run &run) {
         QorDataManager::setDefaultEndTime(controlEnd);
         basin_->setTimeWindow(controlStart, controlEnd);
     }
+    // The store may still hold results it has not written out; a file whose records did not
+    // all reach the disk (a full disk) leaves this run's results incomplete.
+    if (result == 0 && !optimizing_ && QorDataManager::closeOpenFiles() != 0)
+        result = -1;
     // The summary reads the results back from storage: once, for the whole window.
     // A summary left from an earlier compute would be read as the results of this one: one
     // that cannot be written fails the run. An optimisation writes none of its own.
@@ -559,14 +581,23 @@ int Project::computeRunSteps(int force, int computeMetFlag, int computeBasinFlag
         }
     }
 
+    const DateTime precipExecuted = run->precipLastExecution();
+    const DateTime basinExecuted = run->basinLastExecution();
     result = computeMetFlag == 1 ? computeMet(force, *run) : 0;
     if (result == 0 && computeBasinFlag == 1)
         result = computeBasinPhases(force, *run);
     // A run whose compute failed has no complete results: its log must not read as if it
-    // had ended normally.
-    if (result != 0)
+    // had ended normally, nor its execution times as if it had computed (a summary that
+    // could not be written fails the run after the compute stamped them), and the next
+    // compute must not take what was stored as up to date.
+    if (result != 0) {
+        run->setPrecipLastExecution(precipExecuted);
+        run->setBasinLastExecution(basinExecuted);
+        setComputeDirty(1);
+        if (basin_)
+            basin_->setComputeDirty(1);
         endRunLog(*run, "Aborted Run: ", "Aborted run: ");
-    else
+    } else
         endRunLog(*run, "End execution of run: ", "End execution of run: ");
     return result;
 }

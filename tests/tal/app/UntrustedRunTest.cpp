@@ -4,7 +4,9 @@
 #include "TalProgramSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -119,7 +121,19 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
            "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
           {"CedarCreek.gage", "", kOutletGage}},
          0,
-         "WARNING:  Observed flow of gage Outlet Flow for element Outlet cannot be read"},
+         "WARNING:  Observed flow of gage Outlet Flow for element Outlet cannot be read from "
+         "file " + project("CedarCreek.kst")},
+        {"observed gage whose record file is cut short",
+         {{kUntrustedRunBasin, "Sink: Outlet\n",
+           "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
+          {"CedarCreek.gage", "",
+           "Gage: Outlet Flow\n     Gage Type: Flow\n     Local to Project: NO\n"
+           "     KST File: observed.kst\n"
+           "     Pathname: //OUTLET/FLOW/01JUN2026/15MIN/STORM RUN/\nEnd:\n"},
+          {"observed.kst", "", "half of the project's records"}},
+         1,
+         "ERROR:  Observed flow of gage Outlet Flow for element Outlet cannot be read from file " +
+             project("observed.kst") + "; the file is damaged"},
         {"observed gage of an unknown type",
          {{kUntrustedRunBasin, "Sink: Outlet\n",
            "Sink: Outlet\n     Observed Hydrograph Gage: Outlet Flow\n"},
@@ -158,9 +172,7 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
         {"summary file that cannot be written",
          {{"Storm_Run.sum/keep", "", "a folder where the summary goes\n"}},
          1,
-         "Cannot write summary file: ",
-         {},
-         false},
+         "Cannot write summary file: "},
         {"start time before midnight",
          {{kControl, "Start Time: 00:00", "Start Time: -1:00"}},
          1,
@@ -194,6 +206,12 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
            "Use External KST File: YES\n     KST File: " + outside}},
          1,
          "Data base file does not exist: " + outside},
+        // The records that cannot be read are named, not left blank.
+        {"record of an external file outside the project that is missing",
+         {{"CedarCreek.pdata", "Use External KST File: NO",
+           "Use External KST File: YES\n     KST File: " + outside}},
+         1,
+         "Cannot Retrieve Data for Record: //CEDAR LAKE OUTLET/STORAGE-FLOW///TABLE/"},
         {"external record file outside the project, read",
          {{"CedarCreek.pdata", "Use External KST File: NO",
            "Use External KST File: YES\n     KST File: " + outside},
@@ -212,6 +230,11 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
             const std::string path = project(edit.file);
             if (edit.from.empty() && edit.to == "copy of the project's records") {
                 fs::copy_file(project("CedarCreek.kst"), path);
+                continue;
+            }
+            if (edit.from.empty() && edit.to == "half of the project's records") {
+                fs::copy_file(project("CedarCreek.kst"), path);
+                fs::resize_file(path, fs::file_size(path) / 2);
                 continue;
             }
             if (edit.from.empty()) {
@@ -263,6 +286,54 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
         // Nothing beside the project was written, created or removed.
         EXPECT_EQ(listing(sentinel_), beside);
     }
+}
+
+// A disk that fills up while the run stores its results: the store keeps some records until the
+// file is closed, so only the close finds they never reached the disk. The run fails with the
+// file named, its summary and its execution stamps are not written as those of a good run.
+class FullDiskTest : public talprogram::TalProgramFixture {};
+
+TEST_F(FullDiskTest, RecordsThatDoNotReachTheDiskFailTheRun) {
+    copyExample();
+    const std::string folder = home_ + "/CedarCreek/";
+    const std::string records = folder + "CedarCreek.kst";
+    const std::string runFile = readText(folder + "CedarCreek.run");
+    // Room for every small file of the run, not for the results the record file grows by.
+    const auto room = static_cast<rlim_t>(fs::file_size(records)) + 2048;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = room;
+    // The program inherits the limit and the ignored signal: writes past it fail with EFBIG.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const pid_t pid = start({"-s", home_ + "/compute_storm.script"});
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    const int status = finish(pid);
+    output_ = readText(root_ + "/out.txt");
+    EXPECT_EQ(status, 1) << output_;
+    const std::string log = readText(folder + "Storm_Run.log");
+    EXPECT_NE((output_ + log).find("Cannot write data base file " + records), std::string::npos)
+        << output_ << "\n" << log;
+    // The store's own text of the failed write (the system's, in the user's language) names
+    // the file too.
+    bool storeTextNamesFile = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string end = ": " + records;
+        storeTextNamesFile = storeTextNamesFile ||
+                             (line.size() > end.size() &&
+                              line.compare(line.size() - end.size(), end.size(), end) == 0);
+    }
+    EXPECT_TRUE(storeTextNamesFile) << log;
+    EXPECT_NE(log.find("Aborted Run: Storm Run"), std::string::npos) << log;
+    EXPECT_EQ(log.find("End execution of run: "), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(folder + "Storm_Run.sum"));
+    EXPECT_EQ(linesWith(readText(folder + "CedarCreek.run"), "Last Execution"),
+              linesWith(runFile, "Last Execution"));
 }
 
 // The example's script finds its project through the working folder; a folder named with

@@ -5,10 +5,17 @@
 #include "tal/core/PairedDataRecord.h"
 #include "tal/core/SeriesNames.h"
 
+#include "QorLib42/KST/Kst.h"
+
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tal;
 
@@ -136,6 +143,75 @@ TEST_F(DataManagerTest, RecordsLeaveTheirFileInAnyOrder) {
     QorDataManager::freeDataBlockCache();
     EXPECT_EQ(records[0]->fileEntry(), nullptr);
     EXPECT_EQ(records[1]->fileEntry(), nullptr);
+}
+
+// Closing the open files writes out what the store kept of them; the files open again when next
+// used and read back what was written.
+TEST_F(DataManagerTest, ClosedFilesOpenAgainWhenNextUsed) {
+    setRun("01JAN2000", "0100", "02JAN2000", "0000", 60);
+    std::vector<double> flow(24);
+    for (std::size_t i = 0; i < flow.size(); ++i)
+        flow[i] = 2.5 * static_cast<double>(i);
+    TimeSeriesRecord writer;
+    writer.setPartB("OUTLET");
+    writer.setPartC(kFlowName);
+    writer.setUnitSystem(kUnitSystemMetric);
+    ASSERT_EQ(writer.store(flow.data(), 24, 1), 24);
+    KstFileEntry *entry = writer.fileEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(QorDataManager::closeOpenFiles(), 0);
+    EXPECT_EQ(entry->isOpen, 0);
+    QorDataManager::purgeDataBlockCache();
+    TimeSeriesRecord reader;
+    reader.setPartB("OUTLET");
+    reader.setPartC(kFlowName);
+    const double *values = nullptr;
+    ASSERT_EQ(reader.retrieve(values, kUnitSystemMetric), 24);
+    EXPECT_EQ(std::vector<double>(values, values + 24), flow);
+    EXPECT_EQ(reader.fileEntry(), entry);
+    EXPECT_EQ(entry->isOpen, 1);
+}
+
+// A file the program has to itself keeps its records until it is closed; on a full disk (the
+// file-size limit reached, SIGXFSZ ignored) that write-out fails, and the close names the file.
+TEST_F(DataManagerTest, ACloseWhoseRecordsDidNotReachTheDiskIsCountedAndNamed) {
+    setRun("01JAN2000", "0100", "01JAN2001", "0000", 60);
+    const std::size_t count = 24 * 366;
+    std::vector<double> flow(count);
+    for (std::size_t i = 0; i < count; ++i)
+        flow[i] = static_cast<double>(i);
+    {
+        QorDataManager maker;
+        ASSERT_EQ(maker.openFile("full", 0), 0);
+    }
+    ASSERT_EQ(QorDataManager::freeDataBlockCache(), 0);
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(dir_ + "/full.kst"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{size + 4096, size + 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        qor::kst::ZSET("EXCL", "ON", 0);
+        TimeSeriesRecord writer;
+        if (writer.openFile("full", 0) != 0)
+            _exit(1);
+        writer.setPartB("OUTLET");
+        writer.setPartC(kFlowName);
+        writer.setUnitSystem(kUnitSystemMetric);
+        writer.store(flow.data(), static_cast<int>(count), 1);
+        const int failed = QorDataManager::closeOpenFiles();
+        if (failed != 1)
+            _exit(2);
+        _exit(noticed("Cannot write data base file " + dir_ + "/full.kst: records of it did "
+                      "not reach the disk")
+                  ? 0
+                  : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: the close did not fail, 3: no message";
 }
 
 TEST_F(DataManagerTest, AFailedOpenIsTriedAgain) {

@@ -318,6 +318,28 @@ TEST_F(BasinOptimizerTest, PercentMissingFlowChecks) {
     EXPECT_EQ(listedCount("missing data"), 0);
 }
 
+// A trial whose observed flow is missing altogether (a record the gage's file lacks reads as
+// missing values) cannot be optimised: it fails with a message naming the location.
+TEST_F(BasinOptimizerTest, ATrialWithoutObservedFlowFails) {
+    BasinManager basin("Basin", DefaultAttributes{});
+    Subbasin *s = addSubbasin(basin, "Sub-1", "1.5", "3", "2.5");
+    addGage("Empty", std::vector<double>(49, kMissingValue));
+    ASSERT_EQ(s->setObservedGage("Empty"), 0);
+    BasinOptimizer trial(basin, *s);
+    setUpTrial(trial);
+    trial.setSearchMethod(kSearchNelderMead);
+    trial.setObjectiveFunction(kObjectiveSumSquaredResiduals);
+    ASSERT_NE(trial.addParameter("Sub-1", "Constant Loss Rate"), nullptr);
+    trial.setPercentMissing("50");
+    clearMessages();
+    EXPECT_EQ(trial.validatePercentMissing(), 1);
+    EXPECT_EQ(listedCount("Observed hydrograph contains 100.00% missing data for location Sub-1"),
+              1);
+    clearMessages();
+    EXPECT_NE(trial.prepare(), 0);
+    EXPECT_EQ(listedCount("Cannot find observed flow for Sub-1"), 1);
+}
+
 TEST_F(BasinOptimizerTest, StepParameterIsSearchedOneWholeStepAtATime) {
     // A subbasin into a Muskingum reach with 3 steps; its routed flow is the observed flow.
     BasinManager basin("Basin", DefaultAttributes{});
