@@ -5,6 +5,8 @@
 #include "QorLib42/KST/KstIrregular.h"
 #include "QorLib42/KST/KstPaired.h"
 
+#include "tests/QorLib42/KST/FullDisk.h"
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -262,12 +264,7 @@ TEST_F(FaultTest, AFullDiskFailsTheStore) {
     ASSERT_EQ(reopen(), 0);
     qor::kst::ZCLOSE(table());
     const auto size = static_cast<rlim_t>(fs::file_size(path("ts.kst")));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{size + 4096, size + 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int childStatus = full_disk::exitStatusWithFilesLimitedTo(size + 4096, [&]() -> int {
         std::int32_t t[qor::kst::IFLTAB_SIZE] = {};
         std::int32_t st = 0;
         qor::kst::ZOPEN(t, path("ts.kst"), st);
@@ -284,12 +281,9 @@ TEST_F(FaultTest, AFullDiskFailsTheStore) {
                           .type = "INST-VAL"},
                          st);
         qor::kst::ZCLOSE(t);
-        _exit(st == 0 ? 0 : 3);
-    }
-    int wstatus = 0;
-    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 3) << "the store into a full disk must fail";
+        return st == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(childStatus, 3) << "the store into a full disk must fail";
     ASSERT_EQ(open("ts.kst"), 0);
     expectSeries(kBefore, before);
     const ReadResult r = read(kDuring, "01JAN2000", "0100", 10);

@@ -5,6 +5,8 @@
 
 #include "EntryTestSupport.h"
 
+#include "tests/QorLib42/KST/FullDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -109,19 +111,14 @@ TEST_F(EntryFiles, CloseReportsAFailedWriteOut) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(zclose_(table.data()), 0);
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(name + ".kst"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{size + 4096, size + 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int childStatus = full_disk::exitStatusWithFilesLimitedTo(size + 4096, [&]() -> int {
         std::int32_t zero = 0;
         zset_("EXCL", "ON", &zero, 4, 2);
         std::vector<std::int32_t> t(600, 0);
         std::int32_t st = -1;
         zopen_(t.data(), name.data(), &st, static_cast<std::int32_t>(name.size()));
         if (st != 0)
-            _exit(1);
+            return 1;
         std::vector<float> values(24 * 366 * 3);
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = static_cast<float>(i);
@@ -134,12 +131,9 @@ TEST_F(EntryFiles, CloseReportsAFailedWriteOut) {
                           .units = "CFS",
                           .type = "INST-VAL"},
                          st);
-        _exit(zclose_(t.data()) != 0 ? 3 : 0);
-    }
-    int wstatus = 0;
-    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 3) << "the close of a failed write-out must say so";
+        return zclose_(t.data()) != 0 ? 3 : 0;
+    });
+    EXPECT_EQ(childStatus, 3) << "the close of a failed write-out must say so";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "QorLib42/KST/Kst.h"
 
+#include "tests/QorLib42/KST/FullDisk.h"
+
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -186,32 +188,24 @@ TEST_F(DataManagerTest, ACloseWhoseRecordsDidNotReachTheDiskIsCountedAndNamed) {
     }
     ASSERT_EQ(QorDataManager::freeDataBlockCache(), 0);
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(dir_ + "/full.kst"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{size + 4096, size + 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int childStatus = full_disk::exitStatusWithFilesLimitedTo(size + 4096, [&]() -> int {
         qor::kst::ZSET("EXCL", "ON", 0);
         TimeSeriesRecord writer;
         if (writer.openFile("full", 0) != 0)
-            _exit(1);
+            return 1;
         writer.setPartB("OUTLET");
         writer.setPartC(kFlowName);
         writer.setUnitSystem(kUnitSystemMetric);
         writer.store(flow.data(), static_cast<int>(count), 1);
         const int failed = QorDataManager::closeOpenFiles();
         if (failed != 1)
-            _exit(2);
-        _exit(noticed("Cannot write data base file " + dir_ + "/full.kst: records of it did "
-                      "not reach the disk")
-                  ? 0
-                  : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: the close did not fail, 3: no message";
+            return 2;
+        return noticed("Cannot write data base file " + dir_ + "/full.kst: records of it did "
+                       "not reach the disk")
+                   ? 0
+                   : 3;
+    });
+    EXPECT_EQ(childStatus, 0) << "1: not opened, 2: the close did not fail, 3: no message";
 }
 
 TEST_F(DataManagerTest, AFailedOpenIsTriedAgain) {
