@@ -426,7 +426,8 @@ int BasinManager::renameElement(HydrologicElement *element, const std::string &n
     if (newName.size() > kElementNameWarnLength)
         postMessage1("Element name exceeds 20 characters;  %s", newName, kSeverityWarning,
                      kMessageNotice);
-    if (getElement(newName)) {
+    // Names compare without case: a change of case only is the element keeping its own name.
+    if (HydrologicElement *holder = getElement(newName); holder && holder != element) {
         postMessage1("Component name is already used:  %s", newName, kSeverityError,
                      kMessageNotice);
         return -1;

@@ -1,6 +1,7 @@
 #include "tal/editors/basin/BasinSetup.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/ElementNames.h"
 #include "tal/basin/Reach.h"
 #include "tal/basin/Subbasin.h"
 #include "tal/core/KindCodes.h"
@@ -566,6 +567,28 @@ void BasinSetupDialog::insertRow() {
 void BasinSetupDialog::deleteRow() {
     commitEdit();
     const int row = selectedRow();
+    // The delete refills the table: other unapplied edits are applied or dropped as the user
+    // says, never lost unasked.
+    if (modifiedBeside(row)) {
+        auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"),
+                                                      QStringLiteral("editConfirm"), this);
+        if (!confirm)
+            return;
+        confirm->setWindowTitle(QStringLiteral("Basin Setup"));
+        confirm->setLabelText(QStringLiteral("editConfirmLabel"), QString());
+        confirm->setLabelText(QStringLiteral("confirmLabel1"),
+                              QStringLiteral("Other changes in the table are not applied.  Apply them before "
+                                             "deleting?"));
+        confirm->setButtonTitle(QStringLiteral("Reset"), QStringLiteral("Forget"));
+        const QString answer = confirm->run();
+        confirm.reset();
+        if (answer == QLatin1String("Ok") || answer == QLatin1String("Apply")) {
+            if (apply() != 0)
+                return;
+        } else if (answer != QLatin1String("Reset")) {
+            return;
+        }
+    }
     BasinManager *b = basin();
     if (row >= 0 && b) {
         const std::string name = table_->cellText(row, kName, 0);
@@ -610,11 +633,16 @@ void BasinSetupDialog::sortByColumn(int column) {
         selectRow(0);
 }
 
-bool BasinSetupDialog::isModified() const {
-    if (QorDialog::isModified() || idText_->isModified() || descText_->isModified() ||
-        elementDescText_->isModified())
+bool BasinSetupDialog::isModified() const { return modifiedBeside(-1); }
+
+bool BasinSetupDialog::modifiedBeside(int row) const {
+    if (QorDialog::isModified() || idText_->isModified() || descText_->isModified())
+        return true;
+    if (elementDescText_->isModified() && (row < 0 || shownRow_ != row))
         return true;
     for (int r = 0; r < table_->rowCount(); ++r) {
+        if (r == row)
+            continue;
         if (TalTableCell *cell = table_->talCell(r, kName); cell && cell->isModified())
             return true;
         if (TalTableCell *cell = table_->talCell(r, kDescription); cell && cell->isModified())
@@ -636,6 +664,46 @@ void BasinSetupDialog::elementRenaming(const std::string &oldName, const std::st
     }
 }
 
+int BasinSetupDialog::checkRowNames(const BasinManager *b) {
+    const int rows = table_->rowCount();
+    auto storedName = [this](int r) {
+        TalTableCell *cell = table_->talCell(r, kName);
+        return cell ? cell->storedText() : std::string();
+    };
+    auto refuse = [this](int r) {
+        note(table_->cellText(r, kName, 0) + " is a duplicate name.  Rename.");
+        selectRow(r);
+        return -1;
+    };
+    // The names the rows will give, as the model's index knows them; of two rows with one name
+    // the one whose name was typed is the duplicate.
+    std::map<std::string, int> rowOfKey;
+    for (int r = 0; r < rows; ++r) {
+        const std::string name = table_->cellText(r, kName, 0);
+        if (name.empty())
+            continue;
+        const auto [at, added] = rowOfKey.emplace(ElementNames::key(name), r);
+        if (added)
+            continue;
+        const int other = at->second;
+        return refuse(storedName(r) == name && storedName(other) != table_->cellText(other, kName, 0) ? other : r);
+    }
+    // An element keeps its name unless a row of it gives another: a row may not take it.
+    if (b)
+        for (HydrologicElement *e : b->getElements()) {
+            int own = -1;
+            for (int r = 0; r < rows && own < 0; ++r)
+                if (storedName(r) == e->name())
+                    own = r;
+            if (own >= 0 && !table_->cellText(own, kName, 0).empty())
+                continue;
+            const auto taken = rowOfKey.find(ElementNames::key(e->name()));
+            if (taken != rowOfKey.end() && taken->second != own)
+                return refuse(taken->second);
+        }
+    return 0;
+}
+
 int BasinSetupDialog::apply() {
     commitEdit();
     const std::string name = fieldText(idText_, 80);
@@ -653,6 +721,8 @@ int BasinSetupDialog::apply() {
     if (!project)
         return -1;
     BasinManager *b = basin();
+    if (checkRowNames(b) != 0)
+        return -1;
     if (!b) {
         if (name.empty())
             return -1;

@@ -79,6 +79,12 @@ private:
                        const std::string &text);
     bool cellChanged(int row, int column) const;
     void clearChanged(int row, int column);
+    // Whether anything but the row's own cells (and its description) holds unapplied edits;
+    // row -1: anything at all.
+    bool modifiedBeside(int row) const;
+    // Refuses, before anything is written, a row whose name another row or an element that
+    // keeps its name already has: its row is selected, the duplicate note shown, -1 answered.
+    int checkRowNames(const BasinManager *basin);
 
     TalTable *table_ = nullptr;
     TalTextitem *idText_ = nullptr;

@@ -14,6 +14,8 @@
 #include "tal/widgets/TextDialogs.h"
 #include "tal/widgets/talGlobal.h"
 
+#include "platform/kit/Notices.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -99,6 +101,22 @@ void openDescriptionEditor(QorDialog *owner, TalTextitem *item, const std::strin
     editor->setStartingText(text);
     owner->addDependent(editor);
     editor->open();
+}
+
+bool settleEditsBeforeSwitch(QWidget *editor, const std::string &title, const std::string &question,
+                             const std::function<int()> &apply) {
+    auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"), QStringLiteral("editConfirm"),
+                                                  editor);
+    if (!confirm)
+        return false;
+    confirm->setWindowTitle(QString::fromStdString(title));
+    confirm->setLabelText(QStringLiteral("editConfirmLabel"), QString());
+    confirm->setLabelText(QStringLiteral("confirmLabel1"), QString::fromStdString(question));
+    const QString answer = confirm->run();
+    confirm.reset();
+    if (answer != QLatin1String("Ok") && answer != QLatin1String("Apply"))
+        return true;
+    return apply() == 0;
 }
 
 void countOpened() {

@@ -87,6 +87,14 @@ inline constexpr int kKwWidthCode = 34, kKwSideSlopeCode = 35, kKwRoughnessCode 
 // Whether a cell of the columns is modified, after a pending cell edit ends.
 bool cellsModified(TalTable *table, int firstColumn, int lastColumn);
 
+// Before an editor moves to another element while it holds unapplied edits: asks the question
+// ("editConfirm" titled as given) and, on "Ok" or "Apply", runs the apply. Answers true when
+// the editor may move on (the edits are applied, or the user chose to drop them), false when
+// it must stay where it is with its edits (the apply was refused, or the question could not
+// be asked).
+bool settleEditsBeforeSwitch(QWidget *editor, const std::string &title, const std::string &question,
+                             const std::function<int()> &apply);
+
 // Counts the dialog open or closed with the application.
 void countOpened();
 void countClosed();

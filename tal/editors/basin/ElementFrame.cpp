@@ -281,27 +281,18 @@ void ElementFrameDialog::chooseEntry(int index) {
     const bool nameEdited = trimmed(nameBox_->typedName()) != currentName() &&
                             nameBox_->typedName() != nameBox_->itemText(index).toStdString();
     if (nameEdited || switchNeedsQuestion()) {
-        auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"),
-                                                      QStringLiteral("editConfirm"), this);
-        if (confirm) {
-            confirm->setWindowTitle(QString::fromUtf8(kind_.confirmTitle));
-            confirm->setLabelText(QStringLiteral("editConfirmLabel"), QString());
-            confirm->setLabelText(QStringLiteral("confirmLabel1"), QString::fromUtf8(kind_.question));
-            const QString answer = confirm->run();
-            confirm.reset();
-            if (answer == QLatin1String("Ok") || answer == QLatin1String("Apply")) {
-                if (nameEdited)
-                    pendingName_ = nameBox_->typedName();
-                else
-                    pendingName_ = currentName();
-                if (apply() == -1) {
-                    filling_ = true;
-                    nameBox_->setCurrentIndex(currentIndex_);
-                    nameBox_->setEditText(QString::fromStdString(pendingName_));
-                    filling_ = false;
-                    return;
-                }
-            }
+        const std::string typed = nameBox_->typedName();
+        const bool go = settleEditsBeforeSwitch(this, kind_.confirmTitle, kind_.question, [&] {
+            pendingName_ = nameEdited ? typed : currentName();
+            return apply();
+        });
+        if (!go) {
+            // The editor stays on its element with what the user typed.
+            filling_ = true;
+            nameBox_->setCurrentIndex(currentIndex_);
+            nameBox_->setEditText(QString::fromStdString(nameEdited ? typed : currentName()));
+            filling_ = false;
+            return;
         }
     }
     currentIndex_ = index;

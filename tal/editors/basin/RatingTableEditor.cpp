@@ -258,7 +258,16 @@ void RatingTableEditor::ok() {
 void RatingTableEditor::chooseElement(const std::string &name) {
     if (name == current_)
         return;
-    apply(true); // a refused or failed apply drops the edits
+    if (isModified() &&
+        !settleEditsBeforeSwitch(this, "Rating Table",
+                                 "Save changes in Stage-Discharge table before switching Hydrologic Element?",
+                                 [this] { return apply(false); })) {
+        // The edits stay, and so does the element they belong to.
+        filling_ = true;
+        list_->selectText(current_);
+        filling_ = false;
+        return;
+    }
     BasinManager *basin = basinNamed(basinName_);
     if (basin && basin->getElement(name)) {
         current_ = name;

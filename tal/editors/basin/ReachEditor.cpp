@@ -94,9 +94,15 @@ std::string tableText(const RoutingMethod &m, ParameterCode code) {
     const auto *row = m.parameter(code);
     return row ? numberText(m.parameterNumber(*row)) : std::string();
 }
-void setThroughTable(RoutingMethod &m, ParameterCode code, const std::string &text) {
-    if (const auto *row = m.parameter(code))
-        m.setParameter(*row, PrecisionNumber(text));
+// 0, or the refusal: -1 for a text that is no number, else the parameter's limits' answer.
+int setThroughTable(RoutingMethod &m, ParameterCode code, const std::string &text) {
+    const auto *row = m.parameter(code);
+    if (!row)
+        return 0;
+    PrecisionNumber number;
+    if (number.setText(text) == -1)
+        return -1;
+    return m.setParameter(*row, number);
 }
 
 // One text field of a method container: what it shows of the method and where a typed text
@@ -107,10 +113,14 @@ struct ParameterField {
     unsigned help;
     bool metricHelp;
     std::function<std::string(RoutingMethod &)> read;
-    std::function<void(RoutingMethod &, const std::string &)> write;
+    std::function<int(RoutingMethod &, const std::string &)> write;
+    const char *refused; // the note of a text the method refuses
 };
 
 template <class M> M &as(RoutingMethod &m) { return static_cast<M &>(m); }
+
+// Parameter rows of the 8-point cross section's stations and elevations.
+constexpr int kStationCode = 36, kElevationCode = 37;
 
 const std::vector<ParameterField> &parameterFields() {
     using MCS = MuskingumCungeStandardRouting;
@@ -119,53 +129,53 @@ const std::vector<ParameterField> &parameterFields() {
     static const std::vector<ParameterField> fields{
         {kRouteMuskingum, "beRRMuskKText", 20, false,
          [](RoutingMethod &m) { return tableText(m, kParamMuskingumK); },
-         [](RoutingMethod &m, const std::string &t) { setThroughTable(m, kParamMuskingumK, t); }},
+         [](RoutingMethod &m, const std::string &t) { return setThroughTable(m, kParamMuskingumK, t); }, "Invalid value for Muskingum K"},
         {kRouteMuskingum, "beRRMuskXText", 21, false,
          [](RoutingMethod &m) { return tableText(m, kParamMuskingumX); },
-         [](RoutingMethod &m, const std::string &t) { setThroughTable(m, kParamMuskingumX, t); }},
+         [](RoutingMethod &m, const std::string &t) { return setThroughTable(m, kParamMuskingumX, t); }, "Invalid value for Muskingum X"},
         {kRouteMuskingumCungeStandard, "beRRMuskCungeLengthText", 41, true,
          [](RoutingMethod &m) { return numberText(as<MCS>(m).length()); },
-         [](RoutingMethod &m, const std::string &t) { as<MCS>(m).setLength(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MCS>(m).setLength(t); }, "Invalid value for Reach Length"},
         {kRouteMuskingumCungeStandard, "beRRMuskCungeEnergyText", 42, true,
          [](RoutingMethod &m) { return numberText(as<MCS>(m).energySlope()); },
-         [](RoutingMethod &m, const std::string &t) { as<MCS>(m).setEnergySlope(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MCS>(m).setEnergySlope(t); }, "Invalid value for Energy Slope"},
         {kRouteMuskingumCungeStandard, "beRRMuskCungeDiameterText", 43, true,
          [](RoutingMethod &m) { return numberText(as<MCS>(m).width()); },
-         [](RoutingMethod &m, const std::string &t) { as<MCS>(m).setWidth(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MCS>(m).setWidth(t); }, "Invalid value for Bottom Width or Diameter"},
         {kRouteMuskingumCungeStandard, "beRRMuskCungeSideText", 44, false,
          [](RoutingMethod &m) { return numberText(as<MCS>(m).sideSlope()); },
-         [](RoutingMethod &m, const std::string &t) { as<MCS>(m).setSideSlope(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MCS>(m).setSideSlope(t); }, "Invalid value for Side Slope"},
         {kRouteMuskingumCungeStandard, "beRRMuskCungeMannText", 45, false,
          [](RoutingMethod &m) { return tableText(m, kParamManningsN); },
-         [](RoutingMethod &m, const std::string &t) { as<MCS>(m).setManningN(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MCS>(m).setManningN(t); }, "Invalid value for Manning's n"},
         {kRouteMuskingumCunge8Point, "beRRMuskCunge8LengthText", 60, true,
          [](RoutingMethod &m) { return numberText(as<MC8>(m).length()); },
-         [](RoutingMethod &m, const std::string &t) { as<MC8>(m).setLength(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MC8>(m).setLength(t); }, "Invalid value for Reach Length"},
         {kRouteMuskingumCunge8Point, "beRRMuskCunge8EnergyText", 61, true,
          [](RoutingMethod &m) { return numberText(as<MC8>(m).energySlope()); },
-         [](RoutingMethod &m, const std::string &t) { as<MC8>(m).setEnergySlope(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<MC8>(m).setEnergySlope(t); }, "Invalid value for Energy Slope"},
         {kRouteKinematicWave, "beRRKinWaveLengthText", 51, true,
          [](RoutingMethod &m) { return numberText(as<KW>(m).length()); },
-         [](RoutingMethod &m, const std::string &t) { as<KW>(m).setLength(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<KW>(m).setLength(t); }, "Invalid value for Reach Length"},
         {kRouteKinematicWave, "beRRKinWaveEnergyText", 52, true,
          [](RoutingMethod &m) { return numberText(as<KW>(m).energySlope()); },
-         [](RoutingMethod &m, const std::string &t) { as<KW>(m).setEnergySlope(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<KW>(m).setEnergySlope(t); }, "Invalid value for Energy Slope"},
         {kRouteKinematicWave, "beRRKinWaveDiameterText", 53, true,
          [](RoutingMethod &m) { return numberText(as<KW>(m).width()); },
-         [](RoutingMethod &m, const std::string &t) { as<KW>(m).setWidth(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<KW>(m).setWidth(t); }, "Invalid value for Bottom Width or Diameter"},
         {kRouteKinematicWave, "beRRKinWaveSideText", 54, false,
          [](RoutingMethod &m) {
              return as<KW>(m).shape() == KW::kTrapezoid
                         ? numberText(as<KW>(m).sideSlope())
                         : std::string();
          },
-         [](RoutingMethod &m, const std::string &t) { as<KW>(m).setSideSlope(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<KW>(m).setSideSlope(t); }, "Invalid value for Side Slope"},
         {kRouteKinematicWave, "beRRKinWaveMannText", 55, false,
          [](RoutingMethod &m) { return numberText(as<KW>(m).manningN()); },
-         [](RoutingMethod &m, const std::string &t) { as<KW>(m).setManningN(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<KW>(m).setManningN(t); }, "Invalid value for Manning's n"},
         {kRouteKinematicWave, "beRRKinWaveIncrementsText", 56, false,
          [](RoutingMethod &m) { return std::to_string(as<KW>(m).increments()); },
-         [](RoutingMethod &m, const std::string &t) { as<KW>(m).setIncrements(t); }},
+         [](RoutingMethod &m, const std::string &t) { return as<KW>(m).setIncrements(t); }, "Invalid value for Routing Increments"},
     };
     return fields;
 }
@@ -707,6 +717,18 @@ int ReachEditor::apply(int saveFlag) {
     // Everything that can refuse is asked before anything is written.
     if (displayedKind_ == kRouteModifiedPuls && checkStorageOutflow() != 0)
         return -1;
+    {
+        // The values go to a copy of the method (or a new one of the shown kind) first.
+        RoutingMethod *own = r->routingMethod();
+        std::unique_ptr<RoutingMethod> trial = own && own->kind() == displayedKind_
+                                                   ? own->clone(nullptr)
+                                                   : makeRoutingMethod(displayedKind_, nullptr);
+        if (trial) {
+            trial->setUnitSystem(unitSystem());
+            if (const int refused = writeParameters(*trial, false))
+                return refused;
+        }
+    }
     const int oldKind = r->getRoutingType();
     if (displayedKind_ != oldKind && !confirmMethodChange(oldKind, displayedKind_))
         return -1;
@@ -733,13 +755,20 @@ int ReachEditor::apply(int saveFlag) {
     if (displayedKind_ != r->getRoutingType())
         r->setRoutingMethod(displayedKind_);
     if (RoutingMethod *routing = r->routingMethod(); routing && routing->kind() == displayedKind_)
-        writeParameters(*routing);
+        writeParameters(*routing, true);
     if (saveFlag == 1 || saveToDisk())
         saveBasin();
     return 0;
 }
 
-void ReachEditor::writeParameters(RoutingMethod &routing) {
+// Writes the shown container's values into the routing method. With accept false nothing of the
+// dialog changes: the apply runs it first on a copy of the method, so that a value the method
+// refuses stops the apply (with its note) before the reach is touched.
+int ReachEditor::writeParameters(RoutingMethod &routing, bool accept) {
+    auto refuse = [](int result, const char *message) {
+        note(message);
+        return result;
+    };
     for (const ParameterField &f : parameterFields()) {
         if (f.kind != displayedKind_)
             continue;
@@ -748,8 +777,10 @@ void ReachEditor::writeParameters(RoutingMethod &routing) {
             continue;
         const std::string typed = fieldText(t, 40);
         if (!typed.empty())
-            f.write(routing, typed);
-        acceptText(t);
+            if (const int result = f.write(routing, typed))
+                return refuse(result, f.refused);
+        if (accept)
+            acceptText(t);
     }
     switch (displayedKind_) {
     case kRouteMuskingum: {
@@ -762,15 +793,21 @@ void ReachEditor::writeParameters(RoutingMethod &routing) {
     case kRouteLag: {
         TalTextitem *lag = text("beRRLagText");
         const std::string typed = fieldText(lag, 40);
+        // The method keeps minutes: a lag typed in hours is checked as the minutes it makes.
         PrecisionNumber minutes;
-        if (!typed.empty() && isNumericText(typed)) {
-            minutes = PrecisionNumber(typed);
+        if (!typed.empty()) {
+            if (minutes.setText(typed) == -1)
+                return refuse(-1, "Invalid value for Lag");
             if (!lagInMinutes_)
                 minutes.set(minutes.value() * 60.0, 0);
         }
-        if (const auto *row = routing.parameter(kParamLagMinutes))
-            routing.setParameter(*row, minutes);
-        acceptText(lag);
+        if (const auto *row = routing.parameter(kParamLagMinutes)) {
+            const int result = routing.setParameter(*row, minutes);
+            if (result != 0 && !typed.empty()) // an emptied lag is left unset
+                return refuse(result, "Invalid value for Lag");
+        }
+        if (accept)
+            acceptText(lag);
         break;
     }
     case kRouteMuskingumCungeStandard: {
@@ -787,19 +824,31 @@ void ReachEditor::writeParameters(RoutingMethod &routing) {
             &MuskingumCunge8PointRouting::setRightOverbankN};
         for (int c = 0; c < 3; ++c) {
             const std::string typed = nTable_->cellText(0, c, 0);
-            if (!typed.empty()) {
-                (m.*setters[c])(typed);
-                nTable_->cellText(0, c, 1);
+            if (typed.empty())
+                continue;
+            if (const int result = (m.*setters[c])(typed)) {
+                nTable_->clearCellSelection();
+                nTable_->selectCell(0, c);
+                return refuse(result, "Invalid value for Manning's n");
             }
+            if (accept)
+                nTable_->cellText(0, c, 1);
         }
         PrecisionNumberArray stations, elevations;
         for (int row = 0; row < 8; ++row) {
-            stations.at(row) = PrecisionNumber(sectionTable_->cellText(row, 0, 1));
-            elevations.at(row) = PrecisionNumber(sectionTable_->cellText(row, 1, 1));
+            for (int c = 0; c < 2; ++c) {
+                // An empty point is left unset; a typed one must be a station or elevation.
+                if (const int result = checkCell(sectionTable_, row, c, c == 0 ? kStationCode : kElevationCode,
+                                                 c == 0 ? "Invalid value for Station" : "Invalid value for Elevation"))
+                    return result;
+                (c == 0 ? stations : elevations).at(row) = PrecisionNumber(sectionTable_->cellText(row, c, accept ? 1 : 0));
+            }
         }
         m.setCrossSection(stations, elevations);
-        nTable_->redrawAll();
-        sectionTable_->redrawAll();
+        if (accept) {
+            nTable_->redrawAll();
+            sectionTable_->redrawAll();
+        }
         break;
     }
     case kRouteModifiedPuls: {
@@ -812,20 +861,23 @@ void ReachEditor::writeParameters(RoutingMethod &routing) {
             m.setInitialOutflowEqualsInflow(1);
         } else {
             m.setInitialOutflowEqualsInflow(0);
-            m.setInitialFlow(fieldText(initial, 40));
-            acceptText(initial);
+            if (const int result = m.setInitialFlow(fieldText(initial, 40)))
+                return refuse(result, "Invalid value for Initial Outflow");
+            if (accept)
+                acceptText(initial);
         }
         PrecisionNumberArray storages, outflows;
         int n = 0;
         for (int row = 0; row < table_->rowCount(); ++row) {
             if (table_->cellText(row, 0, 0).empty())
                 continue;
-            storages.at(n) = PrecisionNumber(table_->cellText(row, 0, 1));
-            outflows.at(n) = PrecisionNumber(table_->cellText(row, 1, 1));
+            storages.at(n) = PrecisionNumber(table_->cellText(row, 0, accept ? 1 : 0));
+            outflows.at(n) = PrecisionNumber(table_->cellText(row, 1, accept ? 1 : 0));
             ++n;
         }
         m.setStorageOutflowTable(storages, outflows);
-        table_->redrawAll();
+        if (accept)
+            table_->redrawAll();
         break;
     }
     case kRouteKinematicWave: {
@@ -840,6 +892,7 @@ void ReachEditor::writeParameters(RoutingMethod &routing) {
     default:
         break;
     }
+    return 0;
 }
 
 void ReachEditor::plot() {

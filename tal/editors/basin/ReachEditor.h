@@ -83,7 +83,7 @@ private:
     void setUpTables();
     void addEmptyRow(int at);
     int checkStorageOutflow();
-    void writeParameters(RoutingMethod &routing);
+    int writeParameters(RoutingMethod &routing, bool accept);
     bool confirmMethodChange(int from, int to);
     void watch(Reach *reach);
     QWidget *item(const char *name) const;

@@ -1,6 +1,7 @@
 #include "tal/editors/basin/ReferenceLocations.h"
 
 #include "tal/basin/BasinManager.h"
+#include "tal/basin/ElementLocation.h"
 #include "tal/basin/ElementObserver.h"
 #include "tal/basin/HydrologicElement.h"
 #include "tal/core/DmsAngle.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 
 namespace tal::basined {
@@ -29,6 +31,9 @@ const LayoutItemDeclaration kReferenceLocationsItems{
     {"BasinDictionary", "bmEditorDialog", "bmEditTable", "QTableView"},
     {"BasinDictionary", "bmEditorDialog", "bm_editIDText", "QLineEdit"},
 };
+
+// The parameter row of a reference discharge.
+constexpr int kReferenceDischargeCode = 41;
 
 const char *abbreviation(int kind) {
     switch (kind) {
@@ -72,7 +77,12 @@ int referenceLocationsRun(const QString &, plat::kit::CommandContext &c) {
 
 const plat::kit::CommandEntry kReferenceLocationsCommands[] = {
     {"bm_editOKButton", referenceLocationsRun<&ReferenceLocationsDialog::ok>},
-    {"bm_editApplyButton", referenceLocationsRun<&ReferenceLocationsDialog::apply>},
+    {"bm_editApplyButton",
+     [](const QString &, plat::kit::CommandContext &c) {
+         if (auto *d = dialogOf(c))
+             d->apply();
+         return 1;
+     }},
     {"bm_editCancelButton", referenceLocationsRun<&ReferenceLocationsDialog::cancel>},
     {"bm_edSortById20",
      [](const QString &, plat::kit::CommandContext &c) {
@@ -219,8 +229,9 @@ void ReferenceLocationsDialog::close() {
         if (confirm) {
             confirm->setWindowTitle(QStringLiteral("Reference Locations / Flows"));
             const QString answer = confirm->run();
-            if (answer == QLatin1String("Ok") || answer == QLatin1String("Apply"))
-                apply();
+            // A refused value keeps the window open with the edits.
+            if ((answer == QLatin1String("Ok") || answer == QLatin1String("Apply")) && apply() != 0)
+                return;
         }
     }
     const bool wasOpen = isOpen();
@@ -241,19 +252,53 @@ bool ReferenceLocationsDialog::isModified() const {
     return QorDialog::isModified();
 }
 
-void ReferenceLocationsDialog::apply() {
+namespace {
+
+// A latitude or longitude as its setter reads it: a leading whole number (anything after it is
+// ignored). A text without digits would be read as 0, losing what was typed, and -1 or a number
+// that no int holds is refused by the setter.
+bool anglePacks(const std::string &text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i != std::string::npos && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i == std::string::npos || i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+        return false;
+    int packed = 0;
+    return parseLeadingInteger(text, packed) == 0 && packed != -1;
+}
+
+} // namespace
+
+int ReferenceLocationsDialog::apply() {
     if (table_->isEditing())
         table_->endEdit();
     BasinManager *basin = basinNamed(basinName_);
     if (!basin)
-        return;
+        return -1;
+    std::vector<std::pair<int, HydrologicElement *>> rows;
     for (int r = 0; r < table_->rowCount(); ++r) {
         const std::string name = table_->cellText(r, 0, 0);
         if (name.empty() || !table_->cellText(r, 5, 0).empty())
             continue;
         HydrologicElement *e = basin->getElement(name);
-        if (!e || e->name() != name)
-            continue;
+        if (e && e->name() == name)
+            rows.emplace_back(r, e);
+    }
+    // Every row is checked before any element is written.
+    for (const auto &[r, e] : rows) {
+        for (int c : {2, 3}) {
+            const std::string text = table_->cellText(r, c, 0);
+            if (!text.empty() && !anglePacks(text)) {
+                table_->clearCellSelection();
+                table_->selectCell(r, c);
+                note(c == 2 ? "Invalid value for Latitude" : "Invalid value for Longitude");
+                return -1;
+            }
+        }
+        if (checkCell(table_, r, 4, kReferenceDischargeCode, "Invalid value for Reference Discharge") != 0)
+            return -1;
+    }
+    for (const auto &[r, e] : rows) {
         const std::string latitude = table_->cellText(r, 2, 1);
         if (latitude.empty())
             e->setLatitude(DmsAngle());
@@ -269,11 +314,12 @@ void ReferenceLocationsDialog::apply() {
     if (saveToDisk())
         saveBasin();
     table_->redrawAll();
+    return 0;
 }
 
 void ReferenceLocationsDialog::ok() {
-    apply();
-    close();
+    if (apply() == 0)
+        close();
 }
 
 void ReferenceLocationsDialog::cancel() {

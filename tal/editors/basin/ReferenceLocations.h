@@ -27,11 +27,10 @@ public:
     void open() override;
     void close() override;
     bool isModified() const override;
-    int applyChanges() override {
-        apply();
-        return 0;
-    }
-    void apply();
+    int applyChanges() override { return apply(); }
+    // 0 when written; -1 when a value was refused (its cell selected, its note shown) and
+    // nothing was written.
+    int apply();
     void ok();
     void cancel();
     // 0 by name, 1 by type then name; asks first when something is modified.

@@ -278,8 +278,6 @@ bool ReservoirEditor::fieldsModified() const {
            !(position == 3 && reservoir->getInitialConditionType() <= 0);
 }
 
-bool ReservoirEditor::switchNeedsQuestion() const { return descriptionItem()->isModified(); }
-
 int ReservoirEditor::checkFields(HydrologicElement &) {
     std::vector<std::string> messages;
     for (int c = 0; c < table_->columnCount() && c < 3; ++c)

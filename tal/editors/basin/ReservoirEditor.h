@@ -41,7 +41,6 @@ protected:
     bool fieldsModified() const override;
     int checkFields(HydrologicElement &element) override;
     int writeFields(HydrologicElement &element) override;
-    bool switchNeedsQuestion() const override;
 
 private:
     void setUpTable(HydrologicElement &element);

@@ -70,7 +70,6 @@ protected:
     bool fieldsModified() const override;
     int checkFields(HydrologicElement &element) override;
     int writeFields(HydrologicElement &element) override;
-    bool switchNeedsQuestion() const override { return false; }
 
 private:
     void emptyRow(int row);

@@ -267,6 +267,12 @@ const char *const kSubbasinEditorMenus[] = {
 
 std::string second(const char *item) { return std::string(item) + "2"; }
 
+// Parameter rows of the baseflow fields checked before an apply: the linear reservoir's storage
+// coefficient and number of reservoirs, the bounded recession's monthly limit.
+constexpr int kGroundwaterCoefficientCode = 55;
+constexpr int kReservoirCountCode = 40;
+constexpr int kMonthlyLimitCode = 29;
+
 // Checks a text against the limits of a parameter in the basin model's units, as its setter
 // would: 0, -1 not a number, 1 below, 2 above.
 int checkText(int code, const std::string &text) { return checkParameterText(code, text); }
@@ -1591,6 +1597,21 @@ int SubbasinEditor::checkValues(Subbasin &sb) const {
         checks.push_back({text("beSubBFRecessThreshText"), ratio ? kParamThresholdRatio : kParamThresholdFlow,
                           "Invalid value for Threshold Q"});
     }
+    if (baseflowKind_ == 404) {
+        // Both layers' linear reservoirs; an empty field leaves its value unset.
+        for (const char *item : {"beSubBFStorCoef1_Text", "beSubBFStorCoef2_Text"})
+            checks.push_back({text(item), kGroundwaterCoefficientCode, "Invalid value for Storage Coefficient"});
+        for (const char *item : {"beSubBFNumRes1_Text", "beSubBFNumRes2_Text"})
+            checks.push_back({text(item), kReservoirCountCode, "Invalid value for Number of Reservoirs"});
+    }
+    if (baseflowKind_ == 405 && baseflowPageHasData(405)) {
+        const bool perArea = optionMenu("beSubbasinBRBaseflowOptionMenu") &&
+                             optionMenu("beSubbasinBRBaseflowOptionMenu")->currentIndex() == 1;
+        checks.push_back({text("beSubbasinBRInitialBaseflowText"),
+                          perArea ? kParamInitialFlowPerArea : kParamInitialFlow, "Invalid value for Initial Q"});
+        checks.push_back(
+            {text("beSubbasinBRRecessionText"), kParamRecessionConstant, "Invalid value for Recession Ratio"});
+    }
     if (transformKind_ == 308 && text("beSubSGraphLagText") && text("beSubSGraphLagText")->isModified())
         checks.push_back({text("beSubSGraphLagText"), 23, "Invalid value for S-Graph Lag"});
     for (const Check &check : checks) {
@@ -1601,6 +1622,26 @@ int SubbasinEditor::checkValues(Subbasin &sb) const {
             return result;
         }
     }
+    // Table cells: the initial storages of soil moisture accounting, the monthly limits of the
+    // bounded recession.
+    std::vector<const char *> storageTables;
+    if (lossKind_ == 208) {
+        storageTables.push_back("lrSmaInitialStorageTable");
+        if (kinematic)
+            storageTables.push_back("lrSmaInitialStorageTable2");
+    } else if (lossKind_ == 209) {
+        storageTables.push_back("lrGSmaInitialStorageTable");
+    }
+    for (const char *name : storageTables)
+        if (TalTable *table = tableItem(name))
+            for (int r = 0; r < 5 && r < table->rowCount(); ++r)
+                if (const int result = checkCell(table, r, 0, kParamPercentStorage, "Invalid value for Initial Storage"))
+                    return result;
+    if (baseflowKind_ == 405 && baseflowPageHasData(405))
+        if (TalTable *table = tableItem("beSubbasinBRRecessionTable"))
+            for (int r = 0; r < 12 && r < table->rowCount(); ++r)
+                if (const int result = checkCell(table, r, 1, kMonthlyLimitCode, "Invalid value for Maximum Baseflow"))
+                    return result;
     if (transformKind_ == 304) {
         int status = 0;
         const std::string minutes =

@@ -152,9 +152,17 @@ TEST_F(BasinSetup, ADuplicateNameIsRefusedWithItsNoteAndMethodsChangeByKeyword) 
     EXPECT_NE(openDialog("bmSetupDialog"), nullptr); // stays open
     const auto notices = takeNotices();
     EXPECT_NE(std::find(notices.begin(), notices.end(), "Outlet is a duplicate name.  Rename."), notices.end());
-    // Rows before the refused one stay applied.
-    EXPECT_EQ(static_cast<Subbasin *>(basin()->getElement("Pine Fork"))->getLossRateType(), 205);
+    // The names are checked before anything is written: the row above keeps its method.
+    EXPECT_EQ(static_cast<Subbasin *>(basin()->getElement("Pine Fork"))->getLossRateType(), 204);
     EXPECT_NE(basin()->getElement("Mill Run"), nullptr);
+    // With a free name the same apply goes through, the method by its keyword.
+    t->setCell(mill, 0, "Mill Brook");
+    t->talCell(mill, 0)->setStoredString("Mill Run");
+    t->talCell(mill, 0)->setModified(1);
+    press(setup, "bm_setupOKButton");
+    EXPECT_EQ(openDialog("bmSetupDialog"), nullptr);
+    EXPECT_EQ(static_cast<Subbasin *>(basin()->getElement("Pine Fork"))->getLossRateType(), 205);
+    EXPECT_NE(basin()->getElement("Mill Brook"), nullptr);
 }
 
 TEST_F(BasinSetup, ARenameElsewhereRenamesTheRowAndEveryDownstreamCell) {
