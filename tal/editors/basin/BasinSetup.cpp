@@ -591,8 +591,12 @@ void BasinSetupDialog::deleteRow() {
     }
     BasinManager *b = basin();
     if (row >= 0 && b) {
-        const std::string name = table_->cellText(row, kName, 0);
-        if (HydrologicElement *e = name.empty() ? nullptr : b->getElement(name)) {
+        // A row stands for the element of the name it was filled with: a new row for none,
+        // whatever name was typed into it.
+        TalTableCell *cell = table_->talCell(row, kName);
+        const std::string name = cell ? cell->storedText() : std::string();
+        HydrologicElement *e = name.empty() ? nullptr : b->getElement(name);
+        if (e && e->name() == name) {
             b->deleteElement(e); // the basin's notice refills the table
             return;
         }

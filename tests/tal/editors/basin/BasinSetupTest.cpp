@@ -198,3 +198,101 @@ TEST_F(BasinSetup, LaunchersPostTheirNoteWhenNoElementUsesTheMethod) {
 }
 
 } // namespace
+
+namespace {
+
+using SetupNames = BasinFixture;
+
+// A new row may not take the name of an element the model already has, as its name index
+// compares names (without case): the apply is refused before anything is written.
+TEST_F(SetupNames, ANewRowWithATakenNameIsRefusedAndTheElementKeepsItsDescription) {
+    startCedarCreek();
+    basined::BasinSetupDialog *setup = openSetup();
+    TalTable *t = setup->table();
+    for (const char *typed : {"Pine Fork", "PINE FORK"}) {
+        setup->selectRow(rowOf(t, "Outlet"));
+        press(setup, "bm_mmEditInsert");
+        const int row = setup->selectedRow();
+        setup->chooseCell(row, 1, "JCT");
+        t->setCellText(row, 0, QString::fromUtf8(typed)); // typed over the new row's empty name
+        t->talCell(row, 0)->setModified(1);
+        ASSERT_EQ(t->talCell(row, 0)->storedText(), "");
+        const int pine = rowOf(t, "Pine Fork");
+        setup->chooseCell(pine, 3, "G&A"); // written only with the whole apply
+        takeNotices();
+        press(setup, "bm_setupOKButton");
+        EXPECT_EQ(takeNotices(), std::vector<std::string>{std::string(typed) + " is a duplicate name.  Rename."});
+        EXPECT_EQ(openDialog("bmSetupDialog"), setup);
+        HydrologicElement *e = basin()->getElement("Pine Fork");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->kind(), 1);
+        EXPECT_EQ(e->description(), "Farmland on the north bank");
+        EXPECT_EQ(static_cast<Subbasin *>(e)->getLossRateType(), 204);
+        EXPECT_EQ(basin()->getElements().size(), 8u);
+        // The refused row goes; the rest of the table is applied.
+        setup->selectRow(row);
+        answerer.answers = {QStringLiteral("Reset")};
+        press(setup, "bm_mmEditDelete");
+    }
+    EXPECT_NE(basinFile().find("Farmland on the north bank"), std::string::npos);
+}
+
+TEST_F(SetupNames, ARenameThatOnlyChangesCaseRenamesTheElementOfItsRow) {
+    startCedarCreek();
+    basined::BasinSetupDialog *setup = openSetup();
+    TalTable *t = setup->table();
+    const int row = rowOf(t, "Outlet");
+    t->setCell(row, 0, "OUTLET");
+    t->talCell(row, 0)->setStoredString("Outlet");
+    t->talCell(row, 0)->setModified(1);
+    takeNotices();
+    press(setup, "bm_setupOKButton");
+    EXPECT_EQ(takeNotices(), std::vector<std::string>{});
+    EXPECT_EQ(openDialog("bmSetupDialog"), nullptr);
+    HydrologicElement *outlet = basin()->getElement("outlet");
+    ASSERT_NE(outlet, nullptr);
+    EXPECT_EQ(outlet->name(), "OUTLET");
+    EXPECT_EQ(outlet->kind(), 5);
+    EXPECT_EQ(basin()->getElements().size(), 8u);
+    EXPECT_NE(basinFile().find("Sink: OUTLET\n"), std::string::npos);
+}
+
+// Delete refills the table: with other edits pending it asks first. Cancel keeps both the
+// element and the edits; Reset drops the edits and deletes; Ok applies them, then deletes.
+TEST_F(SetupNames, DeleteWithOtherEditsAsksFirst) {
+    startCedarCreek();
+    basined::BasinSetupDialog *setup = openSetup();
+    TalTable *t = setup->table();
+    struct Case {
+        const char *answer;
+        const char *deleted;
+        bool deletes;
+        int pineLoss; // after the answer
+    };
+    const Case cases[] = {
+        {"Cancel", "Mill Run", false, 204},
+        {"Reset", "Mill Run", true, 204},
+        {"Ok", "Lake Shore", true, 205},
+    };
+    for (const Case &c : cases) {
+        setup->chooseCell(rowOf(t, "Pine Fork"), 3, "G&A");
+        setup->selectRow(rowOf(t, c.deleted));
+        answerer.asked.clear();
+        answerer.answers = {QString::fromUtf8(c.answer)};
+        press(setup, "bm_mmEditDelete");
+        ASSERT_EQ(answerer.asked.size(), 1u) << c.answer;
+        EXPECT_EQ(answerer.asked[0].title, QStringLiteral("Basin Setup"));
+        EXPECT_EQ(basin()->getElement(c.deleted) == nullptr, c.deletes) << c.answer;
+        EXPECT_EQ(static_cast<Subbasin *>(basin()->getElement("Pine Fork"))->getLossRateType(), c.pineLoss)
+            << c.answer;
+        EXPECT_EQ(setup->isModified(), !c.deletes) << c.answer;
+    }
+    // With nothing else edited, Delete asks nothing.
+    answerer.asked.clear();
+    setup->selectRow(rowOf(t, "Upper Cedar"));
+    press(setup, "bm_mmEditDelete");
+    EXPECT_TRUE(answerer.asked.empty());
+    EXPECT_EQ(basin()->getElement("Upper Cedar"), nullptr);
+}
+
+} // namespace

@@ -433,3 +433,55 @@ INSTANTIATE_TEST_SUITE_P(Editors, ElementEditorFamily, ::testing::ValuesIn(kFami
                          });
 
 } // namespace
+
+namespace {
+
+// The element an editor shows.
+std::string shownElementOf(QorDialog *d) {
+    if (auto *frame = qobject_cast<basined::ElementFrameDialog *>(d))
+        return frame->currentName();
+    if (auto *rating = qobject_cast<basined::RatingTableEditor *>(d))
+        return rating->currentName();
+    return {};
+}
+
+using EditorSwitch = ElementEditorFamily;
+
+// "Ok" to the question of a switch applies first: a refused value keeps the editor on its
+// element with what was typed, and only an accepted apply moves it on.
+TEST_F(EditorSwitch, ARefusedApplyKeepsTheEditorOnItsElementWithItsEdits) {
+    startFamily();
+    for (const FamilyRow &row : kFamilyRows) {
+        if (!row.switchAway)
+            continue;
+        const std::string before = row.model(*this);
+        QPointer<QorDialog> editor = row.open(*this);
+        ASSERT_NE(editor, nullptr) << row.label;
+        const std::string element = shownElementOf(editor);
+        row.typeRefused(editor);
+        takeNotices();
+        answerer.asked.clear();
+        answerer.answers = {QStringLiteral("Ok")};
+        row.switchAway(editor);
+        EXPECT_EQ(answerer.asked.size(), 1u) << row.label;
+        EXPECT_EQ(takeNotices(), std::vector<std::string>{row.refusedNote}) << row.label;
+        EXPECT_EQ(shownElementOf(editor), element) << row.label;
+        EXPECT_TRUE(editor->isModified()) << row.label;
+        EXPECT_EQ(row.model(*this), before) << row.label;
+        answerer.answers = {QStringLiteral("Cancel")};
+        press(editor, row.cancelCommand);
+        QCoreApplication::processEvents();
+    }
+    // An accepted table is written before the editor moves on.
+    QorDialog *diversions = editorOf("Mill Race", "bmDiversionDialog");
+    ASSERT_NE(diversions, nullptr);
+    familyTypeCell(familyTable(diversions, "bm_diversionTable"), 3, 0, "400");
+    answerer.answers = {QStringLiteral("Ok")};
+    chooseFrameEntry(diversions, "Weir");
+    EXPECT_EQ(shownElementOf(diversions), "Weir");
+    PrecisionNumberArray in, out;
+    ASSERT_EQ(static_cast<Diversion *>(basin()->getElement("Mill Race"))->getDiversionTable(in, out), 4);
+    EXPECT_EQ(in.at(3).text(), "400");
+}
+
+} // namespace
