@@ -773,7 +773,8 @@ int ReachEditor::writeParameters(RoutingMethod &routing, bool accept) {
         if (f.kind != displayedKind_)
             continue;
         TalTextitem *t = text(f.item);
-        if (!t->isModified())
+        // A field the shape has locked (a circle's side slope) keeps the method's value.
+        if (!t->isModified() || !t->isEnabled() || t->isReadOnly())
             continue;
         const std::string typed = fieldText(t, 40);
         if (!typed.empty())

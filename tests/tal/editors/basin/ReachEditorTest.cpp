@@ -8,6 +8,7 @@
 #include "tal/editors/basin/ReachEditor.h"
 #include "tal/routing/LagRouting.h"
 #include "tal/routing/ModifiedPulsRouting.h"
+#include "tal/routing/MuskingumCungeStandardRouting.h"
 #include "tal/routing/MuskingumRouting.h"
 #include "tal/widgets/TalOptionMenu.h"
 #include "tal/widgets/talGlobal.h"
@@ -255,6 +256,24 @@ TEST_F(ReachEditing, TheEditorFollowsItsReachRenamedChangedOrDeleted) {
     basin()->deleteElement(reach);
     QCoreApplication::processEvents();
     EXPECT_EQ(openDialog("beRoutingReachDialog", "Upper Channel"), nullptr);
+}
+
+// A side slope typed, then locked by choosing the circle, is not written: the reach keeps its
+// own, while the fields the circle uses are.
+TEST_F(ReachEditing, ASideSlopeLockedByTheCircleIsNotWritten) {
+    startCedarCreek();
+    auto *mcs = static_cast<MuskingumCungeStandardRouting *>(cedarReach()->setRoutingMethod(kRouteMuskingumCungeStandard));
+    ASSERT_NE(mcs, nullptr);
+    mcs->setSideSlope("1.5");
+    auto *editor = qobject_cast<basined::ReachEditor *>(openEditor("Cedar Reach", "beRoutingReachDialog", "Cedar Reach"));
+    ASSERT_NE(editor, nullptr);
+    type(editor, "beRRMuskCungeSideText", "3");
+    type(editor, "beRRMuskCungeDiameterText", "12");
+    choose(editor, "beRRMuskCungeXSectMenu", "bmMCCircleShapeMenu");
+    press(editor, "be_RRApplyButton");
+    EXPECT_EQ(mcs->shape(), "CIRCLE");
+    EXPECT_EQ(mcs->width().text(), "12");
+    EXPECT_EQ(mcs->sideSlope().text(), "1.5");
 }
 
 } // namespace
