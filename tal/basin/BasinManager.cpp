@@ -426,8 +426,7 @@ int BasinManager::renameElement(HydrologicElement *element, const std::string &n
     if (newName.size() > kElementNameWarnLength)
         postMessage1("Element name exceeds 20 characters;  %s", newName, kSeverityWarning,
                      kMessageNotice);
-    // Names compare without case: a change of case only is the element keeping its own name.
-    if (HydrologicElement *holder = getElement(newName); holder && holder != element) {
+    if (getElement(newName)) {
         postMessage1("Component name is already used:  %s", newName, kSeverityError,
                      kMessageNotice);
         return -1;

@@ -769,7 +769,11 @@ int BasinSetupDialog::apply() {
             HydrologicElement *e = nullptr;
             HydrologicElement *old = stored.empty() ? nullptr : b->getElement(stored);
             if (old && old->name() == stored && stored != rowName) {
-                if (b->renameElement(old, rowName) == -1) {
+                // A change of case only keeps the element's own name as the basin knows it:
+                // the element takes the new spelling (the basin's rename would find the name
+                // taken, by the element itself).
+                const bool caseOnly = ElementNames::key(stored) == ElementNames::key(rowName);
+                if ((caseOnly ? old->setName(rowName) : b->renameElement(old, rowName)) == -1) {
                     note(rowName + " is a duplicate name.  Rename.");
                     return -1;
                 }
