@@ -863,8 +863,9 @@ void BasinSetupDialog::cancel() {
                                   QStringLiteral("The basin model has changed.  Apply the changes?"));
             const QString answer = confirm->run();
             confirm.reset();
-            if (answer == QLatin1String("Ok") || answer == QLatin1String("Apply"))
-                apply();
+            // A refused apply keeps the window open with the edits and the refusal's note.
+            if ((answer == QLatin1String("Ok") || answer == QLatin1String("Apply")) && apply() != 0)
+                return;
         }
     }
     close();

@@ -229,6 +229,11 @@ TEST_F(SetupNames, ANewRowWithATakenNameIsRefusedAndTheElementKeepsItsDescriptio
         EXPECT_EQ(e->description(), "Farmland on the north bank");
         EXPECT_EQ(static_cast<Subbasin *>(e)->getLossRateType(), 204);
         EXPECT_EQ(basin()->getElements().size(), 8u);
+        // Cancel, then "Ok" to applying: refused the same way, and the window stays.
+        answerer.answers = {QStringLiteral("Ok")};
+        press(setup, "bm_setupCancelButton");
+        EXPECT_EQ(takeNotices(), std::vector<std::string>{std::string(typed) + " is a duplicate name.  Rename."});
+        ASSERT_EQ(openDialog("bmSetupDialog"), setup);
         // The refused row goes; the rest of the table is applied.
         setup->selectRow(row);
         answerer.answers = {QStringLiteral("Reset")};
