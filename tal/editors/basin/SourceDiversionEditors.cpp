@@ -167,17 +167,29 @@ bool SourceEditor::fieldsModified() const {
 
 int SourceEditor::checkFields(HydrologicElement &element) {
     auto &source = static_cast<Source &>(element);
+    // Each value is tried on a copy of the source's own: a refused one stops the apply before
+    // anything is written. An emptied area or discharge leaves the value as the setter does.
+    auto refused = [](ParameterValue trial, const std::string &typed, bool emptyRefused) {
+        if (typed.empty())
+            return emptyRefused ? 1 : 0;
+        return trial.setTextValidated(typed);
+    };
+    if (area_->isModified())
+        if (const int answer = refused(source.area(), fieldText(area_, 80), false)) {
+            note("Invalid value for Source Area");
+            return answer;
+        }
     BasinManager *b = basin();
-    if (!b || b->flowRatioSwitch() != 1 || !ratio_->isModified())
-        return 0;
-    // The ratio is tried on a copy: a refused ratio stops the apply before anything is written.
-    ParameterValue trial = source.flowRatio();
-    const std::string typed = fieldText(ratio_, 256);
-    const int answer = typed.empty() ? 1 : trial.setTextValidated(typed);
-    if (answer != 0) {
-        note("Invalid value for Flow Ratio");
-        return answer;
-    }
+    if (b && b->flowRatioSwitch() == 1 && ratio_->isModified())
+        if (const int answer = refused(source.flowRatio(), fieldText(ratio_, 256), true)) {
+            note("Invalid value for Flow Ratio");
+            return answer;
+        }
+    if (chosenMethod() == 1 && constant_->isModified())
+        if (const int answer = refused(source.constantValue(), fieldText(constant_, 24), false)) {
+            note("Invalid value for Constant Discharge");
+            return answer;
+        }
     return 0;
 }
 

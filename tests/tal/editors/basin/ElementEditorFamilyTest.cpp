@@ -124,6 +124,10 @@ public:
         race->setDiversionTable(in, out);
         b->setEnableFlowRatio(1);
         static_cast<Source *>(b->getElement("Spring"))->setFlowRatio("0.8");
+        auto *well = static_cast<Source *>(b->getElement("Well"));
+        well->setMethod(1);
+        well->setConstantValue("5");
+        well->setArea("2.5");
 
         Subbasin *mill = subbasin("Mill Run");
         mill->setLossRateMethod(208);
@@ -161,10 +165,6 @@ public:
         return openEditor(element, dialog, key);
     }
 };
-
-std::string description(ElementEditorFamily &f, const char *element) {
-    return f.basin()->getElement(element)->description();
-}
 
 const FamilyRow kFamilyRows[] = {
     {"Junction",
@@ -209,6 +209,35 @@ const FamilyRow kFamilyRows[] = {
      "     Flow Ratio: 0.8", "Typed with the refusal",
      [](QorDialog *d) { ElementEditorFamily::type(d, "be_SRDescText", "Dropped"); },
      [](QorDialog *d) { chooseFrameEntry(d, "Well"); }, "Source", "be_SRCancelButton", ""},
+    {"Source constant discharge",
+     [](ElementEditorFamily &f) { return f.editorOf("Well", "beSourceDialog"); },
+     [](QorDialog *d) {
+         ElementEditorFamily::type(d, "be_SRDescText", "Typed with the refusal");
+         ElementEditorFamily::type(d, "be_SRAreaText", "3");
+         ElementEditorFamily::type(d, "be_SRConstantDischargeText", "lots");
+     },
+     "be_SROKButton", "Invalid value for Constant Discharge",
+     [](ElementEditorFamily &f) {
+         auto *s = static_cast<Source *>(f.basin()->getElement("Well"));
+         return s->description() + "|" + s->area().text() + "|" + s->constantValue().text();
+     },
+     "     Constant Value: 5", "Typed with the refusal",
+     [](QorDialog *d) { ElementEditorFamily::type(d, "be_SRConstantDischargeText", "7"); },
+     [](QorDialog *d) { chooseFrameEntry(d, "Spring"); }, "Source", "be_SRCancelButton", ""},
+    {"Source area",
+     [](ElementEditorFamily &f) { return f.editorOf("Well", "beSourceDialog"); },
+     [](QorDialog *d) {
+         ElementEditorFamily::type(d, "be_SRConstantDischargeText", "6");
+         ElementEditorFamily::type(d, "be_SRAreaText", "0"); // below the smallest area
+     },
+     "be_SROKButton", "Invalid value for Source Area",
+     [](ElementEditorFamily &f) {
+         auto *s = static_cast<Source *>(f.basin()->getElement("Well"));
+         return s->area().text() + "|" + s->constantValue().text();
+     },
+     "     Constant Value: 5", "Constant Value: 6",
+     [](QorDialog *d) { ElementEditorFamily::type(d, "be_SRAreaText", "4"); },
+     [](QorDialog *d) { chooseFrameEntry(d, "Spring"); }, "Source", "be_SRCancelButton", ""},
     {"Diversion",
      [](ElementEditorFamily &f) { return f.editorOf("Mill Race", "bmDiversionDialog"); },
      [](QorDialog *d) {
@@ -399,8 +428,9 @@ TEST_P(ElementEditorFamily, ARefusalWritesNothingAndEditsAreDroppedOnlyAsTheUser
     QCoreApplication::processEvents();
     EXPECT_TRUE(!editor || !editor->isOpen());
     ASSERT_EQ(answerer.asked.size(), std::string(row.closeTitle).empty() ? 0u : 1u);
-    if (!answerer.asked.empty())
+    if (!answerer.asked.empty()) {
         EXPECT_EQ(answerer.asked[0].title.toStdString(), row.closeTitle);
+    }
     EXPECT_EQ(row.model(*this), before);
 
     // An edit the model would take, then a switch to another element declined at the question
