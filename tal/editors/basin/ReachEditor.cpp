@@ -119,9 +119,6 @@ struct ParameterField {
 
 template <class M> M &as(RoutingMethod &m) { return static_cast<M &>(m); }
 
-// Parameter rows of the 8-point cross section's stations and elevations.
-constexpr int kStationCode = 36, kElevationCode = 37;
-
 const std::vector<ParameterField> &parameterFields() {
     using MCS = MuskingumCungeStandardRouting;
     using MC8 = MuskingumCunge8PointRouting;
@@ -853,11 +850,18 @@ int ReachEditor::writeParameters(RoutingMethod &routing, bool accept) {
         PrecisionNumberArray stations, elevations;
         for (int row = 0; row < 8; ++row) {
             for (int c = 0; c < 2; ++c) {
-                // An empty point is left unset; a typed one must be a station or elevation.
-                if (const int result = checkCell(sectionTable_, row, c, c == 0 ? kStationCode : kElevationCode,
-                                                 c == 0 ? "Invalid value for Station" : "Invalid value for Elevation"))
-                    return result;
-                (c == 0 ? stations : elevations).at(row) = PrecisionNumber(sectionTable_->cellText(row, c, accept ? 1 : 0));
+                // The points are where the user puts them (an elevation may be below zero); an
+                // empty one is left unset, and only a text that is not a number is refused.
+                const std::string typed = sectionTable_->cellText(row, c, 0);
+                PrecisionNumber number;
+                if (!typed.empty() && number.setText(typed) != 0) {
+                    sectionTable_->clearCellSelection();
+                    sectionTable_->selectCell(row, c);
+                    return refuse(-1, c == 0 ? "Invalid value for Station" : "Invalid value for Elevation");
+                }
+                (c == 0 ? stations : elevations).at(row) = number;
+                if (accept)
+                    sectionTable_->cellText(row, c, 1);
             }
         }
         m.setCrossSection(stations, elevations);

@@ -18,6 +18,7 @@
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
 #include "tal/routing/LagRouting.h"
+#include "tal/routing/MuskingumCunge8PointRouting.h"
 #include "tal/routing/MuskingumRouting.h"
 #include "tal/widgets/TalOptionMenu.h"
 
@@ -151,8 +152,19 @@ public:
         auto *lagReach = static_cast<Reach *>(b->addElement("Lag Reach", 2, 250, 200, 0, 0));
         ASSERT_NE(lagReach, nullptr);
         static_cast<LagRouting *>(lagReach->setRoutingMethod(kRouteLag))->setLag("90");
+        auto *sectionReach = static_cast<Reach *>(b->addElement("Section Reach", 2, 260, 210, 0, 0));
+        ASSERT_NE(sectionReach, nullptr);
+        auto *section = static_cast<MuskingumCunge8PointRouting *>(
+            sectionReach->setRoutingMethod(kRouteMuskingumCunge8Point));
+        PrecisionNumberArray stations, elevations;
+        for (int p = 0; p < 8; ++p) {
+            stations.at(p) = PrecisionNumber(10.0 * p, 0);
+            elevations.at(p) = PrecisionNumber(p < 4 ? 8.0 - 2 * p : 2.0 * p - 6, 0);
+        }
+        section->setCrossSection(stations, elevations);
         // Every element flows somewhere, so that the saves have nothing to say.
-        for (const char *name : {"East Junction", "Spring", "Well", "Upper Pond", "Mill Race", "Weir", "Lag Reach"})
+        for (const char *name :
+             {"East Junction", "Spring", "Well", "Upper Pond", "Mill Race", "Weir", "Lag Reach", "Section Reach"})
             b->getElement(name)->connectDownstream(b->getElement("Outlet"));
         ASSERT_EQ(currentProject()->saveBasinModel(), 0);
     }
@@ -376,6 +388,24 @@ const FamilyRow kFamilyRows[] = {
      },
      "Reach: Lag Reach", "36000",
      [](QorDialog *d) { ElementEditorFamily::type(d, "beRRLagText", "45"); }, nullptr, "", "be_RRCancelButton", ""},
+    {"Reach cross section",
+     [](ElementEditorFamily &f) { return f.editorOf("Section Reach", "beRoutingReachDialog", "Section Reach"); },
+     [](QorDialog *d) {
+         ElementEditorFamily::type(d, "be_RRDescText", "Typed with the refusal");
+         TalTable *t = familyTable(d, "beRRMuskCunge8XSectTable");
+         familyTypeCell(t, 1, 1, "3.5");
+         familyTypeCell(t, 2, 0, "2O");   // a letter O for a zero
+     },
+     "be_RROKButton", "Invalid value for Station",
+     [](ElementEditorFamily &f) {
+         Reach *r = static_cast<Reach *>(f.basin()->getElement("Section Reach"));
+         PrecisionNumberArray stations, elevations;
+         static_cast<MuskingumCunge8PointRouting *>(r->routingMethod())->getCrossSection(stations, elevations);
+         return r->description() + "|" + joined(stations) + "|" + joined(elevations);
+     },
+     "Reach: Section Reach", "Typed with the refusal",
+     [](QorDialog *d) { familyTypeCell(familyTable(d, "beRRMuskCunge8XSectTable"), 2, 0, "25"); }, nullptr, "",
+     "be_RRCancelButton", ""},
     {"Reference locations",
      [](ElementEditorFamily &f) -> QorDialog * {
          basined::BasinSetupDialog *setup = f.openSetup();
