@@ -270,8 +270,18 @@ int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std:
                     columns[c].at(n) = PrecisionNumber();
                 continue;
             }
-            PrecisionNumber number(texts[c]);
-            const double value = number.isDefined() ? number.value() : 0.0;
+            PrecisionNumber number;
+            if (number.setText(texts[c]) != 0) {
+                // A text that is no number would be stored as no value: it is refused as one.
+                const std::string &message = messages[c];
+                const auto name = message.find(" values not ascending");
+                table->clearCellSelection();
+                table->selectCell(r, c);
+                note("Invalid value for " + (name == std::string::npos ? std::string("a table cell")
+                                                                       : message.substr(0, name)));
+                return -1;
+            }
+            const double value = number.value();
             if (value < previous[c]) {
                 table->clearCellSelection();
                 table->selectCell(r, c);

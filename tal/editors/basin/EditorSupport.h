@@ -66,7 +66,10 @@ enum class CurveRows {
 // Reads the first messages.size() columns into one array per column, checking that each column
 // ascends from 0 (equal values pass; an empty cell is not checked). On a value below the one
 // before it, the cell is selected, its column's message is posted and -1 is answered with
-// nothing else done; else 0. Reading accepts nothing: the caller accepts what it writes.
+// nothing else done; else 0. A text that is no number is refused the same way, with the note
+// "Invalid value for <quantity>", the quantity being the start of the column's message
+// ("Storage values not ascending. ..."). Reading accepts nothing: the caller accepts what it
+// writes.
 int readAscendingColumns(TalTable *table, CurveRows rows, const std::vector<std::string> &messages,
                          std::vector<PrecisionNumberArray> &columns);
 

@@ -18,6 +18,7 @@
 #include "tal/project/Project.h"
 #include "tal/project/ProjectAccess.h"
 #include "tal/routing/LagRouting.h"
+#include "tal/routing/ModifiedPulsRouting.h"
 #include "tal/routing/MuskingumCunge8PointRouting.h"
 #include "tal/routing/MuskingumRouting.h"
 #include "tal/widgets/TalOptionMenu.h"
@@ -542,6 +543,76 @@ TEST_F(EditorSwitch, ARefusedApplyKeepsTheEditorOnItsElementWithItsEdits) {
     PrecisionNumberArray in, out;
     ASSERT_EQ(static_cast<Diversion *>(basin()->getElement("Mill Race"))->getDiversionTable(in, out), 4);
     EXPECT_EQ(in.at(3).text(), "400");
+}
+
+} // namespace
+
+namespace {
+
+using CurveTableTexts = ElementEditorFamily;
+
+// A cell of a curve table whose text is no number would be stored as no value: the apply is
+// refused with the column's note, the cell selected, and nothing written.
+TEST_F(CurveTableTexts, ATextThatIsNoNumberRefusesTheApply) {
+    startFamily();
+    static_cast<Reach *>(basin()->getElement("Lag Reach"))->setRoutingMethod(kRouteModifiedPuls);
+    struct Case {
+        const char *label;
+        std::function<QorDialog *(ElementEditorFamily &)> open;
+        const char *table;
+        int column;
+        const char *okCommand;
+        const char *note;
+        std::function<std::string(ElementEditorFamily &)> model;
+    };
+    auto rowModel = [](const char *label) {
+        for (const FamilyRow &row : kFamilyRows)
+            if (std::string(row.label) == label)
+                return row.model;
+        return std::function<std::string(ElementEditorFamily &)>();
+    };
+    const Case cases[] = {
+        {"diversion", [](ElementEditorFamily &f) { return f.editorOf("Mill Race", "bmDiversionDialog"); },
+         "bm_diversionTable", 1, "bm_diversionOKButton", "Invalid value for Diverted flow", rowModel("Diversion")},
+        {"reservoir", [](ElementEditorFamily &f) { return f.editorOf("Cedar Lake", "beReservoirRouteDialog"); },
+         "be_resRouteInitialOptsTable", 0, "be_resRouteOKButton", "Invalid value for Storage", rowModel("Reservoir")},
+        {"rating table",
+         [](ElementEditorFamily &) -> QorDialog * { return basined::openRatingTableEditor("Forks Junction"); },
+         "be_ratingTable_Table", 1, "be_ratingTableOKButton", "Invalid value for Discharge", rowModel("Rating table")},
+        {"storage-outflow",
+         [](ElementEditorFamily &f) { return f.editorOf("Lag Reach", "beRoutingReachDialog", "Lag Reach"); },
+         "beRRModPulsTable", 0, "be_RROKButton", "Invalid value for Storage",
+         [](ElementEditorFamily &f) {
+             auto *puls = static_cast<ModifiedPulsRouting *>(
+                 static_cast<Reach *>(f.basin()->getElement("Lag Reach"))->routingMethod());
+             PrecisionNumberArray s, o;
+             puls->getStorageOutflowTable(s, o);
+             return joined(s) + "|" + joined(o);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(c.model);
+        const std::string before = c.model(*this);
+        QPointer<QorDialog> editor = c.open(*this);
+        ASSERT_NE(editor, nullptr);
+        TalTable *t = familyTable(editor, c.table);
+        ASSERT_NE(t, nullptr);
+        // A first row that would pass the ascending check as 0.
+        familyTypeCell(t, 0, 1 - c.column, "0");
+        familyTypeCell(t, 0, c.column, "1O");
+        takeNotices();
+        press(editor, c.okCommand);
+        EXPECT_EQ(takeNotices(), std::vector<std::string>{c.note});
+        ASSERT_TRUE(editor && editor->isOpen());
+        int row = -1, column = -1;
+        ASSERT_TRUE(t->firstSelectedCell(&row, &column));
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(c.model(*this), before);
+        editor->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
