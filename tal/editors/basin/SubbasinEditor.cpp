@@ -268,10 +268,12 @@ const char *const kSubbasinEditorMenus[] = {
 std::string second(const char *item) { return std::string(item) + "2"; }
 
 // Parameter rows of the baseflow fields checked before an apply: the linear reservoir's storage
-// coefficient and number of reservoirs, the bounded recession's monthly limit.
+// coefficient and number of reservoirs, the bounded recession's monthly limit, the constant
+// monthly flow.
 constexpr int kGroundwaterCoefficientCode = 55;
 constexpr int kReservoirCountCode = 40;
 constexpr int kMonthlyLimitCode = 29;
+constexpr int kMonthlyFlowCode = 41;
 
 // Checks a text against the limits of a parameter in the basin model's units, as its setter
 // would: 0, -1 not a number, 1 below, 2 above.
@@ -1637,6 +1639,13 @@ int SubbasinEditor::checkValues(Subbasin &sb) const {
             for (int r = 0; r < 5 && r < table->rowCount(); ++r)
                 if (const int result = checkCell(table, r, 0, kParamPercentStorage, "Invalid value for Initial Storage"))
                     return result;
+    if (baseflowKind_ == 403 && baseflowPageHasData(403))
+        for (const char *name : {"beConstMonthlyTable1", "beConstMonthlyTable2"})
+            if (TalTable *table = tableItem(name))
+                for (int r = 0; r < 6 && r < table->rowCount(); ++r)
+                    if (const int result =
+                            checkCell(table, r, 0, kMonthlyFlowCode, "Invalid value for Constant Baseflow"))
+                        return result;
     if (baseflowKind_ == 405 && baseflowPageHasData(405))
         if (TalTable *table = tableItem("beSubbasinBRRecessionTable"))
             for (int r = 0; r < 12 && r < table->rowCount(); ++r)

@@ -13,6 +13,7 @@
 #include "tal/editors/basin/RatingTableEditor.h"
 #include "tal/editors/basin/ReferenceLocations.h"
 #include "tal/methods/BoundedRecessionBaseflow.h"
+#include "tal/methods/MonthlyConstantBaseflow.h"
 #include "tal/methods/SMAGroundwaterBaseflow.h"
 #include "tal/methods/SMALoss.h"
 #include "tal/project/Project.h"
@@ -150,6 +151,12 @@ public:
         for (int m = 0; m < 12; ++m)
             limits.at(m) = PrecisionNumber(50.0, 0);
         bounded->setMonthlyLimits(limits);
+        Subbasin *pine = subbasin("Pine Fork");
+        pine->setBaseflowMethod(403);
+        PrecisionNumberArray flows;
+        for (int m = 0; m < 12; ++m)
+            flows.at(m) = PrecisionNumber(3.0 + m, 0);
+        static_cast<MonthlyConstantBaseflow *>(pine->baseflow())->setMonthlyFlows(flows);
         auto *lagReach = static_cast<Reach *>(b->addElement("Lag Reach", 2, 250, 200, 0, 0));
         ASSERT_NE(lagReach, nullptr);
         static_cast<LagRouting *>(lagReach->setRoutingMethod(kRouteLag))->setLag("90");
@@ -357,6 +364,21 @@ const FamilyRow kFamilyRows[] = {
      },
      "     Recession Factor: 0.85", "Monthly limit: -5",
      [](QorDialog *d) { ElementEditorFamily::type(d, "beSubbasinBRInitialBaseflowText", "25"); }, nullptr, "",
+     "beSubbasinCancelButton", ""},
+    {"Subbasin constant monthly",
+     [](ElementEditorFamily &f) { return f.editorOf("Pine Fork", "beSubbasinDialog", "Pine Fork"); },
+     [](QorDialog *d) {
+         familyTypeCell(familyTable(d, "beConstMonthlyTable1"), 0, 0, "4.5");
+         familyTypeCell(familyTable(d, "beConstMonthlyTable2"), 2, 0, "none"); // September
+     },
+     "beSubbasinOKButton", "Invalid value for Constant Baseflow",
+     [](ElementEditorFamily &f) {
+         PrecisionNumberArray flows;
+         static_cast<MonthlyConstantBaseflow *>(f.subbasin("Pine Fork")->baseflow())->getMonthlyFlows(flows);
+         return joined(flows);
+     },
+     "     Monthly rate: 11", "Monthly rate: 4.5",
+     [](QorDialog *d) { familyTypeCell(familyTable(d, "beConstMonthlyTable2"), 2, 0, "12"); }, nullptr, "",
      "beSubbasinCancelButton", ""},
     {"Reach Muskingum",
      [](ElementEditorFamily &f) { return f.editorOf("Cedar Reach", "beRoutingReachDialog", "Cedar Reach"); },
