@@ -71,7 +71,7 @@ TalTable *familyTable(QorDialog *d, const char *name) {
     return qobject_cast<TalTable *>(d->findItem(QString::fromUtf8(name)));
 }
 
-std::string joined(PrecisionNumberArray &values) {
+std::string familyValues(PrecisionNumberArray &values) {
     std::string text;
     for (int i = 0; i < values.count(); ++i)
         text += (values.at(i).isDefined() ? values.at(i).text() : std::string("-")) + " ";
@@ -269,7 +269,7 @@ const FamilyRow kFamilyRows[] = {
          auto *d = static_cast<Diversion *>(f.basin()->getElement("Mill Race"));
          PrecisionNumberArray in, out;
          d->getDiversionTable(in, out);
-         return d->description() + "|" + joined(in) + "|" + joined(out);
+         return d->description() + "|" + familyValues(in) + "|" + familyValues(out);
      },
      "Diversion: Mill Race", "Typed with the refusal",
      [](QorDialog *d) { familyTypeCell(familyTable(d, "bm_diversionTable"), 3, 0, "400"); },
@@ -287,7 +287,7 @@ const FamilyRow kFamilyRows[] = {
          auto *r = static_cast<Reservoir *>(f.basin()->getElement("Cedar Lake"));
          PrecisionNumberArray storages;
          r->getStorages(storages);
-         return r->description() + "|" + joined(storages);
+         return r->description() + "|" + familyValues(storages);
      },
      "Storage-Outflow Table: Cedar Lake Outlet", "Typed with the refusal",
      [](QorDialog *d) { familyTypeCell(familyTable(d, "be_resRouteInitialOptsTable"), 0, 0, "0.5"); },
@@ -306,7 +306,7 @@ const FamilyRow kFamilyRows[] = {
      [](ElementEditorFamily &f) {
          PrecisionNumberArray s, q;
          const int n = f.basin()->getElement("Forks Junction")->getRatingTable(s, q);
-         return std::to_string(n) + "|" + joined(s) + "|" + joined(q);
+         return std::to_string(n) + "|" + familyValues(s) + "|" + familyValues(q);
      },
      "Junction: Forks Junction", "Rating",
      [](QorDialog *d) {
@@ -360,7 +360,7 @@ const FamilyRow kFamilyRows[] = {
          auto *bounded = static_cast<BoundedRecessionBaseflow *>(f.subbasin("Upper Cedar")->baseflow());
          PrecisionNumberArray limits;
          bounded->getMonthlyLimits(limits);
-         return bounded->recessionFactor().text() + "|" + bounded->initialFlow().text() + "|" + joined(limits);
+         return bounded->recessionFactor().text() + "|" + bounded->initialFlow().text() + "|" + familyValues(limits);
      },
      "     Recession Factor: 0.85", "Monthly limit: -5",
      [](QorDialog *d) { ElementEditorFamily::type(d, "beSubbasinBRInitialBaseflowText", "25"); }, nullptr, "",
@@ -375,7 +375,7 @@ const FamilyRow kFamilyRows[] = {
      [](ElementEditorFamily &f) {
          PrecisionNumberArray flows;
          static_cast<MonthlyConstantBaseflow *>(f.subbasin("Pine Fork")->baseflow())->getMonthlyFlows(flows);
-         return joined(flows);
+         return familyValues(flows);
      },
      "     Monthly rate: 11", "Monthly rate: 4.5",
      [](QorDialog *d) { familyTypeCell(familyTable(d, "beConstMonthlyTable2"), 2, 0, "12"); }, nullptr, "",
@@ -424,7 +424,7 @@ const FamilyRow kFamilyRows[] = {
          Reach *r = static_cast<Reach *>(f.basin()->getElement("Section Reach"));
          PrecisionNumberArray stations, elevations;
          static_cast<MuskingumCunge8PointRouting *>(r->routingMethod())->getCrossSection(stations, elevations);
-         return r->description() + "|" + joined(stations) + "|" + joined(elevations);
+         return r->description() + "|" + familyValues(stations) + "|" + familyValues(elevations);
      },
      "Reach: Section Reach", "Typed with the refusal",
      [](QorDialog *d) { familyTypeCell(familyTable(d, "beRRMuskCunge8XSectTable"), 2, 0, "25"); }, nullptr, "",
@@ -609,7 +609,7 @@ TEST_F(CurveTableTexts, ATextThatIsNoNumberRefusesTheApply) {
                  static_cast<Reach *>(f.basin()->getElement("Lag Reach"))->routingMethod());
              PrecisionNumberArray s, o;
              puls->getStorageOutflowTable(s, o);
-             return joined(s) + "|" + joined(o);
+             return familyValues(s) + "|" + familyValues(o);
          }},
     };
     for (const Case &c : cases) {
