@@ -84,6 +84,9 @@ public:
     void growRows();
 
 private:
+    // Check every row, then store; 0 stored, -1 refused (with its notice) or not stored.
+    int storeFlows(PairedDataTable &t);
+    int storeCurve(PairedDataTable &t);
     void writeEmptyRow(int row);
     TalTable *data_;
     TalTextitem *idItem_;

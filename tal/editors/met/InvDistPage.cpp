@@ -586,16 +586,10 @@ int MmInvDistPage::deleteRow() {
     t->endEdit();
     int row = -1, column = -1;
     if (subPage_ != Subbasins && t->firstSelectedCell(&row, &column)) {
-        const std::string name = plat::text::trim(t->cellText(row, 0, 0));
         removeRow(t, row);
-        if (subPage_ == Gages && !name.empty()) {
-            // The gage leaves the model at once; its row is already gone.
-            gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
-                                              [&](const auto &w) { return w->name() == name; }),
-                               gageWatches_.end());
-            if (PrecipManager *met = metModel())
-                met->deleteGage(name);
-        } else if (subPage_ == Nodes) {
+        // A deleted gage row leaves the model only when the editor applies (applyGages), so
+        // that Cancel brings it back.
+        if (subPage_ == Nodes) {
             commitNodes(false);
             blankNodesRow(t->rowCount());
         }
@@ -668,6 +662,21 @@ bool MmInvDistPage::isModified() const {
 void MmInvDistPage::applyGages(PrecipManager *met) {
     TalTable *t = gageTable();
     GageManager *gages = currentGageManager();
+    // The model's gages whose rows were deleted go first.
+    std::vector<std::string> listed;
+    for (int r = 0; r < t->rowCount(); ++r)
+        listed.push_back(plat::text::trim(t->cellText(r, 0, 0)));
+    std::vector<std::string> deleted;
+    for (const auto &g : met->gageList().gages())
+        if ((g->gageKind() == kRecordingGage || g->gageKind() == kNonRecordingGage) &&
+            std::find(listed.begin(), listed.end(), g->name()) == listed.end())
+            deleted.push_back(g->name());
+    for (const std::string &name : deleted) {
+        gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
+                                          [&](const auto &w) { return w->name() == name; }),
+                           gageWatches_.end());
+        met->deleteGage(name);
+    }
     for (int r = 0; r < t->rowCount(); ++r) {
         const std::string name = plat::text::trim(t->cellText(r, 0, 1));
         if (name.empty())
