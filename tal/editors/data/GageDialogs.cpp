@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -936,6 +937,17 @@ void GageDataEditorDialog::raiseAndRefill() {
     activateWindow();
 }
 
+void GageDataEditorDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
+void GageDataEditorDialog::reject() {
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
 bool GageDataEditorDialog::isModified() const {
     if (descItem_->isModified() || idItem_->isModified())
         return true;
@@ -1226,6 +1238,17 @@ void GageLocationDialog::open() {
 }
 
 bool GageLocationDialog::isModified() const { return table_->anyCellModified(); }
+
+void GageLocationDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
+void GageLocationDialog::reject() {
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
 
 int GageLocationDialog::applyLocations() {
     table_->endEdit();

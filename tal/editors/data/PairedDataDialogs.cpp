@@ -13,6 +13,7 @@
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
 
+#include <QCloseEvent>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -427,6 +428,17 @@ bool GraphDataEditorDialog::isModified() const {
                 return true;
     }
     return false;
+}
+
+void GraphDataEditorDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
+void GraphDataEditorDialog::reject() {
+    if (datadlg::mayCloseWithEdits(this))
+        close();
 }
 
 int GraphDataEditorDialog::apply() {
