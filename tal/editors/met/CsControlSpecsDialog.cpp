@@ -21,6 +21,7 @@
 
 #include "platform/text/Text.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 namespace tal {
@@ -443,6 +444,17 @@ int CsControlSpecsDialog::editDescription() {
         return 1;
     openDescriptionEditor(this, description, "Control Specs Description :");
     return 1;
+}
+
+void CsControlSpecsDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (isOpen() && mayGoOn())
+        cancel();
+}
+
+void CsControlSpecsDialog::reject() {
+    if (isOpen() && mayGoOn())
+        cancel();
 }
 
 int CsControlSpecsDialog::cancel() {
