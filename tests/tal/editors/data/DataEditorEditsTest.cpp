@@ -99,12 +99,54 @@ TEST_F(DataEditorEdits, EveryEditorRefusesBeforeWritingAndAsksBeforeDroppingEdit
         depth.at(i).setText(i == 0 ? "0" : i == 1 ? "40" : "100");
     }
     ASSERT_GE(sg->writePairedData(lag, depth), 0);
+    Gage *river = gages()->addGage("River", kFlowGage);
+    river->setLocalToProject(1);
+    river->setUnits("CFS");
+    {
+        PrecisionNumberArray values(3);
+        for (int i = 0; i < 3; ++i)
+            values.at(i).setText(std::to_string(10 * (i + 1)));
+        const DateTime from("1 June 2026", "00:00", kGranularityMinute);
+        DateTime to = from;
+        to += 120;
+        ASSERT_GE(river->storeData(from, to, 60, values), 0);
+    }
+    auto riverValues = [river] {
+        river->record().timesChanged();
+        DateTimeArray times;
+        PrecisionNumberArray values;
+        const int n = river->record().retrieveNumbersWithTimes(times, values, 1);
+        std::string out = river->description();
+        for (int i = 0; i < n; ++i)
+            out += " " + values.at(i).text();
+        return out;
+    };
     Gage *north = gages()->addGage("North", kPrecipitationGage);
     north->setLatitude(std::string("383015"));
     north->setLongitude(std::string("-951000"));
     ASSERT_EQ(gages()->save(), 0);
 
     const EditorRow rows[] = {
+        {"gage data",
+         [&]() -> QorDialog * {
+             openTimeWindowDialog(river, TimeWindowDialog::kEdit);
+             auto *windows = openOf<TimeWindowDialog>("timeWindowDialog", "River");
+             if (!windows)
+                 return nullptr;
+             press(windows, "timeWindowSelectButton");
+             return openOf<GageDataEditorDialog>("gageDataEditorDialog", "River");
+         },
+         [](QorDialog *d) {
+             typeIn(d->findItem(QStringLiteral("gageDataEditorDescText")), QStringLiteral("Gauged"));
+             typeInCell(static_cast<GageDataEditorDialog *>(d)->table(), 1, 2, "2O");
+         },
+         QStringLiteral("Invalid data has been entered.  Please re-check data values."),
+         [](QorDialog *d) {
+             typeIn(d->findItem(QStringLiteral("gageDataEditorDescText")), QStringLiteral("Gauged"));
+             typeInCell(static_cast<GageDataEditorDialog *>(d)->table(), 1, 2, "25");
+         },
+         riverValues, "Gauged 10.000 25.000 30.000", [&] { return readFile(kstFile()) + readFile(gages()->filePath()); },
+         "gageDataEditorOKButton", "gageDataEditorCancelButton"},
         {"unit hydrograph",
          [&] { return static_cast<QorDialog *>(tableEditor("editUnitHydrographsMenu", "Unit Hydrograph", "Storm UH")); },
          [](QorDialog *d) { typeInCell(static_cast<GraphDataEditorDialog *>(d)->dataTable(), 1, 1, "2x0"); },
