@@ -555,8 +555,20 @@ void MmInvDistPage::gageNamed() {
         ++row;
     GageManager *gages = currentGageManager();
     Gage *projectGage = gages ? gages->findGage(name, kPrecipitationGage) : nullptr;
-    if (met->findGage(name)) {
-        postMessage("Gage " + name + " is already on the list.\nGage not added.", kSeverityNote, kMessageNotice);
+    if (PrecipGage *listed = met->findGage(name)) {
+        bool shown = false;
+        for (int r = 0; r < t->rowCount(); ++r)
+            shown = shown || plat::text::trim(t->cellText(r, 0, 0)) == listed->name();
+        if (shown) {
+            postMessage("Gage " + name + " is already on the list.\nGage not added.", kSeverityNote, kMessageNotice);
+            return;
+        }
+        // Its row was deleted and the deletion not yet applied: the row comes back.
+        gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
+                                          [&](const auto &w) { return w->name() == listed->name(); }),
+                           gageWatches_.end());
+        fillGageRow(row, listed);
+        modified_ = true;
         return;
     }
     PrecipGage *gage = met->addGage(name, kRecordingGage);

@@ -138,17 +138,36 @@ TEST_F(InvDist, GagesComeWithTheirLocationsAndApplyWritesTypeAndIndex) {
     EXPECT_NE(met()->findGage("South"), nullptr);
     EXPECT_EQ(windows_test::readText(metFile), saved);
 
+    // Opened again, deleted and added back before Apply: the row returns, without a refusal.
+    doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
+    editor = find<MmMetModelDialog>("mmMetModelDialog");
+    ASSERT_NE(editor, nullptr);
+    gages = table(editor, "mmInvDistanceGageTable");
+    auto rowOf = [&](const char *name) {
+        for (int r = 0; r < gages->rowCount(); ++r)
+            if (gages->cellText(r, 0, 0) == name)
+                return r;
+        return -1;
+    };
+    ASSERT_GE(rowOf("South"), 0);
+    gages->selectCell(rowOf("South"), 0);
+    press(editor, "mmInvDistanceDeleteRow");
+    ASSERT_LT(rowOf("South"), 0);
+    answerer.notices.clear();
+    addGage(editor, QStringLiteral("South"));
+    EXPECT_TRUE(answerer.notices.empty());
+    EXPECT_GE(rowOf("South"), 0);
+    press(editor, "mmMetModelApplyButton");
+    EXPECT_NE(met()->findGage("South"), nullptr);
+    press(editor, "mmMetModelCancelButton");
+
     // Opened again, the gage is listed; deleted and applied, it leaves the model and the file.
     doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
     editor = find<MmMetModelDialog>("mmMetModelDialog");
     ASSERT_NE(editor, nullptr);
     gages = table(editor, "mmInvDistanceGageTable");
-    int south = -1;
-    for (int r = 0; r < gages->rowCount(); ++r)
-        if (gages->cellText(r, 0, 0) == "South")
-            south = r;
-    ASSERT_GE(south, 0);
-    gages->selectCell(south, 0);
+    ASSERT_GE(rowOf("South"), 0);
+    gages->selectCell(rowOf("South"), 0);
     press(editor, "mmInvDistanceDeleteRow");
     press(editor, "mmMetModelApplyButton");
     EXPECT_EQ(met()->findGage("South"), nullptr);
