@@ -133,6 +133,10 @@ GroundwaterLayerParameters *SoilMoistureUnit::groundwaterLayer(int n) {
         layer->capacity = ParameterValue(kDepthCode, kBasinModelKind);
         layer->percolationRate = ParameterValue(kPercolationCode, kBasinModelKind);
         layer->storageCoefficient = ParameterValue(kCoefficientCode, kBasinModelKind);
+        // A layer added later keeps the unit's system, not the program's common one.
+        layer->capacity.setUnitSystem(soil_[0].unitSystem());
+        layer->percolationRate.setUnitSystem(soil_[0].unitSystem());
+        layer->storageCoefficient.setUnitSystem(soil_[0].unitSystem());
         layers_.push_back(std::move(layer));
     }
     return layers_[static_cast<std::size_t>(n - 1)].get();

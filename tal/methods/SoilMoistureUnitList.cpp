@@ -50,6 +50,9 @@ SoilMoistureUnitListObserver::~SoilMoistureUnitListObserver() {
 SoilMoistureUnitList::SoilMoistureUnitList(const std::string &projectName, int readFile,
                                            const std::string &directory)
     : projectName_(projectName), directory_(directory) {
+    // The units are in the basin unit system of the project until their file says otherwise,
+    // so that the file's "Unit System" line always names the system its numbers are in.
+    unitSystem_ = basinUnitSystem();
     if (readFile)
         read();
 }
@@ -86,6 +89,10 @@ SoilMoistureUnit *SoilMoistureUnitList::createUnit(const std::string &name) {
         return existing;
     auto unit = std::make_unique<SoilMoistureUnit>();
     unit->setName(name);
+    // Its values (none yet) are taken and read in the list's system, whatever the program's
+    // common one is.
+    if (unitSystem_ != kUnitSystemNone)
+        unit->setUnitSystem(unitSystem_);
     return adopt(std::move(unit));
 }
 

@@ -65,6 +65,7 @@ Project::Project(const std::string &name, const std::string &projectFile,
     openLog();
     runs_ = std::make_unique<RunManager>(runFile());
     readProjectFile();
+    takeUnitSystems();
     activate();
     runs_->setStorageFile(kstFile_);
     states_ = std::make_unique<BasinStates>(currentStatesDirectory(), name_);
@@ -195,6 +196,17 @@ bool lacksAccess(const std::string &path, int mode) {
 }
 
 } // namespace
+
+void Project::takeUnitSystems() {
+    // The unit systems are one setting of the whole program: a project opened or created
+    // starts from its own defaults, never from the project before it, and before anything of
+    // it (its soil-moisture units) is read. A model opened later sets its own.
+    resetUnitSystems();
+    if (defaults_.basinUnitSystem != kUnitSystemNone)
+        setBasinUnitSystem(defaults_.basinUnitSystem);
+    if (defaults_.metUnitSystem != kUnitSystemNone)
+        setMetUnitSystem(defaults_.metUnitSystem);
+}
 
 void Project::activate() {
     setCurrentProjectDirectory(directory_);

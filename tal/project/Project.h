@@ -97,6 +97,7 @@ public:
 
     // ---- location, activation, log ----
     void setLocation(const std::string &name, const std::string &directory);
+    void takeUnitSystems();
     void activate();
     void openLog();
     // The project log, or null when it could not be opened.

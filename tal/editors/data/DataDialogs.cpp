@@ -1,6 +1,7 @@
 // The shared pieces of the gage and paired-data dialogs.
 #include "tal/editors/data/DataDialogs.h"
 
+#include "platform/kit/Notices.h"
 #include "platform/text/Text.h"
 #include "tal/core/Messages.h"
 #include "tal/widgets/QorDialog.h"
@@ -23,6 +24,19 @@ std::string pairedDataKey(int type) {
 }
 
 void postDataNote(const std::string &text) { postMessage(text, kSeverityNote, kMessageNotice); }
+
+bool mayCloseWithEdits(QorDialog *dialog) {
+    if (!dialog->isOpen() || !dialog->isModified())
+        return true;
+    auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("MiscDictionary"),
+                                                  QStringLiteral("editConfirm"), dialog);
+    if (!confirm)
+        return true;
+    const QString answer = confirm->run();
+    if (answer != QLatin1String("Ok") && answer != QLatin1String("Apply"))
+        return true;
+    return dialog->applyChanges() == 0;
+}
 
 void showStored(TalTextitem *item, const std::string &text) {
     if (!item)

@@ -55,6 +55,11 @@ int findRowByName(const htable *table, const std::string &name);
 // The first selected row, or -1.
 int selectedRow(const htable *table);
 
+// The window frame's close of a dialog that holds edits asks ("editConfirm") first: Ok or
+// Apply applies them (an apply that is refused keeps the dialog open, with its notice); any
+// other answer drops them. True when the dialog may close.
+bool mayCloseWithEdits(QorDialog *dialog);
+
 // The action of that name in the dialog.
 QAction *dialogAction(const QorDialog *dialog, const char *name);
 

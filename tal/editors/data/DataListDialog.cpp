@@ -339,31 +339,42 @@ void GageListDialog::viewPathnames() {
     dialog->open();
 }
 
-int GageListDialog::applyDescriptions() {
-    table()->endEdit();
-    GageManager *gages = manager();
+int DataListDialog::applyDescriptions(
+    const char *missingNotice,
+    const std::function<bool(const std::string &name, const std::string &text)> &setOne) {
+    table_->endEdit();
     int result = 0;
     for (const auto &[row, name] : modifiedDescriptions()) {
-        Gage *gage = gages ? gages->findGage(name, gageType_) : nullptr;
-        if (!gage) {
-            // A row whose gage went away by another way than this window: say so, keep the row.
-            postMessage1("No gage named %s; its description was not applied.", name,
-                         kSeverityNote, kMessageNotice);
+        // The cell is accepted only once its item has taken the text.
+        if (!setOne(name, table_->cellText(row, descriptionColumn(), 0))) {
+            // A row whose item went away by another way than this window: say so, keep the row.
+            postMessage1(missingNotice, name, kSeverityNote, kMessageNotice);
             result = -1;
             continue;
         }
-        gage->setDescription(table()->cellText(row, 2, 1));
+        table_->cellText(row, descriptionColumn(), 1);
     }
     return result;
 }
 
+int GageListDialog::applyGageDescriptions() {
+    GageManager *gages = manager();
+    return applyDescriptions("No gage named %s; its description was not applied.",
+                             [&](const std::string &name, const std::string &text) {
+                                 Gage *gage = gages ? gages->findGage(name, gageType_) : nullptr;
+                                 if (gage)
+                                     gage->setDescription(text);
+                                 return gage != nullptr;
+                             });
+}
+
 int GageListDialog::applyChanges() {
-    applyDescriptions();
+    applyGageDescriptions();
     return 0;
 }
 
 void GageListDialog::close() {
-    applyDescriptions();
+    applyGageDescriptions();
     writeGageFile(manager());
     rowLinks_.clear();
     managerLink_.reset();
@@ -604,24 +615,27 @@ void PairedDataListDialog::viewPathnames() {
     list->open();
 }
 
-int PairedDataListDialog::applyChanges() {
-    table()->endEdit();
+int PairedDataListDialog::applyTableDescriptions() {
     PairedDataManager *tables = manager();
-    for (const auto &[row, name] : modifiedDescriptions()) {
-        PairedDataTable *table = tables ? tables->getTable(name, type_) : nullptr;
-        if (!table) {
-            postMessage1("No table named %s; its description was not applied.", name,
-                         kSeverityNote, kMessageNotice);
-            continue;
-        }
-        table->setDescription(this->table()->cellText(row, descriptionColumn(), 1));
-    }
-    if (tables)
+    return applyDescriptions("No table named %s; its description was not applied.",
+                             [&](const std::string &name, const std::string &text) {
+                                 PairedDataTable *table = tables ? tables->getTable(name, type_) : nullptr;
+                                 if (table)
+                                     table->setDescription(text);
+                                 return table != nullptr;
+                             });
+}
+
+int PairedDataListDialog::applyChanges() {
+    applyTableDescriptions();
+    if (PairedDataManager *tables = manager())
         tables->write();
     return 0;
 }
 
 void PairedDataListDialog::close() {
+    // A description typed and the window closed is applied, as the gage manager does.
+    applyTableDescriptions();
     if (PairedDataManager *tables = manager())
         tables->write();
     rowLinks_.clear();

@@ -10,6 +10,7 @@
 #include "tal/widgets/QorDialog.h"
 #include "tal/widgets/TalTable.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ protected:
     int descriptionColumn() const { return table_->columnCount() - 1; }
     // The rows whose description cell is modified, with their names.
     std::vector<std::pair<int, std::string>> modifiedDescriptions() const;
+    // Gives each modified description to its item through setOne (false: no item of that
+    // name); a row without one is told with the notice (a format with one %s for the name)
+    // and kept. 0, or -1 when a row named no item.
+    int applyDescriptions(const char *missingNotice,
+                          const std::function<bool(const std::string &name, const std::string &text)> &setOne);
 
 private:
     TalTable *table_;
@@ -101,7 +107,7 @@ private:
     void addGageRow(Gage *gage);
     void gageDeleted(Gage *gage);
     // Sets the modified descriptions on their gages; 0, or -1 when a row names no gage.
-    int applyDescriptions();
+    int applyGageDescriptions();
     void openTimeWindow(Gage *gage, int mode);
 
     int gageType_ = kFlowGage;
@@ -148,6 +154,7 @@ private:
     void addTableRow(PairedDataTable *table);
     void tableDeleting(PairedDataTable *table);
     void openNewRecord();
+    int applyTableDescriptions();
 
     int type_ = kUnitHydrographTable;
     PairedDataManager *pendingManager_ = nullptr;

@@ -18,16 +18,49 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace tal {
 
 namespace {
+
+// One typed part of a gage location: a blank leaves the value as it is; a whole number sets
+// it, and for the degrees its sign (so "-0" stands for an angle between -1 and 0 degrees);
+// false for any other text and for negative minutes or seconds.
+bool readGageLocationPart(const std::string &typed, bool degrees, int &value, bool &negative) {
+    const std::string text = plat::text::trim(typed);
+    if (text.empty())
+        return true;
+    char *end = nullptr;
+    errno = 0;
+    const long read = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end != '\0' || errno == ERANGE || read > 100000 || read < -100000)
+        return false;
+    if (!degrees && read < 0)
+        return false;
+    value = static_cast<int>(read);
+    if (degrees)
+        negative = text.front() == '-';
+    return true;
+}
+
+// The angle of the parts, the sign kept apart from the degrees so that it survives 0 degrees.
+DmsAngle gageLocationAngle(bool negative, int degrees, int minutes, int seconds) {
+    DmsAngle angle;
+    const int size = degrees < 0 ? -degrees : degrees;
+    if (negative && size == 0 && minutes < 100 && seconds < 100)
+        angle.setPacked(-(minutes * 100 + seconds));
+    else
+        angle.set(negative ? -size : size, minutes, seconds);
+    return angle;
+}
 
 template <class D> D *as(const plat::kit::CommandContext &c) { return qobject_cast<D *>(c.dialog); }
 
@@ -221,6 +254,27 @@ Gage *NewGageRecordDialog::createGage() {
         postDataNote("Duplicate gage names not allowed.\nChange gage name.");
         return nullptr;
     }
+    // The location is read before the gage is made: a part that is no whole number refuses
+    // the OK and nothing is created. Degrees typed alone are whole degrees.
+    DmsAngle angles[2];
+    if (gageType_ == kPrecipitationGage) {
+        static const char *const kInvalidNewLocation[2][3] = {
+            {"Invalid value for Longitude Degrees", "Invalid value for Longitude Minutes",
+             "Invalid value for Longitude Seconds"},
+            {"Invalid value for Latitude Degrees", "Invalid value for Latitude Minutes",
+             "Invalid value for Latitude Seconds"}};
+        location_->endEdit();
+        for (int r = 0; r < 2; ++r) {
+            int parts[3] = {0, 0, 0};
+            bool negative = false;
+            for (int c = 0; c < 3; ++c)
+                if (!readGageLocationPart(location_->cellText(r, c, 0), c == 0, parts[c], negative)) {
+                    postDataNote(kInvalidNewLocation[r][c]);
+                    return nullptr;
+                }
+            angles[r] = gageLocationAngle(negative, parts[0], parts[1], parts[2]);
+        }
+    }
     Gage *gage = manager_->addGage(name, gageType_);
     if (!gage)
         return nullptr;
@@ -245,22 +299,8 @@ Gage *NewGageRecordDialog::createGage() {
         }
     }
     if (gageType_ == kPrecipitationGage) {
-        location_->endEdit();
-        for (int r = 0; r < 2; ++r) {
-            std::string packed;
-            for (int c = 0; c < 3; ++c) {
-                std::string part = location_->cellText(r, c, 0);
-                if (c > 0 && part.size() == 1)
-                    part = "0" + part;
-                packed += part;
-            }
-            if (packed.empty())
-                packed = "0";
-            if (r == 0)
-                gage->setLongitude(packed);
-            else
-                gage->setLatitude(packed);
-        }
+        gage->setLongitude(angles[0]);
+        gage->setLatitude(angles[1]);
     }
     return gage;
 }
@@ -897,6 +937,17 @@ void GageDataEditorDialog::raiseAndRefill() {
     activateWindow();
 }
 
+void GageDataEditorDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
+void GageDataEditorDialog::reject() {
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
 bool GageDataEditorDialog::isModified() const {
     if (descItem_->isModified() || idItem_->isModified())
         return true;
@@ -1127,9 +1178,12 @@ void GageLocationDialog::writeLocation(int row, Gage *gage) {
         const int parts[3] = {defined ? degrees : DmsAngle::kUndefinedPart,
                               defined ? angle.minutesPart() : DmsAngle::kUndefinedPart,
                               defined ? angle.secondsPart() : DmsAngle::kUndefinedPart};
-        for (int p = 0; p < 3; ++p)
-            table_->setCell(row, 1 + a * 3 + p, partText(parts[p]), 1 + a * 3 + p,
-                            gageLocationFieldHelp);
+        for (int p = 0; p < 3; ++p) {
+            // An angle between -1 and 0 degrees shows its sign on the degrees.
+            const std::string text =
+                p == 0 && defined && degrees == 0 && angle.isNegative() ? "-0" : partText(parts[p]);
+            table_->setCell(row, 1 + a * 3 + p, text, 1 + a * 3 + p, gageLocationFieldHelp);
+        }
     }
 }
 
@@ -1185,6 +1239,17 @@ void GageLocationDialog::open() {
 
 bool GageLocationDialog::isModified() const { return table_->anyCellModified(); }
 
+void GageLocationDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
+void GageLocationDialog::reject() {
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
 int GageLocationDialog::applyLocations() {
     table_->endEdit();
     GageManager *manager = managerLink_ ? managerLink_->manager() : nullptr;
@@ -1194,51 +1259,58 @@ int GageLocationDialog::applyLocations() {
         "Invalid value for Latitude Degrees",  "Invalid value for Latitude Minutes",
         "Invalid value for Latitude Seconds",  "Invalid value for Longitude Degrees",
         "Invalid value for Longitude Minutes", "Invalid value for Longitude Seconds"};
-    const QColor normal = table_->palette().color(QPalette::Text);
+    // Every row is read and checked before any gage is written: a refused part leaves every
+    // gage, the gage file and the edits as they were.
+    struct Located {
+        int row;
+        Gage *gage;
+        DmsAngle latitude, longitude;
+    };
+    std::vector<Located> changed;
+    std::vector<std::string> missing;
     for (int r = 0; r < table_->rowCount(); ++r) {
         const std::string name = table_->cellText(r, 0, 0);
         Gage *gage = manager->findGage(name, gageType_);
         if (!gage) {
-            postMessage1("No gage named %s; its location was not applied.", name, kSeverityNote,
-                         kMessageNotice);
+            missing.push_back(name);
             continue;
         }
         const DmsAngle &lat = gage->latitude();
         const DmsAngle &lon = gage->longitude();
-        auto signedDegrees = [](const DmsAngle &a) {
-            int d = a.degreesPart();
-            return a.isNegative() && d > 0 ? -d : d;
-        };
-        int work[6] = {signedDegrees(lat), lat.minutesPart(), lat.secondsPart(),
-                       signedDegrees(lon), lon.minutesPart(), lon.secondsPart()};
-        bool changed = false;
-        for (int c = 1; c <= 6; ++c) {
-            const std::string text = table_->cellText(r, c, 0);
-            TalTableCell *cell = table_->talCell(r, c);
-            if (!text.empty()) {
-                char *end = nullptr;
-                const long value = std::strtol(text.c_str(), &end, 10);
-                if (!end || *end != '\0') {
-                    postDataNote(kInvalid[c - 1]);
-                    return -1;
-                }
-                work[c - 1] = static_cast<int>(value);
-            }
-            if (cell && cell->isModified()) {
-                table_->cellText(r, c, 1);
-                table_->setCellForeground(r, c, normal);
-                changed = true;
-            }
-        }
-        if (!changed)
-            continue;
         auto fix = [](int v) { return v == DmsAngle::kUndefinedPart ? 0 : v; };
-        DmsAngle latitude, longitude;
-        latitude.set(fix(work[0]), fix(work[1]), fix(work[2]));
-        longitude.set(fix(work[3]), fix(work[4]), fix(work[5]));
-        gage->setLatitude(latitude);
-        gage->setLongitude(longitude);
-        gage->setModified(1);
+        // The sign is kept apart from the degrees: editing only the minutes of an angle
+        // between -1 and 0 degrees keeps it negative.
+        int work[6] = {fix(lat.degreesPart()), fix(lat.minutesPart()), fix(lat.secondsPart()),
+                       fix(lon.degreesPart()), fix(lon.minutesPart()), fix(lon.secondsPart())};
+        bool negative[2] = {lat.isNegative(), lon.isNegative()};
+        bool edited = false;
+        for (int c = 1; c <= 6; ++c) {
+            if (!readGageLocationPart(table_->cellText(r, c, 0), c == 1 || c == 4, work[c - 1],
+                                      negative[(c - 1) / 3])) {
+                table_->scrollTo(table_->model()->index(r, c));
+                postDataNote(kInvalid[c - 1]);
+                return -1;
+            }
+            if (TalTableCell *cell = table_->talCell(r, c); cell && cell->isModified())
+                edited = true;
+        }
+        if (edited)
+            changed.push_back({r, gage, gageLocationAngle(negative[0], work[0], work[1], work[2]),
+                               gageLocationAngle(negative[1], work[3], work[4], work[5])});
+    }
+    for (const std::string &name : missing)
+        postMessage1("No gage named %s; its location was not applied.", name, kSeverityNote,
+                     kMessageNotice);
+    const QColor normal = table_->palette().color(QPalette::Text);
+    for (const Located &l : changed) {
+        for (int c = 1; c <= 6; ++c)
+            if (TalTableCell *cell = table_->talCell(l.row, c); cell && cell->isModified()) {
+                table_->cellText(l.row, c, 1);
+                table_->setCellForeground(l.row, c, normal);
+            }
+        l.gage->setLatitude(l.latitude);
+        l.gage->setLongitude(l.longitude);
+        l.gage->setModified(1);
     }
     manager->save();
     return 0;

@@ -126,6 +126,11 @@ public:
     void fillTable();
     TalTable *table() const { return table_; }
 
+protected:
+    // The frame's close asks before it drops edits.
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
 private:
     TalTable *table_;
     TalTextitem *idItem_;
@@ -162,6 +167,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The frame's close asks before it drops edits.
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
 
 private:
     void writeLocation(int row, Gage *gage);

@@ -201,16 +201,20 @@ KstPathDialog::~KstPathDialog() = default;
 void KstPathDialog::open() {
     plat::kit::commandSpace(this, true)->addDictionary(makeCommandDict(kKstCommands));
     std::string &remembered = rememberedFile();
+    // A target that reads an external file already opens on that file; only one that has
+    // none starts from the file applied last for another object.
+    std::string shown;
     if (hasTarget()) {
         if (remembered.empty())
             remembered = targetFile();
+        shown = targetExternalFile();
         const std::string path = targetPathname();
         if (path.size() > 7)
             showStored(path_, path);
         setInstanceKey(targetName());
         setTitle("KST Pathname Select for " + targetName());
     }
-    showStored(file_, remembered);
+    showStored(file_, shown.empty() ? remembered : shown);
     filters_[2]->setText(cFilter());
     QorDialog::open();
 }
@@ -329,6 +333,13 @@ std::string GageKstPathDialog::targetName() const { return gage() ? gage()->name
 std::string GageKstPathDialog::targetFile() const {
     return gage() ? gage()->record().fileName() : "";
 }
+std::string GageKstPathDialog::targetExternalFile() const {
+    Gage *g = gage();
+    if (!g || g->localToProject() == 1)
+        return {};
+    const std::string file = g->record().fileName();
+    return file == QorDataManager::defaultFileName() ? std::string() : file;
+}
 std::string GageKstPathDialog::targetPathname() const {
     return gage() ? gage()->record().pathname() : "";
 }
@@ -365,6 +376,11 @@ void GraphKstPathDialog::setTable(PairedDataTable *table) {
 std::string GraphKstPathDialog::targetName() const { return table() ? table()->name() : ""; }
 std::string GraphKstPathDialog::targetFile() const {
     return table() ? table()->getKstFileName() : "";
+}
+std::string GraphKstPathDialog::targetExternalFile() const {
+    PairedDataTable *t = table();
+    const std::string file = t && t->useExternalKstFile() == 1 ? t->getKstFileName() : std::string();
+    return file == QorDataManager::defaultFileName() ? std::string() : file;
 }
 std::string GraphKstPathDialog::targetPathname() const {
     return table() ? table()->getKstPathname() : "";

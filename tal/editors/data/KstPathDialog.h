@@ -95,6 +95,9 @@ protected:
     void reject() override;
     virtual std::string targetName() const = 0;
     virtual std::string targetFile() const = 0;
+    // The external record file the target reads already; empty when it reads the project's
+    // own file or none.
+    virtual std::string targetExternalFile() const = 0;
     virtual std::string targetPathname() const = 0;
     virtual std::string cFilter() const = 0;
     virtual std::string &rememberedFile() const = 0;
@@ -123,6 +126,7 @@ public:
 protected:
     std::string targetName() const override;
     std::string targetFile() const override;
+    std::string targetExternalFile() const override;
     std::string targetPathname() const override;
     std::string cFilter() const override;
     std::string &rememberedFile() const override { return remembered(); }
@@ -145,6 +149,7 @@ public:
 protected:
     std::string targetName() const override;
     std::string targetFile() const override;
+    std::string targetExternalFile() const override;
     std::string targetPathname() const override;
     std::string cFilter() const override;
     std::string &rememberedFile() const override { return remembered(); }

@@ -13,6 +13,7 @@
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
 
+#include <QCloseEvent>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -429,38 +430,69 @@ bool GraphDataEditorDialog::isModified() const {
     return false;
 }
 
+void GraphDataEditorDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
+void GraphDataEditorDialog::reject() {
+    if (datadlg::mayCloseWithEdits(this))
+        close();
+}
+
 int GraphDataEditorDialog::apply() {
     PairedDataTable *t = table();
     if (!t || !isModified())
         return 1;
+    data_->endEdit();
+    // Every cell is checked before anything is written, and the cells are accepted only with
+    // a store that succeeded: a refusal leaves the description, the data and the cells' edits
+    // as they were, so that the next OK checks them again.
+    const int stored = type_ == kUnitHydrographTable ? storeFlows(*t) : storeCurve(*t);
+    if (stored != 0)
+        return -1;
+    for (int r = 0; r < data_->rowCount(); ++r)
+        for (int c : {0, 1})
+            if (c == 1 || type_ != kUnitHydrographTable)
+                data_->cellText(r, c, 1);
     if (descItem_->isModified()) {
         t->setDescription(descItem_->text());
         descItem_->setStoredText(descItem_->text());
         descItem_->setModified(0);
     }
-    data_->endEdit();
+    return 0;
+}
+
+int GraphDataEditorDialog::storeFlows(PairedDataTable &t) {
+    PrecisionNumberArray flows;
+    int n = 0;
     bool invalid = false;
-    if (type_ == kUnitHydrographTable) {
-        PrecisionNumberArray flows;
-        int n = 0;
-        for (int r = 0; r < data_->rowCount(); ++r) {
-            const std::string text = data_->cellText(r, 1, 1);
-            if (text.empty())
-                continue;
-            if (flows.at(n++).setText(text) < 0)
-                invalid = true;
-        }
-        if (invalid) {
-            postDataNote("Invalid data has been entered.  Please re-check data values.");
-            return -1;
-        }
-        const int minutes = t->patternRecord() ? t->patternRecord()->interval() : 60;
-        return t->writeOrdinates(minutes, flows) >= 0 ? 0 : -1;
+    for (int r = 0; r < data_->rowCount(); ++r) {
+        const std::string text = data_->cellText(r, 1, 0);
+        if (text.empty())
+            continue;
+        if (flows.at(n++).setText(text) < 0)
+            invalid = true;
     }
+    if (invalid) {
+        postDataNote("Invalid data has been entered.  Please re-check data values.");
+        return -1;
+    }
+    if (n == 0) {
+        postDataNote("A unit hydrograph must have at least one flow value.  Please enter data values.");
+        return -1;
+    }
+    const int minutes = t.patternRecord() ? t.patternRecord()->interval() : 60;
+    return t.writeOrdinates(minutes, flows) >= 0 ? 0 : -1;
+}
+
+int GraphDataEditorDialog::storeCurve(PairedDataTable &t) {
     PrecisionNumberArray lag, depth;
     int n = 0;
+    bool invalid = false;
     for (int r = 0; r < data_->rowCount(); ++r) {
-        const std::string lagText = data_->cellText(r, 0, 1);
+        const std::string lagText = data_->cellText(r, 0, 0);
         if (lagText.empty())
             continue;
         if (lag.at(n).setText(lagText) < 0)
@@ -469,7 +501,7 @@ int GraphDataEditorDialog::apply() {
             postDataNote("Lag time values are not increasing. Please re-check data values.");
             return -1;
         }
-        const std::string depthText = data_->cellText(r, 1, 1);
+        const std::string depthText = data_->cellText(r, 1, 0);
         if (depth.at(n).setText(depthText) < 0) {
             invalid = true;
         } else if (depth.at(n).isDefined()) {
@@ -488,7 +520,7 @@ int GraphDataEditorDialog::apply() {
         postDataNote("Invalid data has been entered.  Please re-check data values.");
         return -1;
     }
-    return t->writePairedData(lag, depth) >= 0 ? 0 : -1;
+    return t.writePairedData(lag, depth) >= 0 ? 0 : -1;
 }
 
 void GraphDataEditorDialog::ok() {

@@ -83,7 +83,15 @@ public:
     // Appends one empty row when at most one row has an empty value column.
     void growRows();
 
+protected:
+    // The frame's close asks before it drops edits.
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
 private:
+    // Check every row, then store; 0 stored, -1 refused (with its notice) or not stored.
+    int storeFlows(PairedDataTable &t);
+    int storeCurve(PairedDataTable &t);
     void writeEmptyRow(int row);
     TalTable *data_;
     TalTextitem *idItem_;

@@ -102,7 +102,13 @@ BmSmaUnitAddDialog::BmSmaUnitAddDialog(QWidget *leader) : QorDialog(leader) {
     setObjectName(QStringLiteral("bmSmaUnitAddDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaUnitAddOKButton", smaunits::forwardAndClose<BmSmaUnitAddDialog, &BmSmaUnitAddDialog::addNamedUnit>},
+        {"bm_smaUnitAddOKButton",
+         [](const QString &, plat::kit::CommandContext &c) {
+             // A refused name keeps the dialog open with it.
+             if (auto *d = qobject_cast<BmSmaUnitAddDialog *>(c.dialog); d && d->addNamedUnit() == 1)
+                 d->close();
+             return 1;
+         }},
         {"bm_smaUnitAddApplyButton", smaunits::forward<BmSmaUnitAddDialog, &BmSmaUnitAddDialog::addNamedUnit>},
         {nullptr, nullptr},
     };
@@ -126,8 +132,17 @@ void BmSmaUnitAddDialog::close() {
 }
 
 int BmSmaUnitAddDialog::addNamedUnit() {
+    SoilMoistureUnitList *list = list_.linked();
+    TalTextitem *field = nameField(this);
+    // A name in use (in any letter case) is told and kept in the field for a correction;
+    // nothing is added.
+    if (const std::string typed = field ? field->text() : std::string();
+        list && !typed.empty() && list->find(typed)) {
+        postMessage1("Soil moisture unit %s already exists", typed, kSeverityError, kMessageNotice);
+        return 0;
+    }
     const std::string name = takeNewUnitName(this);
-    if (SoilMoistureUnitList *list = list_.linked(); list && !name.empty())
+    if (list && !name.empty())
         list->createUnit(name);
     return 1;
 }

@@ -327,8 +327,10 @@ int TalRenameControlDialog::renameFromDialog() {
     Project *project = programProject();
     if (!project)
         return 0;
-    // A refused name is told by the project itself; the description is set all the same.
-    project->renameControlSpecs(name);
+    // A refused name is told by the project itself; the dialog stays open and the
+    // description is left as it was, so that a refusal changes nothing.
+    if (project->renameControlSpecs(name) != 0)
+        return -1;
     project->setControlSpecsDescription(description ? description->text() : std::string());
     return 0;
 }

@@ -21,6 +21,7 @@
 
 #include "platform/text/Text.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 namespace tal {
@@ -307,13 +308,6 @@ int CsControlSpecsDialog::apply() {
     ControlManager *specs = controlSpecs();
     if (!project || !specs)
         return 0;
-    TalTextitem *description = item("csControlSpecsCSDescText");
-    if (changed(description)) {
-        const std::string text = description->QLineEdit::text().left(1024).toStdString();
-        project->setControlSpecsDescription(plat::text::trim(text));
-        description->setModified(0);
-        description->setStoredText(text);
-    }
     TalTextitem *startDate = item("csControlSpecsStartDateText");
     TalTextitem *startTime = item("csControlSpecsStartTimeText");
     TalTextitem *endDate = item("csControlSpecsEndDateText");
@@ -338,6 +332,15 @@ int CsControlSpecsDialog::apply() {
     if (interval <= 0) {
         postMessage("Time interval is not valid", kSeverityNote, kMessageNotice);
         return -4;
+    }
+    // Every check has passed: the description is written only now, so that a refused window
+    // leaves the specifications, their description and the file as they were.
+    TalTextitem *description = item("csControlSpecsCSDescText");
+    if (changed(description)) {
+        const std::string text = description->QLineEdit::text().left(1024).toStdString();
+        project->setControlSpecsDescription(plat::text::trim(text));
+        description->setModified(0);
+        description->setStoredText(text);
     }
     TalTextitem *window[] = {startDate, startTime, endDate, endTime};
     bool windowChanged = false;
@@ -441,6 +444,17 @@ int CsControlSpecsDialog::editDescription() {
         return 1;
     openDescriptionEditor(this, description, "Control Specs Description :");
     return 1;
+}
+
+void CsControlSpecsDialog::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    if (isOpen() && mayGoOn())
+        cancel();
+}
+
+void CsControlSpecsDialog::reject() {
+    if (isOpen() && mayGoOn())
+        cancel();
 }
 
 int CsControlSpecsDialog::cancel() {

@@ -62,6 +62,11 @@ public:
     int editDescription();
     int cancel();
 
+protected:
+    // The window frame's close asks before it drops edits, as File Open and New do.
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
 private:
     // The save-changes question of New and Open: true when the command may go on.
     bool mayGoOn();

@@ -555,8 +555,20 @@ void MmInvDistPage::gageNamed() {
         ++row;
     GageManager *gages = currentGageManager();
     Gage *projectGage = gages ? gages->findGage(name, kPrecipitationGage) : nullptr;
-    if (met->findGage(name)) {
-        postMessage("Gage " + name + " is already on the list.\nGage not added.", kSeverityNote, kMessageNotice);
+    if (PrecipGage *listed = met->findGage(name)) {
+        bool shown = false;
+        for (int r = 0; r < t->rowCount(); ++r)
+            shown = shown || plat::text::trim(t->cellText(r, 0, 0)) == listed->name();
+        if (shown) {
+            postMessage("Gage " + name + " is already on the list.\nGage not added.", kSeverityNote, kMessageNotice);
+            return;
+        }
+        // Its row was deleted and the deletion not yet applied: the row comes back.
+        gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
+                                          [&](const auto &w) { return w->name() == listed->name(); }),
+                           gageWatches_.end());
+        fillGageRow(row, listed);
+        modified_ = true;
         return;
     }
     PrecipGage *gage = met->addGage(name, kRecordingGage);
@@ -586,16 +598,10 @@ int MmInvDistPage::deleteRow() {
     t->endEdit();
     int row = -1, column = -1;
     if (subPage_ != Subbasins && t->firstSelectedCell(&row, &column)) {
-        const std::string name = plat::text::trim(t->cellText(row, 0, 0));
         removeRow(t, row);
-        if (subPage_ == Gages && !name.empty()) {
-            // The gage leaves the model at once; its row is already gone.
-            gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
-                                              [&](const auto &w) { return w->name() == name; }),
-                               gageWatches_.end());
-            if (PrecipManager *met = metModel())
-                met->deleteGage(name);
-        } else if (subPage_ == Nodes) {
+        // A deleted gage row leaves the model only when the editor applies (applyGages), so
+        // that Cancel brings it back.
+        if (subPage_ == Nodes) {
             commitNodes(false);
             blankNodesRow(t->rowCount());
         }
@@ -668,6 +674,21 @@ bool MmInvDistPage::isModified() const {
 void MmInvDistPage::applyGages(PrecipManager *met) {
     TalTable *t = gageTable();
     GageManager *gages = currentGageManager();
+    // The model's gages whose rows were deleted go first.
+    std::vector<std::string> listed;
+    for (int r = 0; r < t->rowCount(); ++r)
+        listed.push_back(plat::text::trim(t->cellText(r, 0, 0)));
+    std::vector<std::string> deleted;
+    for (const auto &g : met->gageList().gages())
+        if ((g->gageKind() == kRecordingGage || g->gageKind() == kNonRecordingGage) &&
+            std::find(listed.begin(), listed.end(), g->name()) == listed.end())
+            deleted.push_back(g->name());
+    for (const std::string &name : deleted) {
+        gageWatches_.erase(std::remove_if(gageWatches_.begin(), gageWatches_.end(),
+                                          [&](const auto &w) { return w->name() == name; }),
+                           gageWatches_.end());
+        met->deleteGage(name);
+    }
     for (int r = 0; r < t->rowCount(); ++r) {
         const std::string name = plat::text::trim(t->cellText(r, 0, 1));
         if (name.empty())

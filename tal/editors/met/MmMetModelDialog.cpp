@@ -106,7 +106,9 @@ template <int Code> int switchET(const QString &, plat::kit::CommandContext &c) 
 int mmMetModelDialogOkCommand(const QString &, plat::kit::CommandContext &c) {
     if (MmMetModelDialog *d = mmMetModelDialogOf(c)) {
         d->applyChanges();
-        d->close();
+        // A refused value keeps the editor open with what the user typed.
+        if (!d->lastApplyRefused())
+            d->close();
     }
     return 1;
 }
@@ -382,8 +384,9 @@ void MmMetModelDialog::close() {
 
 void MmMetModelDialog::closeEvent(QCloseEvent *event) {
     event->ignore();
-    if (isModified() && metModelEditConfirm())
-        applyChanges();
+    // Saving was asked for and refused: the editor stays, with what the user typed.
+    if (isModified() && metModelEditConfirm() && applyChanges() != 0 && refused_)
+        return;
     dropUnsavedModel(static_cast<int>(ModelKind::Met));
     close();
 }
@@ -405,6 +408,15 @@ int MmMetModelDialog::applyChanges() {
     Project *project = programProject();
     PrecipManager *met = metModel();
     int errors = 0;
+    refused_ = false;
+    // Every check comes before the first write: a refused evaporation table leaves the
+    // description, the pages and the model file as they were.
+    if (met && met->etMethod() && met->etMethod()->methodKind() == kMonthlyEvaporation)
+        if (const std::string why = monthly_->refusal(); !why.empty()) {
+            postMessage(why, kSeverityNote, kMessageNotice);
+            refused_ = true;
+            return 1;
+        }
     TalTextitem *description = text("mmMetModelDescText");
     if (project && met && fieldChanged(description)) {
         const std::string value = description->QLineEdit::text().left(1024).toStdString();
@@ -648,8 +660,8 @@ bool MmMetModelDialog::metModelEditConfirm() {
 }
 
 int MmMetModelDialog::fileNew() {
-    if (isModified() && metModelEditConfirm())
-        applyChanges();
+    if (isModified() && metModelEditConfirm() && applyChanges() != 0 && refused_)
+        return 1;
     dropUnsavedModel(static_cast<int>(ModelKind::Met));
     openEditorDialog("talNewPrecipDialog", " ", this);
     close();
@@ -657,8 +669,8 @@ int MmMetModelDialog::fileNew() {
 }
 
 int MmMetModelDialog::fileOpen() {
-    if (isModified() && metModelEditConfirm())
-        applyChanges();
+    if (isModified() && metModelEditConfirm() && applyChanges() != 0 && refused_)
+        return 1;
     bind(nullptr);
     monthly_->hide();
     dropUnsavedModel(static_cast<int>(ModelKind::Met));

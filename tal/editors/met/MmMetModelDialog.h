@@ -55,6 +55,8 @@ public:
     bool isModified() const override;
     // 0 applied; 1 when the save failed or a page reported errors.
     int applyChanges() override;
+    // Whether the last apply was refused by a check, before anything was written.
+    bool lastApplyRefused() const { return refused_; }
 
     // Precipitation method codes (500 to 507; 508 no method) and evapotranspiration codes
     // (0 monthly average, 1 none).
@@ -125,6 +127,7 @@ private:
     TalControlOptionMenu *precipMenu_ = nullptr;
     TalControlOptionMenu *etMenu_ = nullptr;
     bool closing_ = false;
+    bool refused_ = false;
     QPointer<SmFileChooser> gridChooser_;
 };
 

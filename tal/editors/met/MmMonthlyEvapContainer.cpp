@@ -247,6 +247,22 @@ bool MmMonthlyEvapContainer::subbasinsModified() const {
     return false;
 }
 
+std::string MmMonthlyEvapContainer::refusal() const {
+    if (!evaporationModified())
+        return {};
+    TalTable *t = evaporationTable();
+    for (int c : {1, 2})
+        for (int m = 0; m < 12 && m < t->rowCount(); ++m) {
+            const std::string text = plat::text::trim(t->cellText(m, c, 0));
+            if (text.empty() || PrecisionNumber().setText(text) >= 0)
+                continue;
+            const std::string title = t->columnTitle(c).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+            return "\"" + text + "\" is not a number: " + title + " for " + kMonths[m] + " of ET zone " +
+                   currentZone_ + ".";
+        }
+    return {};
+}
+
 void MmMonthlyEvapContainer::storeEvaporationTable() {
     if (!evaporationModified())
         return;
@@ -271,6 +287,13 @@ void MmMonthlyEvapContainer::storeEvaporationTable() {
 }
 
 void MmMonthlyEvapContainer::zoneChosen() {
+    // A text that is no number keeps the zone in the table, with the user's texts, until it
+    // is mended: storing it would drop that month and the months after it.
+    if (const std::string why = refusal(); !why.empty()) {
+        zoneMenu()->selectText(currentZone_);
+        postMessage(why, kSeverityNote, kMessageNotice);
+        return;
+    }
     if (evaporationModified()) {
         storeEvaporationTable();
         modified_ = true;

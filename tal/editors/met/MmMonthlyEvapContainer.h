@@ -28,6 +28,9 @@ public:
     bool isShown() const { return static_cast<bool>(modelObserver_); }
     // Writes the pending edits into the model; 0.
     int applyToModel();
+    // Why the evaporation table cannot be stored as it stands (the first text of it that is no
+    // number, with its month and column), or empty when it can.
+    std::string refusal() const;
 
     void refreshZoneMenu();
     void showZone(const std::string &name);

@@ -4,6 +4,7 @@
 
 #include "tal/methods/SoilMoistureUnitList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,45 @@ TEST_F(UnitFileTest, HugeGroundwaterLayerNumberIsRefusedNotAllocated) {
     EXPECT_EQ(u.setGroundwaterStorageCapacity(0, "5"), -3);
     EXPECT_EQ(u.groundwaterLayerCount(), 0);
     EXPECT_EQ(u.groundwaterLayer(SoilMoistureUnit::kMaxGroundwaterLayers + 1), nullptr);
+}
+
+// The units are kept, written and read in the project's basin unit system, whatever system the
+// program's other settings left as the common one: typed numbers come back as typed, from
+// memory and from the file, and the file names that system.
+TEST_F(UnitFileTest, UnitsKeepTheBasinUnitSystemThroughTheirFile) {
+    struct Case {
+        int basin, met;
+        const char *line;
+    };
+    const Case cases[] = {{kUnitSystemEnglish, kUnitSystemMetric, "     Unit System: English"},
+                          {kUnitSystemMetric, kUnitSystemEnglish, "     Unit System: Metric"},
+                          {kUnitSystemEnglish, kUnitSystemEnglish, "     Unit System: English"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        resetUnitSystems();
+        setBasinUnitSystem(c.basin);
+        setMetUnitSystem(c.met); // the common system is now the other one for the first two
+        fs::remove(file("P.smu"));
+        {
+            SoilMoistureUnitList list("P", 1, dir);
+            EXPECT_EQ(list.unitSystem(), c.basin);
+            SoilMoistureUnit *unit = list.createUnit("Loam");
+            unit->setSoilParameter(SoilMoistureUnit::kCanopyCapacity, "0.11");
+            // A groundwater layer made after the unit takes the same system.
+            unit->setGroundwaterStorageCapacity(2, "3.10");
+            EXPECT_EQ(unit->canopyStorageCapacity().unitSystem(), c.basin);
+            EXPECT_EQ(unit->groundwaterStorageCapacity(2).unitSystem(), c.basin);
+            ASSERT_EQ(list.save(), 0);
+        }
+        const auto written = lines(file("P.smu"), true);
+        EXPECT_NE(std::find(written.begin(), written.end(), c.line), written.end());
+        SoilMoistureUnitList again("P", 1, dir);
+        const SoilMoistureUnit *loam = again.find("Loam");
+        ASSERT_NE(loam, nullptr);
+        EXPECT_EQ(loam->canopyStorageCapacity().text(), "0.11");
+        EXPECT_EQ(loam->groundwaterStorageCapacity(2).text(), "3.10");
+    }
+    resetUnitSystems();
 }
 
 TEST_F(UnitFileTest, EtFlagsTakeTwelveAndWarnBeyond) {

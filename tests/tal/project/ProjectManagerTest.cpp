@@ -1,10 +1,12 @@
 #include "tal/core/Messages.h"
+#include "tal/core/UnitValue.h"
 #include "tal/project/ProjectManager.h"
 
 #include "ProjectTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,4 +194,49 @@ TEST_F(ProjectListTest, UnreadableProjectFileIsNotOpened) {
     EXPECT_EQ(manager.openProject("Castro"), nullptr);
     EXPECT_TRUE(noticed("does not have read and write permission"));
     EXPECT_TRUE(fs::is_directory(root / "Castro" / "Castro.tal"));
+}
+
+// The unit systems are one setting of the whole program; each project opened or created takes
+// its own defaults, whatever the project before it (or a model of it) had set.
+TEST_F(ProjectListTest, EachProjectOpenedOrCreatedTakesItsOwnUnitSystems) {
+    struct Listed {
+        const char *name, *basin, *met;
+        int basinSystem, metSystem;
+    };
+    const Listed listed[] = {
+        {"Imperial", "English", "English", kUnitSystemEnglish, kUnitSystemEnglish},
+        {"Metric", "SI", "SI", kUnitSystemMetric, kUnitSystemMetric},
+        {"Mixed", "SI", "English", kUnitSystemMetric, kUnitSystemEnglish},
+    };
+    std::string list;
+    for (const Listed &l : listed) {
+        const fs::path file = root / l.name / (std::string(l.name) + ".tal");
+        fs::create_directories(file.parent_path());
+        put(file, std::string("Project: ") + l.name + "\nEnd:\n\nDefault Attributes: \n"
+                  "     Default Basin Unit System: " + l.basin + "\n"
+                  "     Default Meteorology Unit System: " + l.met + "\nEnd: \n");
+        list += std::string("Project: ") + l.name + "\n     File Name: " + file.string() + "\nEnd:\n";
+    }
+    put(listFile(), list);
+    ProjectManager manager(root.string());
+    manager.setNoSave(1);
+    // A model of an earlier project left the program in SI.
+    setBasinUnitSystem(kUnitSystemMetric);
+    setMetUnitSystem(kUnitSystemMetric);
+    for (const char *order : {"Imperial", "Metric", "Imperial", "Mixed", "Metric", "Mixed"}) {
+        SCOPED_TRACE(order);
+        const Listed &l = *std::find_if(std::begin(listed), std::end(listed),
+                                        [&](const Listed &x) { return std::string(x.name) == order; });
+        ASSERT_NE(manager.openProject(order), nullptr);
+        EXPECT_EQ(basinUnitSystem(), l.basinSystem);
+        EXPECT_EQ(metUnitSystem(), l.metSystem);
+    }
+
+    // A new project takes the defaults it is made with: the list's, English here.
+    ASSERT_NE(manager.openProject("Metric"), nullptr);
+    ASSERT_NE(manager.createProject("Fresh", (root / "Fresh").string(), ""), nullptr);
+    EXPECT_EQ(basinUnitSystem(), kUnitSystemEnglish);
+    EXPECT_EQ(metUnitSystem(), kUnitSystemEnglish);
+    manager.closeProject();
+    resetUnitSystems();
 }

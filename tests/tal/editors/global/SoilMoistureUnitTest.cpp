@@ -55,13 +55,27 @@ TEST_F(SmaUnits, AProjectThatNeverHadUnitsStartsByNamingOne) {
     EXPECT_EQ(column(editor->table(), 0), std::vector<std::string>{"Sandy Loam"});
     EXPECT_EQ(asTalTextitem(add->findItem(QStringLiteral("SmaUnitNameText")))->text(), "");
 
-    // Names compare without regard to case: nothing new, and nothing said.
-    typeIn(add, "SmaUnitNameText", "SANDY LOAM");
+    // Names compare without regard to case: a name in use is told, nothing is added or
+    // written, and the dialog keeps the name for a correction, with Apply and with OK.
+    const std::string unitsFile = units()->path();
+    const bool fileThere = std::filesystem::exists(unitsFile);
+    for (const char *button : {"bm_smaUnitAddApplyButton", "bm_smaUnitAddOKButton"}) {
+        SCOPED_TRACE(button);
+        typeIn(add, "SmaUnitNameText", "SANDY LOAM");
+        press(add, button);
+        EXPECT_EQ(units()->unitCount(), 1);
+        EXPECT_EQ(column(editor->table(), 0), std::vector<std::string>{"Sandy Loam"});
+        EXPECT_EQ(takeNotices(), std::vector<std::string>{"Soil moisture unit SANDY LOAM already exists"});
+        EXPECT_EQ(openDialog("bmSmaUnitAddDialog"), add);
+        EXPECT_EQ(asTalTextitem(add->findItem(QStringLiteral("SmaUnitNameText")))->text(), "SANDY LOAM");
+        EXPECT_EQ(std::filesystem::exists(unitsFile), fileThere);
+    }
+    typeIn(add, "SmaUnitNameText", "Silt");
     press(add, "bm_smaUnitAddOKButton");
-    EXPECT_EQ(units()->unitCount(), 1);
-    EXPECT_EQ(column(editor->table(), 0), std::vector<std::string>{"Sandy Loam"});
+    EXPECT_EQ(column(editor->table(), 0), (std::vector<std::string>{"Sandy Loam", "Silt"}));
     EXPECT_TRUE(takeNotices().empty());
     EXPECT_EQ(openDialog("bmSmaUnitAddDialog"), nullptr);
+    units()->removeUnit("Silt");
 
     // All units deleted: the editor opens on an empty table and does not ask for a name.
     editor->close();

@@ -57,6 +57,9 @@ protected:
             items.push_back(m->textAt(i));
         return items;
     }
+    static TalControlOptionMenu *zoneMenu(QorDialog *d) {
+        return qobject_cast<TalControlOptionMenu *>(d->findItem(QStringLiteral("mmMonthlyEvapETZoneOptionMenu")));
+    }
     static std::array<ParameterValue, 12> pan(PrecipManager *met, const char *zone) {
         std::array<ParameterValue, 12> out;
         dynamic_cast<MonthlyEvaporationZone *>(met->etMethod()->findZone(zone))->panEvaporation(out);
@@ -156,7 +159,7 @@ TEST_F(Evaporation, CopiedZoneShowsEverywhereAndAUsedNameIsRefused) {
     EXPECT_EQ(zoneNames().size(), 2u);
 }
 
-TEST_F(Evaporation, MonthlyValuesSurviveSwitchingZonesAndStopAtANonNumber) {
+TEST_F(Evaporation, MonthlyValuesSurviveSwitchingZonesAndANonNumberRefusesEverything) {
     MmMetModelDialog *editor = openMonthly();
     ASSERT_NE(editor, nullptr);
     auto *list = find<MmETZoneListDialog>("mmETZoneListDialog");
@@ -168,23 +171,64 @@ TEST_F(Evaporation, MonthlyValuesSurviveSwitchingZonesAndStopAtANonNumber) {
     const std::vector<std::string> ones(12, "1.0");
     ASSERT_EQ(zoneOf->setPanEvaporation(ones), 0);
     ASSERT_EQ(zoneOf->setCoefficients(std::vector<std::string>(12, "0.7")), 0);
+    ASSERT_EQ(editor->applyChanges(), 0);
     editor->showETMethod();
+    const std::string metFile = home_ + "/CedarCreek/100-Year_Storm.met";
+    const std::string saved = windows_test::readText(metFile);
+    ASSERT_NE(saved.find("Evapotranspiration Coefficient: 0.7"), std::string::npos) << saved;
 
     auto *table = qobject_cast<TalTable *>(editor->findItem(QStringLiteral("mmMonthlyEvapEvaporationTable")));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->cellText(0, 0), QStringLiteral("January"));
     EXPECT_EQ(table->cellText(0, 1), QStringLiteral("1.0"));
     EXPECT_EQ(table->columnTitle(1), QStringLiteral("Monthly\nEvaporation\n(in)"));
+    auto edit = [&](int row, int column, const char *text) {
+        table->setCell(row, column, text);
+        table->talCell(row, column)->setModified(1);
+    };
     // January of Valley, then March of the coefficients is no number.
-    table->setCell(0, 1, "2.5");
-    table->talCell(0, 1)->setModified(1);
-    table->setCell(0, 2, "0.8");
-    table->talCell(0, 2)->setModified(1);
-    table->setCell(2, 2, "abc");
-    table->talCell(2, 2)->setModified(1);
-    table->setCell(3, 2, "0.9");
-    table->talCell(3, 2)->setModified(1);
-    // Another zone chosen: Valley's edits wait in its working copy.
+    edit(0, 1, "2.5");
+    edit(0, 2, "0.8");
+    edit(2, 2, "abc");
+    edit(3, 2, "0.9");
+    type(editor, "mmMetModelDescText", QStringLiteral("Typed with the table"));
+    const std::string description = project()->currentMetModel()->description();
+
+    // Another zone is refused while the table holds a text that is no number: the table keeps
+    // Valley and the user's texts.
+    answerer.notices.clear();
+    choose(editor, "mmMonthlyEvapETZoneOptionMenu", "Ridge");
+    const QString refusal = QStringLiteral("\"abc\" is not a number: Evapotranspiration Coefficient for "
+                                           "March of ET zone Valley.");
+    ASSERT_EQ(answerer.notices.size(), 1u);
+    EXPECT_EQ(answerer.notices[0].text, refusal);
+    EXPECT_EQ(editor->monthlyContainer()->currentZone(), "Valley");
+    EXPECT_EQ(zoneMenu(editor)->selectedText(), "Valley");
+    EXPECT_EQ(table->cellText(2, 2), QStringLiteral("abc"));
+
+    // Apply and OK are refused with the same message; nothing of the editor is written, in the
+    // model or in its file, and the editor stays open with the texts.
+    for (const char *button : {"mmMetModelApplyButton", "mmMetModelOKButton"}) {
+        SCOPED_TRACE(button);
+        for (const auto &n : answerer.notices)
+            if (n.notice)
+                n.notice->close();
+        answerer.notices.clear();
+        press(editor, button);
+        ASSERT_EQ(answerer.notices.size(), 1u);
+        EXPECT_EQ(answerer.notices[0].text, refusal);
+        EXPECT_TRUE(editor->isOpen());
+        EXPECT_TRUE(editor->isModified());
+        EXPECT_EQ(pan(met(), "Valley")[0].text(), "1.0");
+        EXPECT_EQ(coefficients(met(), "Valley")[3].text(), "0.7");
+        EXPECT_EQ(project()->currentMetModel()->description(), description);
+        EXPECT_EQ(windows_test::readText(metFile), saved);
+        EXPECT_EQ(table->cellText(2, 2), QStringLiteral("abc"));
+    }
+
+    // Mended, the edits of Valley wait in its working copy while Ridge is shown, and Apply
+    // writes all of them.
+    edit(2, 2, "0.75");
     choose(editor, "mmMonthlyEvapETZoneOptionMenu", "Ridge");
     EXPECT_EQ(editor->monthlyContainer()->currentZone(), "Ridge");
     EXPECT_EQ(pan(met(), "Valley")[0].text(), "1.0") << "nothing reaches the model before apply";
@@ -196,9 +240,12 @@ TEST_F(Evaporation, MonthlyValuesSurviveSwitchingZonesAndStopAtANonNumber) {
     EXPECT_EQ(p[1].text(), "1.0");
     EXPECT_EQ(c[0].text(), "0.8");
     EXPECT_EQ(c[1].text(), "0.7");
-    // From March on the coefficients keep their values.
-    EXPECT_EQ(c[2].text(), "0.7");
-    EXPECT_EQ(c[3].text(), "0.7");
+    EXPECT_EQ(c[2].text(), "0.75");
+    EXPECT_EQ(c[3].text(), "0.9");
+    EXPECT_EQ(project()->currentMetModel()->description(), "Typed with the table");
+    const std::string written = windows_test::readText(metFile);
+    EXPECT_NE(written.find("Evapotranspiration Coefficient: 0.75"), std::string::npos) << written;
+    EXPECT_NE(written.find("Pan Evaporation: 2.5"), std::string::npos) << written;
 }
 
 TEST_F(Evaporation, SubbasinsTabWithoutSubbasinsAndSortInTheEditMenu) {

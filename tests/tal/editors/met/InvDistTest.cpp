@@ -123,12 +123,56 @@ TEST_F(InvDist, GagesComeWithTheirLocationsAndApplyWritesTypeAndIndex) {
     EXPECT_EQ(gages->cellText(0, 0, 0), "North");
     EXPECT_FALSE(editor->isModified());
 
-    // Delete Row takes the gage out of the model at once; Cancel does not bring it back.
+    // Delete Row takes the row away; the gage leaves the model only with Apply, so Cancel
+    // keeps it in the model and in the model's file.
+    const std::string metFile = home_ + "/CedarCreek/100-Year_Storm.met";
+    const std::string saved = windows_test::readText(metFile);
+    ASSERT_NE(saved.find("South"), std::string::npos) << saved;
     gages->selectCell(1, 0);
     press(editor, "mmInvDistanceDeleteRow");
-    EXPECT_EQ(met()->findGage("South"), nullptr);
+    EXPECT_EQ(gages->cellText(1, 0, 0), "");
+    EXPECT_NE(met()->findGage("South"), nullptr);
+    EXPECT_TRUE(editor->isModified());
     press(editor, "mmMetModelCancelButton");
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_NE(met()->findGage("South"), nullptr);
+    EXPECT_EQ(windows_test::readText(metFile), saved);
+
+    // Opened again, deleted and added back before Apply: the row returns, without a refusal.
+    doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
+    editor = find<MmMetModelDialog>("mmMetModelDialog");
+    ASSERT_NE(editor, nullptr);
+    gages = table(editor, "mmInvDistanceGageTable");
+    auto rowOf = [&](const char *name) {
+        for (int r = 0; r < gages->rowCount(); ++r)
+            if (gages->cellText(r, 0, 0) == name)
+                return r;
+        return -1;
+    };
+    ASSERT_GE(rowOf("South"), 0);
+    gages->selectCell(rowOf("South"), 0);
+    press(editor, "mmInvDistanceDeleteRow");
+    ASSERT_LT(rowOf("South"), 0);
+    answerer.notices.clear();
+    addGage(editor, QStringLiteral("South"));
+    EXPECT_TRUE(answerer.notices.empty());
+    EXPECT_GE(rowOf("South"), 0);
+    press(editor, "mmMetModelApplyButton");
+    EXPECT_NE(met()->findGage("South"), nullptr);
+    press(editor, "mmMetModelCancelButton");
+
+    // Opened again, the gage is listed; deleted and applied, it leaves the model and the file.
+    doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
+    editor = find<MmMetModelDialog>("mmMetModelDialog");
+    ASSERT_NE(editor, nullptr);
+    gages = table(editor, "mmInvDistanceGageTable");
+    ASSERT_GE(rowOf("South"), 0);
+    gages->selectCell(rowOf("South"), 0);
+    press(editor, "mmInvDistanceDeleteRow");
+    press(editor, "mmMetModelApplyButton");
     EXPECT_EQ(met()->findGage("South"), nullptr);
+    EXPECT_NE(met()->findGage("North"), nullptr);
+    EXPECT_EQ(windows_test::readText(metFile).find("South"), std::string::npos);
 }
 
 TEST_F(InvDist, NodesOfASubbasinAreKeptAcrossSubbasinsAndWrittenOnApply) {
