@@ -533,7 +533,9 @@ int TimeParametersDialog::applyTimeParameters() {
         const std::string text = field->text();
         if (field->isModified()) {
             DateTime probe(kGranularityMinute);
-            const int bad = s.date ? probe.setDate(text) : probe.setTime(text);
+            // A day past the month's end would roll into the next month: refused as no date.
+            const int bad = s.date ? (isCalendarDate(text) ? probe.setDate(text) : -1)
+                                   : probe.setTime(text);
             if (bad != 0 || text.empty()) {
                 postDataNote(s.invalid);
                 return s.code;

@@ -122,7 +122,9 @@ std::pair<std::string, std::string> dateAndTimeTexts(const DateTime &value) {
 
 bool parseWindowEnd(const std::string &date, const std::string &time, DateTime &value) {
     value = DateTime(kGranularityMinute);
-    return value.setDate(date) == 0 && value.setTime(time) == 0;
+    // The date library rolls a day past the month's end into the next month ("31 Feb" is 3
+    // March): a date that is no day of the calendar is refused, not moved.
+    return isCalendarDate(date) && value.setDate(date) == 0 && value.setTime(time) == 0;
 }
 
 } // namespace

@@ -103,6 +103,7 @@ TEST_F(ControlSpecs, BadWindowsAreRefusedAndNothingIsWritten) {
     };
     const Case cases[] = {
         {"csControlSpecsStartDateText", "not a date", "Invalid date or time for Start Date"},
+        {"csControlSpecsEndDateText", "31 Feb 2026", "Invalid date or time for End Date"},
         {"csControlSpecsStartTimeText", "", "Invalid date or time for Start Date"},
         {"csControlSpecsEndTimeText", "half past", "Invalid date or time for End Date"},
         {"csControlSpecsEndDateText", "1 May 2026", "Start date/time is later than end date/time."},
