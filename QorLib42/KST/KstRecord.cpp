@@ -37,7 +37,8 @@ bool isLongPath(std::string_view path) {
 namespace {
 
 // Whether the areas of the current information block (pathname of n words) lie inside the
-// file: lengths not negative, addresses from 1, ends before the next free word.
+// file: lengths not negative, addresses from 1, ends before the next free word, and the last
+// word on the file (a file cut short keeps its header's next free word).
 bool areasInsideFile(std::int32_t *t, int n) {
     const State &s = S();
     const std::int64_t end = std::max<std::int64_t>(P(t, FNXFRE), T(t, KFSIZE));
@@ -46,12 +47,15 @@ bool areasInsideFile(std::int32_t *t, int n) {
                              {INFO_CHEAD_ADDR, INFO_NCHEAD},
                              {INFO_UHEAD_ADDR, INFO_NUHEAD},
                              {INFO_DATA_ADDR, INFO_NDATA}};
+    std::int64_t last = 0;
     for (const auto &area : areas) {
         const std::int64_t address = w(area[0]), length = w(area[1]);
         if (length < 0 || (length > 0 && (address < 1 || address + length > end)))
             return false;
+        if (length > 0)
+            last = std::max(last, address + length - 1);
     }
-    return true;
+    return last == 0 || wordOnFile(t, last);
 }
 
 } // namespace
