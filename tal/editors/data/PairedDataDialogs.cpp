@@ -590,6 +590,32 @@ const plat::kit::CommandEntry kPairedPathCommands[] = {
 
 } // namespace
 
+// Refills the list when a table of its type comes or goes; forgets the manager when it goes.
+class PairedDataPathnameListDialog::Watch : public PairedDataManagerObserver {
+public:
+    Watch(PairedDataManager *manager, PairedDataPathnameListDialog *dialog)
+        : PairedDataManagerObserver(manager), dialog_(dialog) {}
+    void tableAdded(PairedDataTable *table) override {
+        if (dialog_ && table && table->type() == dialog_->type_)
+            dialog_->fillRows();
+    }
+    void tableDeleting(PairedDataTable *table) override {
+        if (dialog_ && table && table->type() == dialog_->type_)
+            dialog_->fillRows(table);
+    }
+    void componentDestroyed() override {
+        if (!dialog_)
+            return;
+        dialog_->manager_ = nullptr;
+        dialog_->fillRows();
+    }
+
+private:
+    QPointer<PairedDataPathnameListDialog> dialog_;
+};
+
+PairedDataPathnameListDialog::~PairedDataPathnameListDialog() = default;
+
 PairedDataPathnameListDialog::PairedDataPathnameListDialog(QWidget *leader) : QorDialog(leader) {
     table_ = newHtable(this, QStringLiteral("gageFilePathnameTable"));
     loadInit(QStringLiteral("GageDictionary"), QStringLiteral("gageFilePathnameDialog"));
@@ -633,9 +659,20 @@ void PairedDataPathnameListDialog::open() {
     if (table_->columnGroups().empty())
         table_->addColumnGroup({1, 5, 1, QStringLiteral("Pathname")});
     followTableWidth(table_, [this] { showColumns(); });
+    watch_.reset();
+    if (manager_)
+        watch_ = std::make_unique<Watch>(manager_, this);
+    fillRows();
+    QorDialog::open();
+}
+
+void PairedDataPathnameListDialog::fillRows(const PairedDataTable *leaving) {
+    table_->setRowCount(0);
     std::string text;
     if (const PairedDataTableList *list = manager_ ? manager_->tablesOfType(type_, text) : nullptr)
         for (const auto &t : *list) {
+            if (t.get() == leaving)
+                continue;
             const int row = table_->rowCount();
             table_->setCellText(row, 0, QString::fromStdString(t->name()));
             // Parts A, B, C, E and F of the pathname (D is skipped).
@@ -652,7 +689,6 @@ void PairedDataPathnameListDialog::open() {
             }
             table_->setCellText(row, 6, QString::fromStdString(t->getKstFileName()));
         }
-    QorDialog::open();
 }
 
 // ---- the plot of a table ----
