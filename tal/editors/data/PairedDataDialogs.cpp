@@ -81,22 +81,6 @@ namespace {
 
 const int kUHIntervals[13] = {1, 2, 3, 4, 5, 6, 10, 15, 20, 30, 60, 120, 180};
 
-const char *uhFieldHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Unit Hydrograph ID";
-    case 1: return "Unit Hydrograph Description";
-    default: return "See Users' Documentation";
-    }
-}
-
-const char *sGraphFieldHelp(unsigned index) {
-    switch (index) {
-    case 0: return "S-graph ID";
-    case 1: return "S-graph Description";
-    default: return "See Users' Documentation";
-    }
-}
-
 int newOk(const QString &, plat::kit::CommandContext &c) {
     auto *d = pairedDataDialogsAs<NewPairedDataDialog>(c);
     return d ? d->ok() : 1;
@@ -147,10 +131,11 @@ NewPairedDataDialog::NewPairedDataDialog(int type, QWidget *leader) : QorDialog(
     setUpPairedMessageArea(this);
     idItem_->setMaximumLength(20);
     idItem_->setMaxLength(20);
-    idItem_->setFieldIndex(0);
-    idItem_->setHelpFunction(uh ? uhFieldHelp : sGraphFieldHelp);
-    descItem_->setFieldIndex(1);
-    descItem_->setHelpFunction(uh ? uhFieldHelp : sGraphFieldHelp);
+    // The S-graph's texts follow the unit hydrograph's in the help function.
+    idItem_->setFieldIndex(uh ? 0 : 2);
+    idItem_->setHelpFunction(newUHFieldHelp);
+    descItem_->setFieldIndex(uh ? 1 : 3);
+    descItem_->setHelpFunction(newUHFieldHelp);
     if (auto *intervals = qobject_cast<QComboBox *>(findItem(QStringLiteral("newUHGraphIntervalPopdown")))) {
         intervals->clear();
         for (int minutes : kUHIntervals)
