@@ -592,7 +592,9 @@ TEST_F(TimeSeriesTest, AStorePastTheLargestAddressIsRefused) {
             f.seekp(20); // file word 6: the next free word
             f.write(reinterpret_cast<const char*>(&nextFree), 4);
         }
-        fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+        // The file reaches the word before its next free word, as a sound file does.
+        fs::resize_file(path("ts.kst"),
+                        (static_cast<std::uintmax_t>(nextFree - 2) / 127 + 1) * 512);
         ASSERT_EQ(open("ts.kst"), 0);
         const std::int32_t records = inquire("NREC");
         std::vector<float> during(24 * 31, 5.0f);
@@ -928,7 +930,8 @@ TEST_F(TimeSeriesTest, AStoreRefusedAtTheLargestAddressLeavesNothing) {
         f.seekp(20); // file word 6: the next free word
         f.write(reinterpret_cast<const char*>(&nextFree), 4);
     }
-    fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+    // The file reaches the word before its next free word, as a sound file does.
+    fs::resize_file(path("ts.kst"), (static_cast<std::uintmax_t>(nextFree - 2) / 127 + 1) * 512);
     const auto size = fs::file_size(path("ts.kst"));
     for (const bool exclusive : {false, true}) {
         SCOPED_TRACE(exclusive ? "exclusive access" : "single user");

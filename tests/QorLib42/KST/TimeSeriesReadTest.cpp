@@ -602,3 +602,25 @@ TEST_F(TimeSeriesTest, DamagedBlocksAreReportedNeitherReadNorMerged) {
         EXPECT_NE(said.find("Record: " + block), std::string::npos) << said;
     }
 }
+
+// A file cut inside its last block takes no new record: one placed at the header's next free
+// word would leave zeros where the cut words were, and the cut block would then read as values.
+TEST_F(TimeSeriesTest, AFileCutShortTakesNoNewRecord) {
+    const std::string series = "/BASIN/OUTLET/FLOW//1HOUR/RUN/";
+    const std::vector<float> january = {3.5f, 4.25f, 7.0f};
+    ASSERT_EQ(store(series, "01JAN1990", "0100", january), 0);
+    std::int32_t nhead = 0, ndata = 0, st = -1;
+    qor::kst::ZRDINF(table(), "/BASIN/OUTLET/FLOW/01JAN1990/1HOUR/RUN/", nhead, ndata, st);
+    ASSERT_EQ(st, 0);
+    const std::int32_t data = infoAt(qor::kst::INFO_DATA_ADDR);
+    qor::kst::ZCLOSE(table());
+    const std::string file = path("ts.kst");
+    fs::resize_file(file, static_cast<std::uintmax_t>(byteOfWord(data + 300)));
+    const std::string before = fileBytes(file);
+    ASSERT_EQ(open("ts.kst"), 0);
+    EXPECT_EQ(store(series, "01FEB1990", "0100", january), qor::kst::KST_DAMAGED);
+    qor::kst::ZCLOSE(table());
+    EXPECT_TRUE(fileBytes(file) == before) << "the store changed the file";
+    ASSERT_EQ(open("ts.kst"), 0);
+    EXPECT_EQ(read(series, "01JAN1990", "0100", 3).status, qor::kst::KST_DAMAGED);
+}
