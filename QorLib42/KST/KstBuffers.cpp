@@ -1087,6 +1087,29 @@ std::int64_t journalEndBytes(std::int32_t handle) {
     return j == nullptr || j->records.empty() ? 0 : static_cast<std::int64_t>(j->maxRecord) * SLOT;
 }
 
+bool wordOnFile(std::int32_t* t, std::int64_t address) {
+    if (address < 1)
+        return false;
+    const std::int64_t rec64 = (address - 1) / WPR + 1;
+    if (rec64 > INT32_MAX)
+        return false;
+    const auto rec = static_cast<std::int32_t>(rec64);
+    const std::int32_t handle = T(t, KHANDL);
+    if (isHeld(handle, rec) || windowFind(handle, rec) != nullptr ||
+        heldBin(handle, rec) != nullptr || cacheFind(handle, rec) != nullptr)
+        return true;
+    // Below the highest record the journal holds, the file will reach past this one.
+    if (const WriteJournal* j = activeJournal(handle);
+        j != nullptr && (journalFind(j, rec) != nullptr || rec < j->maxRecord))
+        return true;
+    if (const RecordCache* c = activeCache(handle))
+        return rec <= c->diskRecords;
+    // A record is read whole (its words, not its padding): one cut inside is not on the file.
+    // A size that cannot be learnt proves nothing.
+    const std::int64_t size = plat::files::osFileSize(handle);
+    return size < 0 || size >= (rec64 - 1) * SLOT + WPR * 4;
+}
+
 } // namespace detail
 
 void ZGETAD(std::int32_t& address, std::int32_t record, std::int32_t word) {

@@ -490,6 +490,9 @@ bool journalCommit(std::int32_t* t, std::string_view routine);
 // The end, in bytes, of what the file will hold once its journal is written out (0 when the
 // journal is empty).
 std::int64_t journalEndBytes(std::int32_t handle);
+// Whether the word at address can be read: a buffer, the write journal or a copy of this process
+// holds its record, or the file on the disk reaches to the end of that record.
+bool wordOnFile(std::int32_t *t, std::int64_t address);
 
 // Whether lines of this level print: callers on hot paths test it before building arguments.
 inline bool msgOn(int level) { return S().mlevel >= level; }

@@ -37,7 +37,8 @@ bool isLongPath(std::string_view path) {
 namespace {
 
 // Whether the areas of the current information block (pathname of n words) lie inside the
-// file: lengths not negative, addresses from 1, ends before the next free word.
+// file: lengths not negative, addresses from 1, ends before the next free word, and the last
+// word on the file (a file cut short keeps its header's next free word).
 bool areasInsideFile(std::int32_t *t, int n) {
     const State &s = S();
     const std::int64_t end = std::max<std::int64_t>(P(t, FNXFRE), T(t, KFSIZE));
@@ -46,12 +47,15 @@ bool areasInsideFile(std::int32_t *t, int n) {
                              {INFO_CHEAD_ADDR, INFO_NCHEAD},
                              {INFO_UHEAD_ADDR, INFO_NUHEAD},
                              {INFO_DATA_ADDR, INFO_NDATA}};
+    std::int64_t last = 0;
     for (const auto &area : areas) {
         const std::int64_t address = w(area[0]), length = w(area[1]);
         if (length < 0 || (length > 0 && (address < 1 || address + length > end)))
             return false;
+        if (length > 0)
+            last = std::max(last, address + length - 1);
     }
-    return true;
+    return last == 0 || wordOnFile(t, last);
 }
 
 } // namespace
@@ -215,6 +219,15 @@ bool roomForRecord(std::int32_t *t, std::string_view path, int n, const RecordAr
     return false;
 }
 
+// A file cut short keeps the next free word of its header: a record placed there would leave a
+// hole of zeros where the cut records' words were, which would then read as values.
+bool fileReachesNextFree(std::int32_t *t, std::string_view path, std::string_view routine) {
+    if (P(t, FNXFRE) <= 1 || wordOnFile(t, std::int64_t{P(t, FNXFRE)} - 1))
+        return true;
+    ZERROR(t, ZERROR_DAMAGED, routine, P(t, FNXFRE), path, path);
+    return false;
+}
+
 void writePermanent(std::int32_t *t) {
     ZPTREC(t, &P(t, 1), NPERM, 1, 0);
 }
@@ -230,7 +243,7 @@ void ZNWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     const std::string path = foldPath(cpath.substr(0, static_cast<std::size_t>(npath)));
     const bool sw = T(t, KSWAP) != 0;
     const int n = wordsFor(npath);
-    if (!roomForRecord(t, path, n, areas))
+    if (!roomForRecord(t, path, n, areas) || !fileReachesNextFree(t, path, "ZNWRIT"))
         return;
     T(t, KFSIZE) = P(t, FNXFRE);
     T(t, KPNLEN) = -1;
@@ -368,7 +381,7 @@ void ZOWRIT(std::int32_t *t, std::string_view cpath, std::int32_t npath, const R
     const std::int32_t oldDead = P(t, FDEAD);
     const bool moved = needed > oldSpace;
     std::int32_t infoAddress = oldAddress;
-    if (moved && !roomForRecord(t, path, n, areas))
+    if (moved && (!roomForRecord(t, path, n, areas) || !fileReachesNextFree(t, path, "ZOWRIT")))
         return;
 
     // Space that was already spare is counted dead once; a rewrite frees or reuses it.

@@ -436,7 +436,7 @@ std::int32_t blockStart(ReadPlan &plan) {
 struct ReadBlock {
     bool found = false;
     TsBlockLayout layout;
-    std::int32_t values = 0, dataWords = 0, nihead = 0;
+    std::int32_t values = 0, dataWords = 0, nihead = 0, scheme = 0;
     std::array<std::int32_t, TS_INTERNAL_HEADER> ih{};
 };
 
@@ -457,6 +457,7 @@ std::int32_t readBlockHeaders(std::int32_t *t, const std::string &bpath, const T
     b.values = iw(INFO_LOGICAL);
     b.dataWords = iw(INFO_NDATA);
     b.nihead = iw(INFO_NIHEAD);
+    b.scheme = iw(INFO_COMP);
     result.doubleRead = result.doubleRead || b.layout.isDouble;
     msg(8,
         "(T10,'Number of actual data:',I5,'  Header length:',I4,/,T10,'Compression:',"
@@ -545,10 +546,11 @@ struct BlockReader {
         if (b.found) {
             if (const std::int32_t st = readBlockHeaders(t, bpath, request, b, result); st != 0)
                 return failed(st);
-            // A block holds at most the values of its span: a larger count would read the
-            // words of the records after it.
+            // A block holds the values of its span: a larger count would read the words of
+            // the records after it, a smaller one or fewer data words leave values unread.
             const std::int32_t room = gen::NOPERS(plan.interval, 0, bStart, 0, bNext, 0);
-            if (b.values < 0 || b.values > room) {
+            if (!tsBlockCountsAgree(b.values, room, b.scheme, b.dataWords, b.layout.isDouble,
+                                    b.layout.flags)) {
                 ZERROR(t, ZERROR_DAMAGED, "ZRRTS", b.values, bpath, bpath);
                 return failed(T(t, KSTAT) != 0 ? T(t, KSTAT) : KST_DAMAGED);
             }

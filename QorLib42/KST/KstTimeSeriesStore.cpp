@@ -322,7 +322,7 @@ std::int32_t blockSpan(const StorePlan& plan, const BlockCursor& c, BlockSpan& b
 struct StoredBlock {
     bool found = false;
     TsBlockLayout layout;
-    std::int32_t scheme = 0, nihead = 0, nuhead = 0, ndata = 0, logical = 0;
+    std::int32_t type = 0, scheme = 0, nihead = 0, nuhead = 0, ndata = 0, logical = 0;
     std::int32_t dataAddr = 0, cheadAddr = 0, nchead = 0, uheadAddr = 0;
 };
 
@@ -333,7 +333,8 @@ StoredBlock storedBlock(const std::string& bpath, std::int32_t rstat) {
         return r;
     const int pw = wordsFor(static_cast<std::int32_t>(bpath.size()));
     auto iw = [&](int k) { return S().info[static_cast<std::size_t>(infoIndex(pw, k))]; };
-    r.layout = {iw(INFO_TYPE) == TS_TYPE_DOUBLE, iw(INFO_QUAL) != 0};
+    r.type = iw(INFO_TYPE);
+    r.layout = {r.type == TS_TYPE_DOUBLE, iw(INFO_QUAL) != 0};
     r.scheme = iw(INFO_COMP);
     r.nihead = iw(INFO_NIHEAD);
     r.nuhead = iw(INFO_NUHEAD);
@@ -731,6 +732,14 @@ std::int32_t lookUpAndStore(std::int32_t* t, const TsStore& r, const StorePlan& 
     if (T(t, KSTAT) != 0)
         return unableToStoreStatus(T(t, KSTAT), span.path);
     const StoredBlock rec = storedBlock(span.path, rstat);
+    // A damaged block is reported, not merged with the run: its values cannot be told apart
+    // from foreign words.
+    if (rec.found && (rec.type == TS_TYPE_SINGLE || rec.type == TS_TYPE_DOUBLE) &&
+        !tsBlockCountsAgree(rec.logical, span.values, rec.scheme, rec.ndata, rec.layout.isDouble,
+                            rec.layout.flags)) {
+        ZERROR(t, ZERROR_DAMAGED, "ZSRTS", rec.logical, span.path, span.path);
+        return unableToStoreStatus(T(t, KSTAT) != 0 ? T(t, KSTAT) : KST_DAMAGED, span.path);
+    }
     TsBlockLayout layout;
     if (!blockLayout(rec, r.run, layout))
         return refuse(TS_STATUS_TYPE_MISMATCH,

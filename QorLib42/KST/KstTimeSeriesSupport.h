@@ -23,6 +23,14 @@ inline std::int32_t tsDataWords(std::int32_t n, bool dbl, bool flags) {
     return n * (dbl ? 2 : 1) + (flags ? n : 0);
 }
 
+// Whether a stored block's counts agree with one another: it holds the values of its span
+// (the writer always writes a whole block), and a plain block holds the data words of its
+// layout. A block that fails is damaged: its values are neither returned nor merged.
+inline bool tsBlockCountsAgree(std::int32_t values, std::int32_t span, std::int32_t scheme,
+                               std::int32_t dataWords, bool dbl, bool flags) {
+    return values == span && (scheme != 0 || dataWords == tsDataWords(values, dbl, flags));
+}
+
 // Word order of a double inside a file: the two words of a double were written by the file's
 // machine, so in a file of the other byte order they come back exchanged.
 inline double tsGetDouble(const std::int32_t* w, bool swap) {

@@ -376,9 +376,30 @@ void CsSimManagerDialog::sortRows(int column) {
     for (int row = 0; row < table_->rowCount(); ++row)
         for (int c = 0; c < kColumns; ++c)
             rows[row][c] = cellText(table_, row, c);
-    std::stable_sort(rows.begin(), rows.end(), [column](const Row &a, const Row &b) {
-        return cellBefore(a[column].toStdString(), b[column].toStdString());
-    });
+    if (column == 2) {
+        // Dates sort as dates, earliest first: the column's "mm/dd/yy" texts would put December
+        // of one year before January of the next. Runs never computed (or gone) go last.
+        Project *project = openProjectNow();
+        auto computed = [project](const Row &row) {
+            Run *run = project ? project->runManager().findRun(row[0].toStdString()) : nullptr;
+            return run ? run->basinLastExecution() : DateTime();
+        };
+        std::vector<std::pair<DateTime, Row>> keyed;
+        keyed.reserve(rows.size());
+        for (Row &row : rows)
+            keyed.emplace_back(computed(row), std::move(row));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+            if (!a.first.isDefined())
+                return false;
+            return !b.first.isDefined() || a.first < b.first;
+        });
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = std::move(keyed[i].second);
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [column](const Row &a, const Row &b) {
+            return cellBefore(a[column].toStdString(), b[column].toStdString());
+        });
+    }
     QSignalBlocker quiet(table_);
     table_->clearSelection();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row)

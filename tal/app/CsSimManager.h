@@ -39,7 +39,8 @@ public:
     int deleteRun();
     int newRun();
     int viewDescription();
-    // Orders the rows by run name (column 0) or by the compute date's text (column 2).
+    // Orders the rows by run name (column 0) or by compute date (column 2, the runs' dates as
+    // dates; runs never computed last).
     void sortRows(int column);
     void rowClicked(bool doubleClick);
 

@@ -24,7 +24,7 @@ constexpr std::size_t kLineBuffer = 8192;
 constexpr int kScrollLines = 8;
 constexpr std::size_t kWideLine = 40;
 
-// The lines of the log on as many lines of one page as fit, in a smaller type for longer logs.
+// The lines of the log, as many on a page as fit and the rest on the pages after it.
 class LogPrinter : public QorPrinter {
 public:
     explicit LogPrinter(const std::vector<std::string> &lines) : lines_(lines) {}
@@ -34,23 +34,24 @@ protected:
         using namespace plat::agx;
         double x, y, width, height;
         printableAreaMm(&x, &y, &width, &height);
-        const std::size_t count = std::max<std::size_t>(lines_.size(), 1);
-        // From 4 mm down to 2 mm a line; what does not fit then is counted on the last line.
-        const double step = std::clamp(height / static_cast<double>(count), 2.0, 4.0);
-        const auto fitting = static_cast<std::size_t>(height / step);
-        XuTextHeight(step * 0.7);
-        XuTextColor(32, 0);
-        XuTextJustification(1, 1);
-        double top = y + height - step;
-        std::size_t shown = std::min(lines_.size(), fitting);
-        if (shown < lines_.size() && shown > 0)
-            --shown;
-        for (std::size_t i = 0; i < shown; ++i, top -= step)
-            XuTextDraw(lines_[i].c_str(), x, top);
-        if (shown < lines_.size()) {
-            const std::string more =
-                "... " + std::to_string(lines_.size() - shown) + " more lines in the log file";
-            XuTextDraw(more.c_str(), x, top);
+        // 4 mm a line, in a type of 70 % of that (about 8 points).
+        constexpr double step = 4.0;
+        auto textSettings = [] {
+            XuTextHeight(step * 0.7);
+            XuTextColor(32, 0);
+            XuTextJustification(1, 1);
+        };
+        textSettings();
+        const double first = y + height - step;
+        double top = first;
+        for (const std::string &line : lines_) {
+            if (top < y) {
+                XuPageNew();
+                textSettings();
+                top = first;
+            }
+            XuTextDraw(line.c_str(), x, top);
+            top -= step;
         }
     }
 

@@ -28,18 +28,6 @@ const LayoutItemDeclaration kQor1ImportDialogItems{
     {"MiscDictionary", "qor1ImportDialog", "qor1ImportButton", "QPushButton"},
 };
 
-const char *importHelp(unsigned field) {
-    switch (field) {
-    case 0:
-        return "Enter name for new basin model.";
-    case 1:
-        return "Enter name for new meteorologic model.";
-    case 2:
-        return "Enter name for new control specifications.";
-    }
-    return "See User's Documentation";
-}
-
 const char *const kNameItems[] = {"qor1ImportBasinIDText", "qor1ImportPrecipIDText", "qor1ImportControlIDText"};
 
 std::string lastComponent(const std::string &path) {
@@ -59,7 +47,7 @@ Qor1ImportDialog::Qor1ImportDialog(QWidget *leader) : QorDialog(leader) {
     int index = 0;
     for (const char *name : kNameItems)
         if (TalTextitem *t = textItem(this, name)) {
-            t->setHelpFunction(importHelp);
+            t->setHelpFunction(qor1ImportHelp);
             t->setFieldIndex(index++);
             t->setMaximumLength(80);
         }

@@ -42,16 +42,6 @@ const LayoutItemDeclaration kRunDialogsItems{
     {"TalDictionary", "talDeleteRunDialog", "talDeleteRunListTable", "QTableWidget"},
 };
 
-const char *runConfigHelp(unsigned field) {
-    switch (field) {
-    case 0:
-        return "Enter a name for this Run.";
-    case 1:
-        return "Enter a description for this Run.";
-    }
-    return "See Users' Documentation.";
-}
-
 Run *findRunNamed(const std::string &name) {
     Project *project = openProjectNow();
     Run *run = project && !name.empty() ? project->runManager().findRun(name) : nullptr;
@@ -129,8 +119,8 @@ RunConfigDialog::RunConfigDialog(QWidget *leader, const RunConfigItems &items)
     loadInit(QStringLiteral("ControlDictionary"), QString::fromUtf8(items_.layout));
     finishLoad(this);
     setCategoryFlags(kCategoryControl);
-    setHelp(this, items_.idText, runConfigHelp, 0, 20);
-    setHelp(this, items_.descText, runConfigHelp, 1);
+    setHelp(this, items_.idText, runConfigurationHelp, 0, 20);
+    setHelp(this, items_.descText, runConfigurationHelp, 1);
     Project *project = openProjectNow();
     setFieldText(this, items_.idText, project ? project->newRunName() : std::string());
     for (int kind = 1; kind <= 3; ++kind) {

@@ -704,6 +704,8 @@ int TimeSeriesRecord::write(const double *values, const DateTime *times, int cou
         block.written = 0;
     }
     if (status > 6) {
+        // The library's text names the file; this names the record.
+        postMessage1("Error in writing data: %s", fullPathname, kSeverityError, kMessageList);
         reportLibraryError();
         return -3;
     }

@@ -90,7 +90,7 @@ QorDialog* plotReservoirCurves(HydrologicElement& element, int unitSystem, QWidg
         res->getAreas(x);
         res->getOutflows(y);
         labels.legend = "Area vs. Outflow";
-        labels.x = std::string("Area ") + (metric ? "(hectares)" : "(acres)");
+        labels.x = std::string("Area ") + (metric ? "(1000 sq m)" : "(acres)");
         break;
     default: break;
     }

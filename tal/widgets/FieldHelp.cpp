@@ -580,7 +580,7 @@ const char *modifiedPulsHelp(unsigned field) {
         {0, "Storage (ac ft)"},
         {1, "Outflow (cfs)"},
         {2, "Initial Outflow in cfs"},
-        {100, "Storage (cu m)"},
+        {100, "Storage (1000 cu m)"},
         {101, "Outflow (cms)"},
         {102, "Initial Outflow in cms"},
     };
@@ -679,7 +679,7 @@ const char *reachFieldHelp(unsigned field) {
         {65, "Enter the Station (ft)"},
         {66, "Enter the Elevation (ft)"},
         {130, "Initial Outflow in cms"},
-        {131, "Storage (cu m)"},
+        {131, "Storage (1000 cu m)"},
         {132, "Outflow (cms)"},
         {141, "Reach Length (m)"},
         {142, "Energy Slope (m/m)"},
@@ -792,8 +792,10 @@ const char *optimizationManagerHelp(unsigned field) {
 
 const char *newUHFieldHelp(unsigned field) {
     static constexpr HelpText texts[] = {
-        {0, "Enter the name of the new record."},
-        {1, "Enter the description of the new record."},
+        {0, "Unit Hydrograph ID"},
+        {1, "Unit Hydrograph Description"},
+        {2, "S-graph ID"},
+        {3, "S-graph Description"},
     };
     return lookUp(texts, field, kHelpDefaultModel);
 }
@@ -981,9 +983,9 @@ const char *gageDataEditorFieldHelp(unsigned field) {
 
 const char *qor1ImportHelp(unsigned field) {
     static constexpr HelpText texts[] = {
-        {0, "Enter the name of the QOR-1 input file."},
-        {1, "Enter a name for the new models (optional)."},
-        {2, "Enter a description for the new models."},
+        {0, "Enter name for new basin model."},
+        {1, "Enter name for new meteorologic model."},
+        {2, "Enter name for new control specifications."},
     };
     return lookUp(texts, field, kHelpDefaultProject);
 }

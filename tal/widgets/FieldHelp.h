@@ -83,7 +83,7 @@ const char *planesFieldHelp(unsigned field); // kinematic-wave flow-plane editor
 const char *monthlyBaseflowFieldHelp(unsigned field); // constant monthly baseflow editor and the subbasin editor's baseflow page
 const char *recoveryRateFieldHelp(unsigned field); // deficit recovery editor
 const char *optimizationManagerHelp(unsigned field); // optimization manager
-const char *newUHFieldHelp(unsigned field); // new unit hydrograph or S-graph record
+const char *newUHFieldHelp(unsigned field); // new unit hydrograph (0, 1) or S-graph (2, 3) record
 const char *metModelFieldHelp(unsigned field); // meteorologic model editor and its frequency storm page
 const char *gageWeightsHelp(unsigned field); // gage weights page
 const char *standardProjectStormHelp(unsigned field); // standard project storm page

@@ -82,22 +82,6 @@ namespace {
 
 const int kUHIntervals[13] = {1, 2, 3, 4, 5, 6, 10, 15, 20, 30, 60, 120, 180};
 
-const char *uhFieldHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Unit Hydrograph ID";
-    case 1: return "Unit Hydrograph Description";
-    default: return "See Users' Documentation";
-    }
-}
-
-const char *sGraphFieldHelp(unsigned index) {
-    switch (index) {
-    case 0: return "S-graph ID";
-    case 1: return "S-graph Description";
-    default: return "See Users' Documentation";
-    }
-}
-
 int newOk(const QString &, plat::kit::CommandContext &c) {
     auto *d = pairedDataDialogsAs<NewPairedDataDialog>(c);
     return d ? d->ok() : 1;
@@ -148,10 +132,11 @@ NewPairedDataDialog::NewPairedDataDialog(int type, QWidget *leader) : QorDialog(
     setUpPairedMessageArea(this);
     idItem_->setMaximumLength(20);
     idItem_->setMaxLength(20);
-    idItem_->setFieldIndex(0);
-    idItem_->setHelpFunction(uh ? uhFieldHelp : sGraphFieldHelp);
-    descItem_->setFieldIndex(1);
-    descItem_->setHelpFunction(uh ? uhFieldHelp : sGraphFieldHelp);
+    // The S-graph's texts follow the unit hydrograph's in the help function.
+    idItem_->setFieldIndex(uh ? 0 : 2);
+    idItem_->setHelpFunction(newUHFieldHelp);
+    descItem_->setFieldIndex(uh ? 1 : 3);
+    descItem_->setHelpFunction(newUHFieldHelp);
     if (auto *intervals = qobject_cast<QComboBox *>(findItem(QStringLiteral("newUHGraphIntervalPopdown")))) {
         intervals->clear();
         for (int minutes : kUHIntervals)
@@ -622,6 +607,32 @@ const plat::kit::CommandEntry kPairedPathCommands[] = {
 
 } // namespace
 
+// Refills the list when a table of its type comes or goes; forgets the manager when it goes.
+class PairedDataPathnameListDialog::Watch : public PairedDataManagerObserver {
+public:
+    Watch(PairedDataManager *manager, PairedDataPathnameListDialog *dialog)
+        : PairedDataManagerObserver(manager), dialog_(dialog) {}
+    void tableAdded(PairedDataTable *table) override {
+        if (dialog_ && table && table->type() == dialog_->type_)
+            dialog_->fillRows();
+    }
+    void tableDeleting(PairedDataTable *table) override {
+        if (dialog_ && table && table->type() == dialog_->type_)
+            dialog_->fillRows(table);
+    }
+    void componentDestroyed() override {
+        if (!dialog_)
+            return;
+        dialog_->manager_ = nullptr;
+        dialog_->fillRows();
+    }
+
+private:
+    QPointer<PairedDataPathnameListDialog> dialog_;
+};
+
+PairedDataPathnameListDialog::~PairedDataPathnameListDialog() = default;
+
 PairedDataPathnameListDialog::PairedDataPathnameListDialog(QWidget *leader) : QorDialog(leader) {
     table_ = newHtable(this, QStringLiteral("gageFilePathnameTable"));
     loadInit(QStringLiteral("GageDictionary"), QStringLiteral("gageFilePathnameDialog"));
@@ -665,9 +676,20 @@ void PairedDataPathnameListDialog::open() {
     if (table_->columnGroups().empty())
         table_->addColumnGroup({1, 5, 1, QStringLiteral("Pathname")});
     followTableWidth(table_, [this] { showColumns(); });
+    watch_.reset();
+    if (manager_)
+        watch_ = std::make_unique<Watch>(manager_, this);
+    fillRows();
+    QorDialog::open();
+}
+
+void PairedDataPathnameListDialog::fillRows(const PairedDataTable *leaving) {
+    table_->setRowCount(0);
     std::string text;
     if (const PairedDataTableList *list = manager_ ? manager_->tablesOfType(type_, text) : nullptr)
         for (const auto &t : *list) {
+            if (t.get() == leaving)
+                continue;
             const int row = table_->rowCount();
             table_->setCellText(row, 0, QString::fromStdString(t->name()));
             // Parts A, B, C, E and F of the pathname (D is skipped).
@@ -684,7 +706,6 @@ void PairedDataPathnameListDialog::open() {
             }
             table_->setCellText(row, 6, QString::fromStdString(t->getKstFileName()));
         }
-    QorDialog::open();
 }
 
 // ---- the plot of a table ----

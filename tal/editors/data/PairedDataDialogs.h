@@ -111,10 +111,13 @@ private:
     TalTable *data_;
 };
 
+// The list of the type's tables with their pathnames and files; it follows tables added and
+// deleted while it is open.
 class PairedDataPathnameListDialog : public QorDialog {
     Q_OBJECT
 public:
     explicit PairedDataPathnameListDialog(QWidget *leader = nullptr);
+    ~PairedDataPathnameListDialog() override;
     void setManager(PairedDataManager *manager) { manager_ = manager; }
     void setType(int type) { type_ = type; }
     void open() override;
@@ -123,9 +126,13 @@ public:
     htable *table() const { return table_; }
 
 private:
+    class Watch;
+    // One row per table of the type, leaving out the one about to be deleted.
+    void fillRows(const PairedDataTable *leaving = nullptr);
     PairedDataManager *manager_ = nullptr;
     int type_ = kUnitHydrographTable;
     htable *table_;
+    std::unique_ptr<Watch> watch_;
 };
 
 // The clock text of i steps of m minutes from midnight ("24:00" for 0, then "00:15" ...).

@@ -55,44 +55,6 @@ const LayoutItemDeclaration kItems{
     {"BasinDictionary", "bmModPulsRouteDialog", "bm_mpRouteCancelButton", "QPushButton"},
 };
 
-const char *boundedHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name.";
-    case 1: return "Select Unit Hydrograph from list.";
-    default: return "See User's Documentation.";
-    }
-}
-
-const char *mc8Help(unsigned index) {
-    switch (index) {
-    case 0: return "Select a Subbasin";
-    case 1: return "Enter the Reach Length (ft)";
-    case 2: return "Enter the Energy Slope (ft/ft)";
-    case 3: return "Enter the Left Overbank";
-    case 4: return "Enter the Channel";
-    case 5: return "Enter the Right Overbank";
-    case 6: return "Enter the Station (ft)";
-    case 7: return "Enter the Elevation (ft)";
-    case 101: return "Enter the Reach Length (m)";
-    case 102: return "Enter the Energy Slope (m/m)";
-    case 106: return "Enter the Station (m)";
-    case 107: return "Enter the Elevation (m)";
-    default: return kOtherHelp;
-    }
-}
-
-const char *modPulsHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Storage (ac ft)";
-    case 1: return "Outflow (cfs)";
-    case 2: return "Initial Outflow in cfs";
-    case 100: return "Storage (cu m)";
-    case 101: return "Outflow (cms)";
-    case 102: return "Initial Outflow in cms";
-    default: return kOtherHelp;
-    }
-}
-
 GlobalFormDescription modPulsDescription() {
     GlobalFormDescription d;
     d.dialogName = "bmModPulsRouteDialog";
@@ -176,8 +138,8 @@ BoundedRecessionEditor::BoundedRecessionEditor() : GlobalFormEditor(boundedDescr
     recession_ = newTalTextitem(this, QStringLiteral("bmBRRecessionText"));
     form_ = newTalControlOptionMenu(this, QStringLiteral("bmBRInitBaseflowOptionMenu"));
     loadLayout();
-    initial_->setHelpFunction(boundedHelp);
-    recession_->setHelpFunction(boundedHelp);
+    initial_->setHelpFunction(userUnitGraphHelp);
+    recession_->setHelpFunction(userUnitGraphHelp);
     initial_->setFieldIndex(0);
     recession_->setFieldIndex(1);
     connect(form_, &QComboBox::activated, this, [this](int) { form_->setModified(true); });
@@ -225,7 +187,7 @@ void BoundedRecessionEditor::showMethod(const MethodRef &method) {
     PrecisionNumberArray limits;
     b->getMonthlyLimits(limits);
     for (int r = 0; r < 12; ++r)
-        setTableNumber(table_, r, 1, limits.at(r), 0, boundedHelp);
+        setTableNumber(table_, r, 1, limits.at(r), 0, userUnitGraphHelp);
 }
 
 bool BoundedRecessionEditor::formModified() const {
@@ -272,8 +234,8 @@ MuskCunge8PointEditor::MuskCunge8PointEditor() : GlobalFormEditor(mc8Description
     length_ = newTalTextitem(this, QStringLiteral("bm_mc8PtReachLengthText"));
     slope_ = newTalTextitem(this, QStringLiteral("bm_mc8PtEnergySlopeText"));
     loadLayout();
-    length_->setHelpFunction(mc8Help);
-    slope_->setHelpFunction(mc8Help);
+    length_->setHelpFunction(muskingumCunge8PointHelp);
+    slope_->setHelpFunction(muskingumCunge8PointHelp);
 }
 
 void MuskCunge8PointEditor::setupForm() {
@@ -328,12 +290,12 @@ void MuskCunge8PointEditor::showMethod(const MethodRef &method) {
     showNumber(length_, m->length());
     showNumber(slope_, m->energySlope());
     for (int c = 0; c < 3; ++c)
-        setTableNumber(manning_, 0, c, m->manningN(c), 3 + c, mc8Help);
+        setTableNumber(manning_, 0, c, m->manningN(c), 3 + c, muskingumCunge8PointHelp);
     PrecisionNumberArray stations, elevations;
     m->getCrossSection(stations, elevations);
     for (int r = 0; r < 8; ++r) {
-        setTableNumber(section_, r, 0, stations.at(r), h + 6, mc8Help);
-        setTableNumber(section_, r, 1, elevations.at(r), h + 7, mc8Help);
+        setTableNumber(section_, r, 0, stations.at(r), h + 6, muskingumCunge8PointHelp);
+        setTableNumber(section_, r, 1, elevations.at(r), h + 7, muskingumCunge8PointHelp);
     }
 }
 
@@ -388,7 +350,7 @@ ModPulsEditor::ModPulsEditor() : GlobalFormEditor(modPulsDescription()) {
     initial_ = newTalTextitem(this, QStringLiteral("bm_mpRouteInitText"));
     condition_ = newTalControlOptionMenu(this, QStringLiteral("bm_modPulsInitCondOptionMenu"));
     loadLayout();
-    initial_->setHelpFunction(modPulsHelp);
+    initial_->setHelpFunction(modifiedPulsHelp);
     condition_->addItem("Outflow Equals Inflow", "bm_modPulsInitEqualsItem");
     condition_->addItem("Specified Outflow", "bm_modPulsInitSpecifiedItem");
     connect(condition_, &QComboBox::activated, this, [this](int index) { initial_->setVisible(index == 1); });
@@ -445,8 +407,8 @@ void ModPulsEditor::setupForm() {
 
 void ModPulsEditor::blankRow(int row) {
     const int h = unitSystem() == 2 ? 100 : 0;
-    table_->setCell(row, 0, std::string(), h, modPulsHelp);
-    table_->setCell(row, 1, std::string(), h + 1, modPulsHelp);
+    table_->setCell(row, 0, std::string(), h, modifiedPulsHelp);
+    table_->setCell(row, 1, std::string(), h + 1, modifiedPulsHelp);
 }
 
 void ModPulsEditor::showMethod(const MethodRef &method) {
@@ -471,8 +433,8 @@ void ModPulsEditor::showMethod(const MethodRef &method) {
     table_->setRowCount(0);
     table_->setRowCount(n >= 8 ? n + 1 : 9);
     for (int k = 0; k < n; ++k) {
-        setTableNumber(table_, k, 0, storages.at(k), h, modPulsHelp);
-        setTableNumber(table_, k, 1, outflows.at(k), h + 1, modPulsHelp);
+        setTableNumber(table_, k, 0, storages.at(k), h, modifiedPulsHelp);
+        setTableNumber(table_, k, 1, outflows.at(k), h + 1, modifiedPulsHelp);
     }
     for (int r = n; r < table_->rowCount(); ++r)
         blankRow(r);

@@ -34,103 +34,6 @@ const LayoutItemDeclaration kLossEditorsItems{
     {"BasinDictionary", "bmDeficitConstantDialog", "bmDefConstCancelButton", "QPushButton"},
 };
 
-// --- field help ---
-
-constexpr const char *kNameHelp = "Subbasin name (read only field).";
-
-const char *initConstHelp(unsigned index) {
-    switch (index) {
-    case 0: case 100: return kNameHelp;
-    case 1: return "Initial loss (volume) in inches.";
-    case 101: return "Initial loss (volume) in millimeters.";
-    case 2: return "Constant loss rate in inches/hour.";
-    case 102: return "Constant loss rate in millimeters/hour.";
-    case 3: case 103: return "Precent imperviousness (range: 0 - 100).";
-    default: return kOtherHelp;
-    }
-}
-
-const char *scsCurveHelp(unsigned index) {
-    switch (index) {
-    case 0: case 100: return kNameHelp;
-    case 1: case 101: return "SCS Curve Number.";
-    case 2: return "Initial abstraction in inches.";
-    case 102: return "Initial abstraction in millimeters.";
-    case 3: case 103: return "Percent imperviousness (range: 0 - 100).";
-    default: return "See Users' Documentation!";
-    }
-}
-
-const char *griddedScsHelp(unsigned index) {
-    switch (index) {
-    case 1: return "Initial Abstraction Ratio";
-    case 2: return "Potential Retention Scale Factor";
-    default: return kOtherHelp;
-    }
-}
-
-const char *greenAmptHelp(unsigned index) {
-    switch (index) {
-    case 0: case 100: return kNameHelp;
-    case 1: return "Initial loss in inches.";
-    case 101: return "Initial loss in millimeters.";
-    case 2: case 102: return "Volumetric moisture deficit (dimensionless).";
-    case 3: return "Wetting front suction in inches.";
-    case 103: return "Wetting front suction in millimeters.";
-    case 4: return "Hydraulic conductivity in inches/hour.";
-    case 104: return "Hydraulic conductivity in millimeters/hour.";
-    case 5: case 105: return "Percent imperviousness (range: 0 - 100).";
-    default: return kOtherHelp;
-    }
-}
-
-const char *smaHelp(unsigned index) {
-    switch (index) {
-    case 1: return "Select the Soil Moisture Unit";
-    case 2: return "Enter the Canopy Interception Initial Percentage";
-    case 4: return "Enter the Surface Depression Initial Percentage";
-    case 6: return "Enter the Soil Profile Initial Percentage";
-    case 8: return "Enter the Upper Groundwater Initial Percentage";
-    case 10: return "Enter the Lower Groundwater Initial Percentage";
-    default: return kOtherHelp;
-    }
-}
-
-// The gridded editor's columns are initial percentages: they say so.
-const char *griddedSmaHelp(unsigned index) {
-    switch (index) {
-    case 1: return "Enter the percent of initial capacity for canopy storage";
-    case 2: return "Enter the percent of initial capacity for surface storage";
-    case 3: return "Enter the percent of initial capacity for soil profile";
-    case 4: return "Enter the percent of initial capacity for groundwater layer 1";
-    case 5: return "Enter the percent of initial capacity for groundwater layer 2";
-    default: return kOtherHelp;
-    }
-}
-
-const char *deficitHelp(unsigned index) {
-    static const std::vector<std::string> months = [] {
-        std::vector<std::string> t;
-        for (const char *month : kMonthNames)
-            t.push_back(std::string("Enter the Recovery Rate for ") + month + ".");
-        return t;
-    }();
-    switch (index) {
-    case 0: return kNameHelp;
-    case 1: return "Enter the Initial Deficit in inches.";
-    case 101: return "Enter the Initial Deficit in millimeters.";
-    case 2: return "Enter the Maximum Deficit in inches.";
-    case 102: return "Enter the Maximum Deficit in millimeters.";
-    case 3: return "Enter the Constant Loss Rate in inches/hour.";
-    case 103: return "Enter the Constant Loss Rate in millimeters/hour.";
-    case 4: return "Enter the Precent Imperviousness (range: 0 - 100).";
-    default: break;
-    }
-    if (index >= 5 && index <= 16)
-        return months[index - 5].c_str();
-    return kOtherHelp;
-}
-
 // --- columns ---
 
 GlobalColumn imperviousColumn(const char *title, int help, bool metricHelp = true) {
@@ -161,7 +64,7 @@ std::vector<EditorEntry> makeEditors() {
         d.methodName = "Initial Constant";
         d.sortCommand = "bm_edSortById4";
         d.sortConfirmTitle = "Initial / Constant Loss";
-        d.help = initConstHelp;
+        d.help = initialConstantLossHelp;
         d.extraWidth = 80;
         d.columns = {nameColumn("Subbasin Name", 0, 3),
                      widened(parameterColumn("Initial Loss (in)", "Initial Loss (mm)", {kParamLossDepth}, 1, true), 3),
@@ -179,7 +82,7 @@ std::vector<EditorEntry> makeEditors() {
         d.code = 204;
         d.methodName = "SCS Curve Number";
         d.sortCommand = "bm_edSortById5";
-        d.help = scsCurveHelp;
+        d.help = scsCurveNumberHelp;
         d.extraWidth = 80;
         d.columns = {nameColumn("Subbasin Name", 0, 3),
                      widened(parameterColumn("SCS Curve Number", nullptr, {kParamCurveNumber}, 1, true), 3),
@@ -221,7 +124,7 @@ std::vector<EditorEntry> makeEditors() {
         d.methodName = "Green Ampt";
         d.sortCommand = "bm_edSortById6";
         d.sortConfirmTitle = "Green And Ampt Loss";
-        d.help = greenAmptHelp;
+        d.help = greenAmptLossHelp;
         d.extraWidth = 160;
         d.columns = {nameColumn("Subbasin Name", 0, 3),
                      widened(parameterColumn("Initial Loss\n(in)", "Initial Loss\n(mm)", {kParamLossDepth}, 1, true),
@@ -255,7 +158,7 @@ std::vector<EditorEntry> makeEditors() {
         d.sortConfirmTitle = "Deficit/Constant Loss";
         d.applyBeforeSort = true;
         d.alwaysSave = true;
-        d.help = deficitHelp;
+        d.help = deficitConstantLossHelp;
         d.columns = {nameColumn("Subbasin Name", 0, 2),
                      parameterColumn("Initial Deficit\n(in)", "Initial Deficit\n(mm)", {kParamLossDepth}, 1, true),
                      parameterColumn("Maximum\nDeficit\n(in)", "Maximum\nDeficit\n(mm)", {kParamMaximumDeficit}, 2,
@@ -275,7 +178,7 @@ std::vector<EditorEntry> makeEditors() {
         d.sortCommand = "bm_edSMASortById";
         d.sortConfirmTitle = "Soil Moisture Accounting";
         d.applyBeforeSort = true;
-        d.help = smaHelp;
+        d.help = smaLossHelp;
         d.namesInRowHeaders = true;
         d.extraWidth = 480;
         GlobalColumn unit;
@@ -303,14 +206,14 @@ std::vector<EditorEntry> makeEditors() {
         d.sortCommand = "bm_edSMASortById";
         d.sortConfirmTitle = "Gridded Soil Moisture Accounting";
         d.applyBeforeSort = true;
-        d.help = griddedSmaHelp;
+        d.help = smaUnitHelp;
         d.namesInRowHeaders = true;
         d.extraWidth = 120;
         d.columns = {nameColumn(" \n \n ", 0, 0)};
         const char *titles[5] = {"Canopy\nInterception", "Surface\nDepression", "Soil\nProfile",
                                  "Groundwater\nLayer 1", "Groundwater\nLayer 2"};
         for (int s = 0; s < 5; ++s) {
-            GlobalColumn c = parameterColumn(titles[s], nullptr, {kParamPercentStorage, kStorageNames[s]}, 1 + s);
+            GlobalColumn c = parameterColumn(titles[s], nullptr, {kParamPercentStorage, kStorageNames[s]}, 2 + s);
             c.group = "Percent of Initial Capacity";
             d.columns.push_back(c);
         }

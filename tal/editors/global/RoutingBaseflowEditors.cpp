@@ -47,91 +47,6 @@ const LayoutItemDeclaration kRoutingBaseflowEditorsItems{
     {"BasinDictionary", "bmSetupSortConfirm", "Cancel", "QPushButton"},
 };
 
-// --- field help ---
-
-const char *muskingumHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Reach ID (12 characters maximum)";
-    case 1: return "Value for Muskingum \"K\" (total travel time) in hrs.";
-    case 2: return "Value for Muskingum \"X\" (dimensionless).  Range 0 to .5";
-    case 3: return "Number of subreaches into which total reach is divided.";
-    default: return kOtherHelp;
-    }
-}
-
-const char *muskCungeHelp(unsigned index) {
-    switch (index) {
-    case 0: case 100: return "Reach ID (12 characters maximum)";
-    case 1: case 101: return "Cross Section Shape - One of:";
-    case 2: return "Reach Length (ft)";
-    case 102: return "Reach Length (m)";
-    case 3: return "Energy Slope (ft/ft)";
-    case 103: return "Energy Slope (m/m)";
-    case 4: return "Bottom Width or Diameter (ft)";
-    case 104: return "Bottom Width or Diameter (m)";
-    case 5: case 105: return "Side Slopes (xH:1V)";
-    case 6: case 106: return "Manning's n";
-    default: return kOtherHelp;
-    }
-}
-
-const char *lagHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Reach ID (12 characters maximum)";
-    case 1: return "Value for Lag in hrs";
-    default: return kOtherHelp;
-    }
-}
-
-const char *kinWaveHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Reach ID (12 characters maximum)";
-    case 1: return "Cross Section Shape - One of:";
-    case 2: return "Reach Length";
-    case 3: return "Energy Slope";
-    case 4: return "Bottom Width or Diameter";
-    case 5: return "Side Slopes";
-    case 6: return "Manning's n";
-    case 7: return "Minimum Number of Routing Increments";
-    default: return kOtherHelp;
-    }
-}
-
-const char *recessionHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin Name";
-    case 1: return "Initial Flow or Rate";
-    case 2: return "Select flow or rate";
-    case 3: return "Recession Ratio";
-    case 4: return "Threshold Flow or ratio";
-    case 5: return "Select flow or peak ratio";
-    default: return kOtherHelp;
-    }
-}
-
-const char *monthlyHelp(unsigned index) {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> t;
-        for (const char *unit : {"cfs", "cms"})
-            for (const char *month : kMonthNames)
-                t.push_back(std::string("Enter the baseflow for ") + month + " in " + unit + ".");
-        return t;
-    }();
-    if (index < 12)
-        return texts[index].c_str();
-    if (index >= 100 && index < 112)
-        return texts[index - 100 + 12].c_str();
-    return kOtherHelp;
-}
-
-const char *linearReservoirHelp(unsigned index) {
-    switch (index) {
-    case 1: return "Enter the Storage Coefficient in hours";
-    case 2: return "Enter the number of reservoirs for this groundwater storage layer";
-    default: return kOtherHelp;
-    }
-}
-
 // --- columns ---
 
 std::string kinWaveShapeText(int shape) {
@@ -154,7 +69,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.methodName = "Muskingum";
         d.sortCommand = "bm_edSortById12";
         d.sortConfirmTitle = "Muskingum Routing";
-        d.help = muskingumHelp;
+        d.help = muskingumRoutingHelp;
         d.columns = {nameColumn("Reach Name", 0, 4),
                      parameterColumn("Muskingum K\n(hrs)", nullptr, {kParamMuskingumK}, 1, true),
                      parameterColumn("Muskingum X", nullptr, {kParamMuskingumX}, 2, true),
@@ -174,7 +89,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.methodName = "Muskingum Cunge Standard";
         d.sortCommand = "bm_edSortById14";
         d.sortConfirmTitle = "Muskingum Cunge Std. Routing";
-        d.help = muskCungeHelp;
+        d.help = muskingumCungeHelp;
         d.extraWidth = 120;
         GlobalColumn shape;
         shape.title = "Cross Section\nShape";
@@ -208,7 +123,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.okCommand = "bmLagRouteOKButton";
         d.applyCommand = "bmLagRouteApplyButton";
         d.cancelCommand = "bmLagRouteCancelButton";
-        d.help = lagHelp;
+        d.help = lagRoutingHelp;
         d.minimumRows = 7;
         d.columns = {nameColumn("Reach Name", 0, 2), parameterColumn("Lag (min)", nullptr, {kParamLagMinutes}, 1)};
         editors.push_back({d, [] { return new LagEditor; }});
@@ -227,7 +142,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.applyCommand = "bm_kinWaveRouteApplyButton";
         d.cancelCommand = nullptr;
         d.sortCommand = "bmKinWaveSortByIdMenuItem";
-        d.help = kinWaveHelp;
+        d.help = kinematicWaveHelp;
         d.alwaysSave = true;
         GlobalColumn shape;
         shape.title = "Cross Section\nShape";
@@ -263,7 +178,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.methodName = "Recession";
         d.sortCommand = "bm_edSortById";
         d.sortEntry = "By Subbasin Name";
-        d.help = recessionHelp;
+        d.help = recessionBaseflowHelp;
         GlobalColumn initialUnits;
         initialUnits.title = "Units";
         initialUnits.kind = CellKind::Choice;
@@ -290,7 +205,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.methodName = "Constant Monthly";
         d.sortCommand = "bm_edMonthlySortById";
         d.sortConfirmTitle = "Monthly Constant Loss";
-        d.help = monthlyHelp;
+        d.help = monthlyBaseflowGlobalHelp;
         d.namesInRowHeaders = true;
         d.extraWidth = 200;
         GlobalColumn names = nameColumn(" \n ", -1, 0);
@@ -312,7 +227,7 @@ std::vector<EditorEntry> routingBaseflowEditorsMakeEditors() {
         d.methodName = "Linear Reservoir";
         d.sortCommand = "bm_edSMASortById";
         d.sortConfirmTitle = "SMA Baseflow";
-        d.help = linearReservoirHelp;
+        d.help = linearReservoirBaseflowHelp;
         GlobalColumn name = nameColumn(" \nSubbasin Name\n ", 0, 2);
         GlobalColumn c1 = parameterColumn("Storage Coefficient\n(hr)", nullptr,
                                           {kParamLayerCoefficient, "BF Res.1 Storage Coef"}, 1);

@@ -28,14 +28,6 @@ const LayoutItemDeclaration kSoilMoistureUnitDialogsItems{
     {"BasinDictionary", "bmSmaUnitEditorDialog", "EditETButton", "QPushButton"},
 };
 
-const char *newUnitHelp(unsigned field) {
-    return field == 0 ? "Enter name for new Soil Moisture Unit" : kHelpDefaultModel;
-}
-
-const char *deleteUnitHelp(unsigned field) {
-    return field == 0 ? "Select Soil Moisture Unit to be deleted" : kHelpDefaultModel;
-}
-
 const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -60,7 +52,8 @@ void resetNameField(TalTextitem *field) {
     field->setStoredText(std::string());
     field->setText(std::string());
     field->setModified(0);
-    field->setHelpFunction(newUnitHelp);
+    const bool copying = qobject_cast<const BmSmaUnitCopyDialog *>(field->window()) != nullptr;
+    field->setHelpFunction(copying ? copySmaUnitHelp : addSmaUnitHelp);
     field->setFieldIndex(0);
 }
 
@@ -262,7 +255,7 @@ void BmSmaUnitDeleteDialog::fillRows() {
         if (i >= t->rowCount())
             t->setRowCount(i + 1);
         t->clearCell(i, 0);
-        t->setCell(i, 0, list->unit(i)->name(), 0, deleteUnitHelp);
+        t->setCell(i, 0, list->unit(i)->name(), 0, deleteSmaUnitHelp);
     }
 }
 

@@ -93,27 +93,6 @@ void setColumnValue(SoilMoistureUnit &unit, const UnitColumn &c, const std::stri
 
 } // namespace
 
-const char *smaUnitFieldHelp(unsigned field) {
-    static const char *const texts[] = {
-        nullptr,
-        "Enter the canopy storage capacity",
-        "Enter the surface storage capacity",
-        "Enter the maximum surface soil infiltration rate",
-        "Enter the soil profile storage capacity",
-        "Enter the tension zone capacity",
-        "Enter the maximum percolation rate",
-        "Enter the storage capacity of groundwater layer 1",
-        "Enter the maximum percolation rate of groundwater layer 1",
-        "Enter the storage coefficient for groundwater layer 1",
-        "Enter the storage capacity of groundwater layer 2",
-        "Enter the maximum percolation rate of groundwater layer 2",
-        "Enter the storage coefficient for groundwater layer 2",
-    };
-    if (field >= 1 && field <= 12)
-        return texts[field];
-    return kHelpDefaultModel;
-}
-
 // Follows the list the editor shows.
 class BmSmaUnitEditorDialog::Observer : public SoilMoistureUnitListObserver {
 public:
@@ -286,7 +265,7 @@ void BmSmaUnitEditorDialog::fillRows() {
         makeRow(made);
         t->setCell(made, 0, unit->name());
         for (int c = 1; c < kColumnCount; ++c)
-            t->setCell(made, c, columnText(*unit, kColumns[c]), c, smaUnitFieldHelp);
+            t->setCell(made, c, columnText(*unit, kColumns[c]), c, griddedSmaLossHelp);
         ++made;
     }
     t->setRowCount(made);

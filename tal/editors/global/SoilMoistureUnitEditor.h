@@ -68,7 +68,4 @@ QorDialog *openSoilMoistureUnitEditor(QWidget *over = nullptr);
 // Installs the opener of "bmSmaUnitEditorDialog" for the windows that open it by name.
 void installSoilMoistureUnitWindows();
 
-// The column titles and field help of the unit table.
-const char *smaUnitFieldHelp(unsigned field);
-
 } // namespace tal

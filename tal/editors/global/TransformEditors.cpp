@@ -51,72 +51,6 @@ const LayoutItemDeclaration kTransformEditorsItems{
     {"BasinDictionary", "bmModClarkDialog", "bmModClarkCancelButton", "QPushButton"},
 };
 
-// --- field help ---
-
-const char *clarkHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name (read only field).";
-    case 1: return "Time of concentration";
-    case 2: return "Storage coefficent";
-    case 3: return "User defined time area";
-    default: return kOtherHelp;
-    }
-}
-
-const char *snyderHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name (read only field).";
-    case 1: return "Snyder Standard Lag (tp)";
-    case 2: return "Snyder Peaking Coeffienct (cp)";
-    case 3: return "User Defined Time Area (Y or N)";
-    default: return kOtherHelp;
-    }
-}
-
-const char *sGraphHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name.";
-    case 1: return "Select associated S-Graph from list.";
-    case 2: return "Enter Lag time in hours.";
-    default: return "See User's Documentation.";
-    }
-}
-
-const char *unitGraphHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name.";
-    case 1: return "Select Unit Hydrograph from list.";
-    default: return "See User's Documentation.";
-    }
-}
-
-const char *scsHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name (read only field).";
-    case 1: return "SCS Lag";
-    default: return kOtherHelp;
-    }
-}
-
-const char *areaHelp(unsigned index) {
-    switch (index) {
-    case 0: return "Subbasin name.";
-    case 1: return "Subbasin area in square miles.";
-    case 101: return "Subbasin area in square kilometers.";
-    case 2: case 102: return "Flow ratio.";
-    default: return kOtherHelp;
-    }
-}
-
-const char *modClarkHelp(unsigned index) {
-    switch (index) {
-    case 2: return "Subbasin Name (read-only)";
-    case 3: return "Enter Time of Concentration in hours";
-    case 4: return "Enter Storage Coefficient in hours";
-    default: return kOtherHelp;
-    }
-}
-
 // --- columns ---
 
 GlobalColumn numberColumn(const char *title, ParameterCode code, int help) {
@@ -155,7 +89,7 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.methodName = "Clark UH";
         d.sortCommand = "bm_edSortById7";
         d.sortConfirmTitle = "Clark Unit Hydrograph";
-        d.help = clarkHelp;
+        d.help = clarkUnitGraphHelp;
         d.columns = {nameColumn("Subbasin Name", 0, 1),
                      numberColumn("Time of Concentration\n (hrs)", kParamTimeOfConcentration, 1),
                      numberColumn("Storage Coefficient\n (hrs)", kParamStorageCoefficient, 2), timeArea};
@@ -171,7 +105,7 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.methodName = "Snyder UH";
         d.sortCommand = "bm_edSortById8";
         d.sortConfirmTitle = "Snyder Unit Hydrograph";
-        d.help = snyderHelp;
+        d.help = snyderUnitGraphHelp;
         d.columns = {nameColumn("Subbasin Name", 0, 1),
                      numberColumn("Snyder Standard Lag\n(tp) (hrs)", kParamSnyderLag, 1),
                      numberColumn("Snyder Peaking\nCoefficient (cp)", kParamPeakingCoefficient, 2), timeArea};
@@ -186,7 +120,7 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.methodName = "SCS UH";
         d.sortCommand = "bm_edSortById9";
         d.sortEntry = "By Name";
-        d.help = scsHelp;
+        d.help = scsUnitGraphHelp;
         d.alwaysSave = true;
         d.minimumRows = 7;
         GlobalColumn lag = numberColumn("SCS Lag (min)", kParamScsLag, 1);
@@ -201,7 +135,7 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.code = SpecifiedUHTransform::kCode;
         d.methodName = "User-Specified UH";
         d.sortCommand = "bm_edSortById";
-        d.help = unitGraphHelp;
+        d.help = userUnitGraphHelp;
         GlobalColumn table;
         table.title = "Unit Hydrograph";
         table.kind = CellKind::Choice;
@@ -225,11 +159,11 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.code = SGraphTransform::kCode;
         d.methodName = "User-Specified S-Graph";
         d.sortCommand = "bm_edSortById";
-        d.help = sGraphHelp;
+        d.help = userUnitGraphHelp;
         GlobalColumn table;
         table.title = "S-Graph";
         table.kind = CellKind::Choice;
-        table.help = 1;
+        table.help = 3;
         table.width = 2;
         table.read = [](const MethodRef &m) {
             auto *t = m.as<SGraphTransform>();
@@ -258,7 +192,7 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.methodName = "ModClark";
         d.sortCommand = "bmModClarkSortByNameMenu";
         d.sortEntry = "By Name";
-        d.help = modClarkHelp;
+        d.help = modClarkGlobalHelp;
         d.minimumRows = 9;
         d.columns = {nameColumn("Subbasin", 2, 1),
                      numberColumn("Time of\nConcentration\n(hrs)", kParamTimeOfConcentration, 3),
@@ -273,7 +207,7 @@ std::vector<EditorEntry> transformEditorsMakeEditors() {
         d.methodName = "";
         d.sortCommand = "bm_edSortById";
         d.sortEntry = "By Subbasin Name";
-        d.help = areaHelp;
+        d.help = subbasinGlobalHelp;
         GlobalColumn area;
         area.title = "Area (sq mi)";
         area.metricTitle = "Area (sq km)";

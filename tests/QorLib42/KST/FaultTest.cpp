@@ -364,8 +364,8 @@ protected:
     }
 };
 
-// The file's last 512-byte slot is missing (a copy cut short): what it held is a read error,
-// not zeros.
+// The file's last 512-byte slot is missing (a copy cut short): the block whose data it held
+// is reported as damaged, not read as zeros.
 TEST_F(DamageTest, AMissingLastSlotIsAReadErrorNotZeros) {
     const auto v = threeMonths();
     ASSERT_EQ(store(kSeries, "01JAN2000", "0100", v), 0);
@@ -377,7 +377,8 @@ TEST_F(DamageTest, AMissingLastSlotIsAReadErrorNotZeros) {
     EXPECT_EQ(jan.status, 0);
     EXPECT_EQ(jan.values, std::vector<float>(v.begin(), v.begin() + 24 * 31));
     const ReadResult all = read(kSeries, "01JAN2000", "0100", static_cast<std::int32_t>(v.size()));
-    EXPECT_EQ(all.status, qor::kst::KST_READ_ERROR);
+    EXPECT_EQ(all.status, qor::kst::KST_DAMAGED);
+    EXPECT_TRUE(all.values.empty());
 }
 
 // An information block whose counts claim INT32_MAX values or words: the block is refused as
@@ -591,7 +592,9 @@ TEST_F(TimeSeriesTest, AStorePastTheLargestAddressIsRefused) {
             f.seekp(20); // file word 6: the next free word
             f.write(reinterpret_cast<const char*>(&nextFree), 4);
         }
-        fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+        // The file reaches the word before its next free word, as a sound file does.
+        fs::resize_file(path("ts.kst"),
+                        (static_cast<std::uintmax_t>(nextFree - 2) / 127 + 1) * 512);
         ASSERT_EQ(open("ts.kst"), 0);
         const std::int32_t records = inquire("NREC");
         std::vector<float> during(24 * 31, 5.0f);
@@ -927,7 +930,8 @@ TEST_F(TimeSeriesTest, AStoreRefusedAtTheLargestAddressLeavesNothing) {
         f.seekp(20); // file word 6: the next free word
         f.write(reinterpret_cast<const char*>(&nextFree), 4);
     }
-    fs::resize_file(path("ts.kst"), static_cast<std::uintmax_t>(nextFree - 1) / 127 * 512);
+    // The file reaches the word before its next free word, as a sound file does.
+    fs::resize_file(path("ts.kst"), (static_cast<std::uintmax_t>(nextFree - 2) / 127 + 1) * 512);
     const auto size = fs::file_size(path("ts.kst"));
     for (const bool exclusive : {false, true}) {
         SCOPED_TRACE(exclusive ? "exclusive access" : "single user");

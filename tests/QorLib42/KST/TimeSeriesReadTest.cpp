@@ -398,15 +398,20 @@ TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChange
                          got);
         if (!got.found || got.stored.ndata != aprilWords || got.stored.nuhead != 0)
             return false;
+        // The last value changes; a word of user header takes the place of the internal
+        // header's last word (the time-zone name's), so the record stays where it is while
+        // its entry's words change.
+        const float changed = 4321.5f;
+        std::memcpy(&data.back(), &changed, 4);
         std::int32_t uh = 77;
         return qor::kst::writeRecord(
                    t, {.path = april,
                        .internalHeader = ih.data(),
                        .userHeader = &uh,
                        .data = data.data(),
-                       .areas = {.nihead = qor::kst::TS_INTERNAL_HEADER,
+                       .areas = {.nihead = qor::kst::TS_INTERNAL_HEADER - 1,
                                  .nuhead = 1,
-                                 .ndata = aprilWords - 1},
+                                 .ndata = aprilWords},
                        .stamp = {.type = qor::kst::TS_TYPE_SINGLE, .logicalLength = aprilWords}})
                    .status == 0;
     }));
@@ -417,15 +422,15 @@ TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChange
 
     ReadResult r = read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n);
     std::vector<float> expected = all;
-    expected.back() = -901.0f; // past the shorter data
+    expected.back() = 4321.5f; // the other process's value
     EXPECT_EQ(r.values, expected);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
     // The look-up the read made last is the April block's, as it is now.
     std::int32_t nhead = 0, ndata = 0, st = -1;
     qor::kst::ZRDINF(table(), april, nhead, ndata, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(nhead, 1);
-    EXPECT_EQ(ndata, aprilWords - 1);
+    EXPECT_EQ(ndata, aprilWords);
 
     ASSERT_TRUE(inAnotherProcess(path("ts.kst"), [&](std::int32_t *t) {
         bool found = false;
@@ -436,7 +441,7 @@ TEST_F(TimeSeriesTest, ReopenedReadsDoNotTrustEntryWordsThatAnotherProcessChange
     r = read("/M/B/SHARED//1HOUR/R/", "01JAN1990", "0100", n);
     std::fill(expected.begin() + hours[0], expected.begin() + hours[0] + hours[1], -902.0f);
     EXPECT_EQ(r.values, expected);
-    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.status, 2); // a block absent, no value missing
 }
 
 } // namespace
@@ -507,3 +512,115 @@ TEST_F(TimeSeriesTest, SinglesComeBackBitForBit) {
 }
 
 } // namespace
+
+namespace {
+
+// Bytes of the file from its word address on, as the disk holds them (127 words a record).
+std::int64_t byteOfWord(std::int64_t address) {
+    return (address - 1) / 127 * 512 + (address - 1) % 127 * 4;
+}
+
+void putWordAt(const std::string& file, std::int64_t address, std::int32_t value) {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(byteOfWord(address));
+    f.write(reinterpret_cast<const char*>(&value), 4);
+}
+
+std::string fileBytes(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+} // namespace
+
+// A block whose data lie past the end of a file cut short, or whose counts disagree with one
+// another, is damaged: a read reports it with its pathname and returns no values, a store
+// over it refuses and leaves the file as it was. Hourly values of January fill a block of
+// 31 x 24 = 744 values.
+TEST_F(TimeSeriesTest, DamagedBlocksAreReportedNeitherReadNorMerged) {
+    const std::string block = "/BASIN/OUTLET/FLOW/01JAN1990/1HOUR/RUN/";
+    const std::vector<float> run = {3.5f, 4.25f, 7.0f};
+    struct Case {
+        const char* what;
+        int word;             // information-block word to change (0: the file is cut)
+        std::int32_t value;   // its new value, or the data words left on the file
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"sound block", 0, 744, false},
+        {"file cut inside the block's data", 0, 300, true},
+        {"value count below the month's", qor::kst::INFO_LOGICAL, 743, true},
+        {"value count above the month's", qor::kst::INFO_LOGICAL, 745, true},
+        {"fewer data words than values", qor::kst::INFO_NDATA, 700, true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qor::kst::ZCLOSE(table());
+        const std::string name = "damaged" + std::to_string(k++) + ".kst";
+        ASSERT_EQ(open(name), 0);
+        ASSERT_EQ(store(block, "01JAN1990", "0100", run), 0);
+        std::int32_t nhead = 0, ndata = 0, st = -1;
+        qor::kst::ZRDINF(table(), block, nhead, ndata, st);
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(infoAt(qor::kst::INFO_LOGICAL), 744);
+        const std::int32_t info = qor::kst::detail::T(table(), qor::kst::detail::KINFAD);
+        const std::int32_t data = infoAt(qor::kst::INFO_DATA_ADDR);
+        const int n = qor::kst::detail::wordsFor(static_cast<std::int32_t>(block.size()));
+        qor::kst::ZCLOSE(table());
+        const std::string file = path(name);
+        if (c.word == 0 && c.damaged)
+            fs::resize_file(file, static_cast<std::uintmax_t>(byteOfWord(data + c.value)));
+        else if (c.word != 0)
+            putWordAt(file, info + qor::kst::infoIndex(n, c.word), c.value);
+        const std::string before = fileBytes(file);
+
+        const std::string trace = path(name + ".out");
+        std::int32_t outStatus = -1;
+        qor::kst::openKstOutput(trace, outStatus);
+        ASSERT_EQ(outStatus, 0);
+        ASSERT_EQ(open(name), 0);
+        const ReadResult got = read(block, "01JAN1990", "0100", 3);
+        qor::kst::ZCLOSE(table());
+        ASSERT_EQ(open(name), 0);
+        const std::int32_t stored = store(block, "01JAN1990", "0400", run);
+        qor::kst::ZCLOSE(table());
+        qor::kst::closeKstOutput();
+        qor::kst::ZSET("MUNIT", "", 6);
+        const std::string said = fileBytes(trace);
+        if (!c.damaged) {
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.values, run);
+            EXPECT_EQ(stored, 0);
+            continue;
+        }
+        EXPECT_EQ(got.status, qor::kst::KST_DAMAGED);
+        EXPECT_TRUE(got.values.empty());
+        EXPECT_EQ(stored, qor::kst::KST_DAMAGED);
+        EXPECT_TRUE(fileBytes(file) == before) << "the store changed the file";
+        EXPECT_NE(said.find("KST Data Base File is Damaged"), std::string::npos) << said;
+        EXPECT_NE(said.find("Record: " + block), std::string::npos) << said;
+    }
+}
+
+// A file cut inside its last block takes no new record: one placed at the header's next free
+// word would leave zeros where the cut words were, and the cut block would then read as values.
+TEST_F(TimeSeriesTest, AFileCutShortTakesNoNewRecord) {
+    const std::string series = "/BASIN/OUTLET/FLOW//1HOUR/RUN/";
+    const std::vector<float> january = {3.5f, 4.25f, 7.0f};
+    ASSERT_EQ(store(series, "01JAN1990", "0100", january), 0);
+    std::int32_t nhead = 0, ndata = 0, st = -1;
+    qor::kst::ZRDINF(table(), "/BASIN/OUTLET/FLOW/01JAN1990/1HOUR/RUN/", nhead, ndata, st);
+    ASSERT_EQ(st, 0);
+    const std::int32_t data = infoAt(qor::kst::INFO_DATA_ADDR);
+    qor::kst::ZCLOSE(table());
+    const std::string file = path("ts.kst");
+    fs::resize_file(file, static_cast<std::uintmax_t>(byteOfWord(data + 300)));
+    const std::string before = fileBytes(file);
+    ASSERT_EQ(open("ts.kst"), 0);
+    EXPECT_EQ(store(series, "01FEB1990", "0100", january), qor::kst::KST_DAMAGED);
+    qor::kst::ZCLOSE(table());
+    EXPECT_TRUE(fileBytes(file) == before) << "the store changed the file";
+    ASSERT_EQ(open("ts.kst"), 0);
+    EXPECT_EQ(read(series, "01JAN1990", "0100", 3).status, qor::kst::KST_DAMAGED);
+}

@@ -78,6 +78,7 @@ struct Row {
     std::string message;        // in the program's output or the run log
     std::string script = {};    // lines after the project is opened, in place of the example's
     bool stampsKept = true;     // a failing row: the run's execution stamps stay as they were
+    std::string alsoMessage = {}; // a second message the row must give, when not empty
 };
 
 const std::string kUntrustedRunBasin = "CedarCreek.basin";
@@ -212,6 +213,15 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
            "Use External KST File: YES\n     KST File: " + outside}},
          1,
          "Cannot Retrieve Data for Record: //CEDAR LAKE OUTLET/STORAGE-FLOW///TABLE/"},
+        // The record file cut inside the data of its last block (the outlet's June flows,
+        // which the run rewrites in place): the block is damaged, named with its file.
+        {"record file cut inside its last block",
+         {{"CedarCreek.kst", "", "records cut inside the last block"}},
+         1,
+         "Error in writing data: //OUTLET/FLOW//15MIN/STORM RUN/",
+         {},
+         true,
+         "Error:  11; Damaged File, detected in ZRDINF: " + project("CedarCreek.kst")},
         {"external record file outside the project, read",
          {{"CedarCreek.pdata", "Use External KST File: NO",
            "Use External KST File: YES\n     KST File: " + outside},
@@ -230,6 +240,10 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
             const std::string path = project(edit.file);
             if (edit.from.empty() && edit.to == "copy of the project's records") {
                 fs::copy_file(project("CedarCreek.kst"), path);
+                continue;
+            }
+            if (edit.from.empty() && edit.to == "records cut inside the last block") {
+                fs::resize_file(path, fs::file_size(path) - 1000);
                 continue;
             }
             if (edit.from.empty() && edit.to == "half of the project's records") {
@@ -265,6 +279,11 @@ TEST_F(UntrustedRunTest, EachRowEndsWithItsStatusAndMessageAndLeavesEarlierResul
         EXPECT_TRUE(output_.find(row.message) != std::string::npos ||
                     log.find(row.message) != std::string::npos)
             << row.message << "\n" << output_ << "\n" << log;
+        if (!row.alsoMessage.empty()) {
+            EXPECT_TRUE(output_.find(row.alsoMessage) != std::string::npos ||
+                        log.find(row.alsoMessage) != std::string::npos)
+                << row.alsoMessage << "\n" << output_ << "\n" << log;
+        }
         if (row.status == 0) {
             EXPECT_EQ(output_.find("ERROR"), std::string::npos) << output_;
             EXPECT_NE(readText(project("Storm_Run.sum")).find("Outlet"), std::string::npos);

@@ -34,6 +34,15 @@ TEST(FieldHelp, TextsAsTheDialogsShowThem) {
         {timeParametersFieldHelp, 6, "Select Hours or Minutes."},
         {mainProjectHelp, 1, "Enter the Project's description."},
         {mainProjectHelp, 7, "Click component for description; double click to edit."},
+        // Units as the columns' titles give them: Modified Puls storage in 1000 cu m.
+        {modifiedPulsHelp, helpIndex(0, 2), "Storage (1000 cu m)"},
+        {modifiedPulsHelp, 0, "Storage (ac ft)"},
+        {reachFieldHelp, 131, "Storage (1000 cu m)"},
+        // One function for both new-record dialogs: the S-graph's texts after the unit
+        // hydrograph's.
+        {newUHFieldHelp, 0, "Unit Hydrograph ID"},
+        {newUHFieldHelp, 3, "S-graph Description"},
+        {qor1ImportHelp, 1, "Enter name for new meteorologic model."},
         // Defaults as each family spells them; a metric index without a text of its own.
         {muskingumRoutingHelp, helpIndex(1, 2), "See Users' Documentation"},
         {diversionHelp, 1, "See Users' Documentation."},

@@ -2,6 +2,7 @@
 // attributes, the message logs and the About box; the projects home the program falls back to.
 #include "WindowsTestSupport.h"
 
+#include "platform/draw/Agx.h"
 #include "tal/app/MessageLogWindow.h"
 #include "tal/app/SplashWindow.h"
 #include "tal/app/TalProjAttributesDialog.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 
 #include <filesystem>
+#include <map>
 
 using namespace tal;
 
@@ -263,6 +265,50 @@ TEST_F(Dialogs, LogPrintsThroughThePrintJob) {
     EXPECT_EQ(log->printError(), "");
     EXPECT_GT(fs::file_size(file), 0u);
     EXPECT_EQ(windows_test::readText(file).substr(0, 5), "%PDF-");
+    log->close();
+    delete PrinterChooser::instance();
+}
+
+// A log longer than a page goes on as many pages as it needs: every line printed once, each
+// inside the printable area of letter paper (279.4 mm high, margins of half an inch).
+TEST_F(Dialogs, LogPrintsEveryLineOnAsManyPagesAsItNeeds) {
+    start(project_);
+    std::string text;
+    constexpr int kLines = 300; // more than a page holds even in 2 mm lines (254 / 2 = 127)
+    for (int i = 1; i <= kLines; ++i)
+        text += "entry " + std::to_string(i) + "\n";
+    windows_test::writeText(home_ + "/long.log", text);
+    auto *chooser = PrinterChooser::instance();
+    chooser->command("File");
+    chooser->command("PDF");
+    chooser->setFileName(home_ + "/long.pdf");
+    auto *log = new MessageLogWindow;
+    log->setLogFileName(home_ + "/long.log");
+    log->open();
+    plat::agx::startRecording();
+    press(log, "talPrint");
+    plat::agx::stopRecording();
+    EXPECT_EQ(log->printError(), "");
+    std::map<std::string, int> drawn;
+    int pages = 1;
+    const std::string draw = "XuTextDraw(\"";
+    for (const std::string &call : plat::agx::recordedCalls()) {
+        if (call.rfind("XuPageNew", 0) == 0)
+            ++pages;
+        if (call.rfind(draw, 0) != 0)
+            continue;
+        const std::size_t end = call.find("\", ", draw.size());
+        ASSERT_NE(end, std::string::npos) << call;
+        ++drawn[call.substr(draw.size(), end - draw.size())];
+        const double y = std::stod(call.substr(call.find(", ", end + 3) + 2));
+        EXPECT_GE(y, 12.7 - 1e-9) << call;
+        EXPECT_LE(y, 279.4 - 12.7 + 1e-9) << call;
+    }
+    plat::agx::clearRecordedCalls();
+    EXPECT_EQ(drawn.size(), static_cast<std::size_t>(kLines));
+    for (int i = 1; i <= kLines; ++i)
+        EXPECT_EQ(drawn["entry " + std::to_string(i)], 1) << i;
+    EXPECT_GE(pages, 3);
     log->close();
     delete PrinterChooser::instance();
 }

@@ -212,6 +212,36 @@ TEST_F(SimManager, RunConfigurationAddsRunsAndOffersTheNextName) {
     EXPECT_TRUE(open<ComputeDialog>().empty());
 }
 
+// Sorting by compute date orders the dates as dates: July 2024, December 2025, January 2026,
+// where their "mm/dd/yy" texts would put January first; a run never computed goes last.
+TEST_F(SimManager, SortByComputeDateOrdersDatesNotTheirTexts) {
+    start(project_);
+    CsSimManagerDialog *manager = openManager();
+    ASSERT_NE(manager, nullptr);
+    CsRunConfigDialog *config = newRunDialog(manager);
+    ASSERT_NE(config, nullptr);
+    pickExampleModels(config);
+    for (int i = 0; i < 3; ++i)
+        issue(config, "csRunConfigAddButton");
+    ASSERT_NE(run("Run 3"), nullptr);
+    answerer.answers = {QStringLiteral("Cancel")};
+    issue(config, "talClose");
+    const std::pair<const char *, const char *> computed[] = {
+        {"Storm Run", "15 December 2025"}, {"Run 1", "3 January 2026"}, {"Run 2", "4 July 2024"}};
+    for (const auto &[name, date] : computed)
+        ASSERT_EQ(run(name)->setBasinLastExecution(date, "10:00"), 0) << name;
+    issue(manager, "talClose");
+    manager = openManager();
+    ASSERT_NE(manager, nullptr);
+    issue(manager, "csSimManagerEditSortComputeMenu");
+    EXPECT_EQ(column(manager->table(), 0),
+              (QStringList{QStringLiteral("Run 2"), QStringLiteral("Storm Run"), QStringLiteral("Run 1"),
+                           QStringLiteral("Run 3")}));
+    EXPECT_EQ(column(manager->table(), 2),
+              (QStringList{QStringLiteral("07/04/24"), QStringLiteral("12/15/25"),
+                           QStringLiteral("01/03/26"), QStringLiteral("Undefined")}));
+}
+
 TEST_F(SimManager, ClosingTheRunConfigurationWithCancelAddsNothing) {
     start(project_);
     CsSimManagerDialog *manager = openManager();

@@ -214,4 +214,30 @@ TEST_F(PairedDataWindows, DeletingTheSelectedTableEmptiesItsFields) {
     EXPECT_EQ(newNotices(), QStringList{QStringLiteral("Select table before plotting paired data.")});
 }
 
+// The pathname list opened from the manager follows the tables of its kind that are added and
+// deleted while it is open; a table of the other kind does not join it.
+TEST_F(PairedDataWindows, PathnameListFollowsTablesAddedAndDeleted) {
+    tables()->addTable("First", kUnitHydrographTable);
+    PairedDataListDialog *list = manager("editUnitHydrographsMenu", "Unit Hydrograph");
+    ASSERT_NE(list, nullptr);
+    press(list, "gageListViewPathnames");
+    auto *paths = openOf<PairedDataPathnameListDialog>("gageFilePathnameDialog", "Unit Hydrograph");
+    ASSERT_NE(paths, nullptr);
+    auto names = [paths] {
+        std::vector<std::string> shown;
+        for (int r = 0; r < paths->table()->rowCount(); ++r)
+            shown.push_back(paths->table()->cellText(r, 0).toStdString());
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"First"}));
+    tables()->addTable("Second", kUnitHydrographTable);
+    tables()->addTable("Curve", kSGraphTable);
+    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_FALSE(paths->table()->cellText(1, 6).isEmpty()); // its file
+    ASSERT_EQ(tables()->deleteTable("First", kUnitHydrographTable), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Second"}));
+    ASSERT_EQ(tables()->deleteTable("Second", kUnitHydrographTable), 0);
+    EXPECT_TRUE(names().empty());
+}
+
 } // namespace

@@ -76,6 +76,24 @@ TEST_F(CurvePlots, TheLakesCurveComesFromItsTableAndTheStorageFileIsLeftAlone) {
     EXPECT_EQ(g->panel(0)->leftAxis()->axisLabelText(), "Outflow (cfs)");
 }
 
+// The area-outflow curve of a metric basin model: the areas are kept in 1000 sq m (the unit of
+// the reservoir editor's area column), and the axis says so.
+TEST_F(CurvePlots, TheAreaAxisOfAMetricLakeNamesTheUnitOfItsValues) {
+    openAndCompute();
+    auto *lake = static_cast<Reservoir *>(project_->currentBasinModel()->getElement("Cedar Lake"));
+    PrecisionNumberArray areas;
+    for (int i = 0; i < 8; ++i)
+        areas.at(i).set(100.0 * (i + 1), 0);
+    ASSERT_GE(lake->setAreas(areas), 0);
+    lake->setRoutingCurveType(3);
+    PanelGraph *g = windowGraph(plotReservoirCurves(*lake, 2));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->panel(0)->curves().size(), 1u);
+    EXPECT_EQ(g->panel(0)->curves().front()->legendText(), "Area vs. Outflow");
+    EXPECT_EQ(g->panel(0)->bottomAxis()->axisLabelText(), "Area (1000 sq m)");
+    EXPECT_EQ(g->panel(0)->leftAxis()->axisLabelText(), "Outflow (cms)");
+}
+
 TEST_F(CurvePlots, ARatingCurveOpensOnlyWithARatingTable) {
     openAndCompute();
     HydrologicElement *junction = project_->currentBasinModel()->getElement("Forks Junction");
