@@ -135,6 +135,11 @@ TEST_F(GageDialogs, TimeParametersRefuseAnIncompleteOrUnevenWindow) {
         EXPECT_EQ(newNotices(), QStringList{QString::fromUtf8(c.notice)}) << c.endTime;
     }
     typeIn(times->findItem(QStringLiteral("timeParamsEndTimeText")), QStringLiteral("06:00"));
+    // A day past the month's end is no date (the date library would make it 1 July).
+    typeIn(times->findItem(QStringLiteral("timeParamsEndDateText")), QStringLiteral("31 June 2026"));
+    EXPECT_LE(times->applyTimeParameters(), 0);
+    EXPECT_EQ(newNotices(), QStringList{QStringLiteral("Invalid date for End Date")});
+    typeIn(times->findItem(QStringLiteral("timeParamsEndDateText")), QStringLiteral("2 June 2026"));
     press(times, "timeParamsOKButton");
     EXPECT_TRUE(times->isOpen()); // apply only
     EXPECT_EQ(gage->interval(), 60);
