@@ -95,13 +95,7 @@ BmSmaUnitAddDialog::BmSmaUnitAddDialog(QWidget *leader) : QorDialog(leader) {
     setObjectName(QStringLiteral("bmSmaUnitAddDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaUnitAddOKButton",
-         [](const QString &, plat::kit::CommandContext &c) {
-             // A refused name keeps the dialog open with it.
-             if (auto *d = qobject_cast<BmSmaUnitAddDialog *>(c.dialog); d && d->addNamedUnit() == 1)
-                 d->close();
-             return 1;
-         }},
+        {"bm_smaUnitAddOKButton", smaunits::forwardAndCloseWhenDone<BmSmaUnitAddDialog, &BmSmaUnitAddDialog::addNamedUnit>},
         {"bm_smaUnitAddApplyButton", smaunits::forward<BmSmaUnitAddDialog, &BmSmaUnitAddDialog::addNamedUnit>},
         {nullptr, nullptr},
     };
@@ -150,7 +144,7 @@ BmSmaUnitCopyDialog::BmSmaUnitCopyDialog(QWidget *leader) : QorDialog(leader) {
     setObjectName(QStringLiteral("bmSmaUnitCopyDialog"));
     setDestroyOnClose(true);
     static const plat::kit::CommandEntry commands[] = {
-        {"bm_smaUnitCopyOKButton", smaunits::forwardAndClose<BmSmaUnitCopyDialog, &BmSmaUnitCopyDialog::copyNamedUnit>},
+        {"bm_smaUnitCopyOKButton", smaunits::forwardAndCloseWhenDone<BmSmaUnitCopyDialog, &BmSmaUnitCopyDialog::copyNamedUnit>},
         {"bm_smaUnitCopyApplyButton", smaunits::forward<BmSmaUnitCopyDialog, &BmSmaUnitCopyDialog::copyNamedUnit>},
         {nullptr, nullptr},
     };
@@ -184,11 +178,17 @@ void BmSmaUnitCopyDialog::close() {
 }
 
 int BmSmaUnitCopyDialog::copyNamedUnit() {
-    const std::string name = takeNewUnitName(this);
+    TalTextitem *field = nameField(this);
     auto *menu = qobject_cast<TalControlOptionMenu *>(findItem(QStringLiteral("smaUnitCopyOptionMenu")));
     const std::string source = menu ? menu->selectedText() : std::string();
-    if (SoilMoistureUnitList *list = list_.linked(); list && !source.empty() && !name.empty())
-        list->copyUnit(source, name);
+    SoilMoistureUnitList *list = list_.linked();
+    const std::string typed = field ? field->text() : std::string();
+    if (!list || source.empty() || typed.empty())
+        return 1;
+    // A refused copy (a name in use) keeps the name in the field for a correction.
+    if (!list->copyUnit(source, typed))
+        return 0;
+    resetNameField(field);
     return 1;
 }
 

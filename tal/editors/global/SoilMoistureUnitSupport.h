@@ -32,6 +32,15 @@ int forwardAndClose(const QString &, plat::kit::CommandContext &c) {
     return 1;
 }
 
+// The OK buttons whose action can be refused: the dialog closes only when the action was done,
+// and stays open with what was typed when it was refused.
+template <class Dialog, int (Dialog::*Method)()>
+int forwardAndCloseWhenDone(const QString &, plat::kit::CommandContext &c) {
+    if (auto *d = qobject_cast<Dialog *>(c.dialog); d && (d->*Method)() == 1)
+        d->close();
+    return 1;
+}
+
 template <class Dialog> int applyOnly(const QString &, plat::kit::CommandContext &c) {
     if (auto *d = qobject_cast<Dialog *>(c.dialog))
         d->applyChanges();

@@ -210,6 +210,10 @@ TEST_F(SmaUnits, CopyAndDeleteShowAtOnceInTheOpenEditor) {
     press(copy, "bm_smaUnitCopyOKButton");
     EXPECT_EQ(takeNotices(), std::vector<std::string>{"Soil moisture unit silt already exists"});
     EXPECT_EQ(units()->unitCount(), 3);
+    // The refused copy keeps its dialog open with the name typed, for a correction.
+    EXPECT_TRUE(copy->isOpen());
+    EXPECT_EQ(qobject_cast<TalTextitem *>(copy->findItem(QStringLiteral("SmaUnitNameText")))->text(), "silt");
+    copy->close();
 
     press(editor, "bm_smaEditDeleteUnit");
     auto *remove = qobject_cast<BmSmaUnitDeleteDialog *>(openDialog("bmSmaUnitDeleteDialog"));
