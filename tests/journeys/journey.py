@@ -45,8 +45,48 @@ def windows():
     return [w for w in app] if app else []
 
 
+# The titles of the program's questions (its confirmations); its notices are alerts.
+QUESTION_TITLES = ("TAL * Confirm", "TAL * Exit")
+
+
+def asked():
+    """The questions and notices showing now, each as its title and its texts."""
+    found = []
+    for w in windows():
+        try:
+            if not w.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            if w.name in QUESTION_TITLES or w.getRoleName() == "alert":
+                found.append((w.name, texts_below(w)))
+        except Exception:
+            pass
+    return found
+
+
+def texts_below(root):
+    texts, stack = [], [root]
+    while stack:
+        acc = stack.pop(0)
+        try:
+            if acc.getRoleName() in ("label", "push button") and acc.name:
+                texts.append(acc.name)
+            stack.extend(c for c in acc if c is not None)
+        except Exception:
+            continue
+    return texts
+
+
+def nothing_asked(expected=()):
+    """Fails at once on a question or notice the journey did not expect."""
+    for title, texts in asked():
+        if title not in expected:
+            raise JourneyError(f"asked ({title}): " + " / ".join(texts))
+    return True
+
+
 def window(title, timeout=30.0):
     def probe():
+        nothing_asked((title,))
         for w in windows():
             try:
                 if w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
@@ -164,6 +204,25 @@ def text_of(acc):
         return t.getText(0, t.characterCount)
     except NotImplementedError:
         return acc.name
+
+
+def program_alive():
+    pid = int(os.environ["TAL_PID"])
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A process that has ended but is not yet reaped is a zombie.
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().split()[2] != "Z"
+
+
+def row_of(table, first):
+    """The texts of the row whose first cell reads `first`."""
+    cells = [c.name for c in table if c is not None and c.getRoleName() == "table cell"]
+    columns = sum(1 for c in table if c is not None and c.getRoleName() == "table column header")
+    at = cells.index(first)
+    return cells[at:at + columns]
 
 
 def screenshot(path):
