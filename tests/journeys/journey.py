@@ -125,6 +125,16 @@ def find(root, role, name, timeout=10.0):
     return wait_for(f"{role} {name!r}", probe, timeout)
 
 
+def value_beside(root, label, timeout=10.0):
+    """The text of the value shown next to a label ("Total Excess:" -> "3.72")."""
+    caption = find(root, "label", label, timeout)
+    parent = caption.parent
+    at = caption.getIndexInParent()
+    if at + 1 >= parent.childCount:
+        raise JourneyError("nothing beside " + repr(label))
+    return text_of(parent[at + 1])
+
+
 def top_window(acc):
     while acc.parent is not None and acc.parent.getRoleName() != "application":
         acc = acc.parent
