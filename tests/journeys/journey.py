@@ -236,10 +236,40 @@ def row_of(table, first):
 
 
 def screenshot(path):
-    """The whole screen as a PNG, from the X server's own dump (xwd)."""
+    """The whole screen as a PNG, from the X server's own dumps (xwd). The root's dump leaves
+    some program windows black (their contents live off the screen's image), so each shown
+    window of the program is dumped on its own and laid over it, lowest first."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     dump = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
-    write_png(path, *xwd_pixels(dump))
+    width, height, rows = xwd_pixels(dump)
+    rows = [bytearray(r) for r in rows]
+    for wid, left, top in shown_program_windows():
+        got = subprocess.run(["xwd", "-id", wid, "-silent"], capture_output=True)
+        if got.returncode != 0:
+            continue  # closed meanwhile
+        w, h, image = xwd_pixels(got.stdout)
+        for y in range(max(0, -top), min(h, height - top)):
+            x0, x1 = max(0, -left), min(w, width - left)
+            if x1 > x0:
+                rows[top + y][3 * (left + x0):3 * (left + x1)] = image[y][3 * x0:3 * x1]
+    write_png(path, width, height, [bytes(r) for r in rows])
+
+
+def shown_program_windows():
+    """(X window id, left, top) of the program's shown windows, from the lowest up."""
+    shown = set(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", PROGRAM_NAME],
+                               capture_output=True, text=True).stdout.split())
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                          text=True).stdout.splitlines()
+    found = []
+    for line in tree:
+        fields = line.split()
+        if not fields or not fields[0].startswith("0x") or str(int(fields[0], 16)) not in shown:
+            continue
+        place = fields[-1]  # +left+top on the screen
+        left, top = (int(v) for v in place.replace("+", " +").replace("-", " -").split())
+        found.append((fields[0], left, top))
+    return list(reversed(found))  # the tree lists the topmost first
 
 
 def xwd_pixels(dump):
