@@ -67,10 +67,15 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
         setMessageLogStream(log);
     }
     logImportLine(log, "Begin import of QOR-1 file: ", fileName);
+    const int errorsBefore = errorCount();
     // The file name goes to the importer unchanged: it places a relative name in the project
     // directory itself, and an absolute name must not be joined to it a second time.
-    const int result =
+    int result =
         import(*basin, *met, *control, currentGageManager(), projectDirectory(), fileName);
+    // A card the importer refused with an error leaves the models incomplete: the import
+    // fails as a whole, whatever the importer returned.
+    if (result == 0 && errorCount() > errorsBefore)
+        result = -1;
     logImportLine(log, "End import of QOR-1 file: ", fileName);
     if (logging)
         setMessageLogStream(nullptr);
