@@ -9,6 +9,10 @@
 #include "tal/project/Project.h"
 #include "tal/project/ProjectImport.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tal {
 
 namespace {
@@ -43,7 +47,26 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
     const bool wasDirty = isModelDirty() != 0;
     const bool added[3] = {isNewBasinModelName(names[0]) != 0, isNewMetModelName(names[1]) != 0,
                            isNewControlSpecsName(names[2]) != 0};
+    // The gages the import adds go with its models.
+    GageManager *gages = currentGageManager();
+    std::vector<const Gage *> gagesBefore;
+    const bool gagesModified = gages && gages->isModified();
+    if (gages)
+        for (const GageList *list : {&gages->flowGages(), &gages->precipitationGages()})
+            for (const auto &gage : *list)
+                gagesBefore.push_back(gage.get());
     const auto takeBack = [&] {
+        if (gages) {
+            std::vector<std::pair<std::string, int>> addedGages;
+            for (const GageList *list : {&gages->flowGages(), &gages->precipitationGages()})
+                for (const auto &gage : *list)
+                    if (std::find(gagesBefore.begin(), gagesBefore.end(), gage.get()) ==
+                        gagesBefore.end())
+                        addedGages.emplace_back(gage->name(), gage->type());
+            for (const auto &[name, type] : addedGages)
+                gages->deleteGage(name, type);
+            gages->setModified(gagesModified ? 1 : 0);
+        }
         if (added[0] && currentBasinModel())
             deleteBasinModel(names[0]);
         if (added[1] && currentMetModel())
