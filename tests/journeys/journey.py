@@ -125,14 +125,19 @@ def find(root, role, name, timeout=10.0):
     return wait_for(f"{role} {name!r}", probe, timeout)
 
 
-def value_beside(root, label, timeout=10.0):
-    """The text of the value shown next to a label ("Total Excess:" -> "3.72")."""
+def item_beside(root, label, timeout=10.0):
+    """The item laid out next to a label: a field, a combo box or a shown value."""
     caption = find(root, "label", label, timeout)
     parent = caption.parent
     at = caption.getIndexInParent()
     if at + 1 >= parent.childCount:
         raise JourneyError("nothing beside " + repr(label))
-    return text_of(parent[at + 1])
+    return parent[at + 1]
+
+
+def value_beside(root, label, timeout=10.0):
+    """The text of the value shown next to a label ("Total Excess:" -> "3.72")."""
+    return text_of(item_beside(root, label, timeout))
 
 
 def top_window(acc):
