@@ -45,7 +45,8 @@ def windows():
     return [w for w in app] if app else []
 
 
-# The titles of the program's questions (its confirmations); its notices are alerts.
+# The titles of the program's questions (its confirmations, and any window titled as one);
+# its notices are alerts.
 QUESTION_TITLES = ("TAL * Confirm", "TAL * Exit")
 
 
@@ -56,7 +57,7 @@ def asked():
         try:
             if not w.getState().contains(pyatspi.STATE_SHOWING):
                 continue
-            if w.name in QUESTION_TITLES or w.getRoleName() == "alert":
+            if w.name in QUESTION_TITLES or "Confirm" in w.name or w.getRoleName() == "alert":
                 found.append((w.name, texts_below(w)))
         except Exception:
             pass
