@@ -1,6 +1,7 @@
 """What every journey shares: the program found through the accessibility tree (AT-SPI) and
 driven through the X server with real pointer and key events (xdotool)."""
 import os
+import re
 import struct
 import subprocess
 import time
@@ -261,6 +262,14 @@ def screenshot(path):
     write_png(path, width, height, [bytes(r) for r in rows])
 
 
+def screen_place_of(text):
+    """(left, top) of an xwininfo place, "+12+34" or "+-2+-20"."""
+    match = re.fullmatch(r"\+(-?\d+)\+(-?\d+)", text)
+    if not match:
+        raise JourneyError("no place in " + repr(text))
+    return int(match.group(1)), int(match.group(2))
+
+
 def shown_program_windows():
     """(X window id, left, top) of the program's shown windows, from the lowest up."""
     shown = set(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", PROGRAM_NAME],
@@ -272,8 +281,7 @@ def shown_program_windows():
         fields = line.split()
         if not fields or not fields[0].startswith("0x") or str(int(fields[0], 16)) not in shown:
             continue
-        place = fields[-1]  # +left+top on the screen
-        left, top = (int(v) for v in place.replace("+", " +").replace("-", " -").split())
+        left, top = screen_place_of(fields[-1])
         found.append((fields[0], left, top))
     return list(reversed(found))  # the tree lists the topmost first
 
