@@ -700,7 +700,7 @@ bool TalMainDialog::resolveChangesBeforeExit() {
     Project *p = project();
     ProjectManager *projects = projectManager();
     const bool projectChanged =
-        p && projects && (projects->isModified() || description_->isModified() || p->isModelDirty());
+        p && projects && (projects->isEdited() || description_->isModified() || p->isModelDirty());
     if (!projectChanged)
         return true;
     auto confirm = plat::kit::ConfirmDialog::load(QStringLiteral("TalDictionary"),

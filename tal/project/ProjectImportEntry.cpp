@@ -9,6 +9,10 @@
 #include "tal/project/Project.h"
 #include "tal/project/ProjectImport.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tal {
 
 namespace {
@@ -43,7 +47,26 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
     const bool wasDirty = isModelDirty() != 0;
     const bool added[3] = {isNewBasinModelName(names[0]) != 0, isNewMetModelName(names[1]) != 0,
                            isNewControlSpecsName(names[2]) != 0};
+    // The gages the import adds go with its models.
+    GageManager *gages = currentGageManager();
+    std::vector<const Gage *> gagesBefore;
+    const bool gagesModified = gages && gages->isModified();
+    if (gages)
+        for (const GageList *list : {&gages->flowGages(), &gages->precipitationGages()})
+            for (const auto &gage : *list)
+                gagesBefore.push_back(gage.get());
     const auto takeBack = [&] {
+        if (gages) {
+            std::vector<std::pair<std::string, int>> addedGages;
+            for (const GageList *list : {&gages->flowGages(), &gages->precipitationGages()})
+                for (const auto &gage : *list)
+                    if (std::find(gagesBefore.begin(), gagesBefore.end(), gage.get()) ==
+                        gagesBefore.end())
+                        addedGages.emplace_back(gage->name(), gage->type());
+            for (const auto &[name, type] : addedGages)
+                gages->deleteGage(name, type);
+            gages->setModified(gagesModified ? 1 : 0);
+        }
         if (added[0] && currentBasinModel())
             deleteBasinModel(names[0]);
         if (added[1] && currentMetModel())
@@ -67,10 +90,15 @@ int Project::importQor1(const std::string &fileName, const std::string &basinNam
         setMessageLogStream(log);
     }
     logImportLine(log, "Begin import of QOR-1 file: ", fileName);
+    const int errorsBefore = errorCount();
     // The file name goes to the importer unchanged: it places a relative name in the project
     // directory itself, and an absolute name must not be joined to it a second time.
-    const int result =
+    int result =
         import(*basin, *met, *control, currentGageManager(), projectDirectory(), fileName);
+    // A card the importer refused with an error leaves the models incomplete: the import
+    // fails as a whole, whatever the importer returned.
+    if (result == 0 && errorCount() > errorsBefore)
+        result = -1;
     logImportLine(log, "End import of QOR-1 file: ", fileName);
     if (logging)
         setMessageLogStream(nullptr);

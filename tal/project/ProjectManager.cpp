@@ -110,6 +110,8 @@ void ProjectManager::readProjectsFile() {
     if (state == FileState::Readable)
         in.open(projectsFile_);
     if (state == FileState::Missing) {
+        // Written at exit, but nothing the user did: the end of the program asks nothing
+        // for it.
         modified_ = 1;
         return;
     }
@@ -202,7 +204,13 @@ int ProjectManager::writeProjectsFile() {
         return -1;
     }
     modified_ = 0;
+    edited_ = 0;
     return 0;
+}
+
+void ProjectManager::markEdited() {
+    modified_ = 1;
+    edited_ = 1;
 }
 
 void ProjectManager::setDefaultAttributes(const DefaultAttributes &defaults) {
@@ -214,7 +222,7 @@ void ProjectManager::setDefaultAttributes(const DefaultAttributes &defaults) {
     defaults_.baseflowCode = defaults.baseflowCode;
     defaults_.precipCode = defaults.precipCode;
     defaults_.evapotranspirationCode = defaults.evapotranspirationCode;
-    modified_ = 1;
+    markEdited();
     for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
         observer->defaultAttributesChanged(defaults_);
 }
@@ -300,7 +308,7 @@ int ProjectManager::addCurrentProject() {
         if (plat::text::equalsNoCase(entry.name, current_->name()))
             return 0;
     entries_.push_back({current_->name(), current_->description(), current_->projectFile()});
-    modified_ = 1;
+    markEdited();
     return 0;
 }
 
@@ -321,7 +329,7 @@ void ProjectManager::closeProject() {
         if (plat::text::equalsNoCase(entry.name, current_->name()) &&
             entry.description != current_->description()) {
             entry.description = current_->description();
-            modified_ = 1;
+            markEdited();
             break;
         }
     }
@@ -436,7 +444,7 @@ int ProjectManager::deleteProject(int deleteFlag, int includeKst) {
     });
     if (at != entries_.end()) {
         entries_.erase(at);
-        modified_ = 1;
+        markEdited();
     }
     for (ProjectManagerObserver *observer : std::vector<ProjectManagerObserver *>(listeners_))
         observer->projectDeleted(*current_);
@@ -454,7 +462,7 @@ int ProjectManager::setProjectDescription(const std::string &text) {
         return -1;
     entry->description = text;
     current_->setDescription(text);
-    modified_ = 1;
+    markEdited();
     return 0;
 }
 

@@ -80,10 +80,14 @@ public:
     const ProjectDefaults &defaults() const { return defaults_; }
     const std::string &projectsFile() const { return projectsFile_; }
     int isModified() const { return modified_; }
+    // Changed by a call since the file was read or written; a list that only needs its
+    // missing file created is modified but not edited.
+    int isEdited() const { return edited_; }
     int isProjectsFileUnreadable() const { return unreadable_; }
 
 private:
     void readProjectsFile();
+    void markEdited();
     ProjectListEntry *findEntry(const std::string &name);
     int checkProjectFileAccess(const std::string &path);
 
@@ -91,6 +95,7 @@ private:
     ProjectDefaults defaults_;
     std::string projectsFile_;
     int modified_ = 0;
+    int edited_ = 0;
     int noSave_ = 0;
     int unreadable_ = 0;
     std::vector<ProjectListEntry> entries_;

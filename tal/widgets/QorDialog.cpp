@@ -352,6 +352,10 @@ void QorDialog::setItemValue(QWidget *item, const QString &value) {
     if (auto *label = qobject_cast<QLabel *>(item)) {
         label->setTextFormat(Qt::PlainText);
         label->setText(value);
+        // A label that shows a value reads as that value to a screen reader, not as the
+        // item name the layout gave it in its place.
+        if (label->accessibleName() == label->objectName())
+            label->setAccessibleName(QString());
         return;
     }
     // A title is shown as it is: "&" is not taken as a shortcut marker.

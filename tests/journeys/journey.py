@@ -1,6 +1,7 @@
 """What every journey shares: the program found through the accessibility tree (AT-SPI) and
 driven through the X server with real pointer and key events (xdotool)."""
 import os
+import re
 import struct
 import subprocess
 import time
@@ -45,8 +46,49 @@ def windows():
     return [w for w in app] if app else []
 
 
+# The titles of the program's questions (its confirmations, and any window titled as one);
+# its notices are alerts.
+QUESTION_TITLES = ("TAL * Confirm", "TAL * Exit")
+
+
+def asked():
+    """The questions and notices showing now, each as its title and its texts."""
+    found = []
+    for w in windows():
+        try:
+            if not w.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            if w.name in QUESTION_TITLES or "Confirm" in w.name or w.getRoleName() == "alert":
+                found.append((w.name, texts_below(w)))
+        except Exception:
+            pass
+    return found
+
+
+def texts_below(root):
+    texts, stack = [], [root]
+    while stack:
+        acc = stack.pop(0)
+        try:
+            if acc.getRoleName() in ("label", "push button") and acc.name:
+                texts.append(acc.name)
+            stack.extend(c for c in acc if c is not None)
+        except Exception:
+            continue
+    return texts
+
+
+def nothing_asked(expected=()):
+    """Fails at once on a question or notice the journey did not expect."""
+    for title, texts in asked():
+        if title not in expected:
+            raise JourneyError(f"asked ({title}): " + " / ".join(texts))
+    return True
+
+
 def window(title, timeout=30.0):
     def probe():
+        nothing_asked((title,))
         for w in windows():
             try:
                 if w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
@@ -83,6 +125,21 @@ def find(root, role, name, timeout=10.0):
                 continue
         return None
     return wait_for(f"{role} {name!r}", probe, timeout)
+
+
+def item_beside(root, label, timeout=10.0):
+    """The item laid out next to a label: a field, a combo box or a shown value."""
+    caption = find(root, "label", label, timeout)
+    parent = caption.parent
+    at = caption.getIndexInParent()
+    if at + 1 >= parent.childCount:
+        raise JourneyError("nothing beside " + repr(label))
+    return parent[at + 1]
+
+
+def value_beside(root, label, timeout=10.0):
+    """The text of the value shown next to a label ("Total Excess:" -> "3.72")."""
+    return text_of(item_beside(root, label, timeout))
 
 
 def top_window(acc):
@@ -166,11 +223,67 @@ def text_of(acc):
         return acc.name
 
 
+def program_alive():
+    pid = int(os.environ["TAL_PID"])
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A process that has ended but is not yet reaped is a zombie.
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().split()[2] != "Z"
+
+
+def row_of(table, first):
+    """The texts of the row whose first cell reads `first`."""
+    cells = [c.name for c in table if c is not None and c.getRoleName() == "table cell"]
+    columns = sum(1 for c in table if c is not None and c.getRoleName() == "table column header")
+    at = cells.index(first)
+    return cells[at:at + columns]
+
+
 def screenshot(path):
-    """The whole screen as a PNG, from the X server's own dump (xwd)."""
+    """The whole screen as a PNG, from the X server's own dumps (xwd). The root's dump leaves
+    some program windows black (their contents live off the screen's image), so each shown
+    window of the program is dumped on its own and laid over it, lowest first."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     dump = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
-    write_png(path, *xwd_pixels(dump))
+    width, height, rows = xwd_pixels(dump)
+    rows = [bytearray(r) for r in rows]
+    for wid, left, top in shown_program_windows():
+        got = subprocess.run(["xwd", "-id", wid, "-silent"], capture_output=True)
+        if got.returncode != 0:
+            continue  # closed meanwhile
+        w, h, image = xwd_pixels(got.stdout)
+        for y in range(max(0, -top), min(h, height - top)):
+            x0, x1 = max(0, -left), min(w, width - left)
+            if x1 > x0:
+                rows[top + y][3 * (left + x0):3 * (left + x1)] = image[y][3 * x0:3 * x1]
+    write_png(path, width, height, [bytes(r) for r in rows])
+
+
+def screen_place_of(text):
+    """(left, top) of an xwininfo place, "+12+34" or "+-2+-20"."""
+    match = re.fullmatch(r"\+(-?\d+)\+(-?\d+)", text)
+    if not match:
+        raise JourneyError("no place in " + repr(text))
+    return int(match.group(1)), int(match.group(2))
+
+
+def shown_program_windows():
+    """(X window id, left, top) of the program's shown windows, from the lowest up."""
+    shown = set(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", PROGRAM_NAME],
+                               capture_output=True, text=True).stdout.split())
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                          text=True).stdout.splitlines()
+    found = []
+    for line in tree:
+        fields = line.split()
+        if not fields or not fields[0].startswith("0x") or str(int(fields[0], 16)) not in shown:
+            continue
+        left, top = screen_place_of(fields[-1])
+        found.append((fields[0], left, top))
+    return list(reversed(found))  # the tree lists the topmost first
 
 
 def xwd_pixels(dump):

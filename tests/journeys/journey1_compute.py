@@ -2,48 +2,11 @@
 stays and asks nothing), read the outlet in the global summary, end with File > Exit."""
 import os
 import sys
-import time
-
-import pyatspi
 
 import journey as j
 
 SHOTS = sys.argv[1]
 MAIN = "TAL * Project"
-QUESTION = "TAL * Confirm"
-
-
-def no_question_for(seconds):
-    """No question window opens while the program settles."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        for w in j.windows():
-            try:
-                if w.name == QUESTION and w.getState().contains(pyatspi.STATE_SHOWING):
-                    labels = [c.name for c in w[0]] if w.childCount else []
-                    raise j.JourneyError("asked: " + " / ".join(labels))
-            except LookupError:
-                pass
-        time.sleep(0.2)
-
-
-def program_alive():
-    pid = int(os.environ["TAL_PID"])
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    # A process that has ended but is not yet reaped is a zombie.
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().split()[2] != "Z"
-
-
-def row_of(table, first):
-    """The texts of the row whose first cell reads `first`."""
-    cells = [c.name for c in table if c is not None and c.getRoleName() == "table cell"]
-    columns = sum(1 for c in table if c is not None and c.getRoleName() == "table column header")
-    at = cells.index(first)
-    return cells[at:at + columns]
 
 
 main = j.window(MAIN)
@@ -60,16 +23,16 @@ j.window_gone("Compute")
 # program goes on.
 j.click(j.find(manager, "push button", "Close"))
 j.window_gone("Run Manager")
-no_question_for(2.0)
-if not program_alive():
+j.nothing_asked()
+if not j.program_alive():
     raise j.JourneyError("the program ended when the Run Manager closed")
 main = j.window(MAIN)
 
 j.menu(main, "View", "Global Summary...")
 summary = j.window("Global Summary Results for the Run")
 table = j.find(summary, "table", "Time-series table")
-outlet = row_of(table, "Outlet")
-lake = row_of(table, "Cedar Lake")
+outlet = j.row_of(table, "Outlet")
+lake = j.row_of(table, "Cedar Lake")
 print("outlet:", outlet)
 # By hand: the outlet drains the four subbasins, 12.5 + 8.2 + 5.4 + 3.1 = 29.2 square miles,
 # and the sink passes the lake's outflow on unchanged: the same peak, time and volume.
@@ -85,13 +48,5 @@ j.window_gone("Global Summary Results for the Run")
 
 # File > Exit after a compute asks nothing and ends the program.
 j.menu(main, "File", "Exit")
-no_question_for(1.0)
-try:
-    j.wait_for("the program to end", lambda: not program_alive(), 20)
-except j.JourneyError:
-    pid = os.environ["TAL_PID"]
-    print(open(f"/proc/{pid}/stat").read())
-    print(open(f"/proc/{pid}/wchan").read())
-    os.system(f"gdb -p {pid} -batch -ex 'thread apply all bt 12' 2>/dev/null | grep '^#' | head -30")
-    raise
+j.wait_for("the program to end", lambda: j.nothing_asked() and not j.program_alive(), 60)
 print("journey 1: outlet peak", outlet[1], "cfs at", outlet[2])

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs every journey_*.py (or those named) against the real program: a virtual X server, the
 # twm window manager, a session bus with the accessibility bus, and on each journey the
-# program started afresh on a new copy of the example project.
+# program started afresh on a new copy of the example project. The copy is the program's
+# projects home too: a journey reads and writes nothing of the user's own home.
 #   run_journeys.sh TAL_PROGRAM EXAMPLES_DIR SCREENSHOT_DIR [journey1_compute ...]
 set -u
 program=$(realpath "$1") examples=$(realpath "$2") shots=$(realpath -m "$3")
@@ -44,10 +45,12 @@ for name in "${journeys[@]}"; do
     home="$work/$name"
     cp -r "$examples" "$home"
     rm -rf "$XDG_CONFIG_HOME"
-    (cd "$home" && exec "$program" nosplash -p CedarCreek/CedarCreek.tal) >"$work/$name.log" 2>&1 &
+    (cd "$home" && TALPROJHOME="$home" exec "$program" nosplash -p CedarCreek/CedarCreek.tal) >"$work/$name.log" 2>&1 &
     tal=$!
-    TAL_PID=$tal TALPROJHOME="$home" PYTHONPATH="$here" timeout 600 "$python" "$here/$name.py" "$shots"
+    TAL_PID=$tal TALPROJHOME="$home" PYTHONPATH="$here" timeout 240 "$python" "$here/$name.py" "$shots"
     status=$?
+    # The screen as the journey left it, before the program is stopped.
+    [ $status -eq 0 ] || PYTHONPATH="$here" "$python" -c "import journey as j, sys; j.screenshot(sys.argv[1])" "$shots/${name}_failed.png"
     if kill -0 "$tal" 2>/dev/null; then
         kill "$tal"
         wait "$tal" 2>/dev/null
@@ -59,8 +62,7 @@ for name in "${journeys[@]}"; do
     if [ $status -eq 0 ]; then
         echo "PASS $name"
     else
-        echo "FAIL $name"; cat "$work/$name.log"
-        PYTHONPATH="$here" "$python" -c "import journey as j, sys; j.screenshot(sys.argv[1])" "$shots/${name}_failed.png"
+        echo "FAIL $name (the screen: $shots/${name}_failed.png)"; cat "$work/$name.log"
         failed=1
     fi
 done

@@ -689,6 +689,8 @@ void MmHyetographPage::afterLoad() {
     t->setColumnTitle(0, QStringLiteral("Subbasin"));
     t->setColumnTitle(1, QStringLiteral("\"Gage\" ID"));
     t->setColumnReadOnly(0, 1);
+    // A table's cells take no input unless told: the gage is the user's to pick.
+    t->setColumnReadOnly(1, 0);
     t->setColumnBackground(0, shadedPageColour(t));
     const int w = std::max(60, t->width() / 2 - 24);
     t->setColumnWidth(0, w);

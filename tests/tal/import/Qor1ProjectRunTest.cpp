@@ -67,6 +67,40 @@ TEST_F(Qor1ProjectRunTest, AnImportWithoutPrecipitationDropsTheMetModel) {
     setQor1ImportFunction(nullptr);
 }
 
+// A card refused with an error fails the whole import: none of the three models is left in
+// the project's lists, and the error names the cards.
+TEST_F(Qor1ProjectRunTest, ADeckWithAnErrorLeavesNoModelBehind) {
+    put(dir / "bad.dat", card("IT", {"60", "01JAN00", "0000", "49"}) + "\n" +
+                             text("KK", "  SUB1") + "\n" + card("BA", {"1"}) + "\n" +
+                             card("PB", {"1"}) + "\n" + card("PI", {"1"}) + "\n" +
+                             card("LU", {"0", "0", "0"}) + "\n" + card("UC", {"2", "3"}) + "\n" +
+                             text("KK", "  DIV1") + "\n" + text("DT", "  TAKEN") + "\n" +
+                             card("DI", {"0", "100", "200"}) + "\n" + card("DQ", {"0", "50"}) +
+                             "\n" + text("KK", "  J1") + "\n" + card("HC", {"1"}) + "\n" + "ZZ\n");
+    ProjectDefaults defaults;
+    project = std::make_unique<Project>("Demo", path("Demo.tal"), "", defaults);
+    registerQor1Import();
+    clearMessages();
+    EXPECT_NE(project->importQor1("bad.dat", "Bad", "Bad", "Bad"), 0);
+    bool named = false;
+    for (const std::string &line : messageList())
+        named = named || line.find("DI and DQ") != std::string::npos;
+    EXPECT_TRUE(named);
+    for (const auto *list : {&project->basinList(), &project->metList(), &project->controlList()})
+        for (const ModelListEntry &entry : *list)
+            EXPECT_NE(entry.name, "Bad");
+    EXPECT_EQ(project->currentBasinModel(), nullptr);
+    // Its gage went with it: a good deck naming the same subbasin imports cleanly after it.
+    ASSERT_NE(currentGageManager(), nullptr);
+    EXPECT_EQ(currentGageManager()->findGage("SUB1", kPrecipitationGage), nullptr);
+    put(dir / "storm.dat", stormDeck());
+    clearMessages();
+    EXPECT_EQ(project->importQor1("storm.dat", "Storm", "Storm", "Storm"), 0);
+    EXPECT_EQ(errorCount(), 0) << (messageList().empty() ? "" : messageList().front());
+    EXPECT_NE(currentGageManager()->findGage("SUB1", kPrecipitationGage), nullptr);
+    setQor1ImportFunction(nullptr);
+}
+
 TEST_F(Qor1ProjectRunTest, AnImportedDeckComputesAsARunOfTheProject) {
     put(dir / "deck.dat",
         card("IT", {"60", "01JAN00", "0000", "49"}) + "\n" + text("KK", "  SUB1") + "\n" +

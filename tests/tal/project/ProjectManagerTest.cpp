@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -54,9 +55,31 @@ TEST_F(ProjectListTest, WithoutAFileTheListStartsEmptyAndIsWrittenAtExit) {
         EXPECT_TRUE(manager.entries().empty());
         EXPECT_EQ(manager.defaults().lossCode, 205);
         EXPECT_EQ(manager.isModified(), 1);
+        // Only the file is missing: nothing was edited.
+        EXPECT_EQ(manager.isEdited(), 0);
         EXPECT_FALSE(fs::exists(listFile()));
     }
     EXPECT_EQ(get(listFile()), kDefaultsBlock);
+}
+
+// Each change of the list or its defaults is an edit until the list is written again.
+TEST_F(ProjectListTest, ChangesAreEditsUntilWritten) {
+    const std::string directory = (root / "Castro").string();
+    ProjectManager manager(root.string());
+    manager.createProject("Castro", directory, "");
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"add", [&] { manager.addCurrentProject(); }},
+        {"description", [&] { manager.setProjectDescription("changed"); }},
+        {"defaults", [&] { manager.setDefaultAttributes(ProjectDefaults()); }},
+    };
+    for (const auto &[what, edit] : edits) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(manager.writeProjectsFile(), 0);
+        EXPECT_EQ(manager.isEdited(), 0);
+        edit();
+        EXPECT_EQ(manager.isEdited(), 1);
+        EXPECT_EQ(manager.isModified(), 1);
+    }
 }
 
 TEST_F(ProjectListTest, NoSaveLeavesTheFileAlone) {

@@ -10,6 +10,7 @@
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/talGlobal.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
@@ -83,6 +84,16 @@ TEST_F(Dialog, ItemValuesOfTogglesGroupsLabelsAndButtons) {
     QorDialog::setItemValue(label, QStringLiteral("<b>Reach %s</b>"));
     EXPECT_EQ(qobject_cast<QLabel *>(label)->textFormat(), Qt::PlainText);
     EXPECT_EQ(QorDialog::itemValue(label), QStringLiteral("<b>Reach %s</b>"));
+    // A value label named by its item name in the layout reads as its value; a name of
+    // its own is kept.
+    for (const auto &[given, heard] : {std::pair{QStringLiteral("messageText"), QStringLiteral("3.72")},
+                                       std::pair{QStringLiteral("Total excess"), QStringLiteral("Total excess")}}) {
+        label->setAccessibleName(given);
+        QorDialog::setItemValue(label, QStringLiteral("3.72"));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), heard);
+    }
     dialog->setTitle("TAL * Basin [*] %d");
     dialog->setWindowModified(true);
     EXPECT_EQ(dialog->title(), "TAL * Basin [*] %d");

@@ -217,6 +217,23 @@ TEST_F(ComputeAndClose, ExitAfterAComputeAsksNothing) {
     EXPECT_TRUE(!window || !window->isOpen());
 }
 
+// A projects home without its projects file (a first start): the list is created at the end
+// without a question, since the user changed nothing.
+TEST_F(ComputeAndClose, ExitInAHomeWithoutProjectsFileAsksNothingAndWritesIt) {
+    const std::string list = home_ + "/projects.tal";
+    ASSERT_TRUE(fs::remove(list));
+    start(project_);
+    ASSERT_NE(computeFromRunManager(), nullptr);
+    QPointer<TalMainDialog> window(main());
+    trigger(QStringLiteral("fileExitMenu"));
+    plat::kit::processEvents();
+    EXPECT_TRUE(answerer.asked.empty())
+        << answerer.asked.front().labels.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(!window || !window->isOpen());
+    app_.reset();
+    EXPECT_NE(fileText(list).find("Default Attributes:"), std::string::npos);
+}
+
 // Opening the basin model (a double click in its list shows its schematic) and closing its
 // window again is no edit either: nothing asks, and a save writes the file's own positions.
 TEST_F(ComputeAndClose, OpeningAndClosingTheBasinWindowChangesNothing) {

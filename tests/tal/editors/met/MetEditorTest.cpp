@@ -19,6 +19,8 @@
 #include "tal/widgets/TextDialogs.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSpinBox>
@@ -292,6 +294,34 @@ TEST_F(MetEditor, HyetographGagesComeFromTheGageManagerAndADeletedGageLeavesNoTr
               (std::vector<std::string>{"", "North"}));
 }
 
+// The gage of a subbasin is picked in its cell as a user does it: a click opens the
+// pop-down of the project's gages, and the entry picked is the cell's gage.
+TEST_F(MetEditor, AHyetographGageIsPickedInItsCellWithTheMouse) {
+    MmMetModelDialog *editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(currentGageManager()->addGage("North", 2), nullptr);
+    answerer.answers = {QStringLiteral("Ok")};
+    choose(editor, "mmMetModelPrecipMethodCombo", "mmMethodsUserSpecHyet");
+    auto *table = qobject_cast<TalTable *>(editor->findItem(QStringLiteral("mmMetModelHyetTable")));
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(table->rowCount(), 1);
+    editor->show();
+    plat::kit::processEvents();
+    const QPoint cell = table->cellRect(0, 1).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    plat::kit::processEvents();
+    EXPECT_TRUE(table->isEditing());
+    QComboBox *box = static_cast<MetChoiceCell *>(table->cellEditor(0, 1))->sharedPopdown();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    const int north = box->findText(QStringLiteral("North"));
+    ASSERT_GE(north, 0);
+    box->setCurrentIndex(north);
+    emit box->activated(north);
+    plat::kit::processEvents();
+    EXPECT_EQ(table->cellText(0, 1), QStringLiteral("North"));
+}
+
 TEST_F(MetEditor, StandardProjectStormAddsATypedSubbasin) {
     MmMetModelDialog *editor = openEditor();
     ASSERT_NE(editor, nullptr);
@@ -395,3 +425,4 @@ TEST_F(MetEditor, EditorClosesWhenItsModelIsDeleted) {
 }
 
 } // namespace
+
