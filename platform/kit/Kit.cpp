@@ -37,6 +37,51 @@ bool isInputEvent(const QEvent *event) {
     }
 }
 
+// A window is first shown inside the free area of its screen, title bar and all, whatever
+// the window manager does with a place outside it. Pop-ups and tips place themselves.
+void placeOnScreenFirstTime(QWidget *window) {
+    static const char *const kPlaced = "platKitPlaced";
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop ||
+        window->property(kPlaced).toBool())
+        return;
+    window->setProperty(kPlaced, true);
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame is known once a window has been mapped; before that the window manager's
+    // title bar is allowed for with the frame sizes of a window already shown.
+    QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                   window->geometry().top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - window->geometry().right(),
+                   window->frameGeometry().bottom() - window->geometry().bottom());
+    if (frame.isNull())
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != window && other->isVisible() &&
+                other->frameGeometry() != other->geometry()) {
+                const QRect g = other->geometry(), f = other->frameGeometry();
+                frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                                 f.bottom() - g.bottom());
+                break;
+            }
+    const int widest = area.width() - frame.left() - frame.right();
+    const int tallest = area.height() - frame.top() - frame.bottom();
+    QSize size = window->size();
+    if (size.width() > widest || size.height() > tallest)
+        window->resize(std::min(size.width(), widest), std::min(size.height(), tallest));
+    size = window->size();
+    const QRect inner = window->geometry();
+    const int left = std::clamp(inner.left(), area.left() + frame.left(),
+                                std::max(area.left() + frame.left(),
+                                         area.right() - frame.right() - size.width() + 1));
+    const int top = std::clamp(inner.top(), area.top() + frame.top(),
+                               std::max(area.top() + frame.top(),
+                                        area.bottom() - frame.bottom() - size.height() + 1));
+    if (left != inner.left() || top != inner.top())
+        window->setGeometry(left, top, size.width(), size.height());
+}
+
 // One application-wide filter: the program's own filter first, then the blocked windows.
 class KitFilter : public QObject {
 public:
@@ -50,6 +95,9 @@ public:
 
 protected:
     bool eventFilter(QObject *target, QEvent *event) override {
+        if (event->type() == QEvent::Show && target->isWidgetType() &&
+            static_cast<QWidget *>(target)->isWindow())
+            placeOnScreenFirstTime(static_cast<QWidget *>(target));
         if (programFilter && programFilter(target, event))
             return true;
         if (!blocked.empty() && isInputEvent(event) && target->isWidgetType()) {

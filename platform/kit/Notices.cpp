@@ -4,6 +4,7 @@
 #include "platform/kit/Resources.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -125,10 +126,37 @@ void Notice::pressed(QAbstractButton *button) {
     close();
 }
 
+namespace {
+// The window a notice without one belongs to: the one the user is working in. A notice
+// over another notice belongs to that notice's window.
+QWidget *noticeWindowNow(const QWidget *notice) {
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window || window == notice)
+        window = QApplication::activeWindow();
+    if (window == notice)
+        window = nullptr;
+    if (qobject_cast<Notice *>(window))
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
+} // namespace
+
 void Notice::open() {
-    placeOver(parentWidget());
+    // A notice stands over its window (transient for it, so no window manager hides it
+    // behind) and holds that window until it is answered. Tests and batch runs answer
+    // through the answerer and keep their windows free.
+    QWidget *over = parentWidget();
+    if (!over) {
+        over = noticeWindowNow(this);
+        if (over)
+            setParent(over, windowFlags() | Qt::Dialog);
+    }
+    if (over && !g_answerer)
+        setWindowModality(Qt::WindowModal);
+    placeOver(over);
     show();
     raise();
+    activateWindow();
     if (g_answerer)
         g_answerer->noticeOpened(*this);
 }
