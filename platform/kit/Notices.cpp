@@ -14,6 +14,7 @@ namespace plat::kit {
 
 namespace {
 Answerer *g_answerer = nullptr;
+int g_openedNotices = 0;
 
 const QStringList &buttonNames() {
     static const QStringList names{QStringLiteral("Ok"), QStringLiteral("Apply"),
@@ -35,6 +36,7 @@ void centreOver(QWidget *window, QWidget *over) {
 
 void setAnswerer(Answerer *answerer) { g_answerer = answerer; }
 Answerer *answerer() { return g_answerer; }
+int openedNoticeCount() { return g_openedNotices; }
 
 ConfirmDialog::ConfirmDialog(const QString &name, QWidget *over) : QDialog(over), name_(name) {
     setObjectName(name);
@@ -157,6 +159,7 @@ void Notice::open() {
     show();
     raise();
     activateWindow();
+    ++g_openedNotices;
     if (g_answerer)
         g_answerer->noticeOpened(*this);
 }

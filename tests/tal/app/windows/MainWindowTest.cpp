@@ -129,12 +129,13 @@ TEST_F(MainWindow, ModelThatCannotBeReadIsNeverReplacedAndIsNamed) {
     fs::remove(control);
     start(project_);
 
+    answerer.notices.clear();
     doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
     EXPECT_EQ(project()->currentMetModel(), nullptr);
     EXPECT_TRUE(fs::is_directory(met)) << "the unreadable model was replaced";
-    ASSERT_FALSE(answerer.notices.empty());
-    EXPECT_EQ(answerer.notices.back().text.toStdString(),
-              "The file " + met + " of 100-Year Storm could not be read; nothing was changed.");
+    // One box, the reader's, naming the file.
+    ASSERT_EQ(answerer.notices.size(), 1u);
+    EXPECT_EQ(answerer.notices.back().text.toStdString(), "Invalid precipitation file: " + met);
 
     doubleClick(kModelListControl, QStringLiteral("Storm Day"));
     EXPECT_EQ(project()->currentControlSpecs(), nullptr);
@@ -142,6 +143,20 @@ TEST_F(MainWindow, ModelThatCannotBeReadIsNeverReplacedAndIsNamed) {
     EXPECT_EQ(answerer.notices.back().text, QStringLiteral("File does not exist for Storm Day."));
     EXPECT_EQ(answerer.notices.back().title, QStringLiteral("Notice"));
     EXPECT_FALSE(plat::kit::isWindowBlocked(main()));
+}
+
+// A basin file the reader refuses says so once: the reader's notice, no second box after it.
+TEST_F(MainWindow, AnUnreadableBasinFileGivesOneNotice) {
+    const std::string basinPath = home_ + "/CedarCreek/CedarCreek.basin";
+    windows_test::writeText(basinPath, "Not a basin model at all\n");
+    start(project_);
+    answerer.notices.clear();
+
+    doubleClick(kModelListBasin, QStringLiteral("Cedar Creek"));
+    EXPECT_EQ(project()->currentBasinModel(), nullptr);
+    ASSERT_EQ(answerer.notices.size(), 1u);
+    EXPECT_NE(answerer.notices.front().text.toStdString().find(basinPath), std::string::npos);
+    EXPECT_EQ(windows_test::readText(basinPath), "Not a basin model at all\n");
 }
 
 // The questions before another model opens: "Save Changes" saves, "Forget Changes" never does,
