@@ -69,10 +69,22 @@ TEST_F(MainWindow, OpensWithTheCommandLineProjectAndItsModels) {
     EXPECT_EQ(item("talMainComponentDescText"),
               QStringLiteral("Four subbasins above Cedar Lake, each with its own loss method"));
     EXPECT_EQ(app_->recentProjects().front(), "CedarCreek");
-    // The File menu lists the recent project after its separator.
+    // The File menu lists the recent project after its separator, by name and folder, so
+    // that projects of one name in different folders are told apart.
     const QList<QAction *> file = main()->fileMenu()->actions();
-    EXPECT_EQ(file.back()->text(), QStringLiteral("CedarCreek"));
+    const QString folder = QString::fromStdString(fs::path(project_).parent_path().string());
+    EXPECT_EQ(file.back()->text(), QStringLiteral("CedarCreek  (") + folder + QStringLiteral(")"));
     EXPECT_EQ(file.back()->objectName(), QStringLiteral("projectNameMenuTag"));
+    // On the project list, the entry chosen opens its project by its name.
+    main()->projectManager()->addCurrentProject();
+    main()->updateRecentProjects();
+    QAction *entry = main()->fileMenu()->actions().back();
+    ASSERT_EQ(entry->objectName(), QStringLiteral("projectNameMenuTag"));
+    entry->trigger();
+    plat::kit::processEvents();
+    EXPECT_NE(item("messageText"), QStringLiteral("Project not found on project list"));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->name(), "CedarCreek");
 }
 
 TEST_F(MainWindow, MenuBarHoldsEveryCommandAndGreysWindowsNotBuilt) {
