@@ -1,6 +1,8 @@
 // The application object, event loop, filter, timers and text measures over Qt.
 #include "platform/kit/Kit.h"
 
+#include "platform/kit/Accessible.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPixmap>
@@ -126,6 +128,7 @@ QApplication *startKit(int &argc, char **argv) {
         return app;
     auto *app = new QApplication(argc, argv);
     kitFilter();
+    installAccessibleInterfaces();
     return app;
 }
 
