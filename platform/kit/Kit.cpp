@@ -89,6 +89,8 @@ class KitFilter : public QObject {
 public:
     EventFilter programFilter;
     std::vector<QPointer<QWidget>> blocked;
+    QPointer<QWidget> lastActive;
+    QPointer<QWidget> lastShown;
 
     bool isBlocked(const QWidget *window) const {
         return std::any_of(blocked.begin(), blocked.end(),
@@ -97,9 +99,19 @@ public:
 
 protected:
     bool eventFilter(QObject *target, QEvent *event) override {
-        if (event->type() == QEvent::Show && target->isWidgetType() &&
-            static_cast<QWidget *>(target)->isWindow())
-            placeOnScreenFirstTime(static_cast<QWidget *>(target));
+        if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) &&
+            target->isWidgetType() && static_cast<QWidget *>(target)->isWindow()) {
+            auto *window = static_cast<QWidget *>(target);
+            const Qt::WindowType type = window->windowType();
+            const bool ordinary = type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+            if (event->type() == QEvent::Show) {
+                placeOnScreenFirstTime(window);
+                if (ordinary)
+                    lastShown = window;
+            } else if (ordinary) {
+                lastActive = window;
+            }
+        }
         if (programFilter && programFilter(target, event))
             return true;
         if (!blocked.empty() && isInputEvent(event) && target->isWidgetType()) {
@@ -174,6 +186,21 @@ bool isWindowBlocked(const QWidget *window) {
 
 namespace {
 int g_bells = 0;
+}
+
+QWidget *windowInUse() {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const KitFilter *f = kitFilter();
+    if (!f)
+        return nullptr;
+    if (f->lastActive && f->lastActive->isVisible())
+        return f->lastActive;
+    if (f->lastShown && f->lastShown->isVisible())
+        return f->lastShown;
+    return nullptr;
 }
 
 void ringBell() {

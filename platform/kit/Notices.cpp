@@ -1,6 +1,7 @@
 // Notices over QMessageBox and confirmations loaded from layouts.
 #include "platform/kit/Notices.h"
 
+#include "platform/kit/Kit.h"
 #include "platform/kit/Resources.h"
 
 #include <QAbstractButton>
@@ -132,9 +133,7 @@ namespace {
 // The window a notice without one belongs to: the one the user is working in. A notice
 // over another notice belongs to that notice's window.
 QWidget *noticeWindowNow(const QWidget *notice) {
-    QWidget *window = QApplication::activeModalWidget();
-    if (!window || window == notice)
-        window = QApplication::activeWindow();
+    QWidget *window = windowInUse();
     if (window == notice)
         window = nullptr;
     if (qobject_cast<Notice *>(window))

@@ -255,7 +255,6 @@ TEST(Notices, ANoticeWithoutAWindowStandsOverTheActiveWindowAndHoldsIt) {
     window.show();
     window.activateWindow();
     processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), &window);
 
     auto *notice = new Notice(NoticeKind::Critical, QStringLiteral("Error"),
                               QStringLiteral("Cannot open parameter file"));
@@ -268,6 +267,26 @@ TEST(Notices, ANoticeWithoutAWindowStandsOverTheActiveWindowAndHoldsIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), notice);
     notice->close();
     delete notice;
+
+    // A window manager that focuses no window (or the pointer elsewhere): the notice stands
+    // over the window last in use.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.show();
+    other.activateWindow();
+    processEvents();
+    window.activateWindow();
+    processEvents();
+    QApplication::setActiveWindow(nullptr);
+    processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    auto *unfocused = new Notice(NoticeKind::Warning, QStringLiteral("Warning"),
+                                 QStringLiteral("No window has the focus"));
+    unfocused->open();
+    EXPECT_EQ(unfocused->parentWidget(), &window);
+    unfocused->close();
+    delete unfocused;
+    other.hide();
 
     ScriptedAnswerer answerer;
     setAnswerer(&answerer);
