@@ -52,6 +52,16 @@ void placeOnScreenFirstTime(QWidget *window) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    // A window nobody placed is placed here, centred over the window in use (or the screen):
+    // a window manager that would otherwise let the user place it by hand, or put it in a
+    // corner, shows it where the user is working.
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        QWidget *over = windowInUse();
+        const QRect around = over && over != window && over->isVisible() && !over->isMinimized()
+                                 ? over->frameGeometry()
+                                 : area;
+        window->move(around.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
     // The frame is known once a window has been mapped; before that the window manager's
     // title bar is allowed for with the frame sizes of a window already shown.
     QMargins frame(window->geometry().left() - window->frameGeometry().left(),

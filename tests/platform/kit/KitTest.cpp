@@ -323,6 +323,17 @@ TEST(Windows, AWindowIsFirstShownInsideTheScreen) {
          Expect::FrameIsTheArea},
         {"inside", QRect(area.left() + 100, area.top() + 120, 200, 100), Expect::Unmoved},
     };
+    // A window nobody placed gets a place of its own inside the screen, so that no window
+    // manager asks the user to place it or puts it in a corner.
+    {
+        QWidget unplaced;
+        unplaced.resize(200, 100);
+        unplaced.show();
+        processEvents();
+        EXPECT_TRUE(unplaced.testAttribute(Qt::WA_Moved));
+        EXPECT_TRUE(area.contains(unplaced.frameGeometry()));
+        EXPECT_NE(unplaced.frameGeometry().topLeft(), area.topLeft());
+    }
     for (const Case &c : cases) {
         QWidget window;
         window.setGeometry(c.asked);
