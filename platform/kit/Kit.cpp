@@ -1,6 +1,8 @@
 // The application object, event loop, filter, timers and text measures over Qt.
 #include "platform/kit/Kit.h"
 
+#include "platform/kit/Accessible.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPixmap>
@@ -37,11 +39,68 @@ bool isInputEvent(const QEvent *event) {
     }
 }
 
+// A window is first shown inside the free area of its screen, title bar and all, whatever
+// the window manager does with a place outside it. Pop-ups and tips place themselves.
+void placeOnScreenFirstTime(QWidget *window) {
+    static const char *const kPlaced = "platKitPlaced";
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop ||
+        window->property(kPlaced).toBool())
+        return;
+    window->setProperty(kPlaced, true);
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // A window nobody placed is placed here, centred over the window in use (or the screen):
+    // a window manager that would otherwise let the user place it by hand, or put it in a
+    // corner, shows it where the user is working.
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        QWidget *over = windowInUse();
+        const QRect around = over && over != window && over->isVisible() && !over->isMinimized()
+                                 ? over->frameGeometry()
+                                 : area;
+        window->move(around.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    // The frame is known once a window has been mapped; before that the window manager's
+    // title bar is allowed for with the frame sizes of a window already shown.
+    QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                   window->geometry().top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - window->geometry().right(),
+                   window->frameGeometry().bottom() - window->geometry().bottom());
+    if (frame.isNull())
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != window && other->isVisible() &&
+                other->frameGeometry() != other->geometry()) {
+                const QRect g = other->geometry(), f = other->frameGeometry();
+                frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                                 f.bottom() - g.bottom());
+                break;
+            }
+    const int widest = area.width() - frame.left() - frame.right();
+    const int tallest = area.height() - frame.top() - frame.bottom();
+    QSize size = window->size();
+    if (size.width() > widest || size.height() > tallest)
+        window->resize(std::min(size.width(), widest), std::min(size.height(), tallest));
+    size = window->size();
+    const QRect inner = window->geometry();
+    const int left = std::clamp(inner.left(), area.left() + frame.left(),
+                                std::max(area.left() + frame.left(),
+                                         area.right() - frame.right() - size.width() + 1));
+    const int top = std::clamp(inner.top(), area.top() + frame.top(),
+                               std::max(area.top() + frame.top(),
+                                        area.bottom() - frame.bottom() - size.height() + 1));
+    if (left != inner.left() || top != inner.top())
+        window->setGeometry(left, top, size.width(), size.height());
+}
+
 // One application-wide filter: the program's own filter first, then the blocked windows.
 class KitFilter : public QObject {
 public:
     EventFilter programFilter;
     std::vector<QPointer<QWidget>> blocked;
+    QPointer<QWidget> lastActive;
+    QPointer<QWidget> lastShown;
 
     bool isBlocked(const QWidget *window) const {
         return std::any_of(blocked.begin(), blocked.end(),
@@ -50,6 +109,19 @@ public:
 
 protected:
     bool eventFilter(QObject *target, QEvent *event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) &&
+            target->isWidgetType() && static_cast<QWidget *>(target)->isWindow()) {
+            auto *window = static_cast<QWidget *>(target);
+            const Qt::WindowType type = window->windowType();
+            const bool ordinary = type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+            if (event->type() == QEvent::Show) {
+                placeOnScreenFirstTime(window);
+                if (ordinary)
+                    lastShown = window;
+            } else if (ordinary) {
+                lastActive = window;
+            }
+        }
         if (programFilter && programFilter(target, event))
             return true;
         if (!blocked.empty() && isInputEvent(event) && target->isWidgetType()) {
@@ -78,6 +150,7 @@ QApplication *startKit(int &argc, char **argv) {
         return app;
     auto *app = new QApplication(argc, argv);
     kitFilter();
+    installAccessibleInterfaces();
     return app;
 }
 
@@ -123,6 +196,21 @@ bool isWindowBlocked(const QWidget *window) {
 
 namespace {
 int g_bells = 0;
+}
+
+QWidget *windowInUse() {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const KitFilter *f = kitFilter();
+    if (!f)
+        return nullptr;
+    if (f->lastActive && f->lastActive->isVisible())
+        return f->lastActive;
+    if (f->lastShown && f->lastShown->isVisible())
+        return f->lastShown;
+    return nullptr;
 }
 
 void ringBell() {

@@ -39,6 +39,12 @@ void setEventFilter(EventFilter filter);
 void blockWindow(QWidget *window, bool blocked);
 bool isWindowBlocked(const QWidget *window);
 
+// The window the user is working in: the active modal window or the active window, else
+// (under a window manager that gives no window the focus, or with the pointer elsewhere) the
+// window last activated or, failing that, the one last shown that is still shown. Null when
+// there is none.
+QWidget *windowInUse();
+
 // Sounds the bell (a refused key); counted so that tests can see it.
 void ringBell();
 int bellCount();

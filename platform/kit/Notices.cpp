@@ -1,9 +1,11 @@
 // Notices over QMessageBox and confirmations loaded from layouts.
 #include "platform/kit/Notices.h"
 
+#include "platform/kit/Kit.h"
 #include "platform/kit/Resources.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +15,7 @@ namespace plat::kit {
 
 namespace {
 Answerer *g_answerer = nullptr;
+int g_openedNotices = 0;
 
 const QStringList &buttonNames() {
     static const QStringList names{QStringLiteral("Ok"), QStringLiteral("Apply"),
@@ -34,6 +37,7 @@ void centreOver(QWidget *window, QWidget *over) {
 
 void setAnswerer(Answerer *answerer) { g_answerer = answerer; }
 Answerer *answerer() { return g_answerer; }
+int openedNoticeCount() { return g_openedNotices; }
 
 ConfirmDialog::ConfirmDialog(const QString &name, QWidget *over) : QDialog(over), name_(name) {
     setObjectName(name);
@@ -125,10 +129,36 @@ void Notice::pressed(QAbstractButton *button) {
     close();
 }
 
+namespace {
+// The window a notice without one belongs to: the one the user is working in. A notice
+// over another notice belongs to that notice's window.
+QWidget *noticeWindowNow(const QWidget *notice) {
+    QWidget *window = windowInUse();
+    if (window == notice)
+        window = nullptr;
+    if (qobject_cast<Notice *>(window))
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
+} // namespace
+
 void Notice::open() {
-    placeOver(parentWidget());
+    // A notice stands over its window (transient for it, so no window manager hides it
+    // behind) and holds that window until it is answered. Tests and batch runs answer
+    // through the answerer and keep their windows free.
+    QWidget *over = parentWidget();
+    if (!over) {
+        over = noticeWindowNow(this);
+        if (over)
+            setParent(over, windowFlags() | Qt::Dialog);
+    }
+    if (over && !g_answerer)
+        setWindowModality(Qt::WindowModal);
+    placeOver(over);
     show();
     raise();
+    activateWindow();
+    ++g_openedNotices;
     if (g_answerer)
         g_answerer->noticeOpened(*this);
 }

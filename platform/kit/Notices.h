@@ -27,6 +27,10 @@ public:
 void setAnswerer(Answerer *answerer);
 Answerer *answerer();
 
+// How many notices have opened since the program started: a caller that compares it before and
+// after a step knows whether the user has already been told something.
+int openedNoticeCount();
+
 // A question loaded from a layout whose buttons are named "Ok", "Apply", "Cancel" and "Reset"
 // (those the layout has). run() answers the name of the pressed button.
 class ConfirmDialog : public QDialog {

@@ -230,7 +230,9 @@ int recentProjectCommand(const QString &, CommandContext &context) {
     if (runDirtyCheck(kCategoryAll, main) != 0)
         return 1;
     main->releaseRunObservers();
-    const std::string name = toTrimmedString(action->text());
+    // The entry keeps the project's name; its text also names the folder.
+    const std::string name = toTrimmedString(
+        action->data().isValid() ? action->data().toString() : action->text());
     ProjectManager *projects = main->projectManager();
     const auto &entries = projects->entries();
     const bool listed = std::any_of(entries.begin(), entries.end(),

@@ -140,11 +140,8 @@ void MessageLogWindow::print() {
         lines.push_back("No messages produced.");
     LogPrinter printer(lines);
     printError_.clear();
-    if (printer.print() != 0) {
+    if (printer.print() != 0)
         printError_ = printer.error();
-        if (TalApplication *app = TalApplication::instance())
-            app->openCriticalError(printError_);
-    }
 }
 
 } // namespace tal

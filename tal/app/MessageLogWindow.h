@@ -28,6 +28,8 @@ public:
     void close() override;
     // Prints the shown text through the print job; the printer's reason when it fails.
     void print() override;
+    bool printsPages() const override { return true; }
+    std::string lastPrintError() const override { return printError_; }
     std::string printError() const { return printError_; }
 
     // The lines shown, as read.

@@ -34,8 +34,12 @@ const QString kFalse = QStringLiteral("False");
 
 // Tells the user which model could not be read. A missing file keeps the program's own notice;
 // a file that is there but could not be read is named, so the user knows what to look at.
+// When the reader has already said why (noticesBefore: the count of notices before the model
+// was opened), that one box is the answer.
 void tellOpenFailed(QWidget *over, Project &project, const std::vector<ModelListEntry> &entries,
-                    const std::string &name) {
+                    const std::string &name, int noticesBefore) {
+    if (plat::kit::openedNoticeCount() != noticesBefore)
+        return;
     std::string file;
     for (const ModelListEntry &entry : entries)
         if (entry.name == name)
@@ -288,8 +292,9 @@ void ModelList::openBasin(const std::string &name) {
             return;
         }
     }
+    const int noticesBefore = plat::kit::openedNoticeCount();
     if (!keep && !project->openBasinModel(name)) {
-        tellOpenFailed(main, *project, project->basinList(), name);
+        tellOpenFailed(main, *project, project->basinList(), name, noticesBefore);
         return;
     }
     openModelWindow(kModelListBasin, *main);
@@ -337,8 +342,9 @@ void ModelList::openMet(const std::string &name) {
             return;
     }
     // A model that cannot be read is left as it is on disk: nothing new is made in its place.
+    const int noticesBefore = plat::kit::openedNoticeCount();
     if (!project->openMetModel(name)) {
-        tellOpenFailed(main, *project, project->metList(), name);
+        tellOpenFailed(main, *project, project->metList(), name, noticesBefore);
         return;
     }
     openModelWindow(kModelListMet, *main);
@@ -359,8 +365,9 @@ void ModelList::openControl(const std::string &name) {
                               "Save Control Specs before changing?", kCategoryControl) != 0)
             return;
     }
+    const int noticesBefore = plat::kit::openedNoticeCount();
     if (!project->openControlSpecs(name)) {
-        tellOpenFailed(main, *project, project->controlList(), name);
+        tellOpenFailed(main, *project, project->controlList(), name, noticesBefore);
         return;
     }
     openModelWindow(kModelListControl, *main);

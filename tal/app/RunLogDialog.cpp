@@ -120,11 +120,8 @@ void RunLogDialog::print() {
     job.printOption = 0;
     job.spare = 24;
     printError_.clear();
-    if (job.print() != 0) {
+    if (job.print() != 0)
         printError_ = job.error();
-        if (TalApplication *app = TalApplication::instance())
-            app->openCriticalError(printError_);
-    }
 }
 
 RunLogDialog *openRunLog(QWidget *over) {

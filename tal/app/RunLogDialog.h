@@ -20,6 +20,8 @@ public:
     void open() override;
     void close() override;
     void print() override;
+    bool printsPages() const override { return true; }
+    std::string lastPrintError() const override { return printError_; }
     // The printer's reason when the last print failed; empty otherwise.
     const std::string &printError() const { return printError_; }
 

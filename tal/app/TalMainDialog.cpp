@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLayout>
 #include <QMenu>
@@ -660,9 +661,27 @@ void TalMainDialog::updateRecentProjects() {
         menu->removeAction(actions[i]);
         actions[i]->deleteLater();
     }
+    // Each entry names its project and the project's folder, so that projects of the same
+    // name in different folders are told apart; the entry keeps the project's name.
     const auto &recent = app->recentProjects();
     for (std::size_t i = 0; i < recent.size() && i < 4; ++i) {
-        QAction *action = menu->addAction(QString::fromStdString(recent[i]));
+        QString shown = QString::fromStdString(recent[i]);
+        QString folder;
+        if (ProjectManager *projects = projectManager())
+            for (const ProjectListEntry &entry : projects->entries())
+                if (entry.name == recent[i] && !entry.projectFile.empty()) {
+                    folder = QFileInfo(QString::fromStdString(entry.projectFile)).absolutePath();
+                    break;
+                }
+        if (folder.isEmpty())
+            if (Project *open = project(); open && open->name() == recent[i])
+                folder = QFileInfo(QString::fromStdString(open->projectDirectory() + "/"))
+                             .absolutePath();
+        if (!folder.isEmpty())
+            shown += QStringLiteral("  (") + folder + QStringLiteral(")");
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = menu->addAction(shown);
+        action->setData(QString::fromStdString(recent[i]));
         action->setObjectName(QStringLiteral("projectNameMenuTag"));
     }
     if (plat::kit::CommandSpace *space = commandSpace())

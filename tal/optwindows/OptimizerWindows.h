@@ -77,6 +77,7 @@ public:
     void open() override;
     void close() override;
     void print() override;
+    bool printsPages() const override { return true; }
     bool isModified() const override;
     int applyChanges() override { return save(); }
 
@@ -279,6 +280,7 @@ public:
     void open() override;
     void close() override;
     void print() override;
+    bool printsPages() const override { return true; }
     bool isModified() const override { return false; }
     void fill();
     QTableWidget *table() const { return table_; }
@@ -305,6 +307,7 @@ public:
     void open() override;
     void close() override;
     void print() override;
+    bool printsPages() const override { return true; }
     bool isModified() const override { return false; }
 
     void fillLocations();

@@ -53,6 +53,8 @@ public:
     void open() override;
     void close() override;
     void print() override;
+    bool printsPages() const override { return true; }
+    std::string lastPrintError() const override { return printError_; }
     // The element's results graph (the window's Graph button).
     void graph() override;
     void refresh() override;

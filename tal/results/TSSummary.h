@@ -30,6 +30,8 @@ public:
     // Prints through the print layout with the printer chooser's settings; printStatus()
     // and printError() tell how it went.
     void print() override;
+    bool printsPages() const override { return true; }
+    std::string lastPrintError() const override { return printError_; }
     // Header and columns again, from the results as they are now.
     void refresh() override;
     bool isModified() const override { return false; }

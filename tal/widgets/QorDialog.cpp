@@ -4,6 +4,7 @@
 #include "tal/widgets/MultiLineButton.h"
 #include "tal/widgets/ProgramVersion.h"
 #include "tal/widgets/TalApplication.h"
+#include "tal/widgets/TalPrinter.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/WidgetClasses.h"
 #include "tal/widgets/talGlobal.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -54,8 +56,21 @@ bool isToggle(const QWidget *item) {
 }
 
 int cmdPrint(const QString &, plat::kit::CommandContext &c) {
-    if (QorDialog *d = commandDialog(c))
+    QorDialog *d = commandDialog(c);
+    if (!d)
+        return 1;
+    if (!d->printsPages()) {
         d->print();
+        return 1;
+    }
+    // Every window that prints pages asks where through the one print dialog.
+    QPointer<QorDialog> window(d);
+    openPrintDialog(d, [window]() -> std::string {
+        if (!window)
+            return std::string();
+        window->print();
+        return window->lastPrintError();
+    });
     return 1;
 }
 int cmdClose(const QString &, plat::kit::CommandContext &c) {

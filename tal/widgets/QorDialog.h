@@ -47,6 +47,11 @@ public:
 
     virtual void resizeToNaturalSize();
     virtual void print() {}
+    // A window whose print() prints pages with the printer chooser's settings: its Print asks
+    // where through the print dialog first. lastPrintError() answers why the last print
+    // failed (empty when it printed or was canceled).
+    virtual bool printsPages() const { return false; }
+    virtual std::string lastPrintError() const { return std::string(); }
     virtual void graph() {}
     virtual void refresh() {}
     void refreshItemLinks();

@@ -13,7 +13,12 @@
 #include "tal/widgets/talGlobal.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,17 +49,35 @@ void TalHelp::showHelpOnHelp() { show("helponhelp"); }
 
 void TalHelp::show(const std::string &topic) {
     lastTopic_ = topic;
-    auto *browser = qobject_cast<QTextBrowser *>(window_.data());
-    if (!browser) {
-        browser = new QTextBrowser;
-        browser->setObjectName(QStringLiteral("talHelpWindow"));
-        browser->setWindowTitle(QStringLiteral("TAL Help"));
-        browser->resize(520, 420);
-        window_ = browser;
+    if (!window_) {
+        // A window of its own: titled, with the page and a Close button (Escape closes too),
+        // so that it can be closed under any window manager.
+        auto *window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("talHelpWindow"));
+        window->setWindowTitle(QStringLiteral("TAL Help"));
+        auto *layout = new QVBoxLayout(window);
+        auto *browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("talHelpText"));
+        browser->setAccessibleName(QStringLiteral("Help text"));
+        layout->addWidget(browser);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *close = new QPushButton(QStringLiteral("Close"), window);
+        close->setObjectName(QStringLiteral("talClose"));
+        QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+        window->resize(520, 460);
+        window_ = window;
     }
-    browser->setSource(QUrl(QStringLiteral("qrc:/help/%1.html").arg(QString::fromStdString(topic))));
-    browser->show();
-    browser->raise();
+    if (auto *browser = window_->findChild<QTextBrowser *>(QStringLiteral("talHelpText")))
+        browser->setSource(
+            QUrl(QStringLiteral("qrc:/help/%1.html").arg(QString::fromStdString(topic))));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 TalApplication::TalApplication() : defaults_(std::make_unique<DefaultAttributes>()) {

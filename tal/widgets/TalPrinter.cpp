@@ -1,6 +1,8 @@
 // Printing settings and the print job.
 #include "tal/widgets/TalPrinter.h"
 
+#include "tal/widgets/TalApplication.h"
+
 #include "platform/draw/Agx.h"
 #include "platform/kit/Notices.h"
 #include "platform/kit/Preferences.h"
@@ -174,11 +176,8 @@ int cmdOptions(const QString &, plat::kit::CommandContext &c) {
     return 1;
 }
 int cmdOk(const QString &, plat::kit::CommandContext &c) {
-    if (PrinterChooserWindow *w = chooserWindow(c)) {
-        w->takeTexts();
-        w->close();
-    }
-    return 1;
+    PrinterChooserWindow *w = chooserWindow(c);
+    return w ? w->handleOk() : 1;
 }
 int cmdApply(const QString &, plat::kit::CommandContext &c) {
     PrinterChooserWindow *w = chooserWindow(c);
@@ -189,9 +188,8 @@ int cmdReset(const QString &, plat::kit::CommandContext &c) {
     return w ? w->handleReset() : 1;
 }
 int cmdCancel(const QString &, plat::kit::CommandContext &c) {
-    if (PrinterChooserWindow *w = chooserWindow(c))
-        w->close();
-    return 1;
+    PrinterChooserWindow *w = chooserWindow(c);
+    return w ? w->handleCancel() : 1;
 }
 
 const plat::kit::CommandEntry kChooserCommands[] = {
@@ -284,6 +282,55 @@ int PrinterChooserWindow::handleReset() {
         text->setText(QString::fromStdString(chooser_->printCommand()));
     showSettings();
     return 1;
+}
+
+int PrinterChooserWindow::handleOk() {
+    takeTexts();
+    PrintJob job = std::move(printJob_);
+    printJob_ = nullptr;
+    if (!job) {
+        close();
+        return 1;
+    }
+    const std::string why = job();
+    if (why.empty()) {
+        close();
+        return 1;
+    }
+    printJob_ = std::move(job);
+    if (TalApplication *app = TalApplication::instance()) {
+        app->openCriticalError(why);
+    } else {
+        auto *notice = new plat::kit::Notice(plat::kit::NoticeKind::Critical, windowTitle(),
+                                             QString::fromStdString(why), false, this);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->open();
+    }
+    return 1;
+}
+
+int PrinterChooserWindow::handleCancel() {
+    printJob_ = nullptr;
+    close();
+    return 1;
+}
+
+PrinterChooserWindow *openPrintDialog(QWidget *over, PrinterChooserWindow::PrintJob job) {
+    PrinterChooser *chooser = PrinterChooser::instance();
+    if (chooser->outputMode() == PrinterChooser::kPrinter && chooser->printCommand().empty()) {
+        chooser->command("File");
+        chooser->command("PDF");
+    }
+    PrinterChooserWindow *window = chooser->window();
+    window->setPrintJob(std::move(job));
+    QWidget *owner = over ? over->window() : nullptr;
+    if (owner && window->parentWidget() != owner)
+        window->setParent(owner, window->windowFlags() | Qt::Window);
+    window->showSettings();
+    window->open();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 void PrinterChooserWindow::selectFile() {

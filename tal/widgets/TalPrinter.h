@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,10 +107,27 @@ public:
     int handleApply();
     int handleReset();
 
+    // The job a window's Print hands to the dialog: it prints with the chosen settings and
+    // answers why it could not, or nothing when it printed.
+    using PrintJob = std::function<std::string()>;
+    void setPrintJob(PrintJob job) { printJob_ = std::move(job); }
+    bool hasPrintJob() const { return static_cast<bool>(printJob_); }
+    // OK: takes the texts and, with a job, prints. The dialog closes when the job printed;
+    // otherwise it says why and stays open for other settings.
+    int handleOk();
+    // Cancel: closes without printing.
+    int handleCancel();
+
 private:
     PrinterChooser *chooser_;
     QPointer<SmFileChooser> fileChooser_;
+    PrintJob printJob_;
 };
+
+// A window's Print: the print dialog opens over the window with the chooser's settings, and
+// its OK prints the job. With no print command there is no printer to print on, so the dialog
+// starts on a PDF file for the user to name.
+PrinterChooserWindow *openPrintDialog(QWidget *over, PrinterChooserWindow::PrintJob job);
 
 // Raised by a layout's printPages when the user cancels: the job ends quietly and writes no
 // file.

@@ -61,7 +61,19 @@ public:
         return parent.isValid() ? 0 : table_->columnCount();
     }
     QVariant data(const QModelIndex &index, int role) const override {
-        if (!index.isValid() || role != Qt::DisplayRole)
+        if (!index.isValid())
+            return {};
+        if (role == Qt::AccessibleTextRole) {
+            // A check cell holds "True" or "False"; a screen reader says what is shown.
+            if (dynamic_cast<htableCheckCell *>(
+                    table_->effectiveCellEditor(index.row(), index.column())))
+                return table_->effectiveCellText(index.row(), index.column()) ==
+                               QLatin1String("True")
+                           ? QStringLiteral("checked")
+                           : QStringLiteral("unchecked");
+            return {};
+        }
+        if (role != Qt::DisplayRole)
             return {};
         return table_->effectiveCellText(index.row(), index.column());
     }

@@ -108,7 +108,15 @@ bool changed(const TalTextitem *t) {
     return t && (t->isModified() || t->text() != plat::text::trim(t->storedText()));
 }
 
-// A defined time as the editor shows it: midnight is the end of the day before, 24:00.
+// A start as the editor shows it: its own day and time of day, midnight as 00:00 of the day
+// the run starts on.
+std::pair<std::string, std::string> startDateAndTimeTexts(const DateTime &value) {
+    if (!value.isDefined())
+        return {};
+    return {value.dateText(kDateStyleDayMonAbbrev), value.timeText()};
+}
+
+// An end as the editor shows it: midnight is the end of the day before, 24:00.
 std::pair<std::string, std::string> dateAndTimeTexts(const DateTime &value) {
     if (!value.isDefined())
         return {};
@@ -283,7 +291,7 @@ void CsControlSpecsDialog::fillFromSpecs() {
     show("csControlSpecsCSDescText", specs->description(), 1);
     if (TalTextitem *description = item("csControlSpecsCSDescText"))
         description->setCursorPosition(0);
-    const auto [startDate, startTime] = dateAndTimeTexts(start);
+    const auto [startDate, startTime] = startDateAndTimeTexts(start);
     const auto [endDate, endTime] = dateAndTimeTexts(end);
     show("csControlSpecsStartDateText", startDate, 3);
     show("csControlSpecsEndDateText", endDate, 4);

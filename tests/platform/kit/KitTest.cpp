@@ -7,7 +7,9 @@
 #include "platform/kit/Resources.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -242,6 +244,116 @@ TEST_F(Questions, NoticesRunTheirHookOnTheirButtonAndClose) {
     EXPECT_EQ(cancelCalls, 0);
     EXPECT_FALSE(notice->isVisible());
     delete notice;
+}
+
+// A notice opened while a window is in use stands over that window and holds it; with an
+// answerer installed (tests, batch runs) it stands over it but holds nothing.
+TEST(Notices, ANoticeWithoutAWindowStandsOverTheActiveWindowAndHoldsIt) {
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Editor"));
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    processEvents();
+
+    auto *notice = new Notice(NoticeKind::Critical, QStringLiteral("Error"),
+                              QStringLiteral("Cannot open parameter file"));
+    notice->open();
+    processEvents();
+    EXPECT_EQ(notice->parentWidget(), &window);
+    EXPECT_TRUE(notice->isWindow());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), notice);
+    notice->close();
+    delete notice;
+
+    // A window manager that focuses no window (or the pointer elsewhere): the notice stands
+    // over the window last in use.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.show();
+    other.activateWindow();
+    processEvents();
+    window.activateWindow();
+    processEvents();
+    QApplication::setActiveWindow(nullptr);
+    processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    auto *unfocused = new Notice(NoticeKind::Warning, QStringLiteral("Warning"),
+                                 QStringLiteral("No window has the focus"));
+    unfocused->open();
+    EXPECT_EQ(unfocused->parentWidget(), &window);
+    unfocused->close();
+    delete unfocused;
+    other.hide();
+
+    ScriptedAnswerer answerer;
+    setAnswerer(&answerer);
+    window.activateWindow();
+    processEvents();
+    auto *answered = new Notice(NoticeKind::Information, QStringLiteral("Note"),
+                                QStringLiteral("Done"));
+    answered->open();
+    EXPECT_EQ(answered->parentWidget(), &window);
+    EXPECT_EQ(answered->windowModality(), Qt::NonModal);
+    setAnswerer(nullptr);
+    delete answered;
+}
+
+// A window first shown partly or wholly off the free area of the screen is moved (and if need
+// be shrunk) so that its frame lies inside it; one shown inside keeps its place.
+TEST(Windows, AWindowIsFirstShownInsideTheScreen) {
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    enum class Expect { FrameAtTopLeft, FrameAtBottomRight, FrameIsTheArea, Unmoved };
+    struct Case {
+        const char *what;
+        QRect asked;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"above and left of the screen", QRect(area.left() - 50, area.top() - 300, 200, 100),
+         Expect::FrameAtTopLeft},
+        {"past the bottom right corner", QRect(area.right() - 50, area.bottom() - 20, 200, 100),
+         Expect::FrameAtBottomRight},
+        {"larger than the screen",
+         QRect(area.left() + 10, area.top() + 10, area.width() + 400, area.height() + 300),
+         Expect::FrameIsTheArea},
+        {"inside", QRect(area.left() + 100, area.top() + 120, 200, 100), Expect::Unmoved},
+    };
+    // A window nobody placed gets a place of its own inside the screen, so that no window
+    // manager asks the user to place it or puts it in a corner.
+    {
+        QWidget unplaced;
+        unplaced.resize(200, 100);
+        unplaced.show();
+        processEvents();
+        EXPECT_TRUE(unplaced.testAttribute(Qt::WA_Moved));
+        EXPECT_TRUE(area.contains(unplaced.frameGeometry()));
+        EXPECT_NE(unplaced.frameGeometry().topLeft(), area.topLeft());
+    }
+    for (const Case &c : cases) {
+        QWidget window;
+        window.setGeometry(c.asked);
+        window.show();
+        processEvents();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << c.what;
+        switch (c.expect) {
+        case Expect::FrameAtTopLeft:
+            EXPECT_EQ(frame.topLeft(), area.topLeft()) << c.what;
+            EXPECT_EQ(window.size(), QSize(200, 100)) << c.what;
+            break;
+        case Expect::FrameAtBottomRight:
+            EXPECT_EQ(frame.bottomRight(), area.bottomRight()) << c.what;
+            EXPECT_EQ(window.size(), QSize(200, 100)) << c.what;
+            break;
+        case Expect::FrameIsTheArea: EXPECT_EQ(frame, area) << c.what; break;
+        case Expect::Unmoved: EXPECT_EQ(window.geometry(), c.asked) << c.what; break;
+        }
+    }
 }
 
 TEST(Preferences, DefaultsStoredValuesAndTheChosenFile) {

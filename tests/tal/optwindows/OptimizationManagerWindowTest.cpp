@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <filesystem>
+
 #include <fstream>
 
 using namespace tal;
@@ -128,6 +130,20 @@ TEST_F(OptimizationWindows, RecoversTheConstantLossRateOfTheObservedFlow) {
               std::string::npos)
         << summaryPrint;
 #endif
+
+    // Print from the window asks where in the one print dialog; its OK prints there.
+    {
+        const std::string asked = home_ + "/asked.pdf";
+        issue(results, "talPrint");
+        PrinterChooserWindow *dialog = PrinterChooser::instance()->window();
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(std::filesystem::exists(asked));
+        PrinterChooser::instance()->setFileName(asked);
+        dialog->showSettings();
+        issue(dialog, "Ok");
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(std::filesystem::exists(asked));
+    }
 
     // The trial's message log: the log of the optimisation run in the optimizer directory.
     issue(control, "opControlViewTrialMessageLog");

@@ -20,11 +20,14 @@
 #include "tal/widgets/talGlobal.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 
 #include <cmath>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -349,6 +352,62 @@ TEST_F(ResultWindowsTest, PrintedGlobalSummaryHoldsTheNumbers) {
     }
     EXPECT_NE(text.find("29.200"), std::string::npos);
     EXPECT_NE(text.find("Cedar Creek"), std::string::npos);
+#endif
+}
+
+// Keeps the texts of the notices that open.
+class NoticeKeeper : public plat::kit::Answerer {
+public:
+    QString answerConfirmation(plat::kit::ConfirmDialog &) override { return "Cancel"; }
+    void noticeOpened(plat::kit::Notice &notice) override { texts.push_back(notice.text()); }
+    QStringList texts;
+};
+
+// Without a printer (no print command) the summary's Print asks where in the print dialog,
+// which starts on a PDF file; the file named there holds the summary's numbers. Asked for the
+// printer all the same, the dialog says why it cannot and stays open for another choice.
+TEST_F(ResultWindowsTest, PrintWithoutAPrinterWritesThePdfNamedInThePrintDialog) {
+    NoticeKeeper keeper;
+    plat::kit::setAnswerer(&keeper);
+    QorDialog *window = tal::viewGlobalSummary();
+    ASSERT_NE(window, nullptr);
+    auto *print = qobject_cast<QAbstractButton *>(window->findItem(QStringLiteral("talPrint")));
+    ASSERT_NE(print, nullptr);
+    print->click();
+    ASSERT_TRUE(tal::PrinterChooser::exists());
+    tal::PrinterChooserWindow *dialog = tal::PrinterChooser::instance()->window();
+    ASSERT_TRUE(dialog->isVisible());
+    const auto toggle = [dialog](const char *name) {
+        return dialog->findChild<QRadioButton *>(QString::fromLatin1(name));
+    };
+    const auto button = [dialog](const char *name) {
+        return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    EXPECT_TRUE(toggle("File")->isChecked());
+    EXPECT_TRUE(toggle("PDF")->isChecked());
+
+    toggle("Printer")->click();
+    button("Ok")->click();
+    ASSERT_EQ(keeper.texts.size(), 1);
+    EXPECT_EQ(keeper.texts.front(), QStringLiteral("No print command is set (preference \"printcmd\")."));
+    EXPECT_TRUE(dialog->isVisible());
+
+    const std::string pdf = home_ + "/no printer.pdf";
+    toggle("File")->click();
+    dialog->findChild<QLineEdit *>(QStringLiteral("FileNameText"))->setText(QString::fromStdString(pdf));
+    button("Ok")->click();
+    plat::kit::setAnswerer(nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(keeper.texts.size(), 1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, ' ');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+#ifdef PDFTOTEXT
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("Global Summary Results for Run \"Storm Run\""), std::string::npos) << text;
+    EXPECT_NE(text.find(sum_.at("Outlet").peak), std::string::npos) << text;
 #endif
 }
 

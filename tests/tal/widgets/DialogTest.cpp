@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWindow>
@@ -185,12 +186,22 @@ TEST_F(Dialog, HelpCommandsOpenTheHelpPages) {
     EXPECT_EQ(help.lastTopic(), "contents");
     ASSERT_NE(help.window(), nullptr);
     EXPECT_TRUE(help.window()->isVisible());
-    auto *browser = qobject_cast<QTextBrowser *>(help.window());
+    EXPECT_TRUE(help.window()->isWindow());
+    EXPECT_EQ(help.window()->windowTitle(), QStringLiteral("TAL Help"));
+    auto *browser = help.window()->findChild<QTextBrowser *>(QStringLiteral("talHelpText"));
+    ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("TAL Help")));
     EXPECT_EQ(dialog->commandSpace()->issue(QStringLiteral("helpSearch")), 1);
     EXPECT_EQ(help.lastTopic(), "search");
     EXPECT_EQ(dialog->commandSpace()->issue(QStringLiteral("helpUsing")), 1);
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Using Help")));
+    // The window's own Close button closes it; the next page opens it again.
+    auto *close = help.window()->findChild<QAbstractButton *>(QStringLiteral("talClose"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(help.window()->isVisible());
+    EXPECT_EQ(dialog->commandSpace()->issue(QStringLiteral("helpContents")), 1);
+    EXPECT_TRUE(help.window()->isVisible());
     help.window()->hide();
 }
 

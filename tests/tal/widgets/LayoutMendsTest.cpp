@@ -32,7 +32,8 @@ protected:
             auto *domain = new GxDomain(dialog);
             *view = new GxDomainView(domain, dialog);
             QWidget *place = dialog->findItem(QStringLiteral("canvasPlace"));
-            place->parentWidget()->layout()->replaceWidget(place, *view);
+            // The layout hands back the place's old layout item: ours to delete.
+            delete place->parentWidget()->layout()->replaceWidget(place, *view);
             delete place;
         }
         return dialog;

@@ -12,6 +12,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -82,6 +83,48 @@ TEST(Layouts, EveryFieldHasAnAccessibleName) {
                 continue;
             EXPECT_FALSE(accessibleName(w).trimmed().isEmpty())
                 << (dictionary + '/' + name + ": " + w->objectName()).toStdString();
+        }
+    }
+}
+
+// A combo box is read by its label, not by the choice it shows: with a choice made, the name
+// is still the label's.
+TEST(Layouts, ComboBoxesAreNamedByTheirLabels) {
+    struct Case {
+        const char *dictionary, *layout, *combo, *name;
+    };
+    const Case cases[] = {
+        {"PrecipDictionary", "viewGagedPrecipDialog", "viewGagedPrecipBasinOptionMenu", "Basin model"},
+        {"PrecipDictionary", "viewGagedPrecipDialog", "viewGagedPrecipModeOptionMenu", "Contour mode"},
+        {"PrecipDictionary", "viewGridPrecipDialog", "viewGridPrecipDimensionOptionMenu", "Dimension"},
+        {"OptimizerDictionary", "opControlDialog", "opControlSearchMethod", "Search Method"},
+    };
+    for (const Case &c : cases) {
+        auto host = loaded(QString::fromLatin1(c.dictionary), QString::fromLatin1(c.layout));
+        host->show();
+        auto *combo = host->findChild<QComboBox *>(QString::fromLatin1(c.combo));
+        ASSERT_NE(combo, nullptr) << c.combo;
+        combo->addItem(QStringLiteral("Chosen Value"));
+        combo->setCurrentIndex(combo->count() - 1);
+        EXPECT_EQ(accessibleName(combo), QString::fromLatin1(c.name)) << c.combo;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(combo);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("Chosen Value")) << c.combo;
+    }
+}
+
+// A label that shows a value (a result window's header) reads the value it shows, never the
+// name of its item.
+TEST(Layouts, ValueLabelsReadTheirTextNotTheirItemName) {
+    for (const auto &[dictionary, name] : programLayouts()) {
+        auto host = loaded(dictionary, name);
+        for (QLabel *label : host->findChildren<QLabel *>()) {
+            if (label->objectName().isEmpty())
+                continue;
+            label->setText(QStringLiteral("Storm Run"));
+            EXPECT_NE(accessibleName(label), label->objectName())
+                << (dictionary + '/' + name + ": " + label->objectName()).toStdString();
         }
     }
 }

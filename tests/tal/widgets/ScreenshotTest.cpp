@@ -3,15 +3,18 @@
 // items' places and texts.
 #include "WidgetsTestSupport.h"
 
+#include "tal/widgets/TalApplication.h"
 #include "tal/widgets/TalTextitem.h"
 #include "tal/widgets/TextDialogs.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QWindow>
 
 #include <map>
@@ -104,6 +107,50 @@ TEST_F(Screenshot, TextEditorOnTheDisplay) {
     EXPECT_LT(at["textEdApplyButton"].right(), at["textEdCancelButton"].left());
     EXPECT_GT(at["textEdCancelButton"].right(), window.width() - 30);
     EXPECT_GT(at["textEdTextItem"].width(), window.width() * 3 / 4);
+}
+
+// The help window on the display: titled, the page shown, a Close button inside the window
+// that closes it.
+TEST_F(Screenshot, HelpWindowOnTheDisplay) {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
+        << "this test needs a display (it runs under xvfb-run)";
+    TalHelp &help = widgets_test::application().help();
+    help.showContents();
+    QWidget *window = help.window();
+    ASSERT_NE(window, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(window->windowHandle()->isExposed());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/talHelpWindow.png");
+    QFile::remove(file);
+    ASSERT_TRUE(plat::kit::saveWindowImage(window, file));
+    ASSERT_GT(QFileInfo(file).size(), 0);
+
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("TAL Help"));
+    // The window lies on the screen, all of it.
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    auto *page = window->findChild<QWidget *>(QStringLiteral("talHelpText"));
+    auto *close = window->findChild<QAbstractButton *>(QStringLiteral("talClose"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(close, nullptr);
+    const QRect inside = window->rect();
+    const QRect pageAt(page->mapTo(window, QPoint(0, 0)), page->size());
+    const QRect closeAt(close->mapTo(window, QPoint(0, 0)), close->size());
+    EXPECT_TRUE(inside.contains(pageAt));
+    EXPECT_TRUE(inside.contains(closeAt));
+    EXPECT_LT(pageAt.bottom(), closeAt.top());
+    EXPECT_GT(closeAt.right(), inside.width() - 30);
+    EXPECT_LE(close->fontMetrics().horizontalAdvance(close->text()), closeAt.width());
+    close->click();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tal/widgets/TalCheckCell.h"
 #include "tal/widgets/htable.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -45,6 +46,27 @@ TEST_F(CheckCell, BeginningAnEditFlipsTheMarkAndEndingWritesIt) {
     EXPECT_TRUE(clickShowsMarkOn(0));
     table->endEdit();
     EXPECT_EQ(table->cellText(0, 3), QStringLiteral("True"));
+}
+
+// A screen reader hears a check cell as checked or unchecked, as its mark shows it; other
+// cells read their text.
+TEST_F(CheckCell, AScreenReaderHearsCheckedOrUnchecked) {
+    table->setCellText(0, 3, QStringLiteral("True"));
+    table->setCellText(1, 3, QStringLiteral("False"));
+    table->setCellText(2, 3, QStringLiteral("true"));
+    table->setCellText(0, 1, QStringLiteral("True"));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table.get());
+    ASSERT_NE(face, nullptr);
+    QAccessibleTableInterface *cells = face->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    const auto heard = [cells](int row, int column) {
+        QAccessibleInterface *cell = cells->cellAt(row, column);
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+    };
+    EXPECT_EQ(heard(0, 3), QStringLiteral("checked"));
+    EXPECT_EQ(heard(1, 3), QStringLiteral("unchecked"));
+    EXPECT_EQ(heard(2, 3), QStringLiteral("unchecked"));
+    EXPECT_EQ(heard(0, 1), QStringLiteral("True"));
 }
 
 TEST_F(CheckCell, AnythingButTrueStartsTheMarkOn) {

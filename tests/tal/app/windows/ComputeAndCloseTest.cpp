@@ -294,7 +294,7 @@ TEST_F(ComputeAndClose, RecentProjectsListAProjectOnce) {
     QStringList entries;
     for (QAction *a : main()->findChildren<QAction *>(QStringLiteral("projectNameMenuTag")))
         if (main()->fileMenu()->actions().contains(a))
-            entries << a->text();
+            entries << a->data().toString();
     EXPECT_EQ(entries, (QStringList{QStringLiteral("CedarCreek"), QStringLiteral("Other")}));
     trigger(QStringLiteral("fileExitMenu"));
     EXPECT_EQ(plat::kit::preference(QStringLiteral("Project1")), QStringLiteral("CedarCreek"));

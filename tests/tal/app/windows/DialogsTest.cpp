@@ -262,6 +262,12 @@ TEST_F(Dialogs, LogPrintsThroughThePrintJob) {
     log->setLogFileName(home_ + "/CedarCreek/CedarCreek.tal");
     log->open();
     press(log, "talPrint");
+    // Print asks where in the print dialog, with the chooser's settings; its OK prints.
+    PrinterChooserWindow *dialog = chooser->window();
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(fs::exists(file) == false);
+    dialog->commandSpace()->issue(QStringLiteral("Ok"));
+    EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(log->printError(), "");
     EXPECT_GT(fs::file_size(file), 0u);
     EXPECT_EQ(windows_test::readText(file).substr(0, 5), "%PDF-");

@@ -69,10 +69,22 @@ TEST_F(MainWindow, OpensWithTheCommandLineProjectAndItsModels) {
     EXPECT_EQ(item("talMainComponentDescText"),
               QStringLiteral("Four subbasins above Cedar Lake, each with its own loss method"));
     EXPECT_EQ(app_->recentProjects().front(), "CedarCreek");
-    // The File menu lists the recent project after its separator.
+    // The File menu lists the recent project after its separator, by name and folder, so
+    // that projects of one name in different folders are told apart.
     const QList<QAction *> file = main()->fileMenu()->actions();
-    EXPECT_EQ(file.back()->text(), QStringLiteral("CedarCreek"));
+    const QString folder = QString::fromStdString(fs::path(project_).parent_path().string());
+    EXPECT_EQ(file.back()->text(), QStringLiteral("CedarCreek  (") + folder + QStringLiteral(")"));
     EXPECT_EQ(file.back()->objectName(), QStringLiteral("projectNameMenuTag"));
+    // On the project list, the entry chosen opens its project by its name.
+    main()->projectManager()->addCurrentProject();
+    main()->updateRecentProjects();
+    QAction *entry = main()->fileMenu()->actions().back();
+    ASSERT_EQ(entry->objectName(), QStringLiteral("projectNameMenuTag"));
+    entry->trigger();
+    plat::kit::processEvents();
+    EXPECT_NE(item("messageText"), QStringLiteral("Project not found on project list"));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->name(), "CedarCreek");
 }
 
 TEST_F(MainWindow, MenuBarHoldsEveryCommandAndGreysWindowsNotBuilt) {
@@ -129,12 +141,13 @@ TEST_F(MainWindow, ModelThatCannotBeReadIsNeverReplacedAndIsNamed) {
     fs::remove(control);
     start(project_);
 
+    answerer.notices.clear();
     doubleClick(kModelListMet, QStringLiteral("100-Year Storm"));
     EXPECT_EQ(project()->currentMetModel(), nullptr);
     EXPECT_TRUE(fs::is_directory(met)) << "the unreadable model was replaced";
-    ASSERT_FALSE(answerer.notices.empty());
-    EXPECT_EQ(answerer.notices.back().text.toStdString(),
-              "The file " + met + " of 100-Year Storm could not be read; nothing was changed.");
+    // One box, the reader's, naming the file.
+    ASSERT_EQ(answerer.notices.size(), 1u);
+    EXPECT_EQ(answerer.notices.back().text.toStdString(), "Invalid precipitation file: " + met);
 
     doubleClick(kModelListControl, QStringLiteral("Storm Day"));
     EXPECT_EQ(project()->currentControlSpecs(), nullptr);
@@ -142,6 +155,20 @@ TEST_F(MainWindow, ModelThatCannotBeReadIsNeverReplacedAndIsNamed) {
     EXPECT_EQ(answerer.notices.back().text, QStringLiteral("File does not exist for Storm Day."));
     EXPECT_EQ(answerer.notices.back().title, QStringLiteral("Notice"));
     EXPECT_FALSE(plat::kit::isWindowBlocked(main()));
+}
+
+// A basin file the reader refuses says so once: the reader's notice, no second box after it.
+TEST_F(MainWindow, AnUnreadableBasinFileGivesOneNotice) {
+    const std::string basinPath = home_ + "/CedarCreek/CedarCreek.basin";
+    windows_test::writeText(basinPath, "Not a basin model at all\n");
+    start(project_);
+    answerer.notices.clear();
+
+    doubleClick(kModelListBasin, QStringLiteral("Cedar Creek"));
+    EXPECT_EQ(project()->currentBasinModel(), nullptr);
+    ASSERT_EQ(answerer.notices.size(), 1u);
+    EXPECT_NE(answerer.notices.front().text.toStdString().find(basinPath), std::string::npos);
+    EXPECT_EQ(windows_test::readText(basinPath), "Not a basin model at all\n");
 }
 
 // The questions before another model opens: "Save Changes" saves, "Forget Changes" never does,

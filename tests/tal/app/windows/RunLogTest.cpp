@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -143,6 +144,10 @@ TEST_F(RunLog, PrintsTheHeaderAndTheMessages) {
     RunLogDialog *log = openRunLog(compute);
     QTest::mouseClick(qobject_cast<QAbstractButton *>(log->findItem(QStringLiteral("talPrint"))),
                       Qt::LeftButton);
+    PrinterChooserWindow *dialog = chooser->window();
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Ok")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(log->printError(), "");
     const std::string printed = windows_test::readText(file);
     EXPECT_EQ(printed.substr(0, 4), "%!PS");

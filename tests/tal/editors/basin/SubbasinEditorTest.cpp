@@ -234,4 +234,31 @@ TEST_F(SubbasinEditing, ACurveNumberAppliedAndComputedRaisesTheRunoffAsTheScsFor
     EXPECT_GT(outletPeak(), peakBefore);
 }
 
+// The example's basin model with one curve number changed in the editor and saved: the file
+// is the old one with that value changed and nothing else moved or added. The save stamps the
+// last-modified date and time, so those two values are left out of the comparison.
+TEST_F(SubbasinEditing, SavingOneChangedCurveNumberRewritesThatValueOnly) {
+    startCedarCreek();
+    TalApplication::instance()->setSaveToDisk(1);
+    const std::string original = basinFile();
+    basined::SubbasinEditor *editor = openSubbasin("Pine Fork");
+    type(editor, "beSubSCSCurveNoText", "81");
+    press(editor, "beSubbasinOKButton");
+
+    const auto unstamped = [](std::string text) {
+        for (const char *key : {"     Last Modified Date: ", "     Last Modified Time: "}) {
+            const std::size_t at = text.find(key);
+            if (at != std::string::npos)
+                text.replace(at, text.find('\n', at) - at, key);
+        }
+        return text;
+    };
+    std::string expected = unstamped(original);
+    const std::string before = "     Curve Number: 74\n";
+    const std::size_t at = expected.find(before);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, before.size(), "     Curve Number: 81\n");
+    EXPECT_EQ(unstamped(basinFile()), expected);
+}
+
 } // namespace

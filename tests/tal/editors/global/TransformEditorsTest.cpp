@@ -16,6 +16,7 @@
 #include "tal/widgets/TalTable.h"
 #include "tal/widgets/talGlobal.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -327,6 +328,36 @@ TEST_F(TransformEditors, ModClarkFollowsItsBasinModelAndPutsRowsBackInBasinOrder
     EXPECT_EQ(filledRows(editor), (std::vector<std::string>{"Upper Grid", "Lower Grid", "Middle Grid"}));
     EXPECT_EQ(cell(editor->table(), 0, 1), "");
     editor->close();
+}
+
+// The setup window's Parameters entries open the editor they are named for: the subbasin
+// area and flow-ratio editor is not reached through an entry that says baseflow.
+TEST_F(TransformEditors, ParametersEntriesOpenTheEditorTheyAreNamedFor) {
+    startCedarCreek();
+    struct Case {
+        const char *command;
+        const char *dialogName;
+        const char *word; // in the entry's text and in the editor's title
+    };
+    const Case cases[] = {
+        {"bm_mmDEdBaseFlow", "bmAreaBaseFlowDialog", "Subbasin"},
+        {"bm_mmDEdBaseflowRecession", "bmRecessionDialog", "Recession Baseflow"},
+    };
+    for (const Case &c : cases) {
+        QorDialog *editor = openFromSetup(c.command, c.dialogName);
+        ASSERT_NE(editor, nullptr) << c.command;
+        QorDialog *setup = openDialog("bmSetupDialog");
+        ASSERT_NE(setup, nullptr);
+        auto *entry = setup->findChild<QAction *>(QString::fromUtf8(c.command));
+        ASSERT_NE(entry, nullptr) << c.command;
+        EXPECT_TRUE(entry->text().contains(QString::fromUtf8(c.word))) << entry->text().toStdString();
+        EXPECT_FALSE(c.dialogName == std::string("bmAreaBaseFlowDialog") &&
+                     entry->text().contains(QStringLiteral("Baseflow")))
+            << entry->text().toStdString();
+        EXPECT_TRUE(editor->windowTitle().contains(QString::fromUtf8(c.word)))
+            << editor->windowTitle().toStdString();
+        editor->close();
+    }
 }
 
 TEST_F(TransformEditors, SubbasinAreasAndFlowRatiosAreWrittenAndFollowTheBasinModel) {

@@ -41,14 +41,15 @@ TEST_F(ControlSpecs, DoubleClickOpensTheEditorOnTheSpecs) {
     EXPECT_EQ(value(editor, "csControlSpecsCSIdText"), QStringLiteral("Storm Day"));
     EXPECT_EQ(value(editor, "csControlSpecsCSDescText"),
               QStringLiteral("Two days from midnight, 15-minute steps"));
-    // Midnight is the end of the day before.
-    EXPECT_EQ(value(editor, "csControlSpecsStartDateText"), QStringLiteral("31 May 2026"));
-    EXPECT_EQ(value(editor, "csControlSpecsStartTimeText"), QStringLiteral("24:00"));
+    // A run starts at 00:00 of its first day; it ends at 24:00 of its last.
+    EXPECT_EQ(value(editor, "csControlSpecsStartDateText"), QStringLiteral("01 Jun 2026"));
+    EXPECT_EQ(value(editor, "csControlSpecsStartTimeText"), QStringLiteral("00:00"));
     EXPECT_EQ(value(editor, "csControlSpecsEndDateText"), QStringLiteral("02 Jun 2026"));
     EXPECT_EQ(value(editor, "csControlSpecsEndTimeText"), QStringLiteral("24:00"));
     // The end of the day before is the same instant as the file's midnight.
     const DateTime start = project()->currentControlSpecs()->start();
     type(editor, "csControlSpecsStartDateText", QStringLiteral("31 may 2026"));
+    type(editor, "csControlSpecsStartTimeText", QStringLiteral("24:00"));
     ASSERT_EQ(editor->apply(), 0);
     EXPECT_TRUE(project()->currentControlSpecs()->start() == start);
     EXPECT_EQ(intervalMenu(editor)->selectedText(), "15 Minutes");
