@@ -291,8 +291,12 @@ TEST_F(Dialogs, LogPrintsEveryLineOnAsManyPagesAsItNeeds) {
     auto *log = new MessageLogWindow;
     log->setLogFileName(home_ + "/long.log");
     log->open();
-    plat::agx::startRecording();
     press(log, "talPrint");
+    // Print asks where first; the dialog's OK prints.
+    PrinterChooserWindow *dialog = chooser->window();
+    ASSERT_TRUE(dialog->isVisible());
+    plat::agx::startRecording();
+    dialog->commandSpace()->issue(QStringLiteral("Ok"));
     plat::agx::stopRecording();
     EXPECT_EQ(log->printError(), "");
     std::map<std::string, int> drawn;
