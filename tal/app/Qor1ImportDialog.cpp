@@ -161,14 +161,8 @@ int Qor1ImportDialog::importFile() {
         if (GageManager *gages = currentGageManager(); gages && gages->isModified())
             gages->save();
         project->writeProjectFile();
-    } else {
-        // The notice names the importer's reason; the log shows it as well.
-        std::string text = "Import of QOR-1 file unsuccessful.";
-        for (const std::string &line : messageList())
-            if (line.rfind("ERROR:", 0) == 0)
-                text += "\n" + line;
-        postMessage(text, kSeverityError, kMessageNotice);
     }
+    // The log opens before the notice, so that the notice stands over it and is answered first.
     if (messageCount() > 0) {
         findOpenDialog("errorMessageDialog", "projectLog", 1);
         auto *log = new MessageLogWindow(programMainWindow());
@@ -176,6 +170,14 @@ int Qor1ImportDialog::importFile() {
         log->setInstanceKey("projectLog");
         log->setTitle("TAL * Message Log for " + project->name());
         log->open();
+    }
+    if (result != 0) {
+        // The notice names the importer's reason; the log shows it as well.
+        std::string text = "Import of QOR-1 file unsuccessful.";
+        for (const std::string &line : messageList())
+            if (line.rfind("ERROR:", 0) == 0)
+                text += "\n" + line;
+        postMessage(text, kSeverityError, kMessageNotice);
     }
     plat::kit::blockWindow(this, false);
     if (result == 0)
