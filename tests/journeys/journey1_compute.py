@@ -1,6 +1,8 @@
 """Journey 1: compute the example's run from the Run Manager, close the manager (the program
-stays and asks nothing), read the outlet in the global summary, end with File > Exit."""
+stays and asks nothing), read the outlet in the global summary, print it to a PDF file without a printer
+(the printed outlet line holds the same peak), end with File > Exit."""
 import os
+import subprocess
 import sys
 
 import journey as j
@@ -43,6 +45,27 @@ if outlet[1:4] != lake[1:4]:
 if not float(outlet[1]) > 0.0:
     raise j.JourneyError("no outlet peak")
 j.screenshot(os.path.join(SHOTS, "journey1_global_summary.png"))
+
+# Print with no printer installed: the print dialog offers a PDF file, and the printed summary
+# holds the outlet's peak as the window shows it.
+pdf = os.path.join(os.environ["TALPROJHOME"], "summary.pdf")
+j.click(j.find(summary, "push button", "Print"))
+setup = j.window("TAL * Print Setup")
+j.click(j.find(setup, "radio button", "File"))
+j.click(j.find(setup, "radio button", "PDF"))
+j.click(j.item_beside(setup, "File name:"))
+j.xdotool("key", "ctrl+a")
+j.xdotool("type", pdf)
+j.screenshot(os.path.join(SHOTS, "journey1_print_setup.png"))
+j.click(j.find(setup, "push button", "OK"))
+j.window_gone("TAL * Print Setup")
+j.nothing_asked()
+j.wait_for("the printed summary", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, 60)
+printed = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True,
+                         text=True).stdout
+outlet_line = next((line for line in printed.splitlines() if line.split()[:1] == ["Outlet"]), "")
+if outlet[1] not in outlet_line.split():
+    raise j.JourneyError(f"the printed summary's outlet line {outlet_line!r} lacks {outlet[1]}")
 j.click(j.find(summary, "push button", "Close"))
 j.window_gone("Global Summary Results for the Run")
 
