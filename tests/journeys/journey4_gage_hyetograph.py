@@ -16,6 +16,7 @@ NEW_MET = "TAL * New Meteorologic Model"
 MET = "TAL * Meteorologic Model"
 METHOD_CHANGE = "Confirm Change Precipitation Method"
 SUBBASINS = "TAL * Meteorologic Model * Subbasin List"
+SUBBASIN_NAMES = ("Upper Cedar", "Pine Fork", "Mill Run", "Lake Shore")
 
 # One storm day, hour by hour from 01:00 to 24:00 on 1 June 2026, in inches.
 HOURLY = ["0.05", "0.05", "0.10", "0.10", "0.15", "0.20", "0.25", "0.30", "0.40", "0.60", "1.00",
@@ -93,9 +94,47 @@ j.find(j.find(subbasins, "table", "Subbasins"), "table cell", "Pine Fork")
 j.click(j.find(subbasins, "push button", "OK"))
 j.window_gone(SUBBASINS)
 gages = j.find(met, "table", "Subbasin hyetograph gages")
-# A click opens the cell's pop-down on its blank entry; the gage is the entry after it.
-j.click(cell_after(gages, "Pine Fork"))
-j.xdotool("key", "Down")
-j.wait_for("Pine Fork's gage", lambda: cell_after(gages, "Pine Fork").name == "Ridge Gage", 10)
+# A click opens the cell's pop-down on its blank entry; the gage is the entry after it. Every
+# subbasin of the run needs a hyetograph: all take the gage's.
+for subbasin in SUBBASIN_NAMES:
+    j.click(cell_after(gages, subbasin))
+    j.xdotool("key", "Down")
+    j.wait_for(subbasin + "'s gage", lambda: cell_after(gages, subbasin).name == "Ridge Gage", 10)
 j.click(j.find(met, "push button", "OK"))
 j.window_gone(MET)
+
+# The run: the example's basin and control with the new meteorologic model.
+j.menu(main, "Simulate", "Run Configuration...")
+configuration = j.window("TAL * Run Configuration")
+for table, name in (("Basin Models", "Cedar Creek"), ("Meteorologic Models", "Ridge Storm"),
+                    ("Control Specifications", "Storm Day")):
+    j.click(j.find(j.find(configuration, "table", table), "table cell", name))
+run_name = j.text_of(j.find(configuration, "text", "Run ID:"))
+j.click(j.find(configuration, "push button", "OK"))
+j.window_gone("TAL * Run Configuration")
+
+j.menu(main, "Simulate", "Run Manager...")
+manager = j.window("Run Manager")
+j.click(j.find(manager, "table cell", run_name))
+j.click(j.find(manager, "push button", "Compute"))
+compute = j.window("Compute")
+j.find(compute, "label", "Compute Successful.", timeout=120)
+j.click(j.find(compute, "push button", "Close"))
+j.window_gone("Compute")
+j.click(j.find(manager, "push button", "Close"))
+j.window_gone("Run Manager")
+
+j.menu(main, "View", "Element Summary", "Pine Fork")
+summary = j.window("Summary Results for Subbasin: Pine Fork")
+precipitation = float(j.value_beside(summary, "Total Precipitation:"))
+excess = float(j.value_beside(summary, "Total Excess:"))
+j.screenshot(os.path.join(SHOTS, "journey4_pine_fork_summary.png"))
+# By hand: the whole typed day falls on Pine Fork, P = 5.90 in. Its pervious 95 % loses by
+# the curve number 74 with Ia = 0.7 in: S = 1000/74 - 10 = 3.5135 in and
+# Q = (P - Ia)^2 / (P - Ia + S) = 5.2^2 / 8.7135 = 3.1033 in; the impervious 5 % loses
+# nothing. Excess = 0.05 * 5.90 + 0.95 * 3.1033 = 3.2431 in.
+for what, shown, expected in (("precipitation", precipitation, TYPED_SUM),
+                              ("excess", excess, 3.2431)):
+    if abs(shown - expected) > 0.006:  # the summary shows two decimals
+        raise j.JourneyError(f"Pine Fork {what} {shown}, by hand {expected}")
+print("journey 4: Pine Fork precipitation", precipitation, "in, excess", excess, "in")
