@@ -54,7 +54,12 @@ times = j.window(TIME_PARAMETERS)
 for name, text in (("Start Date", "01Jun2026"), ("Start Time", "00:00"),
                    ("End Date", "02Jun2026"), ("End Time", "00:00")):
     type_into(times, name, text)
-j.choose(j.item_beside(times, "Time Interval:"), "1 Hour")
+# Tab from the last field goes on to the interval, as the window lays them out.
+interval = j.item_beside(times, "Time Interval:")
+j.xdotool("key", "Tab")
+j.wait_for("Tab to reach the time interval",
+           lambda: interval.getState().contains(j.pyatspi.STATE_FOCUSED), 10)
+j.choose(interval, "1 Hour")
 j.click(j.find(times, "push button", "OK"))
 j.window_gone(TIME_PARAMETERS)
 
