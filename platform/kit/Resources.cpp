@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace plat::kit {
 
 namespace {
@@ -25,20 +28,46 @@ public:
             QWidget *item = it->second;
             item->setParent(parent);
             item->setObjectName(name);
+            laidOut_.push_back(item);
+            premadeUsed_.push_back(item);
             return item;
         }
         const auto &registry = classRegistry();
+        QWidget *item = nullptr;
         if (auto it = registry.find(className); it != registry.end()) {
-            QWidget *item = it->second(parent, name);
+            item = it->second(parent, name);
             if (item)
                 item->setObjectName(name);
-            return item;
+        } else {
+            item = QUiLoader::createWidget(className, parent, name);
         }
-        return QUiLoader::createWidget(className, parent, name);
+        if (item)
+            laidOut_.push_back(item);
+        return item;
+    }
+
+    // A pre-made item was made before the layout's own items, so Tab would reach it first
+    // (or, after the last of them, go back to the top of the window). It takes its place in
+    // the tab order after the item laid out before it.
+    void placePremadeInTabOrder() const {
+        auto takesTab = [](const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
+        for (QWidget *item : premadeUsed_) {
+            if (!takesTab(item))
+                continue;
+            const auto at = std::find(laidOut_.begin(), laidOut_.end(), item);
+            QWidget *before = nullptr;
+            for (auto it = laidOut_.begin(); it != at; ++it)
+                if (takesTab(*it) && !(*it)->isAncestorOf(item) && (*it)->window() == item->window())
+                    before = *it;
+            if (before)
+                QWidget::setTabOrder(before, item);
+        }
     }
 
 private:
     const PremadeItems &premade_;
+    std::vector<QWidget *> laidOut_;
+    std::vector<QWidget *> premadeUsed_;
 };
 
 } // namespace
@@ -74,6 +103,7 @@ QWidget *loadLayout(const QString &dictionary, const QString &name, QWidget *hos
             *error = loader.errorString();
         return nullptr;
     }
+    loader.placePremadeInTabOrder();
     if (host) {
         auto *layout = qobject_cast<QVBoxLayout *>(host->layout());
         if (!layout) {

@@ -198,6 +198,74 @@ def menu(main, *path):
         click(entry)
 
 
+def chosen(combo):
+    """The entry a combo box shows as chosen: the selected item of its list."""
+    for entry in combo[0]:
+        if entry is not None and entry.getState().contains(pyatspi.STATE_SELECTED):
+            return entry.name
+    return None
+
+
+def choose(combo, name, tries=3):
+    """Chooses an entry of a combo box with the mouse. The press opens the list, a window of
+    its own; a release that comes once the list is up, over its current entry, picks that
+    entry and closes it, while one that comes before, as a quick click sends it, may be
+    handled while the program is still building the list. So the button is held until the
+    list shows, let go beside it, and the entry clicked once it stands still in the list;
+    what was chosen is read back."""
+    if chosen(combo) == name:
+        return
+    listing = combo[0]
+
+    def showing():
+        return listing.getState().contains(pyatspi.STATE_SHOWING) and \
+            listing.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0
+
+    def entry_in_place():
+        if not showing():
+            return None
+        box = listing.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        for entry in listing:
+            if entry is None or entry.name != name:
+                continue
+            at = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            inside = (at.width > 0 and at.height > 0 and box.x <= at.x and box.y <= at.y and
+                      at.y + at.height <= box.y + box.height)
+            place = (box.x, box.y, box.width, box.height, at.x, at.y)
+            if inside and place == getattr(entry_in_place, "last", None):
+                return entry
+            entry_in_place.last = place
+        return None
+
+    for _ in range(tries):
+        x, y = screen_place(combo)
+        xdotool("mousemove", "--sync", x, y)
+        xdotool("mousedown", 1)
+        try:
+            wait_for(f"the list of {combo.name!r} to open", showing, 5.0)
+        except JourneyError:
+            xdotool("mouseup", 1)
+            continue
+        box = listing.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        aside = box.x - 20 if box.x >= 20 else box.x + box.width + 20
+        xdotool("mousemove", "--sync", aside, box.y + box.height // 2)
+        xdotool("mouseup", 1)
+        try:
+            entry = wait_for(f"{name!r} in the list of {combo.name!r}", entry_in_place, 5.0)
+        except JourneyError:
+            if showing():
+                xdotool("key", "Escape")
+            continue
+        click(entry)
+        try:
+            wait_for(f"{name!r} chosen", lambda: chosen(combo) == name and not showing(), 5.0)
+            return
+        except JourneyError:
+            if showing():
+                xdotool("key", "Escape")
+    raise JourneyError(f"could not choose {name!r}; chosen: {chosen(combo)!r}")
+
+
 def showing_menu_item(name):
     for w in windows():
         stack = [w]

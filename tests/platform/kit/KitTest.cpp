@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace plat::kit;
 
@@ -51,6 +52,30 @@ TEST(Layouts, LoadByDictionaryAndNameWithRegisteredClassesAndPremadeItems) {
     auto *fancy = dynamic_cast<FancyField *>(host.findChild<QWidget *>(QStringLiteral("fancyField")));
     ASSERT_NE(fancy, nullptr);
     EXPECT_EQ(fancy->text(), QStringLiteral("typed"));
+}
+
+// The next item that Tab reaches from `from`, as the window's focus chain orders them.
+QWidget *kitNextTabStop(QWidget *from) {
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
+    return nullptr;
+}
+
+TEST(Layouts, PremadeItemsTakeTheirLayoutPlaceInTheTabOrder) {
+    QWidget host;
+    // Made before the layout's own items, as a dialog makes its typed fields.
+    auto *name = new QLineEdit(&host);
+    auto *close = new QPushButton(&host);
+    ASSERT_NE(loadLayout(kDictionary, QStringLiteral("form"), &host,
+                         {{QStringLiteral("nameField"), name}, {QStringLiteral("closeButton"), close}}),
+              nullptr);
+    auto *fancy = host.findChild<QWidget *>(QStringLiteral("fancyField"));
+    auto *compute = host.findChild<QWidget *>(QStringLiteral("computeButton"));
+    const std::pair<QWidget *, QWidget *> steps[] = {
+        {name, fancy}, {fancy, compute}, {compute, close}, {close, name}};
+    for (const auto &[from, to] : steps)
+        EXPECT_EQ(kitNextTabStop(from), to) << from->objectName().toStdString();
 }
 
 TEST(Layouts, MissingLayoutIsAnError) {

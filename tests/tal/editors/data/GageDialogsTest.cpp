@@ -15,8 +15,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 
 #include <filesystem>
+#include <iterator>
 
 using namespace tal;
 using namespace data_test;
@@ -106,6 +109,28 @@ TEST_F(GageDialogs, NewRecordRefusesAnEmptyOrUsedNameAndPassesOnByDataSource) {
     EXPECT_EQ(openOf<TimeParametersDialog>("timeParametersDialog", "Remote"), nullptr);
     EXPECT_EQ(list->table()->rowCount(), 3);
     EXPECT_EQ(first->localToProject(), 1);
+}
+
+// Tab goes through the time parameters in the order they are laid out: the typed fields were
+// made before the layout, and used to hand Tab from End Time back to the top of the window.
+TEST_F(GageDialogs, TabWalksTheTimeParametersInTheirLaidOutOrder) {
+    Gage *gage = gages()->addGage("New", kPrecipitationGage);
+    gage->setLocalToProject(1);
+    TimeParametersDialog *times = openTimeParametersDialog(gage, TimeParametersDialog::kApplyOnly);
+    ASSERT_NE(times, nullptr);
+    times->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(times));
+    const char *const order[] = {"timeParamsControlSpecsOptionMenu", "timeParametersSetCSButton",
+                                 "timeParamsStartDateText", "timeParamsStartTimeText",
+                                 "timeParamsEndDateText", "timeParamsEndTimeText",
+                                 "timeParamsTimeIntervalOptionMenu"};
+    times->findItem(QString::fromUtf8(order[0]))->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), order[i])
+            << "Tab after " << order[i - 1];
+    }
 }
 
 TEST_F(GageDialogs, TimeParametersRefuseAnIncompleteOrUnevenWindow) {
