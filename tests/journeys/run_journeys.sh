@@ -59,6 +59,14 @@ for name in "${journeys[@]}"; do
         ended=$?
         [ $status -eq 0 ] && [ $ended -ne 0 ] && { echo "$name: the program ended with status $ended"; status=1; }
     fi
+    # A result file in the test programs' form, so that the journeys count with their tests.
+    if [ -n "${JOURNEY_RESULTS_DIR:-}" ]; then
+        mkdir -p "$JOURNEY_RESULTS_DIR"
+        failure=""
+        [ $status -eq 0 ] || failure="<failure message=\"the journey failed; see its log\"/>"
+        printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites><testsuite name="journeys" tests="1"><testcase classname="journeys" name="%s">%s</testcase></testsuite></testsuites>\n' \
+            "$name" "$failure" >"$JOURNEY_RESULTS_DIR/journeys.$name.xml"
+    fi
     if [ $status -eq 0 ]; then
         echo "PASS $name"
     else
