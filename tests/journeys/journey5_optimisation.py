@@ -1,0 +1,219 @@
+"""Journey 5: Upper Cedar's computed flow, made by its constant loss rate of 0.12 in/hr, is
+typed into a new discharge gage; the gage becomes the subbasin's observed flow through the
+schematic's pop-up menu; an optimisation trial started from a loss rate of 0.30 in/hr
+recovers the rate that made the flow."""
+import os
+import re
+import subprocess
+import sys
+
+import journey as j
+
+SHOTS = sys.argv[1]
+MAIN = "TAL * Project"
+SERIES = "Time-Series Table for Subbasin: Upper Cedar"
+GAGES = "TAL * Discharge Gage Manager"
+NEW_GAGE = "New Discharge Record"
+TIME_PARAMETERS = "TAL * Time Parameters for Cedar Gage"
+DATA_EDITOR = "TAL * Gage Data Editor"
+BASIN_WINDOW = "TAL * Basin Model -- Cedar Creek"
+OBSERVED = "TAL * Observed Flow"
+CONFIGURATION = "TAL * Optimization Run Configuration"
+MANAGER = "TAL * Optimization Manager"
+OPTIMIZE = "TAL * Optimize"
+
+# The basin file's rate for Upper Cedar, which makes the flow typed as observed, and the rate
+# the search starts from.
+MADE_BY = 0.12
+START = "0.30"
+# By hand: the observed record is the subbasin's own flow at 0.12 in/hr, as the table shows it
+# (to 0.05 cfs). At 0.12 in/hr the simulated flow repeats every observed value within that
+# rounding, so the objective function is least there. A change of the rate by 0.001 in/hr
+# moves the flow by up to 12.5 mi2 x 645.33 cfs per (in/hr mi2) x 0.001 = 8.1 cfs, far more
+# than the rounding: the rate recovered is 0.12 to the search's own stopping rule, which a
+# tolerance of 0.002 in/hr (under 2 %) leaves room for. The manager shows it to 0.001.
+TOLERANCE = 0.002
+# The leftmost subbasin of the schematic is Upper Cedar (canvas x 100, the others 300 and
+# 500); a subbasin's glyph is filled with this colour.
+SUBBASIN_FILL = (0x00, 0xCC, 0x66)
+
+
+def type_into(root, name, text):
+    field = j.find(root, "text", name)
+    j.click(field)
+    j.xdotool("key", "ctrl+a")
+    j.xdotool("type", text)
+
+
+def cells_of(table):
+    return [c for c in table if c is not None and c.getRoleName() == "table cell"]
+
+
+def leftmost_glyph(view, title, colour):
+    """The screen point at the middle of the leftmost shape filled with `colour` inside the
+    item `view`: the schematic draws its elements itself, and they are not in the
+    accessibility tree, so the glyph is found where a person finds it, on the screen."""
+    wid = j.x_window(title)
+    info = subprocess.run(["xwininfo", "-id", wid], check=True, capture_output=True,
+                          text=True).stdout
+    left = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    top = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    dump = subprocess.run(["xwd", "-id", wid, "-silent"], check=True, capture_output=True).stdout
+    width, height, rows = j.xwd_pixels(dump)
+    box = view.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+    want = bytes(colour)
+
+    def filled(x, y):
+        return 0 <= x < width and 0 <= y < height and rows[y][3 * x:3 * x + 3] == want
+
+    ys = range(max(0, box.y - top), min(height, box.y + box.height - top))
+    for x in range(max(0, box.x - left), min(width, box.x + box.width - left)):
+        column = [y for y in ys if filled(x, y)]
+        if column:
+            y = (column[0] + column[-1]) // 2
+            end = x
+            while filled(end + 1, y):
+                end += 1
+            return left + (x + end) // 2, top + y
+    raise j.JourneyError("no glyph of that colour in the schematic")
+
+
+def program_x_windows():
+    return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", j.PROGRAM_NAME],
+                              capture_output=True, text=True).stdout.split())
+
+
+main = j.window(MAIN)
+
+# The flow to observe: the example's run, computed once.
+j.menu(main, "Simulate", "Run Manager...")
+manager = j.window("Run Manager")
+j.click(j.find(manager, "table cell", "Storm Run"))
+j.click(j.find(manager, "push button", "Compute"))
+compute = j.window("Compute")
+j.find(compute, "label", "Compute Successful.", timeout=120)
+j.click(j.find(compute, "push button", "Close"))
+j.window_gone("Compute")
+j.click(j.find(manager, "push button", "Close"))
+j.window_gone("Run Manager")
+
+j.menu(main, "View", "Time-Series Table", "Upper Cedar")
+series = j.window(SERIES)
+names = [c.name for c in cells_of(j.find(series, "table", "Time-series table"))]
+rows = [names[i:i + 8] for i in range(0, len(names), 8)]
+# From the run's start, 1 June 00:00 (shown as 31 May 24:00), to its end every 15 minutes.
+if rows[0][:2] != ["31 May 26", "2400"] or rows[-1][:2] != ["02 Jun 26", "2400"] or \
+        len(rows) != 2 * 96 + 1:
+    raise j.JourneyError(f"Upper Cedar's table runs from {rows[0][:2]} to {rows[-1][:2]}")
+flows = [row[7] for row in rows]  # Total Flow (CFS)
+j.click(j.find(series, "push button", "Close"))
+j.window_gone(SERIES)
+
+# The gage, over the whole run: the trial allows no missing observed values.
+j.menu(main, "Components", "Discharge Gages...")
+j.window(GAGES)
+new_gage = j.window(NEW_GAGE)
+type_into(new_gage, "Gage ID", "Cedar Gage")
+j.click(j.find(new_gage, "push button", "OK"))
+j.window_gone(NEW_GAGE)
+times = j.window(TIME_PARAMETERS)
+for name, text in (("Start Date", "01Jun2026"), ("Start Time", "00:00"),
+                   ("End Date", "03Jun2026"), ("End Time", "00:00")):
+    type_into(times, name, text)
+interval = j.item_beside(times, "Time Interval:")
+j.xdotool("key", "Tab")
+j.wait_for("Tab to reach the time interval",
+           lambda: interval.getState().contains(j.pyatspi.STATE_FOCUSED), 10)
+j.choose(interval, "15 Minutes")
+j.click(j.find(times, "push button", "OK"))
+j.window_gone(TIME_PARAMETERS)
+
+editor = j.window(DATA_EDITOR)
+data = j.find(editor, "table", "Gage data")
+j.click(cells_of(data)[2])
+for flow in flows:
+    j.xdotool("type", flow)
+    j.xdotool("key", "Return")
+shown = [c.name for c in cells_of(data)][2::3]
+if shown != flows:
+    raise j.JourneyError("gage values shown differ from the typed ones: " +
+                         repr([(a, b) for a, b in zip(shown, flows) if a != b][:5]))
+j.click(j.find(editor, "push button", "OK"))
+j.window_gone(DATA_EDITOR)
+j.click(j.find(j.window(GAGES), "push button", "Close"))
+j.window_gone(GAGES)
+
+# The observed flow, from the pop-up menu of Upper Cedar's glyph. The pop-up does not reach
+# the accessibility tree: it is waited for as a new window of the program, and its second
+# entry, "Observed Flow...", is taken with the keys. The element it was for shows in the
+# Optimization Manager below, as its only location.
+j.double_click(j.find(j.find(main, "table", "Basin Models"), "table cell", "Cedar Creek"))
+schematic = j.window(BASIN_WINDOW)
+view = j.find(schematic, "filler", "Basin schematic")
+x, y = leftmost_glyph(view, BASIN_WINDOW, SUBBASIN_FILL)
+j.xdotool("mousemove", "--sync", x, y)
+# A left click first selects the glyph and makes the window the active one: a right click on
+# a window that is not yet active shows the pop-up and closes it again at once.
+j.xdotool("click", 1)
+j.wait_for("the basin window to be active",
+           lambda: schematic.getState().contains(j.pyatspi.STATE_ACTIVE), 10)
+before = program_x_windows()
+# The button is let go once the pop-up shows: a release that comes before may close it.
+j.xdotool("mousedown", 3)
+j.wait_for("the element's pop-up menu", lambda: program_x_windows() - before, 10)
+j.xdotool("mouseup", 3)
+j.xdotool("key", "Down", "Down", "Return")
+observed = j.window(OBSERVED)
+j.choose(j.find(observed, "combo box", "Observed Flow Gage"), "Cedar Gage")
+j.click(j.find(observed, "push button", "OK"))
+j.window_gone(OBSERVED)
+
+# The optimisation run: the example's models.
+j.menu(main, "Simulate", "Optimization Run Configuration...")
+configuration = j.window(CONFIGURATION)
+for table, name in (("Basin Models", "Cedar Creek"), ("Meteorologic Models", "100-Year Storm"),
+                    ("Control Specifications", "Storm Day")):
+    j.click(j.find(j.find(configuration, "table", table), "table cell", name))
+j.click(j.find(configuration, "push button", "OK"))
+j.window_gone(CONFIGURATION)
+
+# The trial: Upper Cedar, the one location with an observed flow, and its constant loss rate
+# started away from the rate that made the flow. The row's element and parameter are
+# pop-downs inside the table, outside the accessibility tree: a click opens each, the typed
+# start of an entry picks it, and the row's units and values show what was chosen.
+j.menu(main, "Simulate", "Optimization Manager...")
+trial = j.window(MANAGER)
+# The locations offered are the elements with an observed flow: the pop-up's element alone.
+locations = [e.name for e in j.find(trial, "combo box", "Location")[0] if e is not None]
+if locations != ["Upper Cedar"]:
+    raise j.JourneyError("locations with an observed flow: " + repr(locations))
+parameters = j.find(trial, "table", "Optimization Parameters")
+j.click(cells_of(parameters)[0])
+j.xdotool("type", "Upper")
+j.xdotool("key", "Return")
+j.wait_for("the parameter pop-down to open for use",
+           lambda: cells_of(parameters)[1].getState().contains(j.pyatspi.STATE_ENABLED), 10)
+j.click(cells_of(parameters)[1])
+j.xdotool("type", "Constant")
+j.xdotool("key", "Return")
+j.wait_for("the constant loss rate's row",
+           lambda: [c.name for c in cells_of(parameters)[2:5]] == ["in/hr", "No", "0.12"], 10)
+j.double_click(cells_of(parameters)[4])
+j.xdotool("key", "ctrl+a")
+j.xdotool("type", START)
+j.xdotool("key", "Return")
+j.wait_for("the initial value", lambda: cells_of(parameters)[4].name == START, 10)
+j.click(j.find(trial, "push button", "Save"))
+j.click(j.find(trial, "push button", "Optimize"))
+run = j.window(OPTIMIZE)
+j.find(run, "label", "Compute Successful.", timeout=180)
+j.click(j.find(run, "push button", "Close"))
+j.window_gone(OPTIMIZE)
+
+row = [c.name for c in cells_of(parameters)[:9]]
+recovered = float(row[7])
+j.screenshot(os.path.join(SHOTS, "journey5_optimised_loss_rate.png"))
+if abs(recovered - MADE_BY) > TOLERANCE:
+    raise j.JourneyError(f"recovered loss rate {recovered} in/hr, made by {MADE_BY}")
+print("journey 5: the trial recovered", recovered, "in/hr from", START, "; the flow was made by",
+      MADE_BY, "; objective function", j.text_of(j.find(trial, "text", "Objective Function Value")))
