@@ -1,6 +1,7 @@
 """Journey 1: compute the example's run from the Run Manager, close the manager (the program
-stays and asks nothing), read the outlet in the global summary, print it to a PDF file without a printer
-(the printed outlet line holds the same peak), end with File > Exit."""
+stays and asks nothing), read the outlet in the global summary, open the outlet's graph, print
+the summary to a PDF file without a printer (the printed outlet line holds the same peak), end
+with File > Exit."""
 import os
 import subprocess
 import sys
@@ -45,6 +46,18 @@ if outlet[1:4] != lake[1:4]:
 if not float(outlet[1]) > 0.0:
     raise j.JourneyError("no outlet peak")
 j.screenshot(os.path.join(SHOTS, "journey1_global_summary.png"))
+
+# Plot it: the outlet's graph opens from View > Element Graph, titled by the element, with its
+# plot on the screen. The plot is drawn, so its axes are checked on the screenshot by eye.
+j.menu(main, "View", "Element Graph", "Outlet")
+graph = j.window("Outlet")
+plot = j.find(graph, "filler", "Graph")
+extents = plot.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+if extents.width < 200 or extents.height < 150:
+    raise j.JourneyError(f"the outlet's plot is {extents.width}x{extents.height}")
+j.screenshot(os.path.join(SHOTS, "journey1_outlet_graph.png"))
+j.click(j.find(graph, "push button", "Close"))
+j.window_gone("Outlet")
 
 # Print with no printer installed: the print dialog offers a PDF file, and the printed summary
 # holds the outlet's peak as the window shows it.
