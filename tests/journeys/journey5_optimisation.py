@@ -215,5 +215,5 @@ recovered = float(row[7])
 j.screenshot(os.path.join(SHOTS, "journey5_optimised_loss_rate.png"))
 if abs(recovered - MADE_BY) > TOLERANCE:
     raise j.JourneyError(f"recovered loss rate {recovered} in/hr, made by {MADE_BY}")
-print("journey 5: the trial recovered", recovered, "in/hr from", START, "; the flow was made by",
+print("journey 5: the trial recovered", row[7], "in/hr from", START, "; the flow was made by",
       MADE_BY, "; objective function", j.text_of(j.find(trial, "text", "Objective Function Value")))
