@@ -344,7 +344,7 @@ int CsControlSpecsDialog::apply() {
         return -4;
     }
     // Every check has passed: the description is written only now, so that a refused window
-    // leaves the specifications, their description and the file as they were.
+    // leaves the control specifications, their description and the file as they were.
     TalTextitem *description = item("csControlSpecsCSDescText");
     if (changed(description)) {
         const std::string text = description->QLineEdit::text().left(1024).toStdString();

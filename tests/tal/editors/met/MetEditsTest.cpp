@@ -65,7 +65,7 @@ protected:
         zone->coefficients(coefficient);
         return pan[2].text() + " " + coefficient[2].text() + " " + met()->description();
     }
-    // The specifications as the project holds them (opened again from their file when an
+    // The control specifications as the project holds them (opened again from their file when an
     // editor's "forget" closed them).
     std::string controlState() const {
         ControlManager *specs = project()->currentControlSpecs();
