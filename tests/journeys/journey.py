@@ -395,3 +395,65 @@ def write_png(path, width, height, rows):
         out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         out.write(chunk(b"IDAT", zlib.compress(raw, 6)))
         out.write(chunk(b"IEND", b""))
+
+
+# ---- steps several journeys take ----
+
+def type_into(root, name, text):
+    """Replaces the text of the named field with typed text."""
+    field = find(root, "text", name)
+    click(field)
+    xdotool("key", "ctrl+a")
+    xdotool("type", text)
+
+
+def configure_run(main, basin, met, control):
+    """Simulate > Run Configuration... with the three models chosen; the new run's name."""
+    menu(main, "Simulate", "Run Configuration...")
+    configuration = window("TAL * Run Configuration")
+    for table, name in (("Basin Models", basin), ("Meteorologic Models", met),
+                        ("Control Specifications", control)):
+        click(find(find(configuration, "table", table), "table cell", name))
+    run_name = text_of(find(configuration, "text", "Run ID:"))
+    click(find(configuration, "push button", "OK"))
+    window_gone("TAL * Run Configuration")
+    return run_name
+
+
+def compute_run(main, run):
+    """Simulate > Run Manager..., the run computed, the compute window and the manager closed."""
+    menu(main, "Simulate", "Run Manager...")
+    manager = window("Run Manager")
+    click(find(manager, "table cell", run))
+    click(find(manager, "push button", "Compute"))
+    compute = window("Compute")
+    find(compute, "label", "Compute Successful.", timeout=120)
+    click(find(compute, "push button", "Close"))
+    window_gone("Compute")
+    click(find(manager, "push button", "Close"))
+    window_gone("Run Manager")
+
+
+def new_gage(main, kind, name, start_date, end_date, interval):
+    """Components > <kind> Gages... on an empty gage list: the new gage's name and its time
+    window from 00:00 of the start date to 00:00 of the end date; its data editor opens."""
+    menu(main, "Components", kind + " Gages...")
+    window(f"TAL * {kind} Gage Manager")
+    record = window(f"New {kind} Record")
+    type_into(record, "Gage ID", name)
+    click(find(record, "push button", "OK"))
+    window_gone(f"New {kind} Record")
+    times_title = "TAL * Time Parameters for " + name
+    times = window(times_title)
+    for field, text in (("Start Date", start_date), ("Start Time", "00:00"),
+                        ("End Date", end_date), ("End Time", "00:00")):
+        type_into(times, field, text)
+    # Tab from the last field goes on to the interval, as the window lays them out.
+    chooser = item_beside(times, "Time Interval:")
+    xdotool("key", "Tab")
+    wait_for("Tab to reach the time interval",
+             lambda: chooser.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    choose(chooser, interval)
+    click(find(times, "push button", "OK"))
+    window_gone(times_title)
+    return window("TAL * Gage Data Editor")

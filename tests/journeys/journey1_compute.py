@@ -13,19 +13,9 @@ MAIN = "TAL * Project"
 
 
 main = j.window(MAIN)
-j.menu(main, "Simulate", "Run Manager...")
-manager = j.window("Run Manager")
-j.click(j.find(manager, "table cell", "Storm Run"))
-j.click(j.find(manager, "push button", "Compute"))
-compute = j.window("Compute")
-j.find(compute, "label", "Compute Successful.", timeout=120)
-j.click(j.find(compute, "push button", "Close"))
-j.window_gone("Compute")
-
 # Closing the Run Manager after a compute: nothing changed, so nothing is asked, and the
 # program goes on.
-j.click(j.find(manager, "push button", "Close"))
-j.window_gone("Run Manager")
+j.compute_run(main, "Storm Run")
 j.nothing_asked()
 if not j.program_alive():
     raise j.JourneyError("the program ended when the Run Manager closed")

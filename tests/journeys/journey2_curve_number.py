@@ -49,16 +49,7 @@ if numbers != ["-     Curve Number: 74", "+     Curve Number: 80"]:
 # Checked: the curve number. Other lines the save rewrites are listed for the log.
 print("other basin file changes:", [line for line in changed if line not in numbers])
 
-j.menu(main, "Simulate", "Run Manager...")
-manager = j.window("Run Manager")
-j.click(j.find(manager, "table cell", "Storm Run"))
-j.click(j.find(manager, "push button", "Compute"))
-compute = j.window("Compute")
-j.find(compute, "label", "Compute Successful.", timeout=120)
-j.click(j.find(compute, "push button", "Close"))
-j.window_gone("Compute")
-j.click(j.find(manager, "push button", "Close"))
-j.window_gone("Run Manager")
+j.compute_run(main, "Storm Run")
 
 j.menu(main, "View", "Element Summary", "Pine Fork")
 summary = j.window("Summary Results for Subbasin: Pine Fork")

@@ -9,8 +9,6 @@ import journey as j
 SHOTS = sys.argv[1]
 MAIN = "TAL * Project"
 GAGES = "TAL * Precipitation Gage Manager"
-NEW_GAGE = "New Precipitation Record"
-TIME_PARAMETERS = "TAL * Time Parameters for Ridge Gage"
 DATA_EDITOR = "TAL * Gage Data Editor"
 NEW_MET = "TAL * New Meteorologic Model"
 MET = "TAL * Meteorologic Model"
@@ -27,13 +25,6 @@ HOURLY = ["0.05", "0.05", "0.10", "0.10", "0.15", "0.20", "0.25", "0.30", "0.40"
 TYPED_SUM = 5.90
 
 
-def type_into(root, name, text):
-    field = j.find(root, "text", name)
-    j.click(field)
-    j.xdotool("key", "ctrl+a")
-    j.xdotool("type", text)
-
-
 def cell_after(table, first):
     """The cell to the right of the cell that reads `first`."""
     cells = [c for c in table if c is not None and c.getRoleName() == "table cell"]
@@ -44,28 +35,10 @@ main = j.window(MAIN)
 
 # The gage: the empty gage list asks for its first gage at once, and a new gage asks for its
 # time parameters.
-j.menu(main, "Components", "Precipitation Gages...")
-j.window(GAGES)
-new_gage = j.window(NEW_GAGE)
-type_into(new_gage, "Gage ID", "Ridge Gage")
-j.click(j.find(new_gage, "push button", "OK"))
-j.window_gone(NEW_GAGE)
-times = j.window(TIME_PARAMETERS)
-for name, text in (("Start Date", "01Jun2026"), ("Start Time", "00:00"),
-                   ("End Date", "02Jun2026"), ("End Time", "00:00")):
-    type_into(times, name, text)
-# Tab from the last field goes on to the interval, as the window lays them out.
-interval = j.item_beside(times, "Time Interval:")
-j.xdotool("key", "Tab")
-j.wait_for("Tab to reach the time interval",
-           lambda: interval.getState().contains(j.pyatspi.STATE_FOCUSED), 10)
-j.choose(interval, "1 Hour")
-j.click(j.find(times, "push button", "OK"))
-j.window_gone(TIME_PARAMETERS)
+editor = j.new_gage(main, "Precipitation", "Ridge Gage", "01Jun2026", "02Jun2026", "1 Hour")
 
 # The values, typed cell by cell: Return commits a cell and opens the next row's. The first
 # row is the window's start, which an incremental series holds no value for.
-editor = j.window(DATA_EDITOR)
 data = j.find(editor, "table", "Gage data")
 j.click(cell_after(data, "01:00"))
 for value in HOURLY:
@@ -83,7 +56,7 @@ j.window_gone(GAGES)
 # gage's hyetograph.
 j.menu(main, "Components", "Meteorologic Model", "New...")
 new_met = j.window(NEW_MET)
-type_into(new_met, "Name:", "Ridge Storm")
+j.type_into(new_met, "Name:", "Ridge Storm")
 j.click(j.find(new_met, "push button", "OK"))
 j.window_gone(NEW_MET)
 j.double_click(j.find(j.find(main, "table", "Meteorologic Models"), "table cell", "Ridge Storm"))
@@ -109,25 +82,9 @@ j.click(j.find(met, "push button", "OK"))
 j.window_gone(MET)
 
 # The run: the example's basin and control with the new meteorologic model.
-j.menu(main, "Simulate", "Run Configuration...")
-configuration = j.window("TAL * Run Configuration")
-for table, name in (("Basin Models", "Cedar Creek"), ("Meteorologic Models", "Ridge Storm"),
-                    ("Control Specifications", "Storm Day")):
-    j.click(j.find(j.find(configuration, "table", table), "table cell", name))
-run_name = j.text_of(j.find(configuration, "text", "Run ID:"))
-j.click(j.find(configuration, "push button", "OK"))
-j.window_gone("TAL * Run Configuration")
+run_name = j.configure_run(main, "Cedar Creek", "Ridge Storm", "Storm Day")
 
-j.menu(main, "Simulate", "Run Manager...")
-manager = j.window("Run Manager")
-j.click(j.find(manager, "table cell", run_name))
-j.click(j.find(manager, "push button", "Compute"))
-compute = j.window("Compute")
-j.find(compute, "label", "Compute Successful.", timeout=120)
-j.click(j.find(compute, "push button", "Close"))
-j.window_gone("Compute")
-j.click(j.find(manager, "push button", "Close"))
-j.window_gone("Run Manager")
+j.compute_run(main, run_name)
 
 j.menu(main, "View", "Element Summary", "Pine Fork")
 summary = j.window("Summary Results for Subbasin: Pine Fork")

@@ -13,8 +13,6 @@ SHOTS = sys.argv[1]
 MAIN = "TAL * Project"
 SERIES = "Time-Series Table for Subbasin: Upper Cedar"
 GAGES = "TAL * Discharge Gage Manager"
-NEW_GAGE = "New Discharge Record"
-TIME_PARAMETERS = "TAL * Time Parameters for Cedar Gage"
 DATA_EDITOR = "TAL * Gage Data Editor"
 BASIN_WINDOW = "TAL * Basin Model -- Cedar Creek"
 OBSERVED = "TAL * Observed Flow"
@@ -36,13 +34,6 @@ TOLERANCE = 0.002
 # The leftmost subbasin of the schematic is Upper Cedar (canvas x 100, the others 300 and
 # 500); a subbasin's glyph is filled with this colour.
 SUBBASIN_FILL = (0x00, 0xCC, 0x66)
-
-
-def type_into(root, name, text):
-    field = j.find(root, "text", name)
-    j.click(field)
-    j.xdotool("key", "ctrl+a")
-    j.xdotool("type", text)
 
 
 def cells_of(table):
@@ -86,16 +77,7 @@ def program_x_windows():
 main = j.window(MAIN)
 
 # The flow to observe: the example's run, computed once.
-j.menu(main, "Simulate", "Run Manager...")
-manager = j.window("Run Manager")
-j.click(j.find(manager, "table cell", "Storm Run"))
-j.click(j.find(manager, "push button", "Compute"))
-compute = j.window("Compute")
-j.find(compute, "label", "Compute Successful.", timeout=120)
-j.click(j.find(compute, "push button", "Close"))
-j.window_gone("Compute")
-j.click(j.find(manager, "push button", "Close"))
-j.window_gone("Run Manager")
+j.compute_run(main, "Storm Run")
 
 j.menu(main, "View", "Time-Series Table", "Upper Cedar")
 series = j.window(SERIES)
@@ -110,25 +92,8 @@ j.click(j.find(series, "push button", "Close"))
 j.window_gone(SERIES)
 
 # The gage, over the whole run: the trial allows no missing observed values.
-j.menu(main, "Components", "Discharge Gages...")
-j.window(GAGES)
-new_gage = j.window(NEW_GAGE)
-type_into(new_gage, "Gage ID", "Cedar Gage")
-j.click(j.find(new_gage, "push button", "OK"))
-j.window_gone(NEW_GAGE)
-times = j.window(TIME_PARAMETERS)
-for name, text in (("Start Date", "01Jun2026"), ("Start Time", "00:00"),
-                   ("End Date", "03Jun2026"), ("End Time", "00:00")):
-    type_into(times, name, text)
-interval = j.item_beside(times, "Time Interval:")
-j.xdotool("key", "Tab")
-j.wait_for("Tab to reach the time interval",
-           lambda: interval.getState().contains(j.pyatspi.STATE_FOCUSED), 10)
-j.choose(interval, "15 Minutes")
-j.click(j.find(times, "push button", "OK"))
-j.window_gone(TIME_PARAMETERS)
+editor = j.new_gage(main, "Discharge", "Cedar Gage", "01Jun2026", "03Jun2026", "15 Minutes")
 
-editor = j.window(DATA_EDITOR)
 data = j.find(editor, "table", "Gage data")
 j.click(cells_of(data)[2])
 for flow in flows:
