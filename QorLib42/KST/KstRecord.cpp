@@ -506,7 +506,8 @@ void ZGETCI(std::int32_t *t, const std::array<std::string_view, 6> &parts, std::
             ok = ZGTREC(t, area.data() + kCache, length - kCache, address + kCache, 0);
         const bool sw = T(t, KSWAP) != 0;
         std::int32_t p = 1;
-        while (ok && p >= 1 && p + 2 <= length) {
+        // Counted wide: a damaged chain word may name the largest word number there is.
+        while (ok && p >= 1 && static_cast<std::int64_t>(p) + 2 <= length) {
             const std::int32_t next = area[static_cast<std::size_t>(p - 1)];
             if (next == 0)
                 break;

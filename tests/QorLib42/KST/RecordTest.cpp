@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <numeric>
 
 using namespace kst_test;
@@ -499,6 +500,27 @@ TEST_F(RecordTest, CompressionSettingsMatchPathnameParts) {
     position = -99;
     ZGETCI(table(), {"A", "B", "FLOW-IN", "D", "1HOUR", "X"}, method, b, baseSet, high, position);
     EXPECT_EQ(position, 0);
+}
+
+TEST_F(RecordTest, CompressionSettingsChainPointingFarPastTheAreaEndsTheSearch) {
+    ASSERT_EQ(open("far.kst"), 0);
+    // One entry for "FLOW" records whose chain word names the largest word number there is.
+    std::vector<std::int32_t> area(12, 0);
+    area[0] = std::numeric_limits<std::int32_t>::max();
+    putBytes(area, 3, {1, 0, 0, 50, 1, 3, 4, 'F', 'L', 'O', 'W'});
+    const std::int32_t address = PW(table(), 6);
+    ASSERT_TRUE(ZPTREC(table(), area.data(), static_cast<std::int32_t>(area.size()), address, 0));
+    PW(table(), 6) += static_cast<std::int32_t>(area.size());
+    PW(table(), 43) = address;
+    PW(table(), 44) = static_cast<std::int32_t>(area.size());
+
+    std::int32_t method = -1, precision = 99;
+    float b = 0;
+    bool baseSet = false, high = false;
+    ZGETCI(table(), {"A", "B", "STAGE", "D", "1DAY", "RUN"}, method, b, baseSet, high, precision);
+    EXPECT_EQ(method, 0);
+    ZGETCI(table(), {"A", "B", "FLOW", "D", "1DAY", "RUN"}, method, b, baseSet, high, precision);
+    EXPECT_EQ(method, 1) << "the entry before the damaged chain word still counts";
 }
 
 int writeMany(const std::string &file, int who, int count) {
