@@ -448,7 +448,11 @@ bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
     if (!menu)
         return false;
     prepareMenu(menu);
-    menu->popup(globalPos);
+    // The menu opens just beside the pointer, not under it: a pop-up that appears under the
+    // pointer after a quick click (its button already up) moves the pointer out of the window
+    // beneath, and a window manager whose focus follows the pointer then takes the focus from
+    // the program, which closes the menu before it is seen.
+    menu->popup(globalPos + QPoint(1, 1));
     return true;
 }
 

@@ -46,19 +46,13 @@ def windows():
     return [w for w in app] if app else []
 
 
-# The titles of the program's questions (its confirmations, and any window titled as one);
-# its notices are alerts.
-QUESTION_TITLES = ("TAL * Confirm", "TAL * Exit")
-
-
 def asked():
-    """The questions and notices showing now, each as its title and its texts."""
+    """The questions and notices showing now, each as its title and its texts: the program's
+    confirmations and its notices are alerts, whatever their titles."""
     found = []
     for w in windows():
         try:
-            if not w.getState().contains(pyatspi.STATE_SHOWING):
-                continue
-            if w.name in QUESTION_TITLES or "Confirm" in w.name or w.getRoleName() == "alert":
+            if w.getState().contains(pyatspi.STATE_SHOWING) and w.getRoleName() == "alert":
                 found.append((w.name, texts_below(w)))
         except Exception:
             pass

@@ -69,11 +69,6 @@ def leftmost_glyph(view, title, colour):
     raise j.JourneyError("no glyph of that colour in the schematic")
 
 
-def program_x_windows():
-    return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--class", j.PROGRAM_NAME],
-                              capture_output=True, text=True).stdout.split())
-
-
 main = j.window(MAIN)
 
 # The flow to observe: the example's run, computed once.
@@ -108,26 +103,17 @@ j.window_gone(DATA_EDITOR)
 j.click(j.find(j.window(GAGES), "push button", "Close"))
 j.window_gone(GAGES)
 
-# The observed flow, from the pop-up menu of Upper Cedar's glyph. The pop-up does not reach
-# the accessibility tree: it is waited for as a new window of the program, and its second
-# entry, "Observed Flow...", is taken with the keys. The element it was for shows in the
+# The observed flow, from the pop-up menu of Upper Cedar's glyph: a right click on the glyph,
+# then a click on the menu's "Observed Flow...". The element it was for shows in the
 # Optimization Manager below, as its only location.
 j.double_click(j.find(j.find(main, "table", "Basin Models"), "table cell", "Cedar Creek"))
 schematic = j.window(BASIN_WINDOW)
 view = j.find(schematic, "filler", "Basin schematic")
 x, y = leftmost_glyph(view, BASIN_WINDOW, SUBBASIN_FILL)
 j.xdotool("mousemove", "--sync", x, y)
-# A left click first selects the glyph and makes the window the active one: a right click on
-# a window that is not yet active shows the pop-up and closes it again at once.
-j.xdotool("click", 1)
-j.wait_for("the basin window to be active",
-           lambda: schematic.getState().contains(j.pyatspi.STATE_ACTIVE), 10)
-before = program_x_windows()
-# The button is let go once the pop-up shows: a release that comes before may close it.
-j.xdotool("mousedown", 3)
-j.wait_for("the element's pop-up menu", lambda: program_x_windows() - before, 10)
-j.xdotool("mouseup", 3)
-j.xdotool("key", "Down", "Down", "Return")
+j.xdotool("click", 3)
+j.click(j.wait_for("the element's pop-up menu",
+                   lambda: j.showing_menu_item("Observed Flow..."), 10))
 observed = j.window(OBSERVED)
 j.choose(j.find(observed, "combo box", "Observed Flow Gage"), "Cedar Gage")
 j.click(j.find(observed, "push button", "OK"))

@@ -6,6 +6,7 @@
 #include "platform/kit/Preferences.h"
 #include "platform/kit/Resources.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -469,6 +471,55 @@ TEST(Measures, BellIsCounted) {
     const int before = bellCount();
     ringBell();
     EXPECT_EQ(bellCount(), before + 1);
+}
+
+// An element's pop-up menu belongs to no menu bar: it is found among the application's
+// children while it shows, and only then; a menu bar's menu stays its bar's child alone.
+TEST(Accessibility, AShownPopUpMenuIsAChildOfTheApplication) {
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    auto holds = [app](const QObject *object) {
+        for (int i = 0; i < app->childCount(); ++i)
+            if (QAccessibleInterface *child = app->child(i); child && child->object() == object)
+                return app->indexOfChild(child) == i;
+        return false;
+    };
+    QMenu popup;
+    popup.addAction(QStringLiteral("Open"));
+    popup.addAction(QStringLiteral("Observed Flow..."));
+    EXPECT_FALSE(holds(&popup));
+    popup.popup(QPoint(100, 100));
+    processEvents();
+    ASSERT_TRUE(holds(&popup));
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(&popup);
+    ASSERT_EQ(menu->childCount(), 2);
+    EXPECT_EQ(menu->child(1)->text(QAccessible::Name), QStringLiteral("Observed Flow..."));
+    popup.hide();
+    processEvents();
+    EXPECT_FALSE(holds(&popup));
+
+    QWidget window;
+    auto *bar = new QMenuBar(&window);
+    QMenu *file = bar->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Exit"));
+    window.show();
+    processEvents();
+    file->popup(QPoint(20, 20));
+    processEvents();
+    ASSERT_TRUE(file->isVisible());
+    EXPECT_FALSE(holds(file));
+    file->hide();
+}
+
+// A confirmation is read as a message box is, by its own title, whatever the title says.
+TEST(Accessibility, AConfirmationIsAnAlert) {
+    auto confirm = ConfirmDialog::load(kDictionary, QStringLiteral("question"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->setWindowTitle(QStringLiteral("Optimization Manager"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(confirm.get());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Optimization Manager"));
 }
 
 } // namespace

@@ -173,6 +173,11 @@ TEST_F(SchematicEditing, PlacingFromTheViewMenuPutsTheElementAtTheClick) {
     QMenu *menu = view()->lastMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), QStringLiteral("SmViewMenu"));
+    // It opens beside the pointer (on whichever side the screen leaves room), never under it.
+    const QPoint pointer = view()->viewport()->mapToGlobal(onScreen(empty));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->geometry().contains(pointer));
+    EXPECT_TRUE(menu->geometry().adjusted(-2, -2, 2, 2).contains(pointer));
     choose(menu, "SmViewNewJunction");
     EXPECT_EQ(view()->mode(), SmView::kPlace);
     click(empty);
