@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,7 +44,23 @@ QString labelTextFor(const QWidget *field) {
 
 class KitComboAccessible : public QAccessibleWidget {
 public:
-    explicit KitComboAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit KitComboAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        // The list marks the current choice selected only while it is open: a reader of the
+        // closed box, which reads the choice as the list's selected entry, found none.
+        auto markChoice = [box] {
+            QItemSelectionModel *selection = box->view()->selectionModel();
+            if (!selection)
+                return;
+            const QModelIndex at =
+                box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+            if (at.isValid())
+                selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+            else
+                selection->clearSelection();
+        };
+        markChoice();
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, markChoice);
+    }
 
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
 

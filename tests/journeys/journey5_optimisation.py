@@ -115,6 +115,9 @@ j.xdotool("click", 3)
 j.click(j.wait_for("the element's pop-up menu",
                    lambda: j.showing_menu_item("Observed Flow..."), 10))
 observed = j.window(OBSERVED)
+element = j.chosen(j.find(observed, "combo box", "Element"))
+if element != "Upper Cedar":
+    raise j.JourneyError("the pop-up's Observed Flow... opened on " + repr(element))
 j.choose(j.find(observed, "combo box", "Observed Flow Gage"), "Cedar Gage")
 j.click(j.find(observed, "push button", "OK"))
 j.window_gone(OBSERVED)

@@ -7,6 +7,7 @@
 #include "platform/kit/Resources.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDialog>
 #include <QApplication>
 #include <QFile>
@@ -509,6 +510,29 @@ TEST(Accessibility, AShownPopUpMenuIsAChildOfTheApplication) {
     ASSERT_TRUE(file->isVisible());
     EXPECT_FALSE(holds(file));
     file->hide();
+}
+
+// A closed combo box tells its choice as its list's selected entry, as the open one does,
+// however the choice was made.
+TEST(Accessibility, AClosedComboBoxTellsItsChoiceAsTheSelectedEntry) {
+    QComboBox box;
+    box.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    box.setCurrentIndex(1);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(iface, nullptr);
+    auto selected = [iface] {
+        QStringList names;
+        QAccessibleInterface *list = iface->child(0);
+        for (int i = 0; list && i < list->childCount(); ++i)
+            if (QAccessibleInterface *entry = list->child(i); entry && entry->state().selected)
+                names << entry->text(QAccessible::Name);
+        return names;
+    };
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Beta")});
+    box.setCurrentIndex(2);
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Gamma")});
+    box.clear();
+    EXPECT_TRUE(selected().isEmpty());
 }
 
 // A confirmation is read as a message box is, by its own title, whatever the title says.
