@@ -409,6 +409,16 @@ void SmGlyph::showSummary(int flag) {
     }
 }
 
+QString SmGlyph::accessibleName() const {
+    const HydrologicElement *e = element();
+    return e ? QString::fromStdString(e->name()) : QString();
+}
+
+QString SmGlyph::accessibleDescription() const {
+    const HydrologicElement *e = element();
+    return e ? QString::fromStdString(e->kindName()) : QString();
+}
+
 QMenu *SmGlyph::popupMenu() {
     const std::string name = menuName();
     if (!menu_ || builtMenu_ != name) {

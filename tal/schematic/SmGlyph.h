@@ -121,6 +121,9 @@ public:
     int ignoreNextLocationChange() const { return ignoreNextLocationChange_; }
 
     QMenu *popupMenu() override;
+    // Read as the element's name and kind ("Upper Cedar", "Subbasin").
+    QString accessibleName() const override;
+    QString accessibleDescription() const override;
     // The name of the pop-up menu the glyph shows ("Subbasin", "SMA_Subbasin", "Reach", ...).
     virtual std::string menuName() const = 0;
     // The icon style of the domain's view (images without a view).

@@ -1,6 +1,7 @@
 // Canvas objects, the domain that owns them, and the views and dialogs that resolve their
 // commands.
 #include "tal/widgets/GxCanvas.h"
+#include "tal/widgets/GxAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
@@ -351,6 +352,12 @@ int issueResolved(const GxResolved &found, QWidget *window, const QString &name,
 
 GxDomainView::GxDomainView(GxDomain *domain, QWidget *parent) : QGraphicsView(domain, parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    installCanvasAccessibility();
+}
+
+bool GxDomainView::showMenuAt(const QPoint &canvasPoint) {
+    const QPoint pos = mapFromScene(QPointF(canvasPoint));
+    return menuPress(pos, viewport()->mapToGlobal(pos));
 }
 
 GxDomain *GxDomainView::domain() const {
@@ -421,19 +428,21 @@ void GxDomainView::actionTriggered() {
         issueCommand(action->objectName());
 }
 
-bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
-    if (auto *dialog = qobject_cast<GxDialog *>(window()))
-        dialog->setActiveView(this);
-    GxObject *hit = nullptr;
+GxObject *GxDomainView::objectAt(const QPoint &pos) const {
     const QPoint scenePos = mapToScene(pos).toPoint();
     for (QGraphicsItem *item : items(pos)) { // topmost first
         auto *gx = dynamic_cast<GxObject::Item *>(item);
         if (gx && !gx->owner()->isHidden() && !gx->owner()->isExcluded() &&
-            gx->owner()->containsPoint(scenePos)) {
-            hit = gx->owner();
-            break;
-        }
+            gx->owner()->containsPoint(scenePos))
+            return gx->owner();
     }
+    return nullptr;
+}
+
+bool GxDomainView::menuPress(const QPoint &pos, const QPoint &globalPos) {
+    if (auto *dialog = qobject_cast<GxDialog *>(window()))
+        dialog->setActiveView(this);
+    GxObject *hit = objectAt(pos);
     QMenu *menu = nullptr;
     if (hit) {
         current_ = hit;

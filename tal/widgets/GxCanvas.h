@@ -97,6 +97,9 @@ public:
     virtual const GxCommandSpace *commandSpace() const { return nullptr; }
     virtual const GxCommandSpace *secondCommandSpace() const { return nullptr; }
     virtual GxObject *commandTarget() { return nullptr; }
+    // What assistive technology reads of the object: an object without a name is not read.
+    virtual QString accessibleName() const { return QString(); }
+    virtual QString accessibleDescription() const { return QString(); }
 
     GxDomain *domain() const { return domain_; }
     bool isHidden() const { return hidden_; }
@@ -209,6 +212,10 @@ public:
     // The view's own menu, shown on a menu press over empty canvas.
     void setMenu(QMenu *menu) { menu_ = menu; }
     QMenu *lastMenu() const { return lastMenu_; }
+    // The topmost shown object that a point of the view (not of the canvas) hits, or null.
+    GxObject *objectAt(const QPoint &pos) const;
+    // Shows the pop-up menu of what lies at a point of the canvas, as a menu press there does.
+    bool showMenuAt(const QPoint &canvasPoint);
     // The view's own canvas commands (from a GxCommandTable), asked after its window commands.
     void setCommands(std::unique_ptr<GxCommandSpace> commands) { commands_ = std::move(commands); }
 

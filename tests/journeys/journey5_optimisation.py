@@ -3,8 +3,6 @@ typed into a new discharge gage; the gage becomes the subbasin's observed flow t
 schematic's pop-up menu; an optimisation trial started from a loss rate of 0.30 in/hr
 recovers the rate that made the flow."""
 import os
-import re
-import subprocess
 import sys
 
 import journey as j
@@ -31,42 +29,10 @@ START = "0.30"
 # than the rounding: the rate recovered is 0.12 to the search's own stopping rule, which a
 # tolerance of 0.002 in/hr (under 2 %) leaves room for. The manager shows it to 0.001.
 TOLERANCE = 0.002
-# The leftmost subbasin of the schematic is Upper Cedar (canvas x 100, the others 300 and
-# 500); a subbasin's glyph is filled with this colour.
-SUBBASIN_FILL = (0x00, 0xCC, 0x66)
 
 
 def cells_of(table):
     return [c for c in table if c is not None and c.getRoleName() == "table cell"]
-
-
-def leftmost_glyph(view, title, colour):
-    """The screen point at the middle of the leftmost shape filled with `colour` inside the
-    item `view`: the schematic draws its elements itself, and they are not in the
-    accessibility tree, so the glyph is found where a person finds it, on the screen."""
-    wid = j.x_window(title)
-    info = subprocess.run(["xwininfo", "-id", wid], check=True, capture_output=True,
-                          text=True).stdout
-    left = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-    top = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-    dump = subprocess.run(["xwd", "-id", wid, "-silent"], check=True, capture_output=True).stdout
-    width, height, rows = j.xwd_pixels(dump)
-    box = view.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
-    want = bytes(colour)
-
-    def filled(x, y):
-        return 0 <= x < width and 0 <= y < height and rows[y][3 * x:3 * x + 3] == want
-
-    ys = range(max(0, box.y - top), min(height, box.y + box.height - top))
-    for x in range(max(0, box.x - left), min(width, box.x + box.width - left)):
-        column = [y for y in ys if filled(x, y)]
-        if column:
-            y = (column[0] + column[-1]) // 2
-            end = x
-            while filled(end + 1, y):
-                end += 1
-            return left + (x + end) // 2, top + y
-    raise j.JourneyError("no glyph of that colour in the schematic")
 
 
 main = j.window(MAIN)
@@ -109,8 +75,8 @@ j.window_gone(GAGES)
 j.double_click(j.find(j.find(main, "table", "Basin Models"), "table cell", "Cedar Creek"))
 schematic = j.window(BASIN_WINDOW)
 view = j.find(schematic, "filler", "Basin schematic")
-x, y = leftmost_glyph(view, BASIN_WINDOW, SUBBASIN_FILL)
-j.xdotool("mousemove", "--sync", x, y)
+glyph = j.find(view, "image", "Upper Cedar")
+j.xdotool("mousemove", "--sync", *j.screen_place(glyph))
 j.xdotool("click", 3)
 j.click(j.wait_for("the element's pop-up menu",
                    lambda: j.showing_menu_item("Observed Flow..."), 10))
