@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QorDataManager::setDefaultDirectory(fuzz::scratchDir() + "/");
         QorDataManager::setDefaultFileName("fuzz");
         setCurrentProjectDirectory(fuzz::scratchDir());
+        // An input may ask for a window of millions of steps; the importer refuses one that
+        // needs more memory than the program may plan for, which here is a share of what the
+        // fuzzer allows the whole process.
+        setMemoryCeiling(256LL << 20);
         return true;
     }();
     (void)once;

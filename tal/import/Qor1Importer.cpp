@@ -225,6 +225,21 @@ int Qor1Importer::readBlocks(std::istream &in, const std::string &inputPath) {
                 return kNotQor1File;
             }
             handleJobRecords();
+            // Every series the deck gives is laid over the window of its IT record: a window
+            // the memory cannot hold ends the import here, before any series is built.
+            const ControlManager::WindowMemory window = control_->memoryFor(kSeriesPerImport);
+            if (!window.fits) {
+                postMessage(formatMessage(
+                                "Time window on IT record has %s time steps; the import would need "
+                                "about %s MB of memory, more than the %s MB of this machine",
+                                {std::to_string(window.steps),
+                                 std::to_string(static_cast<long long>(window.needed / 1048576.0L)),
+                                 std::to_string(
+                                     static_cast<long long>(window.available / 1048576.0L))}),
+                            kSeverityError, kMessageList);
+                block_.clear();
+                return kWindowTooLarge;
+            }
             if (precipMethod_ == 508)
                 choosePrecipMethod();
             jobGageRecords();

@@ -60,6 +60,10 @@ public:
     static constexpr int kOk = 0;
     static constexpr int kNoTemporaryFile = -10;
     static constexpr int kNotQor1File = -2;
+    static constexpr int kWindowTooLarge = -3;
+    // A series of the deck is resampled over the window: its values, the resampled values and
+    // the numbers they are kept as take about four series of doubles at once.
+    static constexpr long long kSeriesPerImport = 4;
 
     // The models are not owned; gages may be null (every gage step is then skipped).
     Qor1Importer(BasinManager *basin, PrecipManager *met, ControlManager *control,

@@ -151,11 +151,43 @@ void ControlManager::setTimeInterval(int minutes) {
 }
 
 int ControlManager::numberOfIntervals() const {
+    return static_cast<int>(stepCount());
+}
+
+long long ControlManager::stepCount() const {
     if (interval_ <= 0 || !start_.isDefined() || !end_.isDefined())
         return -1;
     long long minutes = (static_cast<long long>(end_.julian()) - start_.julian()) * 1440LL +
                         (end_.secondsOfDay() - start_.secondsOfDay()) / 60;
-    return static_cast<int>(minutes / interval_ + 1);
+    return minutes / interval_ + 1;
+}
+
+namespace {
+long long g_memoryCeiling = 0;
+} // namespace
+
+long double plannableMemory() {
+    const long long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    long double memory = pages > 0 && pageSize > 0 ? static_cast<long double>(pages) * pageSize : 0;
+    if (g_memoryCeiling > 0 && (memory <= 0 || g_memoryCeiling < memory))
+        memory = static_cast<long double>(g_memoryCeiling);
+    return memory;
+}
+
+void setMemoryCeiling(long long bytes) { g_memoryCeiling = std::max(bytes, 0LL); }
+
+ControlManager::WindowMemory ControlManager::memoryFor(long long series) const {
+    WindowMemory m;
+    m.steps = stepCount();
+    if (m.steps <= 0)
+        return m;
+    m.needed = static_cast<long double>(m.steps) * static_cast<long double>(std::max(series, 1LL)) *
+               sizeof(double);
+    m.available = plannableMemory();
+    // Without a known memory size only the count is judged.
+    m.fits = m.steps <= INT_MAX && (m.available <= 0 || m.needed < m.available);
+    return m;
 }
 
 int ControlManager::validate() const {

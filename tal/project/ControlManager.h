@@ -45,6 +45,18 @@ public:
 
     // -1 without a positive interval or a defined window; else whole intervals + 1.
     int numberOfIntervals() const;
+    // The same count, not cut to an int: a window of more steps than an int holds is counted.
+    long long stepCount() const;
+
+    // What `series` series of doubles over the window would take (a compute keeps about four
+    // per element) against the memory the program may plan for.
+    struct WindowMemory {
+        long long steps = 0;
+        long double needed = 0, available = 0;
+        // More steps than an int counts, or more memory than there is, do not fit.
+        bool fits = true;
+    };
+    WindowMemory memoryFor(long long series) const;
     // 0 when the window can be computed; -1 after posting the first fault as an error.
     int validate() const;
 
@@ -56,6 +68,11 @@ private:
     int interval_ = 0;
     int showIntervalInHours_ = 0;
 };
+
+// The memory a compute or an import may plan for: the machine's physical memory, or less once
+// a ceiling is set (bytes; 0 takes it away), for a host that gives the program less.
+long double plannableMemory();
+void setMemoryCeiling(long long bytes);
 
 // Reads a control file into control (which keeps its name): 0, or -1 after a message with the
 // object untouched.

@@ -57,33 +57,19 @@ std::vector<Element *> subbasinsOf(const BasinManager &basin) {
 // outflow, precipitation and losses): four per element is the estimate.
 int refuseOversizedWindow(const ControlManager &control, const BasinManager *basin,
                           const PrecipManager *met) {
-    const long long interval = control.timeInterval();
-    if (interval <= 0)
-        return 0;
-    const DateTime &start = control.start();
-    const DateTime &end = control.end();
-    const long long minutes =
-        (static_cast<long long>(end.julian()) - start.julian()) * 1440LL +
-        (end.secondsOfDay() - start.secondsOfDay()) / 60;
-    const long long steps = minutes / interval + 1;
     long long components = 1;
     if (basin)
         components += basin->componentCount();
     if (met)
         components += met->componentCount();
-    const long long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    const long double needed = static_cast<long double>(steps) * components * 4 * sizeof(double);
-    const long double memory = static_cast<long double>(pages) * pageSize;
-    if (steps <= INT_MAX && needed < memory)
+    const ControlManager::WindowMemory m = control.memoryFor(components * 4);
+    if (m.fits)
         return 0;
     postMessage(formatMessage("Control specifications %s ask for %s time steps; the run would "
                               "need about %s MB of memory, more than the %s MB of this machine",
-                              {control.name(), std::to_string(steps),
-                               std::to_string(static_cast<long long>(needed / 1048576.0L)),
-                               std::to_string(static_cast<long long>(memory / 1048576.0L))}),
+                              {control.name(), std::to_string(m.steps),
+                               std::to_string(static_cast<long long>(m.needed / 1048576.0L)),
+                               std::to_string(static_cast<long long>(m.available / 1048576.0L))}),
                 kSeverityError, kMessageList);
     return -1;
 }

@@ -3,6 +3,7 @@
 #include "ImportTestSupport.h"
 
 #include "../project/ProjectTestSupport.h"
+#include "tal/project/ControlManager.h"
 #include "tal/project/Project.h"
 #include "tal/project/ProjectImport.h"
 
@@ -98,6 +99,56 @@ TEST_F(Qor1ProjectRunTest, ADeckWithAnErrorLeavesNoModelBehind) {
     EXPECT_EQ(project->importQor1("storm.dat", "Storm", "Storm", "Storm"), 0);
     EXPECT_EQ(errorCount(), 0) << (messageList().empty() ? "" : messageList().front());
     EXPECT_NE(currentGageManager()->findGage("SUB1", kPrecipitationGage), nullptr);
+    setQor1ImportFunction(nullptr);
+}
+
+// The window of the IT record is judged before any series is laid over it: one the memory
+// cannot hold ends the import with a message naming the record, and leaves no model behind.
+TEST_F(Qor1ProjectRunTest, AnItWindowTheMemoryCannotHoldEndsTheImport) {
+    struct Case {
+        const char *what;
+        std::string it;
+        long long ceiling;
+        const char *steps; // empty: the import succeeds
+    } cases[] = {
+        // 3,000,000 one-minute steps of four series of doubles: 96 MB against 64 MB.
+        {"over the ceiling", card("IT", {"1", "01JAN00", "0000", "3000000"}), 64LL << 20, "3000000"},
+        // 100,000 steps: 3.2 MB.
+        {"within the ceiling", card("IT", {"1", "01JAN00", "0000", "100000"}), 64LL << 20, ""},
+    };
+    ProjectDefaults defaults;
+    project = std::make_unique<Project>("Demo", path("Demo.tal"), "", defaults);
+    registerQor1Import();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir / "wide.dat", c.it + "\n" + text("KK", "  SUB1") + "\n" +
+                                  card("BA", {"5"}) + "\n" + card("LS", {"", "75"}) + "\n" +
+                                  card("UC", {"2", "3"}) + "\n" + card("PB", {"3"}) + "\n" +
+                                  card("PI", {".5", "1", "1", ".5"}) + "\n" + "ZZ\n");
+        setMemoryCeiling(c.ceiling);
+        clearMessages();
+        const int result = project->importQor1("wide.dat", "Wide", "Wide", "Wide");
+        setMemoryCeiling(0);
+        if (std::string(c.steps).empty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(errorCount(), 0) << (messageList().empty() ? "" : messageList().front());
+            project->deleteBasinModel("Wide");
+            project->deleteMetModel("Wide");
+            project->deleteControlSpecs("Wide");
+            continue;
+        }
+        EXPECT_NE(result, 0);
+        bool named = false;
+        for (const std::string &line : messageList())
+            named = named || (line.find("Time window on IT record has " + std::string(c.steps)) !=
+                              std::string::npos);
+        EXPECT_TRUE(named) << (messageList().empty() ? "" : messageList().back());
+        for (const auto *list :
+             {&project->basinList(), &project->metList(), &project->controlList()})
+            for (const ModelListEntry &entry : *list)
+                EXPECT_NE(entry.name, "Wide");
+        EXPECT_EQ(currentGageManager()->findGage("SUB1", kPrecipitationGage), nullptr);
+    }
     setQor1ImportFunction(nullptr);
 }
 

@@ -57,6 +57,40 @@ bool lastMessageHas(const std::string &text) {
 
 } // namespace
 
+// What a window's series take: 2000 is a leap year, so a year of minutes is 366 x 1440 + 1 =
+// 527,041 steps, and four series of doubles over it 16,865,312 bytes, just over 16 MB.
+TEST(ControlManager, TheMemoryOfAWindow) {
+    ControlManager year("year");
+    year.setStartDate("1 January 2000");
+    year.setStartTime("00:00");
+    year.setEndDate("1 January 2001");
+    year.setEndTime("00:00");
+    year.setTimeInterval(1);
+    ControlManager::WindowMemory m = year.memoryFor(4);
+    EXPECT_EQ(m.steps, 527041);
+    EXPECT_EQ(static_cast<long long>(m.needed), 16865312LL);
+    setMemoryCeiling(16LL << 20);
+    EXPECT_FALSE(year.memoryFor(4).fits);
+    EXPECT_EQ(static_cast<long long>(year.memoryFor(4).available), 16LL << 20);
+    setMemoryCeiling(17LL << 20);
+    EXPECT_TRUE(year.memoryFor(4).fits);
+    setMemoryCeiling(0);
+    EXPECT_GT(plannableMemory(), 17LL << 20);
+
+    // Over seven thousand years of minutes count more steps than an int holds.
+    ControlManager ages("ages");
+    ages.setStartDate("1 January 1100");
+    ages.setStartTime("00:00");
+    ages.setEndDate("1 January 9000");
+    ages.setEndTime("00:00");
+    ages.setTimeInterval(1);
+    // 1 January 1100 to 1 January 9000 are 2,885,416 days of the Gregorian calendar
+    // (7,900 x 365 + 1,975 leap years by fours - 59 centuries not divisible by 400); the steps
+    // are the minutes between them plus one.
+    EXPECT_EQ(ages.stepCount(), 4154999041LL);
+    EXPECT_FALSE(ages.memoryFor(1).fits);
+}
+
 TEST(ControlManager, ValidationOfTheWindow) {
     struct Case {
         const char *start, *end;
