@@ -45,21 +45,24 @@ QString labelTextFor(const QWidget *field) {
 class KitComboAccessible : public QAccessibleWidget {
 public:
     explicit KitComboAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {
-        // The list marks the current choice selected only while it is open: a reader of the
-        // closed box, which reads the choice as the list's selected entry, found none.
-        auto markChoice = [box] {
-            QItemSelectionModel *selection = box->view()->selectionModel();
-            if (!selection)
-                return;
-            const QModelIndex at =
-                box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
-            if (at.isValid())
-                selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-            else
-                selection->clearSelection();
-        };
-        markChoice();
-        QObject::connect(box, &QComboBox::currentIndexChanged, box, markChoice);
+        markChoice(box);
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { markChoice(box); });
+    }
+
+    // The list marks the current choice selected only while it is open: a reader of the
+    // closed box, which reads the choice as the list's selected entry, found none. The list is
+    // made when first asked for; until then there is nothing to mark.
+    static void markChoice(QComboBox *box) {
+        auto *list = box->findChild<QAbstractItemView *>();
+        QItemSelectionModel *selection = list ? list->selectionModel() : nullptr;
+        if (!selection)
+            return;
+        const QModelIndex at =
+            box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+        if (at.isValid())
+            selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        else
+            selection->clearSelection();
     }
 
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
@@ -80,7 +83,11 @@ public:
     // The list of choices is the one child, as in Qt's own interface.
     int childCount() const override { return 1; }
     QAccessibleInterface *child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+        if (index != 0)
+            return nullptr;
+        QAbstractItemView *list = box()->view();
+        markChoice(box());
+        return QAccessible::queryAccessibleInterface(list);
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         return child && child->object() == box()->view() ? 0 : -1;

@@ -525,7 +525,13 @@ void TalMainDialog::modelDeleted(int listKind, const std::string &name) {
     const int before = list->rowCount();
     for (int row = 0; row < list->rowCount(); ++row)
         if (list->rowName(row).toStdString() == name) {
+            // The description shown is the selected model's: it goes with the model.
+            const bool shown = list->selectedRow() == row;
             list->removeRow(row);
+            if (shown) {
+                list->clearRowSelection();
+                setItemValue(findItem(QStringLiteral("talMainComponentDescText")), QString());
+            }
             break;
         }
     if (before - 1 < 6)

@@ -106,7 +106,13 @@ int runDirtyCheck(int mask, QWidget *over) {
     confirm->setButtonTitle(QStringLiteral("Ok"), QStringLiteral("Save Changes"));
     confirm->setButtonTitle(QStringLiteral("Apply"), QStringLiteral("Forget Changes"));
     confirm->setButtonTitle(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
-    if (mask == kCategoryAll)
+    // A question over several kinds of model names the basin model only when the basin model
+    // (or one of its windows) is what changed: a new run alone is no changed basin model.
+    const bool severalKinds = (mask & (mask - 1)) != 0;
+    bool basinChanged = (mask & kCategoryBasin) && dialogProject().isModelModified(kCategoryBasin);
+    for (const QPointer<QorDialog> &d : openDialogsOf(mask & kCategoryBasin))
+        basinChanged = basinChanged || (d && d->isModified());
+    if (mask == kCategoryAll || (severalKinds && !basinChanged))
         confirm->setLabelText(QStringLiteral("basinDirtyLabel"),
                               QStringLiteral("Project has changed.  Save changes before continuing?"));
     return resolveModifiedDialogs(mask, confirm->run());

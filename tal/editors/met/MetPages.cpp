@@ -258,9 +258,12 @@ void MmFreqStormPage::afterLoad() {
         t->setCellText(r, 0, QString::fromUtf8(kDurationRows[r]));
     t->setColumnReadOnly(0, 1);
     t->setColumnBackground(0, shadedPageColour(t));
-    const int w = std::max(60, (t->width() - 16) / 2);
-    t->setColumnWidth(0, w);
-    t->setColumnWidth(1, w);
+    // The columns share the table's width as it is laid out, not as it was made.
+    followTableWidth(t, [t] {
+        const int w = std::max(60, (t->width() - 16) / 2);
+        t->setColumnWidth(0, w);
+        t->setColumnWidth(1, w);
+    });
 }
 
 void MmFreqStormPage::loadFromModel(PrecipManager *met) {
@@ -458,9 +461,11 @@ void MmSPSPage::afterLoad() {
     t->setColumnTitle(0, QStringLiteral("Subbasin"));
     t->setColumnTitle(1, QStringLiteral("Transposition\nFactor"));
     t->setColumnBackground(0, shadedPageColour(t));
-    const int w = std::max(40, (t->width() - 16) / 3);
-    t->setColumnWidth(0, 2 * w);
-    t->setColumnWidth(1, w);
+    followTableWidth(t, [t] {
+        const int w = std::max(40, (t->width() - 16) / 3);
+        t->setColumnWidth(0, 2 * w);
+        t->setColumnWidth(1, w);
+    });
 }
 
 void MmSPSPage::pageSelected() {
@@ -692,9 +697,11 @@ void MmHyetographPage::afterLoad() {
     // A table's cells take no input unless told: the gage is the user's to pick.
     t->setColumnReadOnly(1, 0);
     t->setColumnBackground(0, shadedPageColour(t));
-    const int w = std::max(60, t->width() / 2 - 24);
-    t->setColumnWidth(0, w);
-    t->setColumnWidth(1, w);
+    followTableWidth(t, [t] {
+        const int w = std::max(60, t->width() / 2 - 24);
+        t->setColumnWidth(0, w);
+        t->setColumnWidth(1, w);
+    });
 }
 
 void MmHyetographPage::GageLink::gageDeleted(Gage *gage) {

@@ -64,6 +64,38 @@ TEST_F(DirtyCheck, ModifiedDialogAsksWithRetitledButtons) {
     EXPECT_EQ(answerer.asked[2].name, QStringLiteral("dirtyPrecipConfirm"));
 }
 
+// A question over several kinds of model (an import's) names the basin model only when the
+// basin model or one of its windows changed; runs alone are a changed project.
+TEST_F(DirtyCheck, AQuestionOverSeveralModelsNamesTheBasinModelOnlyWhenItChanged) {
+    const int models = kCategoryBasin | kCategoryMet | kCategoryControl;
+    const QString project_ = QStringLiteral("Project has changed.  Save changes before continuing?");
+    const QString basin_ = QStringLiteral("The basin model has changed.  Save changes before continuing?");
+    struct Case {
+        const char *what;
+        int modelsModified;
+        bool basinWindowModified;
+        QString label;
+    } cases[] = {
+        {"runs alone", kCategoryControl, false, project_},
+        {"the met model alone", kCategoryMet, false, project_},
+        {"the basin model", kCategoryBasin | kCategoryControl, false, basin_},
+        {"a basin window", 0, true, basin_},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        project.modifiedMask = c.modelsModified;
+        EditorDialog *window = c.basinWindowModified ? openEditor(kCategoryBasin, true, "basinEditor")
+                                                     : nullptr;
+        answerer.asked.clear();
+        answerer.answers = {QStringLiteral("Cancel")};
+        EXPECT_EQ(runDirtyCheck(models), 1);
+        ASSERT_EQ(answerer.asked.size(), 1u);
+        EXPECT_EQ(answerer.asked[0].label, c.label);
+        if (window)
+            window->close();
+    }
+}
+
 TEST_F(DirtyCheck, SaveChangesAppliesClosesAndSavesTheModelsOfTheMask) {
     auto *basin = openEditor(kCategoryBasin, true, "basinEditor");
     auto *control = openEditor(kCategoryControl, false, "controlEditor");

@@ -251,10 +251,13 @@ TEST_F(MainWindow, DeleteAsksOnceNamingTheModelAndWhatGoesWithIt) {
     answerer.asked.clear();
     answerer.answers = {QStringLiteral("Ok")};
     basins->selectRow(0);
+    ASSERT_FALSE(item("talMainComponentDescText").isEmpty());
     QTest::keyClick(basins, Qt::Key_Delete);
     EXPECT_EQ(answerer.asked.size(), 1u);
     EXPECT_TRUE(project()->basinList().empty());
     EXPECT_EQ(basins->rowCount(), 0);
+    // Its description goes with it.
+    EXPECT_EQ(item("talMainComponentDescText"), QString());
     EXPECT_FALSE(fs::exists(home_ + "/CedarCreek/CedarCreek.basin"));
 
     // A model that no run uses: the one question names it.

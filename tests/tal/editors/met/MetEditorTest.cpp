@@ -307,6 +307,11 @@ TEST_F(MetEditor, AHyetographGageIsPickedInItsCellWithTheMouse) {
     ASSERT_GE(table->rowCount(), 1);
     editor->show();
     plat::kit::processEvents();
+    // The two columns share the shown table's width, whatever it was when the page was made.
+    // (A last scroll-bar or frame adjustment of a few pixels may follow the laid-out width.)
+    EXPECT_GT(table->width(), 2 * (60 + 24));
+    EXPECT_EQ(table->columnWidth(0), table->columnWidth(1));
+    EXPECT_NEAR(table->columnWidth(0), table->width() / 2 - 24, 8);
     const QPoint cell = table->cellRect(0, 1).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
     plat::kit::processEvents();
