@@ -123,7 +123,7 @@ bool reachedThroughParent(const QMenu *menu) {
     return false;
 }
 
-// The shown pop-up menus no other item leads to, in the order they were made.
+// The shown pop-up menus no other item leads to (in no particular order; rarely more than one).
 QList<QMenu *> shownPopupMenus() {
     QList<QMenu *> found;
     for (QWidget *w : QApplication::topLevelWidgets()) {
