@@ -66,6 +66,19 @@ protected:
         return manager;
     }
 
+    // The example started, its run computed from the Run Manager, then File > Exit: nothing
+    // is asked and the main window goes.
+    void computeThenExitAskingNothing() {
+        start(project_);
+        ASSERT_NE(computeFromRunManager(), nullptr);
+        QPointer<TalMainDialog> window(main());
+        trigger(QStringLiteral("fileExitMenu"));
+        plat::kit::processEvents();
+        EXPECT_TRUE(answerer.asked.empty())
+            << answerer.asked.front().labels.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(!window || !window->isOpen());
+    }
+
     // Every model the project holds is as it was read.
     void expectNothingChanged() {
         Project *p = project();
@@ -207,14 +220,7 @@ TEST_F(ComputeAndClose, BasinWindowsWithoutABasinModelSayWhy) {
 
 // File > Exit after a compute ends the program without a question when nothing changed.
 TEST_F(ComputeAndClose, ExitAfterAComputeAsksNothing) {
-    start(project_);
-    ASSERT_NE(computeFromRunManager(), nullptr);
-    QPointer<TalMainDialog> window(main());
-    trigger(QStringLiteral("fileExitMenu"));
-    plat::kit::processEvents();
-    EXPECT_TRUE(answerer.asked.empty())
-        << answerer.asked.front().labels.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(!window || !window->isOpen());
+    computeThenExitAskingNothing();
 }
 
 // A projects home without its projects file (a first start): the list is created at the end
@@ -222,14 +228,9 @@ TEST_F(ComputeAndClose, ExitAfterAComputeAsksNothing) {
 TEST_F(ComputeAndClose, ExitInAHomeWithoutProjectsFileAsksNothingAndWritesIt) {
     const std::string list = home_ + "/projects.tal";
     ASSERT_TRUE(fs::remove(list));
-    start(project_);
-    ASSERT_NE(computeFromRunManager(), nullptr);
-    QPointer<TalMainDialog> window(main());
-    trigger(QStringLiteral("fileExitMenu"));
-    plat::kit::processEvents();
-    EXPECT_TRUE(answerer.asked.empty())
-        << answerer.asked.front().labels.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(!window || !window->isOpen());
+    computeThenExitAskingNothing();
+    if (HasFatalFailure())
+        return;
     app_.reset();
     EXPECT_NE(fileText(list).find("Default Attributes:"), std::string::npos);
 }

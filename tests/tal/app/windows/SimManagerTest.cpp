@@ -84,6 +84,16 @@ protected:
         pick(table(config, "csRunConfigPrecipIdTable"), QStringLiteral("100-Year Storm"));
         pick(table(config, "csRunConfigControlIdTable"), QStringLiteral("Storm Day"));
     }
+    // The project started, its Simulation Manager open, and a new run's configuration with the
+    // example's three models picked; null when a window did not open.
+    CsRunConfigDialog *startNewExampleRun(CsSimManagerDialog *&manager) {
+        start(project_);
+        manager = openManager();
+        CsRunConfigDialog *config = manager ? newRunDialog(manager) : nullptr;
+        if (config)
+            pickExampleModels(config);
+        return config;
+    }
 };
 
 TEST_F(SimManager, ListsTheRunsAndShowsTheSelectedOne) {
@@ -215,12 +225,9 @@ TEST_F(SimManager, RunConfigurationAddsRunsAndOffersTheNextName) {
 // Sorting by compute date orders the dates as dates: July 2024, December 2025, January 2026,
 // where their "mm/dd/yy" texts would put January first; a run never computed goes last.
 TEST_F(SimManager, SortByComputeDateOrdersDatesNotTheirTexts) {
-    start(project_);
-    CsSimManagerDialog *manager = openManager();
-    ASSERT_NE(manager, nullptr);
-    CsRunConfigDialog *config = newRunDialog(manager);
+    CsSimManagerDialog *manager = nullptr;
+    CsRunConfigDialog *config = startNewExampleRun(manager);
     ASSERT_NE(config, nullptr);
-    pickExampleModels(config);
     for (int i = 0; i < 3; ++i)
         issue(config, "csRunConfigAddButton");
     ASSERT_NE(run("Run 3"), nullptr);
@@ -243,12 +250,9 @@ TEST_F(SimManager, SortByComputeDateOrdersDatesNotTheirTexts) {
 }
 
 TEST_F(SimManager, ClosingTheRunConfigurationWithCancelAddsNothing) {
-    start(project_);
-    CsSimManagerDialog *manager = openManager();
-    ASSERT_NE(manager, nullptr);
-    CsRunConfigDialog *config = newRunDialog(manager);
+    CsSimManagerDialog *manager = nullptr;
+    CsRunConfigDialog *config = startNewExampleRun(manager);
     ASSERT_NE(config, nullptr);
-    pickExampleModels(config);
     answerer.answers = {QStringLiteral("Cancel")};
     issue(config, "talClose");
     EXPECT_EQ(answerer.asked.size(), 1u);
@@ -259,12 +263,9 @@ TEST_F(SimManager, ClosingTheRunConfigurationWithCancelAddsNothing) {
 // Options for a name the project does not hold edits a run that only the options dialog owns:
 // the project never sees it, and it goes with the dialog (once, whichever closes first).
 TEST_F(SimManager, OptionsOfARunBeingDefinedStayOutOfTheProject) {
-    start(project_);
-    CsSimManagerDialog *manager = openManager();
-    ASSERT_NE(manager, nullptr);
-    CsRunConfigDialog *config = newRunDialog(manager);
+    CsSimManagerDialog *manager = nullptr;
+    CsRunConfigDialog *config = startNewExampleRun(manager);
     ASSERT_NE(config, nullptr);
-    pickExampleModels(config);
     issue(config, "csRunConfigOptionsButton");
     QPointer<CsRunOptionsDialog> options =
         qobject_cast<CsRunOptionsDialog *>(openDialog("runOptionsDialog", "Run 1"));
@@ -294,12 +295,9 @@ TEST_F(SimManager, OptionsOfARunBeingDefinedStayOutOfTheProject) {
 }
 
 TEST_F(SimManager, OptionsOfAnExistingNameEditTheProjectsRun) {
-    start(project_);
-    CsSimManagerDialog *manager = openManager();
-    ASSERT_NE(manager, nullptr);
-    CsRunConfigDialog *config = newRunDialog(manager);
+    CsSimManagerDialog *manager = nullptr;
+    CsRunConfigDialog *config = startNewExampleRun(manager);
     ASSERT_NE(config, nullptr);
-    pickExampleModels(config);
     qobject_cast<QLineEdit *>(config->findItem(QStringLiteral("csRunConfigRunIdText")))
         ->setText(QStringLiteral("Storm Run"));
     issue(config, "csRunConfigOptionsButton");
