@@ -34,16 +34,26 @@ def wait_for(what, probe, timeout=30.0):
 
 
 def application():
+    """The program's accessible application, or None once it has gone. An application (ours or
+    another) may leave the bus while it is being read; that is an application not there."""
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is not None and app.name == PROGRAM_NAME:
-            return app
+        try:
+            if app is not None and app.name == PROGRAM_NAME:
+                return app
+        except Exception:
+            continue
     return None
 
 
 def windows():
     app = application()
-    return [w for w in app] if app else []
+    if app is None:
+        return []
+    try:
+        return [w for w in app]
+    except Exception:
+        return []
 
 
 def asked():
@@ -291,9 +301,12 @@ def program_alive():
         os.kill(pid, 0)
     except ProcessLookupError:
         return False
-    # A process that has ended but is not yet reaped is a zombie.
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().split()[2] != "Z"
+    # A process that has ended but is not yet reaped is a zombie; one reaped meanwhile is gone.
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().split()[2] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 def row_of(table, first):
