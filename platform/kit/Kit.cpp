@@ -39,13 +39,24 @@ bool isInputEvent(const QEvent *event) {
     }
 }
 
+// Pop-ups, tips and the desktop place themselves; every other window is the user's.
+bool isOrdinaryWindow(const QWidget *window) {
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+// The window manager's frame around a window: null until the window has been mapped.
+QMargins frameOf(const QWidget *window) {
+    const QRect inner = window->geometry(), outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
 // A window is first shown inside the free area of its screen, title bar and all, whatever
-// the window manager does with a place outside it. Pop-ups and tips place themselves.
+// the window manager does with a place outside it.
 void placeOnScreenFirstTime(QWidget *window) {
     static const char *const kPlaced = "platKitPlaced";
-    const Qt::WindowType type = window->windowType();
-    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop ||
-        window->property(kPlaced).toBool())
+    if (!isOrdinaryWindow(window) || window->property(kPlaced).toBool())
         return;
     window->setProperty(kPlaced, true);
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -64,17 +75,11 @@ void placeOnScreenFirstTime(QWidget *window) {
     }
     // The frame is known once a window has been mapped; before that the window manager's
     // title bar is allowed for with the frame sizes of a window already shown.
-    QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                   window->geometry().top() - window->frameGeometry().top(),
-                   window->frameGeometry().right() - window->geometry().right(),
-                   window->frameGeometry().bottom() - window->geometry().bottom());
+    QMargins frame = frameOf(window);
     if (frame.isNull())
         for (QWidget *other : QApplication::topLevelWidgets())
-            if (other != window && other->isVisible() &&
-                other->frameGeometry() != other->geometry()) {
-                const QRect g = other->geometry(), f = other->frameGeometry();
-                frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                                 f.bottom() - g.bottom());
+            if (other != window && other->isVisible() && !frameOf(other).isNull()) {
+                frame = frameOf(other);
                 break;
             }
     const int widest = area.width() - frame.left() - frame.right();
@@ -112,8 +117,7 @@ protected:
         if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) &&
             target->isWidgetType() && static_cast<QWidget *>(target)->isWindow()) {
             auto *window = static_cast<QWidget *>(target);
-            const Qt::WindowType type = window->windowType();
-            const bool ordinary = type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+            const bool ordinary = isOrdinaryWindow(window);
             if (event->type() == QEvent::Show) {
                 placeOnScreenFirstTime(window);
                 if (ordinary)

@@ -233,9 +233,8 @@ int Qor1Importer::readBlocks(std::istream &in, const std::string &inputPath) {
                                 "Time window on IT record has %s time steps; the import would need "
                                 "about %s MB of memory, more than the %s MB of this machine",
                                 {std::to_string(window.steps),
-                                 std::to_string(static_cast<long long>(window.needed / 1048576.0L)),
-                                 std::to_string(
-                                     static_cast<long long>(window.available / 1048576.0L))}),
+                                 std::to_string(window.neededMegabytes()),
+                                 std::to_string(window.availableMegabytes())}),
                             kSeverityError, kMessageList);
                 block_.clear();
                 return kWindowTooLarge;

@@ -55,6 +55,11 @@ public:
         long double needed = 0, available = 0;
         // More steps than an int counts, or more memory than there is, do not fit.
         bool fits = true;
+        // Whole megabytes, as the messages that refuse a window give them.
+        long long neededMegabytes() const { return static_cast<long long>(needed / 1048576.0L); }
+        long long availableMegabytes() const {
+            return static_cast<long long>(available / 1048576.0L);
+        }
     };
     WindowMemory memoryFor(long long series) const;
     // 0 when the window can be computed; -1 after posting the first fault as an error.

@@ -68,8 +68,8 @@ int refuseOversizedWindow(const ControlManager &control, const BasinManager *bas
     postMessage(formatMessage("Control specifications %s ask for %s time steps; the run would "
                               "need about %s MB of memory, more than the %s MB of this machine",
                               {control.name(), std::to_string(m.steps),
-                               std::to_string(static_cast<long long>(m.needed / 1048576.0L)),
-                               std::to_string(static_cast<long long>(m.available / 1048576.0L))}),
+                               std::to_string(m.neededMegabytes()),
+                               std::to_string(m.availableMegabytes())}),
                 kSeverityError, kMessageList);
     return -1;
 }

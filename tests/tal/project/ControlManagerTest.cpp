@@ -72,6 +72,10 @@ TEST(ControlManager, TheMemoryOfAWindow) {
     setMemoryCeiling(16LL << 20);
     EXPECT_FALSE(year.memoryFor(4).fits);
     EXPECT_EQ(static_cast<long long>(year.memoryFor(4).available), 16LL << 20);
+    // The messages give whole megabytes: 64 series are 527,041 x 64 x 8 = 269,844,992 bytes,
+    // 257.3 MB.
+    EXPECT_EQ(year.memoryFor(64).neededMegabytes(), 257);
+    EXPECT_EQ(year.memoryFor(64).availableMegabytes(), 16);
     setMemoryCeiling(17LL << 20);
     EXPECT_TRUE(year.memoryFor(4).fits);
     setMemoryCeiling(0);

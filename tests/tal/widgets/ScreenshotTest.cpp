@@ -26,6 +26,28 @@ namespace {
 
 using Screenshot = widgets_test::DialogFixture;
 
+// Handles events until the window system has mapped and drawn the window, then saves what the
+// screen shows of it as <name>.png in the screenshot folder: the file, or empty when either
+// failed (the test says which).
+QString shotOnceShown(QWidget *window, const char *name) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_TRUE(window->windowHandle() && window->windowHandle()->isExposed()) << name;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    QFile::remove(file);
+    const bool saved = plat::kit::saveWindowImage(window, file) && QFileInfo(file).size() > 0;
+    EXPECT_TRUE(saved) << name;
+    return saved ? file : QString();
+}
+
 TEST_F(Screenshot, TextEditorOnTheDisplay) {
     ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen"))
         << "this test needs a display (it runs under xvfb-run)";
@@ -40,22 +62,8 @@ TEST_F(Screenshot, TextEditorOnTheDisplay) {
     editor->move(20, 20);
     editor->open();
 
-    // Handle events until the window system has mapped and drawn the window.
-    QElapsedTimer clock;
-    clock.start();
-    while (!(editor->windowHandle() && editor->windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    ASSERT_TRUE(editor->windowHandle()->isExposed());
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-
-    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/textEdDialog.png");
-    QFile::remove(file);
-    ASSERT_TRUE(plat::kit::saveWindowImage(editor, file));
-    ASSERT_GT(QFileInfo(file).size(), 0);
+    const QString file = shotOnceShown(editor, "textEdDialog");
+    ASSERT_FALSE(file.isEmpty());
 
     // The window is checked against the layout it should have, not against its own image.
     const QImage shot = QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -118,21 +126,7 @@ TEST_F(Screenshot, HelpWindowOnTheDisplay) {
     help.showContents();
     QWidget *window = help.window();
     ASSERT_NE(window, nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    ASSERT_TRUE(window->windowHandle()->isExposed());
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-
-    const QString folder = QStringLiteral(QOR_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/talHelpWindow.png");
-    QFile::remove(file);
-    ASSERT_TRUE(plat::kit::saveWindowImage(window, file));
-    ASSERT_GT(QFileInfo(file).size(), 0);
+    ASSERT_FALSE(shotOnceShown(window, "talHelpWindow").isEmpty());
 
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TAL Help"));
     // The window lies on the screen, all of it.
