@@ -146,12 +146,6 @@ def value_beside(root, label, timeout=10.0):
     return text_of(item_beside(root, label, timeout))
 
 
-def top_window(acc):
-    while acc.parent is not None and acc.parent.getRoleName() != "application":
-        acc = acc.parent
-    return acc
-
-
 def x_window(title):
     """The X window the window manager shows under that title."""
     ids = wait_for("X window " + repr(title),
@@ -159,12 +153,6 @@ def x_window(title):
                                            "^" + title.replace("*", "\\*") + "$"],
                                           capture_output=True, text=True).stdout.split())
     return ids[-1]
-
-
-def x_geometry(wid):
-    out = xdotool("getwindowgeometry", "--shell", wid)
-    values = dict(line.split("=") for line in out.splitlines())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def screen_place(acc):
